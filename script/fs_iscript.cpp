@@ -23,6 +23,7 @@
 #include <cstring>
 #include <cassert>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -750,6 +751,12 @@ bool TfsScript::Renew() {
   sChainGeneration.fetch_add(1, std::memory_order_relaxed);
   SetOnRunLine(TfsRunLineEvent());
   DiscardProgram();
+  // What is left is the modules' own; a variable of theirs a program wrote to starts again
+  // from the value the module gave it, as in a script made new.
+  for (const TItemRun* run : {&FItems, &FRecent})
+    for (const std::unique_ptr<TItem>& item : *run)
+      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
+        static_cast<TfsVariable*>(item->Variable)->Reset();
   FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
   FLines.reset();
   FSyntaxType = "PascalScript";

@@ -511,7 +511,6 @@ TEST_F(ReportScript, LinesAreCopiedVariablesCreatedAndMissingFilesClearTheReport
   EXPECT_EQ(Report.CountPages(), 0);
 }
 
-// A plain script that belongs to no report: the module's constants, sets and functions.
 // A report's script is handed on to the next report of the thread when the report goes: the
 // next one starts as with a script made new, whatever the first did with its own.
 TEST(ReportScriptHandOver, TheNextReportsScriptIsAsNewWhateverTheLastOneDid) {
@@ -574,6 +573,26 @@ TEST(ReportScriptHandOver, TheNextReportsScriptIsAsNewWhateverTheLastOneDid) {
   EXPECT_FALSE(next.CompileReportScript());
 }
 
+// A variable a module registers, written by one report's program, holds the module's value
+// again in the next report's script.
+TEST(ReportScriptHandOver, AModulesVariableAProgramWroteToStartsAgainInTheNextReport) {
+  struct TCounterModule : TfsRTTIModule {
+    explicit TCounterModule(TfsScript* S) : TfsRTTIModule(S) { S->RegisterVariable("ModuleCounter", "Integer", 5); }
+  };
+  RegisterScriptModule("HandOverCounter", fmrOther, [](TfsScript* S) { return new TCounterModule(S); });
+  TScopeExit unregister([] { UnregisterScriptModule("HandOverCounter"); });
+  auto run = [](const String& Program) {
+    TfrxReport report(nullptr);
+    report.ScriptText()->SetText(Program);
+    EXPECT_TRUE(report.CompileReportScript()) << report.Errors()->Text();
+    report.Script()->RunProgram();
+    return report.Script()->LookupName("Seen")->FetchValue().AsInteger();
+  };
+  EXPECT_EQ(run("var Seen: Integer;\r\nbegin\r\n  Seen := ModuleCounter;\r\n  ModuleCounter := 99;\r\nend."), 5);
+  EXPECT_EQ(run("var Seen: Integer;\r\nbegin\r\n  Seen := ModuleCounter;\r\nend."), 5);
+}
+
+// A plain script that belongs to no report: the module's constants, sets and functions.
 TEST(ReportScriptModule, ConstantsEnumerationsAndFunctions) {
   TfsScript s(nullptr);
   s.InstallModules();
