@@ -23,6 +23,7 @@
 #include <cstring>
 #include <cassert>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <unordered_set>
 #include <vector>
@@ -722,7 +723,71 @@ namespace {
 // growing to it step by step.
 std::atomic<std::size_t> sModuleIndexSize{0};
 
+// Changes whenever a module is registered or taken out: a script given back with the modules
+// of another list is not handed on.
+std::atomic<unsigned> sModulesGeneration{0};
+
+// The script last given back on this thread, renewed (fs_irecycle.h).
+thread_local std::unique_ptr<TfsScript> tSpareScript;
+
 }  // namespace
+
+TfsReusableScript TfsScript::WithModules() {
+  std::unique_ptr<TfsScript> spare = std::move(tSpareScript);
+  if (spare && spare->FModulesGeneration == sModulesGeneration.load(std::memory_order_relaxed))
+    return TfsReusableScript(spare.release());
+  spare.reset();
+  TfsReusableScript made(new TfsScript(nullptr));
+  made->InstallModules();
+  return made;
+}
+
+bool TfsScript::Renew() {
+  if (!FModulesInstalled || FModulesGeneration != sModulesGeneration.load(std::memory_order_relaxed) || Owner() ||
+      ComponentCount() > 0 || !Name().empty() || ComponentState() != TComponentState() || FParentScript ||
+      FStopOwner != this || FRunning || FRuns > 0 || FOuterRuns > 0 || FCallDepth > 0)
+    return false;
+  // What was found walking this script's chain is stale, as when a script goes.
+  sChainGeneration.fetch_add(1, std::memory_order_relaxed);
+  SetOnRunLine(TfsRunLineEvent());
+  DiscardProgram();
+  // What is left is the modules' own; a variable of theirs a program wrote to starts again
+  // from the value the module gave it, as in a script made new.
+  for (const TItemRun* run : {&FItems, &FRecent})
+    for (const std::unique_ptr<TItem>& item : *run)
+      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
+        static_cast<TfsVariable*>(item->Variable)->Reset();
+  FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
+  FLines.reset();
+  FSyntaxType = "PascalScript";
+  FOnGetUnit = TfsGetUnitEvent();
+  FOnGetILUnit = TfsGetUnitEvent();
+  SetTag(0);
+  FOwnerTag = 0;
+  FRaisedMessage.clear();
+  FFlow.store(0, std::memory_order_relaxed);
+  FStop.store(0, std::memory_order_relaxed);
+  FRunRoot = false;
+  FActiveLocalProgram = nullptr;
+  FHighByteIdentChars = false;
+  FCodeLines.reset();
+  FCodeLineMarks.reset();
+  FMaxCallDepth = std::numeric_limits<int>::max();
+  FRunTimeLimit = 0;
+  FStackFloor = 0;
+  return true;
+}
+
+void TfsScriptRecycler::operator()(TfsScript* Script) const noexcept {
+  std::unique_ptr<TfsScript> given(Script);
+  if (!given) return;
+  try {
+    if (!given->Renew()) return;
+  } catch (...) {
+    return;  // freed: a script that could not be renewed is no new one
+  }
+  tSpareScript = std::move(given);
+}
 
 void TfsScript::InstallModules() {
   if (FModulesInstalled) return;
@@ -733,6 +798,7 @@ void TfsScript::InstallModules() {
   }
   FOwnerTag = 0;
   FModulesInstalled = true;
+  FModulesGeneration = sModulesGeneration.load(std::memory_order_relaxed);
   sModuleIndexSize.store(FIndex.size(), std::memory_order_relaxed);
 }
 
@@ -761,8 +827,10 @@ void RegisterScriptModule(const String& AName, TfsModuleRank Rank, TfsModuleFact
   for (TfsModuleClass& m : list)
     if (SameText(m.Name, AName)) {
       m.Create = std::move(Create);
+      sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
       return;
     }
+  sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
   auto at = std::find_if(list.begin(), list.end(), [Rank](const TfsModuleClass& m) { return m.Rank > Rank; });
   list.insert(at, TfsModuleClass{AName, Rank, std::move(Create)});
 }
@@ -771,6 +839,7 @@ void UnregisterScriptModule(const String& AName) {
   auto& list = Modules();
   list.erase(std::remove_if(list.begin(), list.end(), [&](const TfsModuleClass& m) { return SameText(m.Name, AName); }),
              list.end());
+  sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 const std::vector<TfsModuleClass>& ScriptModuleClasses() { return Modules(); }

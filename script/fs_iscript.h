@@ -20,6 +20,7 @@
 // TfsModuleClass.
 #include "script/fs_iflow.h"
 #include "script/fs_ihelpers.h"
+#include "script/fs_irecycle.h"
 #include "core/Component.h"
 
 #include <atomic>
@@ -297,8 +298,16 @@ public:
   // Creates one object of each registered module, in order; once.
   void InstallModules();
   void UninstallModules();
+  // A script with the modules installed, unowned, as a new one is after InstallModules: the
+  // one last given back on this thread (fs_irecycle.h) when there is one, else a new one.
+  static TfsReusableScript WithModules();
 
 private:
+  friend struct TfsScriptRecycler;
+  // Makes the script what a new one with the modules installed is, for the next owner; false
+  // when it cannot be (it runs, is owned, named or owns components, or the module list has
+  // changed since it installed them).
+  bool Renew();
   // InvokeFunction, and with CopyBack InvokeFunctionVarParams.
   Variant Invoke(const String& AName, Variant& Params, bool CopyBack);
   // Marks Line (its text; Number its value, 0 when it is no plain number) for the unit.
@@ -403,6 +412,8 @@ private:
   bool FRunRoot = false;
   TfsScript* FActiveLocalProgram = nullptr;
   bool FModulesInstalled = false;
+  // The module list's generation when the modules were installed (Renew).
+  unsigned FModulesGeneration = 0;
   bool FHighByteIdentChars = false;
   mutable std::unique_ptr<TStringList> FCodeLines;
   TStringList& CodeLineList() const;

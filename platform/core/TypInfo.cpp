@@ -7,10 +7,15 @@
 #include "core/UserTexts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 // ---------------------------------------------------------------- TObject
 
@@ -258,20 +263,47 @@ std::vector<const TMethodInfo*> TClassInfo::Methods() const {
 // ---------------------------------------------------------------- registry
 
 namespace {
+// Hashes a name as a string or a view of one, so a lookup builds no string.
+struct TNameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view Name) const { return std::hash<std::string_view>{}(Name); }
+};
 struct TClassRegistry {
   std::mutex lock;
-  std::map<String, TClass, std::less<>> byName;  // upper-case
+  std::map<String, TClass, std::less<>> byName;  // upper-case, in order for RegisteredClasses
+  // The same, found by hashing: every element of a file read and every picture read asks for
+  // a class, and the walk down the tree missed the cache at each step.
+  std::unordered_map<String, TClass, TNameHash, std::equal_to<>> index;
 };
 TClassRegistry& TheRegistry() {
   static TClassRegistry r;
   return r;
 }
+// Changes whenever a class comes into or leaves the registry.
+std::atomic<unsigned> sRegistryGeneration{0};
+
+// The names this thread asked for last, as asked, with their answers (nullptr too): a file of
+// pictures asks for the same few classes thousands of times, and each look-up through the
+// registry took its lock and hashed the name.
+struct TRecentClasses {
+  static constexpr int kSize = 8;
+  unsigned Generation = 0;
+  int Next = 0;
+  String Names[kSize];
+  TClass Classes[kSize] = {};
+  bool Filled[kSize] = {};
+};
+thread_local TRecentClasses tRecentClasses;
+// The registry's answer.
+TClass LookUpClass(const String& name);
 }  // namespace
 
 TClass RegisterClassInfo(TClass cls) {
   auto& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
-  r.byName.emplace(UpperCase(cls->Name()), cls);
+  const auto [at, added] = r.byName.emplace(UpperCase(cls->Name()), cls);
+  if (added) r.index.emplace(at->first, cls);
+  sRegistryGeneration.fetch_add(1, std::memory_order_release);
   return cls;
 }
 void RegisterClass(TClass cls) { RegisterClassInfo(cls); }
@@ -282,9 +314,31 @@ void UnRegisterClass(TClass cls) {
   auto& r = TheRegistry();
   std::lock_guard<std::mutex> g(r.lock);
   auto it = r.byName.find(UpperCase(cls->Name()));
-  if (it != r.byName.end() && it->second == cls) r.byName.erase(it);
+  if (it != r.byName.end() && it->second == cls) {
+    r.index.erase(it->first);
+    r.byName.erase(it);
+  }
+  sRegistryGeneration.fetch_add(1, std::memory_order_release);
 }
 TClass GetClass(const String& name) {
+  TRecentClasses& recent = tRecentClasses;
+  const unsigned generation = sRegistryGeneration.load(std::memory_order_acquire);
+  if (recent.Generation != generation) {
+    recent = TRecentClasses();
+    recent.Generation = generation;
+  }
+  for (int i = 0; i < TRecentClasses::kSize; ++i)
+    if (recent.Filled[i] && recent.Names[i] == name) return recent.Classes[i];
+  const TClass found = LookUpClass(name);
+  const int slot = recent.Next;
+  recent.Next = (slot + 1) % TRecentClasses::kSize;
+  recent.Names[slot] = name;
+  recent.Classes[slot] = found;
+  recent.Filled[slot] = true;
+  return found;
+}
+namespace {
+TClass LookUpClass(const String& name) {
   auto& r = TheRegistry();
   // Every element of a file read and every picture read asks: a usual name is put in upper
   // case on the stack, not copied onto the heap.
@@ -302,9 +356,10 @@ TClass GetClass(const String& name) {
     key = upper;
   }
   std::lock_guard<std::mutex> g(r.lock);
-  auto it = r.byName.find(key);
-  return it == r.byName.end() ? nullptr : it->second;
+  auto it = r.index.find(key);
+  return it == r.index.end() ? nullptr : it->second;
 }
+}  // namespace
 TClass FindClass(const String& name) {
   TClass c = GetClass(name);
   if (!c) throw EClassNotFound(Format(SClassNotFound, {name}));

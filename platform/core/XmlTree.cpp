@@ -22,7 +22,7 @@ void XmlTooDeepError() { throw EWriteError(Format(SXmlTooDeep, {IntToStr(MaxXmlD
 
 namespace {
 
-constexpr int kBufferSize = 4096;
+constexpr int kWriteBufferSize = 4096;
 
 [[noreturn]] void FormatError() { XmlFormatError(); }
 
@@ -289,7 +289,7 @@ constexpr Int64 kMemoryWindow = Int64(1) << 20;
 // copied into the buffer first (the designer reads an undo snapshot at every undo).
 TXmlReader::TXmlReader(TStream* Stream)
     : FStream(Stream), FMemory(BytesInMemory(Stream)), FPosition(Stream->Position()), FSize(Stream->Size()) {
-  if (!FMemory) FBuffer.reset(new char[kBufferSize]);
+  if (!FMemory) FBuffer.reset(new char[TXmlReader::kBufferSize]);
   FStreamAt = FPosition;
 }
 
@@ -313,7 +313,7 @@ bool TXmlReader::Fill() {
   }
   FData = FBuffer.get();
   if (FStreamAt != FPosition) FStream->SetPosition(FPosition);
-  const Int64 want = std::min<Int64>(kBufferSize, FSize - FPosition);
+  const Int64 want = std::min<Int64>(TXmlReader::kBufferSize, FSize - FPosition);
   FBufferCount = static_cast<int>(FStream->Read(FBuffer.get(), want));
   FStreamAt = FPosition + std::max(FBufferCount, 0);
   FBufferIndex = 0;
@@ -615,7 +615,7 @@ void TXmlWriter::WriteLine(std::string_view Text) {
 
 void TXmlWriter::EndLine() {
   if (FAutoIndent) FBuffer += "\r\n";
-  if (FBuffer.size() > kBufferSize) Flush();
+  if (FBuffer.size() > kWriteBufferSize) Flush();
 }
 
 void TXmlWriter::Flush() {

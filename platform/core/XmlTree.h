@@ -228,6 +228,10 @@ protected:
 // consumed, not after what was buffered.
 class TXmlReader {
 public:
+  // A stream not in memory is read through a buffer of this size: a report file of pictures
+  // runs to megabytes, and a call of the system per 4 KB cost more than the copying.
+  static constexpr int kBufferSize = 64 * 1024;
+
   explicit TXmlReader(TStream* Stream);
   virtual ~TXmlReader();
   TXmlReader(const TXmlReader&) = delete;

@@ -55,11 +55,10 @@ TfrxReport::TfrxReport(TComponent* AOwner)
       FSystemVariables(std::make_unique<TStringList>()),
       FStoredPages(std::make_unique<TStringList>()),
       FErrors(std::make_unique<TStringList>()),
-      FScript(std::make_unique<TfsScript>(nullptr)),
+      FScript(TfsScript::WithModules()),
       FExpressionCache(std::make_unique<TfrxExpressionCache>(FScript.get())) {
   MarkAsReport();
   FScript->SetHighByteIdentChars(true);
-  FScript->InstallModules();
   FErrors->SetSorted(true);
   FErrors->SetDuplicates(dupIgnore);
   InstallReportCursors();  // the screen exists once reports are made, not at library start

@@ -8,6 +8,7 @@
 #include "report/model/frxComponent.h"
 #include "report/model/frxNameIndex.h"
 #include "report/model/frxOptions.h"
+#include "script/fs_irecycle.h"
 
 #include <cstdint>
 #include <memory>
@@ -394,7 +395,8 @@ private:
   bool FWatchStartedPreview = false;  // the preview the watch put into its preparing state
   TfrxNameIndex FNameIndex;
   bool FDroppingTree = false;  // every object of the tree is going: the index was emptied at once
-  std::unique_ptr<TfsScript> FScript;
+  // Given back for the next report of the thread as the report goes (fs_irecycle.h).
+  TfsReusableScript FScript;
   std::unique_ptr<TfrxExpressionCache> FExpressionCache;
   std::unique_ptr<TfrxCustomEngine> FEngine;
   std::unique_ptr<TfrxCustomPreviewPages> FPreviewPages;

@@ -24,6 +24,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -864,7 +865,12 @@ const TBytePieces* BinaryOf(const String& Text, std::string_view Value, const TX
 }  // namespace
 
 void TfrxXMLSerializer::ReadAttributes(const String& Text, TPersistent* Object, const TXmlBinaries* Binaries) {
-  ForEachAttribute(Text, [&](std::string_view Name, std::string_view Value) {
+  ReadAttributesFrom(Text, 0, Object, Binaries);
+}
+
+void TfrxXMLSerializer::ReadAttributesFrom(const String& Text, std::size_t From, TPersistent* Object,
+                                           const TXmlBinaries* Binaries) {
+  ForEachAttribute(Text, From, [&](std::string_view Name, std::string_view Value) {
     try {
       ApplyAttribute(Object, Name, Value, BinaryOf(Text, Value, Binaries));
     } catch (const Exception& e) {
@@ -973,31 +979,61 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
   }
 }
 
+namespace {
+
+// A hexadecimal digit's value, -1 for anything else.
+int HexDigit(unsigned char C) {
+  return C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+}
+
+// Eight digits at a time, as one word: each byte is checked for a digit of either case and
+// turned into its value in a few operations for all eight, and the four bytes they stand for
+// come out together. A picture's digits are most of a report file, and a table looked up per
+// pair missed the cache at nearly every pair.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+
+// The high bit of each byte set where the byte (below 0x80) lies in [Lo, Hi].
+constexpr std::uint64_t Between(std::uint64_t V, unsigned Lo, unsigned Hi) {
+  return (V + kOnes * (0x80 - Lo)) & ~(V + kOnes * (0x7F - Hi)) & kHigh;
+}
+
+// The four bytes eight digits stand for, first digit first; false where one is no digit.
+bool DecodeEight(const unsigned char* Digits, Byte* Out) {
+  std::uint64_t x;
+  std::memcpy(&x, Digits, 8);
+  if (x & kHigh) return false;
+  // A letter of either case folded to lower case; a digit is checked as it stands (folding
+  // would take control characters for digits).
+  const std::uint64_t ok = Between(x, '0', '9') | Between(x | kOnes * 0x20, 'a', 'f');
+  if (ok != kHigh) return false;
+  // A digit's low four bits are its value, a letter's plus nine (letters have bit 6 set).
+  const std::uint64_t n = (x & kOnes * 0x0F) + 9 * ((x >> 6) & kOnes);
+  std::uint64_t v = ((n << 4) | (n >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+  v = (v | v >> 16) & 0xFFFFFFFFull;
+  const auto word = static_cast<std::uint32_t>(v);
+  std::memcpy(Out, &word, 4);
+  return true;
+}
+
+}  // namespace
+
 void TfrxXMLSerializer::ReadPropData(TPersistent* Object, std::string_view Digits) {
-  // Digits of either case, as every version wrote them; anything else is damage. A picture's
-  // digits are read at every load and every copy of its object: through a table, and the
-  // damage told once at the end (the bytes are kept only when all were digits).
-  // A pair of digits at a time: the byte it stands for, or -1 where either is no digit.
-  static const std::unique_ptr<std::int16_t[]> kPair = [] {
-    auto digit = [](int c) {
-      return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    auto t = std::make_unique<std::int16_t[]>(65536);
-    for (int hi = 0; hi < 256; ++hi)
-      for (int lo = 0; lo < 256; ++lo)
-        t[std::size_t(hi | lo << 8)] = std::int16_t(digit(hi) < 0 || digit(lo) < 0 ? -1 : digit(hi) << 4 | digit(lo));
-    return t;
-  }();
-  auto bytes = std::make_shared<TBytes>(Digits.size() / 2);
+  // Digits of either case, as every version wrote them; anything else is damage, told once.
+  bool sound = Digits.size() % 2 == 0;
+  auto bytes = std::make_shared<TBytes>(sound ? Digits.size() / 2 : 0);
   const auto* digits = reinterpret_cast<const unsigned char*>(Digits.data());
   Byte* out = bytes->data();
-  int bad = 0;
-  for (std::size_t i = 0, n = bytes->size(); i < n; ++i) {
-    const int v = kPair[std::size_t(digits[2 * i] | digits[2 * i + 1] << 8)];
-    bad |= v;
-    out[i] = static_cast<Byte>(v);
+  const std::size_t n = bytes->size();
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little)
+    for (; sound && i + 4 <= n; i += 4) sound = DecodeEight(digits + 2 * i, out + i);
+  for (; sound && i < n; ++i) {
+    const int hi = HexDigit(digits[2 * i]), lo = HexDigit(digits[2 * i + 1]);
+    sound = hi >= 0 && lo >= 0;
+    out[i] = static_cast<Byte>(hi << 4 | lo);
   }
-  if (bad < 0 || Digits.size() % 2 != 0) {
+  if (!sound) {
     AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
     return;
   }
@@ -1075,21 +1111,25 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const St
   return ObjectFromText(AOwner, className, attributes, nullptr);
 }
 
-TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const String& ClassName,
-                                                 const String& Attributes, const TXmlBinaries* Binaries) {
-  TClass cls = FindClass(ClassName);
-  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
-  auto* object = static_cast<TfrxComponent*>(cls->Create(AOwner));
+template <class F> TfrxComponent* TfrxXMLSerializer::LoadNew(TfrxComponent* AOwner, TClass Class, F Read) {
+  auto* object = static_cast<TfrxComponent*>(Class->Create(AOwner));
   TfrxReport* report = object->FindParentReport();
   FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
   object->SetIsLoading(true);
-  TryFinally([&] { ReadAttributes(Attributes, object, Binaries); },
+  TryFinally([&] { Read(object); },
              [&] {
                ResolveFixups();
                object->SetIsLoading(false);
                object->Loaded();
              });
   return object;
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromText(TfrxComponent* AOwner, const String& ClassName,
+                                                 const String& Attributes, const TXmlBinaries* Binaries) {
+  TClass cls = FindClass(ClassName);
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {ClassName}));
+  return LoadNew(AOwner, cls, [&](TfrxComponent* Object) { ReadAttributes(Attributes, Object, Binaries); });
 }
 
 // ---------------------------------------------------------------- attribute texts read once
@@ -1310,21 +1350,24 @@ void TfrxXMLSerializer::ApplyParsed(const TfrxParsedAttributes& Parsed, TPersist
 TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
                                                    const String& Attributes, bool SkipSourceText,
                                                    const TXmlBinaries* Binaries) {
-  auto* object = static_cast<TfrxComponent*>(Source.Class()->Create(AOwner));
-  TfrxReport* report = object->FindParentReport();
-  FOwner = report ? static_cast<TfrxComponent*>(report) : AOwner;
-  object->SetIsLoading(true);
-  TryFinally(
-      [&] {
-        ApplyParsed(Source, object, SkipSourceText);
-        ReadAttributes(Attributes, object, Binaries);
-      },
-      [&] {
-        ResolveFixups();
-        object->SetIsLoading(false);
-        object->Loaded();
-      });
-  return object;
+  return LoadNew(AOwner, Source.Class(), [&](TfrxComponent* Object) {
+    ApplyParsed(Source, Object, SkipSourceText);
+    ReadAttributes(Attributes, Object, Binaries);
+  });
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromSource(TfrxComponent* AOwner, const String& Source,
+                                                   const TXmlBinaries* SourceBinaries, const String& Attributes,
+                                                   const TXmlBinaries* Binaries) {
+  const std::size_t start = std::min(Source.find_first_not_of(' '), Source.size());
+  const std::size_t blank = std::min(Source.find(' ', start), Source.size());
+  const String className = Source.substr(start, blank - start);
+  TClass cls = FindClass(className);
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {className}));
+  return LoadNew(AOwner, cls, [&](TfrxComponent* Object) {
+    ReadAttributesFrom(Source, blank, Object, SourceBinaries);
+    ReadAttributes(Attributes, Object, Binaries);
+  });
 }
 
 void TfrxXMLSerializer::ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries) {

@@ -121,6 +121,11 @@ public:
   // Attributes sets that text anyway.
   TfrxComponent* ObjectFromParsed(TfrxComponent* AOwner, const TfrxParsedAttributes& Source,
                                   const String& Attributes, bool SkipSourceText, const TXmlBinaries* Binaries = nullptr);
+  // What ObjectFromParsed gives, read straight from the source's text ("ClassName attributes",
+  // as ObjectToText writes it) and its binary values: for a source that is read once, parsing
+  // it beforehand costs more than it saves.
+  TfrxComponent* ObjectFromSource(TfrxComponent* AOwner, const String& Source, const TXmlBinaries* SourceBinaries,
+                                  const String& Attributes, const TXmlBinaries* Binaries = nullptr);
   // Attributes applied to an object made earlier, as ObjectFromParsed applies them to a new one
   // (loading state, references, Loaded).
   void ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries = nullptr);
@@ -131,6 +136,11 @@ public:
 
 private:
   void ApplyParsed(const TfrxParsedAttributes& Parsed, TPersistent* Object, bool SkipText);
+  // ReadAttributes of the text from From on.
+  void ReadAttributesFrom(const String& Text, std::size_t From, TPersistent* Object, const TXmlBinaries* Binaries);
+  // A new object of the class under AOwner, Read(object) applying its attributes while it loads;
+  // then its references and Loaded.
+  template <class F> TfrxComponent* LoadNew(TfrxComponent* AOwner, TClass Class, F Read);
   struct TFixup {
     TPersistent* Object;
     const TPropInfo* Prop;

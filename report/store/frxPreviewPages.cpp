@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <utility>
 
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
@@ -325,6 +326,7 @@ void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, TSourceInfo& info, boo
       Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy, &info.SourceBinaries) : Copy->ClassName();
   info.Parsed.reset();
   info.ParsedTried = false;
+  info.BuiltOnce = false;
 }
 
 void TfrxPreviewPages::SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName) {
@@ -676,15 +678,19 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
     TfrxComponent* obj;
     if (copy) {
       TSourceInfo& info = FCopyInfo[copy];
-      if (!info.ParsedTried) {
-        info.Parsed = TfrxParsedAttributes::Parse(info.SourceText, &info.SourceBinaries);
-        info.ParsedTried = true;
-      }
-      // Read once per source copy; an unknown class still raises through the text.
       const String& text = e->RawText();
-      obj = info.Parsed ? serializer.ObjectFromParsed(parent, *info.Parsed, text, AttributesSetObjectText(text),
-                                                      e->Binaries())
-                        : serializer.ObjectFromText(parent, info.SourceText + " " + text);
+      if (!std::exchange(info.BuiltOnce, true)) {
+        obj = serializer.ObjectFromSource(parent, info.SourceText, &info.SourceBinaries, text, e->Binaries());
+      } else {
+        if (!info.ParsedTried) {
+          info.Parsed = TfrxParsedAttributes::Parse(info.SourceText, &info.SourceBinaries);
+          info.ParsedTried = true;
+        }
+        // Read once per source copy; an unknown class still raises through the text.
+        obj = info.Parsed ? serializer.ObjectFromParsed(parent, *info.Parsed, text, AttributesSetObjectText(text),
+                                                        e->Binaries())
+                          : serializer.ObjectFromText(parent, info.SourceText + " " + text);
+      }
       obj->SetName(copy->Name());
     } else {
       obj = serializer.ObjectFromText(parent, e->Name(), e->RawText(), e->Binaries());

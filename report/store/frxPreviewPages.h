@@ -217,9 +217,11 @@ private:
     String ShortName;
     String SourceText;
     TXmlBinaries SourceBinaries;  // binary values of SourceText (a picture's bytes, shared)
-    // SourceText read once, when a page is first built from it.
+    // SourceText read once, when a page is built from it the second time: an object printed
+    // once is read straight from the text, which costs less than reading it for later.
     std::unique_ptr<TfrxParsedAttributes> Parsed;
     bool ParsedTried = false;
+    bool BuiltOnce = false;
   };
   void ClearCache();                 // pages changed: every built object is stale
   void FreeCachedPages();            // only the memory goes: the pages are unchanged

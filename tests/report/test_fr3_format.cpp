@@ -631,7 +631,14 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
       "08446174617365747301G1",            // a letter that is no digit in the second place of a pair
       "084461746",                         // a digit short of a whole byte
   };
-  for (const char* hex : propData) {
+  // Each character just outside the digits' and letters' ranges, and one that is no ASCII (two
+  // bytes in place of two digits), amid a long run of sound digits: told as no digits.
+  std::vector<String> cases(std::begin(propData), std::end(propData));
+  const std::size_t firstOdd = cases.size();
+  for (const char* odd : {"/3", ":3", "@3", "G3", "`3", "g3", " 3", "\xC3\xA9"})
+    cases.push_back(String("0844617461736574") + odd + "01010000084461746173657473");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const String& hex = cases[i];
     SCOPED_TRACE(hex);
     TSilentReport r;
     LoadText(r, Fr3(String(" ScriptLanguage=\"JScript\" PropData=\"") + hex + "\"", "  <TTestView Name=\"M\"/>\r\n"));
@@ -639,6 +646,9 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
     EXPECT_EQ(r.ObjectCount(), 1);
     ASSERT_EQ(r.Errors()->Count(), 1);
     EXPECT_TRUE(StartsStr("TfrxReport.PropData: ", r.Errors()->Strings(0))) << r.Errors()->Strings(0);
+    if (i >= firstOdd) {
+      EXPECT_EQ(r.Errors()->Strings(0), "TfrxReport.PropData: 不是十六进制数据");
+    }
   }
 
   // Digits of either case are read: the three empty collections a new report writes.

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -508,6 +509,87 @@ TEST_F(ReportScript, LinesAreCopiedVariablesCreatedAndMissingFilesClearTheReport
   Variant loaded = Report.Script()->EvaluateExpression("Report.LoadFromFile('none.fr3')");
   EXPECT_FALSE(loaded.AsBoolean());
   EXPECT_EQ(Report.CountPages(), 0);
+}
+
+// A report's script is handed on to the next report of the thread when the report goes: the
+// next one starts as with a script made new, whatever the first did with its own.
+TEST(ReportScriptHandOver, TheNextReportsScriptIsAsNewWhateverTheLastOneDid) {
+  // The names a new script with the modules installed holds.
+  TfsScript fresh(nullptr);
+  fresh.InstallModules();
+  std::vector<String> freshNames;
+  for (int i = 0; i < fresh.ItemCount(); ++i) freshNames.push_back(fresh.ItemName(i));
+  int runLines = 0;
+  {
+    TfrxReport first(nullptr);
+    first.EngineOptions()->SetNewSilentMode(simSilent);
+    auto* page = new TfrxReportPage(&first);
+    page->SetName("Page1");
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName("OnlyInFirst");
+    first.ScriptText()->SetText("var Kept: Integer;\r\nprocedure P;\r\nbegin\r\nend;\r\nbegin\r\n  Kept := 7;\r\nend.");
+    ASSERT_TRUE(first.CompileReportScript()) << first.Errors()->Text();
+    TfsScript* s = first.Script();
+    s->RegisterFunction("function Extra: Integer", [](TObject*, TClass, const String&, TfsMethodHelper*) { return Variant(1); });
+    s->SetRunTimeLimit(5000);
+    s->SetMaxCallDepth(3);
+    s->SetTag(9);
+    s->SetOnRunLine(TfsRunLineEvent::Lambda([&runLines](TfsScript*, const String&, const String&) { ++runLines; }));
+    s->SetOnGetUnit(TfsGetUnitEvent::Lambda([](TfsScript*, const String&, String& Text) { Text = "unit"; }));
+    s->RunProgram();
+    ASSERT_GT(runLines, 0);
+    ASSERT_EQ(s->LookupName("Kept")->FetchValue().AsInteger(), 7);
+    ASSERT_TRUE(TfsScript::AnyRunLineHook());
+  }
+  EXPECT_FALSE(TfsScript::AnyRunLineHook());
+  TfrxReport next(nullptr);
+  TfsScript* s = next.Script();
+  EXPECT_EQ(s->RunTimeLimit(), 0);
+  EXPECT_EQ(s->MaxCallDepth(), std::numeric_limits<int>::max());
+  EXPECT_EQ(s->Tag(), 0);
+  EXPECT_FALSE(s->OnRunLine().Assigned());
+  EXPECT_FALSE(s->OnGetUnit().Assigned());
+  EXPECT_EQ(s->SyntaxType(), "PascalScript");
+  EXPECT_EQ(s->Lines()->Count(), 0);
+  EXPECT_TRUE(s->HighByteIdentChars());
+  EXPECT_EQ(s->MainStatement()->StatementCount(), 0);
+  EXPECT_EQ(s->CompileError(), "");
+  EXPECT_FALSE(s->StopRequested());
+  for (const char* gone : {"Kept", "P", "OnlyInFirst", "Page1", "Extra", "Report", "Value"}) {
+    SCOPED_TRACE(gone);
+    EXPECT_EQ(s->LookupName(gone), nullptr);
+  }
+  std::vector<String> names;
+  for (int i = 0; i < s->ItemCount(); ++i) names.push_back(s->ItemName(i));
+  EXPECT_EQ(names, freshNames);
+  // It compiles and runs as a new one does; the first report's names are unknown to it.
+  next.ScriptText()->SetText("var N: Integer;\r\nbegin\r\n  N := Length(IntToStr(123));\r\nend.");
+  ASSERT_TRUE(next.CompileReportScript()) << next.Errors()->Text();
+  const int linesBefore = runLines;
+  s->RunProgram();
+  EXPECT_EQ(s->LookupName("N")->FetchValue().AsInteger(), 3);
+  EXPECT_EQ(runLines, linesBefore);
+  next.ScriptText()->SetText("begin\r\n  Kept := 1;\r\nend.");
+  EXPECT_FALSE(next.CompileReportScript());
+}
+
+// A variable a module registers, written by one report's program, holds the module's value
+// again in the next report's script.
+TEST(ReportScriptHandOver, AModulesVariableAProgramWroteToStartsAgainInTheNextReport) {
+  struct TCounterModule : TfsRTTIModule {
+    explicit TCounterModule(TfsScript* S) : TfsRTTIModule(S) { S->RegisterVariable("ModuleCounter", "Integer", 5); }
+  };
+  RegisterScriptModule("HandOverCounter", fmrOther, [](TfsScript* S) { return new TCounterModule(S); });
+  TScopeExit unregister([] { UnregisterScriptModule("HandOverCounter"); });
+  auto run = [](const String& Program) {
+    TfrxReport report(nullptr);
+    report.ScriptText()->SetText(Program);
+    EXPECT_TRUE(report.CompileReportScript()) << report.Errors()->Text();
+    report.Script()->RunProgram();
+    return report.Script()->LookupName("Seen")->FetchValue().AsInteger();
+  };
+  EXPECT_EQ(run("var Seen: Integer;\r\nbegin\r\n  Seen := ModuleCounter;\r\n  ModuleCounter := 99;\r\nend."), 5);
+  EXPECT_EQ(run("var Seen: Integer;\r\nbegin\r\n  Seen := ModuleCounter;\r\nend."), 5);
 }
 
 // A plain script that belongs to no report: the module's constants, sets and functions.

@@ -102,19 +102,22 @@ class TOtherStream : public TMemoryStream {};
 // buffer. Both must give the same tree and leave the stream at the same place, for tags and
 // comments across the buffer's edges, and fail alike.
 TEST(ReportXml, AStreamInMemoryReadsAsAnyOtherStreamReads) {
+  // Sized by the reader's buffer, so that tags, comments and the header meet its edges.
+  constexpr std::size_t edge = TXmlReader::kBufferSize;
   String manyTags = "<r>";
-  for (int i = 0; i < 700; ++i) manyTags += "<a i=\"" + std::to_string(i) + "\"/>" + (i % 50 ? "" : "<!-- <x/> -->");
+  for (std::size_t i = 0; manyTags.size() < 2 * edge + 100; ++i)
+    manyTags += "<a i=\"" + std::to_string(i) + "\"/>" + (i % 50 ? "" : "<!-- <x/> -->");
   manyTags += "</r>";
-  const String longTag = "<r><a v=\"" + String(9000, 'v') + "\"/><b/></r>";
+  const String longTag = "<r><a v=\"" + String(2 * edge + 1000, 'v') + "\"/><b/></r>";
   const struct {
     String Text;
     bool Valid;
   } cases[] = {
       {kXmlDeclaration + manyTags + "tail", true},
       {kXmlDeclaration + longTag, true},
-      {String(4090, ' ') + kXmlDeclaration + "<r><a x=\"1\"/></r>", true},  // the header across the edge
+      {String(edge - 6, ' ') + kXmlDeclaration + "<r><a x=\"1\"/></r>", true},  // the header across the edge
       {kXmlDeclaration + "<r><a/>", true},                                   // ends inside open elements
-      {kXmlDeclaration + "<r><a x=\"" + String(5000, '1'), false},           // ends inside a tag
+      {kXmlDeclaration + "<r><a x=\"" + String(edge + 1000, '1'), false},    // ends inside a tag
       {kXmlDeclaration + "<r><a></b></r>", false},
   };
   for (const auto& c : cases) {
