@@ -603,11 +603,14 @@ void TRecordPlayer::CheckDc() const {
   assert(!FObjects.empty() && FObjects.size() <= kMaxPlayObjects);
   assert(FFirstFree <= FObjects.size());
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
-  assert(S.Clip.rectCount() * S.ClipWeight <= kMaxClipRects && (S.Clipped || S.Clip.isEmpty()));
+  // Regions are counted only while in force (most records play unclipped, and this runs after
+  // every one of them); out of force they are empty.
+  assert(S.Clipped ? S.Clip.rectCount() * S.ClipWeight <= kMaxClipRects : S.Clip.isEmpty());
   assert(S.ClipWeight > 0 && FZoom > 0);
-  assert(S.Meta.rectCount() * S.MetaWeight <= kMaxClipRects && (S.MetaClipped || S.Meta.isEmpty()) && (!S.MetaClipped || S.Clipped));
+  assert(S.MetaClipped ? S.Meta.rectCount() * S.MetaWeight <= kMaxClipRects && S.Clipped : S.Meta.isEmpty());
   assert(S.MetaWeight > 0);
-  assert(FReach.isEmpty() || FDeviceBounds.contains(FReach));
+  assert(FReach.isEmpty() || (FReach.left() >= FDeviceBounds.left() && FReach.right() <= FDeviceBounds.right() &&
+                              FReach.top() >= FDeviceBounds.top() && FReach.bottom() <= FDeviceBounds.bottom()));
   assert(FWork <= FBound);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));
 }
