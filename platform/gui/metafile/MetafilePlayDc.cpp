@@ -52,6 +52,13 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     // writes the page's whole state out again.
     FPainter->save();
     if (ClipToTarget) {
+      // Every drawing sets its own pen and brush: the painter's draw nothing here. On paper the
+      // clip writes the state out with it, so they go first and are not written for nothing.
+      const QPaintEngine* on = FPainter->paintEngine();
+      if (on && on->type() != QPaintEngine::Raster) {
+        FPainter->setPen(Qt::NoPen);
+        FPainter->setBrush(Qt::NoBrush);
+      }
       FPainter->setClipRect(Target, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
       FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }

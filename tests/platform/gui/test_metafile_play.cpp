@@ -954,6 +954,44 @@ TEST(MetafilePlay, OnAPdfTheTextIsTextAndTheBitmapKeepsItsPixelsPlayedOrRecorded
   }
 }
 
+// A picture played into its rectangle on a PDF page (clipped to it, as a report's picture is)
+// writes the pens and brushes its drawings draw with, and not the painter's own, which draw
+// nothing inside it: with a green brush and a magenta pen in the painter, and a drawing of
+// them before the play and one after it, the page's content (its streams laid open by qpdf)
+// names each colour twice, once for each drawing; the picture's own red fill is there once.
+TEST(MetafilePlay, APictureClippedToItsRectangleOnAPdfWritesNoPenOrBrushItDoesNotDrawWith) {
+  mw::TEmfWriter w;
+  w.Select(w.Brush(0, kPlayRed));
+  w.Select(w.Pen(0, 1, kPlayBlue));
+  w.Rectangle(10, 10, 90, 40);
+  const String bytes = w.Bytes(100, 50);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  TempFolder dir;
+  const String pdf = dir / "clipped.pdf", open = dir / "clipped-open.pdf";
+  {
+    QPdfWriter writer(QString::fromStdString(pdf));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    p.setBrush(QColor(0, 255, 0));
+    p.setPen(QPen(QColor(255, 0, 255), 3));
+    p.drawRect(QRectF(600, 0, 1000, 500));
+    records->RenderCosted(p, QRectF(600, 600, 1000, 500), true);
+    p.drawRect(QRectF(600, 1200, 1000, 500));
+  }
+  const TCommandRun laid = RunCommand("qpdf --qdf --object-streams=disable " + Quoted(pdf) + " " + Quoted(open));
+  ASSERT_EQ(laid.ExitCode, 0) << laid.Output;
+  const String content = RunCommand("cat " + Quoted(open)).Output;
+  auto count = [&](const String& What) {
+    int n = 0;
+    for (std::size_t at = content.find(What); at != String::npos; at = content.find(What, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("cs 0 1 0 scn"), 2) << content;
+  EXPECT_EQ(count("\n1 0 1 SCN"), 2) << content;
+  EXPECT_EQ(count("cs 1 0 0 scn"), 1) << content;
+}
+
 // Text of a very large font (1,000 units and more, up to 25,000 pixels high on a page of 600
 // dpi) is drawn into a PDF as it is on a bitmap, played or recorded and replayed: the page
 // rendered by the PDF reader's renderer has the letters' ink where the text stands (a bold H
