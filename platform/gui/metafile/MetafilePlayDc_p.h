@@ -330,7 +330,7 @@ private:
   // The extra of SetTextJustification spread over the text's breaks.
   void JustifyText(const QString& Text, double AdvanceScale, TTextAdvances& A);
   // The text's cell in its frame, placed by the text alignment.
-  QRectF TextCell(const QFontMetricsF& Metrics, double Width) const;
+  QRectF TextCell(const TPlayFace& Face, double Width) const;
   // The current position past a text drawn from it.
   void MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place);
   void DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face, const TTextPlace& Place,

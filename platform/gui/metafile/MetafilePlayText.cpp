@@ -383,16 +383,16 @@ void TRecordPlayer::JustifyText(const QString& Text, double AdvanceScale, TTextA
   }
 }
 
-QRectF TRecordPlayer::TextCell(const QFontMetricsF& Metrics, double Width) const {
+QRectF TRecordPlayer::TextCell(const TPlayFace& Face, double Width) const {
   // The reference point at the cell's left, centre or right (a mirrored layout's left is the
   // page's right), at its top, baseline or bottom.
   unsigned align = S.TextAlign & TA_CENTER;
   if ((S.Layout & U_LAYOUT_RTL) && align != TA_CENTER) align ^= TA_RIGHT;
   const double x0 = align == TA_CENTER ? -Width / 2 : align == TA_RIGHT ? -Width : 0;
   const double baseline = (S.TextAlign & TA_BASELINE) == TA_BASELINE ? 0
-                          : (S.TextAlign & TA_BOTTOM)                ? -Metrics.descent()
-                                                                     : Metrics.ascent();
-  return QRectF(x0, baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent());
+                          : (S.TextAlign & TA_BOTTOM)                ? -Face.Descent
+                                                                     : Face.Ascent;
+  return QRectF(x0, baseline - Face.Ascent, Width, Face.Ascent + Face.Descent);
 }
 
 void TRecordPlayer::MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place) {
@@ -427,7 +427,7 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
   if (S.Opaque) FPainter->fillRect(Cell.translated(shift), QColor::fromRgb(S.BkColour | 0xFF000000u));
   FPainter->setFont(Face.Font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
-  const QPointF start = QPointF(Cell.left(), Cell.top() + Face.Metrics.ascent()) + shift;
+  const QPointF start = QPointF(Cell.left(), Cell.top() + Face.Ascent) + shift;
   if (Run.Options & U_ETO_GLYPH_INDEX) {
     QList<quint32> ids;
     QList<QPointF> positions;
@@ -468,7 +468,7 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   TTextAdvances advances = TextAdvances(Run, text, face, place.AdvanceScale);
   if (Run.Dx.empty() && !glyphNumbers) JustifyText(text, place.AdvanceScale, advances);
   advances.Width = ClampCoord(advances.Width);
-  const QRectF cell = TextCell(face.Metrics, advances.Width);
+  const QRectF cell = TextCell(face, advances.Width);
   if (updateCp) MoveAlongText(reference, advances.Width, place);
   // Glyph numbers are no text to find.
   if (FTexts && !glyphNumbers)

@@ -21,11 +21,15 @@ struct TPlayFont {
 // of the same font shares on the window's thread (SharedFace).
 struct TPlayFace {
   TPlayFace(std::shared_ptr<const TPlayFont> Of_, std::shared_ptr<const TFontFace> Made_)
-      : Of(std::move(Of_)), Made(std::move(Made_)), Font(Made->Font), Metrics(Font) {}
+      : Of(std::move(Of_)), Made(std::move(Made_)), Font(Made->Font), Metrics(Font), Ascent(Metrics.ascent()),
+        Descent(Metrics.descent()) {}
   std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
   std::shared_ptr<const TFontFace> Made;
   QFont Font;
   QFontMetricsF Metrics;
+  // Asked once: each text places its cell by them several times, and each ask finds the
+  // font's engine again.
+  double Ascent, Descent;
   mutable QRawFont Raw;  // taken when a text first needs it
   mutable int GlyphCount = 0;  // the glyphs Raw's face holds
   mutable bool RawMade = false;
