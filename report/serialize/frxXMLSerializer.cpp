@@ -20,6 +20,8 @@
 #include "gui/Pictures.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <memory>
 #include <bit>
 #include <charconv>
@@ -256,6 +258,11 @@ public:
     TStepKind Kind;
     bool HasDefault;
     TPlace Place;  // Left or Top, which PropsToAttributesAt gives
+    // What the reader finds by the name on an object of the class, and whether it sets the
+    // value through that property alone (no name the reader takes apart: Text, PropData, the
+    // compact one-letter names of prepared pages).
+    const TPropInfo* ReadProp = nullptr;
+    bool Plain = false;
   };
 
   explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
@@ -279,6 +286,9 @@ public:
       FHeads += p->Name;
       FHeads += "=\"";
       step.HeadLength = static_cast<std::uint32_t>(FHeads.size()) - step.HeadAt;
+      step.ReadProp = Class->FindProperty(p->Name);
+      step.Plain = step.ReadProp == p && p->Name.size() > 1 && !SameText(p->Name, "Text") &&
+                   !SameText(p->Name, "PropData");
       FSteps.push_back(step);
     }
   }
@@ -363,9 +373,22 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
   });
 
   const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
+  for (std::size_t i = 0; i < plan.Steps().size(); ++i) {
+    const TfrxAttributePlan::TStep& step = plan.Steps()[i];
+    if (step.Stored && !(*step.Stored)(Object)) continue;
+    AppendStep(plan, i, Object, Prefix, out);
+  }
+  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
+  WritePropData(Object, Prefix, out);
+}
+
+// One stored property of Object as AppendAttributes writes it.
+void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t Step, TPersistent* Object,
+                                   String& Prefix, TfrxTextOut& out) {
+  const TfrxAttributePlan::TStep& step = plan.Steps()[Step];
   // The head of an attribute: the plan's ` Name="`, with the sub-object's path after the blank.
-  auto head = [&](const TfrxAttributePlan::TStep& step) {
-    std::string_view h = plan.Head(step);
+  auto head = [&](const TfrxAttributePlan::TStep& s) {
+    std::string_view h = plan.Head(s);
     if (Prefix.empty()) {
       out += h;
     } else {
@@ -374,99 +397,94 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
       out += h.substr(1);
     }
   };
-  for (const TfrxAttributePlan::TStep& step : plan.Steps()) {
-    if (step.Stored && !(*step.Stored)(Object)) continue;
-    const TPropAccessor& a = *step.Access;
-    switch (step.Kind) {
-      case TfrxAttributePlan::kOrd: {
-        Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
-          head(step);
-          out.AppendInt(v);
-          out += '"';
-        }
-        break;
+  const TPropAccessor& a = *step.Access;
+  switch (step.Kind) {
+    case TfrxAttributePlan::kOrd: {
+      Int64 v = a.GetOrd(Object);
+      if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+        head(step);
+        out.AppendInt(v);
+        out += '"';
       }
-      case TfrxAttributePlan::kEnum: {
-        Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
-          head(step);
-          out += step.Prop->Enum->NameOf(static_cast<int>(v));
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kEnum: {
+      Int64 v = a.GetOrd(Object);
+      if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+        head(step);
+        out += step.Prop->Enum->NameOf(static_cast<int>(v));
+        out += '"';
       }
-      case TfrxAttributePlan::kFloat: {
-        Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
-                         ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
-                         : a.GetFloat(Object);
-        // A value no reader accepts is left out rather than written.
-        if (std::isfinite(static_cast<double>(v))) {
-          head(step);
-          AppendFloat(out, v);
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kFloat: {
+      Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
+                       ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
+                       : a.GetFloat(Object);
+      // A value no reader accepts is left out rather than written.
+      if (std::isfinite(static_cast<double>(v))) {
+        head(step);
+        AppendFloat(out, v);
+        out += '"';
       }
-      case TfrxAttributePlan::kStr: {
-        String v = a.GetStr(Object);
-        if (!v.empty() || FSaveDefaultValues) {
-          head(step);
-          out.AppendEscaped(v);
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kStr: {
+      String v = a.GetStr(Object);
+      if (!v.empty() || FSaveDefaultValues) {
+        head(step);
+        out.AppendEscaped(v);
+        out += '"';
       }
-      case TfrxAttributePlan::kVariant: {
-        String v = VariantToXMLText(a.GetVariant(Object));
-        if (!v.empty()) {
-          head(step);
-          out += v;
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kVariant: {
+      String v = VariantToXMLText(a.GetVariant(Object));
+      if (!v.empty()) {
+        head(step);
+        out += v;
+        out += '"';
       }
-      case TfrxAttributePlan::kReference: {
-        TObject* value = a.GetObj(Object);
-        if (!value) break;
-        String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
-        if (!name.empty()) {
-          head(step);
-          out += name;
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kReference: {
+      TObject* value = a.GetObj(Object);
+      if (!value) break;
+      String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
+      if (!name.empty()) {
+        head(step);
+        out += name;
+        out += '"';
       }
-      case TfrxAttributePlan::kObject: {
-        TObject* value = a.GetObj(Object);
-        if (!value) break;
-        const TPropInfo* p = step.Prop;
-        if (KindOf<TWideStrings>(value)) {
-          // never stored
-        } else if (auto* list = KindOf<TStrings>(value)) {
-          // The lines joined by CR LF, escaped as one text.
-          out += ' ';
-          out += Prefix;
-          out += p->Name;
-          out += ".Text=\"";
-          for (int i = 0; i < list->Count(); ++i) {
-            if (i > 0) out += "&#13;&#10;";
-            out.AppendEscaped(list->Strings(i));
-          }
-          out += '"';
-        } else if (auto* sub = KindOf<TPersistent>(value)) {
-          const std::size_t length = Prefix.size();
-          Prefix += p->Name;
-          Prefix += '.';
-          TScopeExit restore([&] { Prefix.resize(length); });
-          AppendAttributes(sub, Prefix, out);
+      break;
+    }
+    case TfrxAttributePlan::kObject: {
+      TObject* value = a.GetObj(Object);
+      if (!value) break;
+      const TPropInfo* p = step.Prop;
+      if (KindOf<TWideStrings>(value)) {
+        // never stored
+      } else if (auto* list = KindOf<TStrings>(value)) {
+        // The lines joined by CR LF, escaped as one text.
+        out += ' ';
+        out += Prefix;
+        out += p->Name;
+        out += ".Text=\"";
+        for (int i = 0; i < list->Count(); ++i) {
+          if (i > 0) out += "&#13;&#10;";
+          out.AppendEscaped(list->Strings(i));
         }
-        break;
+        out += '"';
+      } else if (auto* sub = KindOf<TPersistent>(value)) {
+        const std::size_t length = Prefix.size();
+        Prefix += p->Name;
+        Prefix += '.';
+        TScopeExit restore([&] { Prefix.resize(length); });
+        AppendAttributes(sub, Prefix, out);
       }
+      break;
     }
   }
-  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
-  WritePropData(Object, Prefix, out);
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
@@ -840,6 +858,162 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, Tf
   FRead.push_back(object);
   ReadAttributes(Item->RawText(), object, Item->Binaries());
   for (int i = 0; i < Item->ChildCount(); ++i) ReadElement(Item->ChildAt(i), object, nullptr);
+}
+
+void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, TfrxXMLSerializer& Writer) {
+  assert(Writer.SaveDefaultValues());  // every value is written, so every one is read
+  if (!FOwner) FOwner = Object;
+  TClass rootClass = GetClass(Source->ClassName());
+  if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
+    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Source->ClassName());
+    return;
+  }
+  TryFinally(
+      [&] {
+        Object->SetIsLoading(true);
+        FRead.push_back(Object);
+        String prefix;
+        CopyAttributes(Source, Object, Object, prefix, Writer);
+      },
+      [&] { FinishRead(); });
+}
+
+namespace {
+
+// An enumeration's name that the reader takes back as it stands: no blanks, entities or
+// digits to take it for a number.
+bool IsPlainEnumName(const String& Name) {
+  if (Name.empty() || !(std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')) return false;
+  return std::all_of(Name.begin(), Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+}  // namespace
+
+// Every value is handed over as the reader takes it from the text the writer makes of it.
+// Where that is the value itself (whole numbers, ordinals, names, UTF-8 text, shared bytes) it
+// goes straight across; anything the text would change (a fraction rounded to its digits, a
+// reference found again by name, text that is no UTF-8, a variant) goes through its text.
+void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target, TPersistent* Root, String& Prefix,
+                                       TfrxXMLSerializer& Writer) {
+  auto* component = KindOf<TfrxComponent>(Source);
+  bool wasWriting = component && component->IsWriting();
+  if (component) component->SetIsWriting(true);
+  TScopeExit clear([&] {
+    if (component) component->SetIsWriting(wasWriting);
+  });
+  // The text of some attributes, read as the reader reads it: names resolve from the root.
+  String text;
+  TXmlBinaries binaries;
+  auto throughText = [&](auto&& Write) {
+    text.clear();
+    binaries.clear();
+    {
+      TfrxTextOut out(text);
+      out.SetBinaries(&binaries);
+      Write(out);
+    }
+    ReadAttributes(text, Root, &binaries);
+  };
+  if (Target->ClassType() != Source->ClassType()) {
+    // Names are found on another class: the text says what each one sets.
+    throughText([&](TfrxTextOut& out) { Writer.AppendAttributes(Source, Prefix, out); });
+    return;
+  }
+  auto failed = [&](const TfrxAttributePlan::TStep& step, const Exception& e) {
+    AddError(Root, Prefix + step.Prop->Name, e.Message());
+  };
+  const TfrxAttributePlan& plan = Writer.PlanOf(Source->ClassType());
+  for (std::size_t i = 0; i < plan.Steps().size(); ++i) {
+    const TfrxAttributePlan::TStep& step = plan.Steps()[i];
+    if (step.Stored && !(*step.Stored)(Source)) continue;
+    const TPropAccessor& a = *step.Access;
+    bool done = false;
+    const bool isValue = step.Kind != TfrxAttributePlan::kObject;
+    if (step.Plain && isValue && !step.Prop->Writable()) continue;  // the reader leaves it
+    if (step.Plain) try {
+        switch (step.Kind) {
+          case TfrxAttributePlan::kOrd: a.SetOrd(Target, a.GetOrd(Source)); done = true; break;
+          case TfrxAttributePlan::kEnum: {
+            const Int64 v = a.GetOrd(Source);
+            const TEnumInfo* e = step.Prop->Enum;
+            if (v < e->MinValue() || v > e->MaxValue()) break;
+            const String& name = e->NameOf(static_cast<int>(v));
+            if (!IsPlainEnumName(name) || e->ValueOf(name) != v) break;
+            a.SetOrd(Target, v);
+            done = true;
+            break;
+          }
+          case TfrxAttributePlan::kFloat: {
+            const Extended v = a.GetFloat(Source);
+            Int64 whole;
+            if (!std::isfinite(static_cast<double>(v))) done = true;  // never written
+            else if (AsWholeNumber(v, whole)) {
+              a.SetFloat(Target, static_cast<Extended>(whole));
+              done = true;
+            }
+            break;
+          }
+          case TfrxAttributePlan::kStr: {
+            String v = a.GetStr(Source);
+            if (!IsValidUtf8(v)) break;
+            a.SetStr(Target, v);
+            done = true;
+            break;
+          }
+          case TfrxAttributePlan::kObject: {
+            TObject* value = a.GetObj(Source);
+            if (!value || KindOf<TWideStrings>(value)) {
+              done = true;  // nothing written
+              break;
+            }
+            if (KindOf<TStrings>(value)) break;
+            auto* sub = KindOf<TPersistent>(value);
+            if (!sub) {
+              done = true;
+              break;
+            }
+            // The reader's walk down a dotted name: an owned sub-object of the target's, or
+            // nothing of the sub-object's is read.
+            if (step.Prop->Kind != tkClass || step.Prop->IsReference()) break;
+            auto* target = KindOf<TPersistent>(a.GetObj(Target));
+            if (!target) {
+              done = true;
+              break;
+            }
+            const std::size_t length = Prefix.size();
+            Prefix += step.Prop->Name;
+            Prefix += '.';
+            TScopeExit restore([&] { Prefix.resize(length); });
+            CopyAttributes(sub, target, Root, Prefix, Writer);
+            done = true;
+            break;
+          }
+          default: break;
+        }
+      } catch (const Exception& e) {
+        failed(step, e);
+        done = true;
+      }
+    if (!done) throughText([&](TfrxTextOut& out) { Writer.AppendStep(plan, i, Source, Prefix, out); });
+  }
+  if (component && component->IsTextObject()) {
+    auto* target = KindOf<TfrxComponent>(Target);
+    String value = component->ObjectTextUtf8();
+    if (Prefix.empty() && target && target->IsTextObject() && IsValidUtf8(value)) {
+      // The text's last line end is not written.
+      if (value.ends_with("\r\n")) value.resize(value.size() - 2);
+      else if (value.ends_with('\n')) value.pop_back();
+      try {
+        target->SetObjectTextUtf8(value);
+      } catch (const Exception& e) {
+        AddError(Root, "Text", e.Message());
+      }
+    } else {
+      throughText([&](TfrxTextOut& out) { AppendTextAttr(out, Prefix, value); });
+    }
+  }
+  const TBytePieces bytes = Writer.PropDataBytes(Source);
+  if (!bytes.Empty()) ReadPropData(Target, bytes);
 }
 
 void TfrxXMLSerializer::FinishRead() {

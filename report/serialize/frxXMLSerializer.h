@@ -87,6 +87,9 @@ public:
   // Without an element: a document read from the stream (format errors raise) and its root
   // read into the object. With one: that element.
   void ReadTree(TfrxComponent* Object, TfrxXMLItem* Item);
+  // What ReadTree gives for the element that Writer (saving default values) would make of
+  // Source as a root, read into Object: without the element in between (Assign's copy).
+  void ReadCopy(TfrxComponent* Source, TfrxComponent* Object, TfrxXMLSerializer& Writer);
   // The children of an element, created under Parent, then references and the loaded pass.
   void ReadChildren(TfrxXMLItem* Item, TfrxComponent* Parent);
 
@@ -147,6 +150,10 @@ private:
     String Name;
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
+  // Source's attributes (Prefix names them from Root) read into Target, Target being what the
+  // reader reaches by Prefix from Root.
+  void CopyAttributes(TPersistent* Source, TPersistent* Target, TPersistent* Root, String& Prefix,
+                      TfrxXMLSerializer& Writer);
   void FinishRead();
   // One attribute; Binary is its value's bytes when the value is kept as bytes (Value is then
   // empty).
@@ -164,6 +171,9 @@ private:
   // PropsToAttributes appending to Out: sub-objects write into the same text, their names
   // after Prefix, which grows for them and is left as it came.
   void AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& Out);
+  // One property of the plan as AppendAttributes writes it, stored or not.
+  void AppendStep(const TfrxAttributePlan& Plan, std::size_t Step, TPersistent* Object, String& Prefix,
+                  TfrxTextOut& Out);
   // How objects of a class are written, shared by all serializers; the few classes of one
   // save are kept in slots here too, so most objects find theirs without a lock.
   const TfrxAttributePlan& PlanOf(TClass Class);
