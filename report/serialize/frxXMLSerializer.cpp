@@ -861,7 +861,6 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, Tf
 }
 
 void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, TfrxXMLSerializer& Writer) {
-  assert(Writer.SaveDefaultValues());  // every value is written, so every one is read
   if (!FOwner) FOwner = Object;
   TClass rootClass = GetClass(Source->ClassName());
   if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
@@ -932,9 +931,16 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
     if (step.Plain && isValue && !step.Prop->Writable()) continue;  // the reader leaves it
     if (step.Plain) try {
         switch (step.Kind) {
-          case TfrxAttributePlan::kOrd: a.SetOrd(Target, a.GetOrd(Source)); done = true; break;
+          case TfrxAttributePlan::kOrd: {
+            const Int64 v = a.GetOrd(Source);
+            if (Writer.FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) a.SetOrd(Target, v);
+            done = true;
+            break;
+          }
           case TfrxAttributePlan::kEnum: {
             const Int64 v = a.GetOrd(Source);
+            done = !(Writer.FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault);  // not written
+            if (done) break;
             const TEnumInfo* e = step.Prop->Enum;
             if (v < e->MinValue() || v > e->MaxValue()) break;
             const String& name = e->NameOf(static_cast<int>(v));
@@ -955,7 +961,8 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
           }
           case TfrxAttributePlan::kStr: {
             String v = a.GetStr(Source);
-            if (!IsValidUtf8(v)) break;
+            done = v.empty() && !Writer.FSaveDefaultValues;  // not written
+            if (done || !IsValidUtf8(v)) break;
             a.SetStr(Target, v);
             done = true;
             break;
@@ -1526,6 +1533,18 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const 
                                                    const TXmlBinaries* Binaries) {
   return LoadNew(AOwner, Source.Class(), [&](TfrxComponent* Object) {
     ApplyParsed(Source, Object, SkipSourceText);
+    ReadAttributes(Attributes, Object, Binaries);
+  });
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromCopy(TfrxComponent* AOwner, TfrxComponent* Source,
+                                                 const String& Attributes, const TXmlBinaries* Binaries) {
+  TClass cls = FindClass(Source->ClassName());
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {Source->ClassName()}));
+  TfrxXMLSerializer writer(nullptr);
+  return LoadNew(AOwner, cls, [&](TfrxComponent* Object) {
+    String prefix;
+    CopyAttributes(Source, Object, Object, prefix, writer);
     ReadAttributes(Attributes, Object, Binaries);
   });
 }

@@ -87,8 +87,8 @@ public:
   // Without an element: a document read from the stream (format errors raise) and its root
   // read into the object. With one: that element.
   void ReadTree(TfrxComponent* Object, TfrxXMLItem* Item);
-  // What ReadTree gives for the element that Writer (saving default values) would make of
-  // Source as a root, read into Object: without the element in between (Assign's copy).
+  // What ReadTree gives for the element that Writer would make of Source as a root, read into
+  // Object: without the element in between (Assign's copy).
   void ReadCopy(TfrxComponent* Source, TfrxComponent* Object, TfrxXMLSerializer& Writer);
   // The children of an element, created under Parent, then references and the loaded pass.
   void ReadChildren(TfrxXMLItem* Item, TfrxComponent* Parent);
@@ -129,6 +129,10 @@ public:
   // it beforehand costs more than it saves.
   TfrxComponent* ObjectFromSource(TfrxComponent* AOwner, const String& Source, const TXmlBinaries* SourceBinaries,
                                   const String& Attributes, const TXmlBinaries* Binaries = nullptr);
+  // What ObjectFromSource gives for the source ObjectToText writes of Source (no owner set),
+  // taken from Source's values without the text in between: a source copy printed once.
+  TfrxComponent* ObjectFromCopy(TfrxComponent* AOwner, TfrxComponent* Source, const String& Attributes,
+                                const TXmlBinaries* Binaries = nullptr);
   // Attributes applied to an object made earlier, as ObjectFromParsed applies them to a new one
   // (loading state, references, Loaded).
   void ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries = nullptr);
