@@ -528,6 +528,71 @@ void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bo
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
 }
 
+bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
+  String text;
+  TXmlBinaries binaries;
+  {
+    TfrxTextOut out(text);
+    out.SetBinaries(&binaries);
+    if (!IsRoot) {
+      out += "Name=\"";
+      out += Object->Name();
+      out += '"';
+    }
+    String prefix;
+    AppendAttributes(Object, prefix, out);
+  }
+  if (text != Item->RawText()) return false;
+  const TXmlBinaries* held = Item->Binaries();
+  const std::size_t count = held ? held->size() : 0;
+  if (binaries.size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (binaries[i].At != (*held)[i].At || !(binaries[i].Bytes == (*held)[i].Bytes)) return false;
+  return true;
+}
+
+bool TfrxXMLSerializer::SameShape(TfrxComponent* Object, const TfrxXMLItem* Item) {
+  if (Item->Name() != Object->ClassName() || Item->ChildCount() != Object->ObjectCount()) return false;
+  for (int i = 0; i < Object->ObjectCount(); ++i)
+    if (!SameShape(Object->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)))) return false;
+  return true;
+}
+
+bool TfrxXMLSerializer::WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
+  if (!FOwner) FOwner = Object;
+  if (!SameShape(Object, Item) || !WritesOwnAs(Object, Item, IsRoot)) return false;
+  for (int i = 0; i < Object->ObjectCount(); ++i)
+    if (!WritesAs(Object->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)), false)) return false;
+  return true;
+}
+
+bool TfrxXMLSerializer::PutBack(TfrxComponent* Root, const TfrxXMLItem* Item) {
+  if (!FOwner) FOwner = Root;
+  if (!SameShape(Root, Item) || !WritesOwnAs(Root, Item, true)) return false;
+  // Depth first, each object with its element: an object is compared after everything above
+  // it took its values back and was loaded, so what a value set there moved below is seen.
+  std::vector<std::pair<TfrxComponent*, const TfrxXMLItem*>> todo;
+  for (int i = Root->ObjectCount() - 1; i >= 0; --i)
+    todo.emplace_back(Root->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)));
+  while (!todo.empty()) {
+    auto [object, element] = todo.back();
+    todo.pop_back();
+    if (!WritesOwnAs(object, element, false)) {
+      TryFinally(
+          [&] {
+            object->SetIsLoading(true);
+            FRead.push_back(object);
+            ReadAttributes(element->RawText(), object, element->Binaries());
+          },
+          [&] { FinishRead(); });
+      if (!WritesOwnAs(object, element, false)) return false;
+    }
+    for (int i = object->ObjectCount() - 1; i >= 0; --i)
+      todo.emplace_back(object->Objects(i), static_cast<const TfrxXMLItem*>(element->ChildAt(i)));
+  }
+  return true;
+}
+
 void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item) {
   if (!FOwner) FOwner = Object;
   if (Item) {

@@ -82,6 +82,16 @@ public:
   // Without an element: a new auto-indented document with the object at its root, saved to
   // the stream. With one: the object written into it, nothing saved.
   void WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item);
+  // Whether WriteTree (with children) would write the object into an element the same as Item:
+  // names, attribute texts and binary values, child by child.
+  bool WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
+  // Puts Root's tree back as Item holds it (WriteTree's element of it, with children) where
+  // only the objects' attributes changed: each object below the root that writes otherwise
+  // reads its element's attributes again in place (loaded as a read object is), and must then
+  // write as Item. False, with some objects perhaps read again, when the tree's shape or the
+  // root's attributes differ or an object does not come back so: the caller then reads the
+  // whole tree anew.
+  bool PutBack(TfrxComponent* Root, const TfrxXMLItem* Item);
   // One object into an element; IsRoot leaves out its Name.
   void WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot);
   // Without an element: a document read from the stream (format errors raise) and its root
@@ -154,6 +164,10 @@ private:
     String Name;
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
+  // Whether the object's own element (not its children) would be written as Item's.
+  bool WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
+  // The same classes and child counts all the way down.
+  bool SameShape(TfrxComponent* Object, const TfrxXMLItem* Item);
   // Source's attributes (Prefix names them from Root) read into Target, Target being what the
   // reader reaches by Prefix from Root.
   void CopyAttributes(TPersistent* Source, TPersistent* Target, TPersistent* Root, String& Prefix,
