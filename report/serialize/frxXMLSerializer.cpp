@@ -263,6 +263,8 @@ public:
     // compact one-letter names of prepared pages).
     const TPropInfo* ReadProp = nullptr;
     bool Plain = false;
+    // Whether an ordinal of the value is written: default values only when asked for.
+    bool Writes(Int64 Value, bool Defaults) const { return Defaults || !HasDefault || Value != OrdDefault; }
   };
 
   explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
@@ -401,7 +403,7 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
   switch (step.Kind) {
     case TfrxAttributePlan::kOrd: {
       Int64 v = a.GetOrd(Object);
-      if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+      if (step.Writes(v, FSaveDefaultValues)) {
         head(step);
         out.AppendInt(v);
         out += '"';
@@ -410,7 +412,7 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
     }
     case TfrxAttributePlan::kEnum: {
       Int64 v = a.GetOrd(Object);
-      if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
+      if (step.Writes(v, FSaveDefaultValues)) {
         head(step);
         out += step.Prop->Enum->NameOf(static_cast<int>(v));
         out += '"';
@@ -508,21 +510,23 @@ TBytePieces TfrxXMLSerializer::PropDataBytes(TPersistent* Object) {
   return data.Pieces();
 }
 
+void TfrxXMLSerializer::ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries) {
+  TfrxTextOut out(Text);
+  out.SetBinaries(&Binaries);
+  if (!IsRoot) {
+    out += "Name=\"";
+    out += Object->Name();
+    out += '"';
+  }
+  String prefix;
+  AppendAttributes(Object, prefix, out);
+}
+
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
   Item->SetName(Object->ClassName());
   String text;
   TXmlBinaries binaries;
-  {
-    TfrxTextOut out(text);
-    out.SetBinaries(&binaries);
-    if (!IsRoot) {
-      out += "Name=\"";
-      out += Object->Name();
-      out += '"';
-    }
-    String prefix;
-    AppendAttributes(Object, prefix, out);
-  }
+  ElementText(Object, IsRoot, text, binaries);
   Item->SetText(std::move(text), std::move(binaries));
   if (!SaveChildren) return;
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
@@ -531,17 +535,7 @@ void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bo
 bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
   String text;
   TXmlBinaries binaries;
-  {
-    TfrxTextOut out(text);
-    out.SetBinaries(&binaries);
-    if (!IsRoot) {
-      out += "Name=\"";
-      out += Object->Name();
-      out += '"';
-    }
-    String prefix;
-    AppendAttributes(Object, prefix, out);
-  }
+  ElementText(Object, IsRoot, text, binaries);
   if (text != Item->RawText()) return false;
   const TXmlBinaries* held = Item->Binaries();
   const std::size_t count = held ? held->size() : 0;
@@ -998,13 +992,13 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
         switch (step.Kind) {
           case TfrxAttributePlan::kOrd: {
             const Int64 v = a.GetOrd(Source);
-            if (Writer.FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) a.SetOrd(Target, v);
+            if (step.Writes(v, Writer.FSaveDefaultValues)) a.SetOrd(Target, v);
             done = true;
             break;
           }
           case TfrxAttributePlan::kEnum: {
             const Int64 v = a.GetOrd(Source);
-            done = !(Writer.FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault);  // not written
+            done = !step.Writes(v, Writer.FSaveDefaultValues);
             if (done) break;
             const TEnumInfo* e = step.Prop->Enum;
             if (v < e->MinValue() || v > e->MaxValue()) break;

@@ -164,6 +164,8 @@ private:
     String Name;
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
+  // The attribute text (Name first but on the root) and binary values of the object's element.
+  void ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries);
   // Whether the object's own element (not its children) would be written as Item's.
   bool WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
   // The same classes and child counts all the way down.
