@@ -198,7 +198,10 @@ void AppendFloat(TfrxTextOut& Out, Extended Value) {
 }
 
 // The text of an object without its last line end, escaped.
-void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = "Text") {
+// The attribute that carries a text object's text.
+const String kTextAttribute = "Text";
+
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = kTextAttribute) {
   std::string_view text(Text);
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
   else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -1072,7 +1075,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
       try {
         target->SetObjectTextUtf8(value);
       } catch (const Exception& e) {
-        AddError(Root, "Text", e.Message());
+        AddError(Root, kTextAttribute, e.Message());
       }
     } else {
       throughText([&](TfrxTextOut& out) { AppendTextAttr(out, Prefix, value); });
