@@ -331,15 +331,23 @@ void TfrxComponent::Assign(TPersistent* Source) {
     LoadFromItem(&item);
     return;
   }
-  // The element the stream would carry, handed over without writing and parsing the document:
-  // every source copy of a run and every page built from the store is assigned.
-  TfrxXMLItem item;
   TfrxXMLSerializer writer(nullptr);
   TfrxReport* report = src->FindParentReport();
   writer.SetOwner(report ? static_cast<TfrxComponent*>(report) : src);
   writer.SetSaveDefaultValues(true);
-  writer.WriteTree(src, false, &item);
-  LoadFromItem(&item);
+  // This object's children go before it is read: a source among them, or this object itself,
+  // is written out first.
+  bool inside = false;
+  for (const TfrxComponent* p = src; p && !inside; p = p->Parent()) inside = p == this;
+  if (inside) {
+    TfrxXMLItem item;
+    writer.WriteTree(src, false, &item);
+    LoadFromItem(&item);
+    return;
+  }
+  // What the element of the stream would give, read from the source's values: every source
+  // copy of a run and every page built from the store is assigned.
+  LoadFrom(nullptr, nullptr, src, &writer);
 }
 
 // Through elements, so that pictures are shared with the source, not copied.
@@ -463,7 +471,7 @@ void TfrxComponent::LoadFromStream(TStream* Stream) { LoadFrom(Stream, nullptr);
 
 void TfrxComponent::LoadFromItem(TfrxXMLItem* Item) { LoadFrom(nullptr, Item); }
 
-void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item) {
+void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item, TfrxComponent* Copied, TfrxXMLSerializer* Writer) {
   String savedName = Name();
   Clear();
   TfrxReport* report = FindParentReport();
@@ -478,7 +486,8 @@ void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item) {
   TScopeExit errors([&] {
     if (report) report->Errors()->AddStrings(serializer.Errors());
   });
-  serializer.ReadTree(this, Item);
+  if (Copied) serializer.ReadCopy(Copied, this, *Writer);
+  else serializer.ReadTree(this, Item);
 }
 
 String TfrxComponent::ObjectTextUtf8() const { return Utf16ToUtf8(ObjectText()); }

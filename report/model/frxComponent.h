@@ -53,6 +53,7 @@ struct TfrxBounds {
 // nearest report above it; created with any other owner it has no parent. Descendants publish
 // the bounds, font and visibility that suit them; the base publishes nothing of its own.
 class TfrxXMLItem;
+class TfrxXMLSerializer;
 struct TXmlBinary;  // core/XmlTree.h
 using TXmlBinaries = std::vector<TXmlBinary>;
 class TfrxComponent : public TComponent {
@@ -225,7 +226,8 @@ protected:
 
 private:
   static TComponent* PlatformOwner(TComponent* AOwner);
-  void LoadFrom(TStream* Stream, TfrxXMLItem* Item);
+  // From the stream, the element, or what Writer would write of Copied.
+  void LoadFrom(TStream* Stream, TfrxXMLItem* Item, TfrxComponent* Copied = nullptr, TfrxXMLSerializer* Writer = nullptr);
   void CollectObjects(std::vector<TfrxComponent*>& List) const;
   void FontChanged(TObject* Sender);
   bool Restricted(TfrxRestriction R) const { return FIsDesigning && FRestrictions.Contains(R); }

@@ -241,6 +241,18 @@ void TfrxReport::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefau
   SaveDefinition([&] { TfrxComponent::SaveToItem(Item, SaveChildren, SaveDefaultValues); });
 }
 
+bool TfrxReport::PutBack(const TfrxXMLItem* Item) {
+  bool back = false;
+  SaveDefinition([&] {
+    TfrxXMLSerializer serializer(nullptr);
+    serializer.SetOwner(this);
+    SetCurrentSerializer(&serializer);
+    TScopeExit reading([this] { SetCurrentSerializer(nullptr); });
+    back = serializer.PutBack(this, Item);
+  });
+  return back;
+}
+
 bool TfrxReport::LoadFromFile(const String& AFileName, bool ExceptionIfNotFound) {
   Clear();
   FFileName.clear();

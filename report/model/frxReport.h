@@ -205,6 +205,10 @@ public:
   // pictures shared rather than written out as text.
   void LoadFromItem(TfrxXMLItem* Item) override;
   void SaveToItem(TfrxXMLItem* Item, bool SaveChildren = true, bool SaveDefaultValues = false) override;
+  // Puts the definition back as SaveToItem (with children, without default values) wrote it
+  // into Item, where a run changed only its objects' attributes: those objects read theirs
+  // again in place. False when that does not bring it back: it must then be read anew.
+  bool PutBack(const TfrxXMLItem* Item);
   // Clears the report, then reads the file when it exists (or when ExceptionIfNotFound, which
   // makes a missing file raise EFOpenError). Returns whether the file existed.
   bool LoadFromFile(const String& AFileName, bool ExceptionIfNotFound = false);

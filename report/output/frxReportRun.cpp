@@ -120,8 +120,16 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
     } catch (const Exception& e) {
       FErrors->Add(e.Message());
     }
-    if (saved) {
-      // The run's changes go: the definition comes back as it was, its errors stay.
+    // The run's changes go: the definition comes back as it was, its errors stay. Where the
+    // run changed only values of its objects, those take the values back in place; the whole
+    // definition is built again only when that does not bring it back.
+    bool back = false;
+    if (saved) try {
+        back = PutBack(saved.get());
+      } catch (const Exception&) {
+        back = false;
+      }
+    if (saved && !back) {
       String errors = FErrors->Text();
       {
         TRestore<bool> reloading(FReloading, true);

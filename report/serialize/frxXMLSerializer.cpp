@@ -20,6 +20,8 @@
 #include "gui/Pictures.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <memory>
 #include <bit>
 #include <charconv>
@@ -196,7 +198,10 @@ void AppendFloat(TfrxTextOut& Out, Extended Value) {
 }
 
 // The text of an object without its last line end, escaped.
-void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = "Text") {
+// The attribute that carries a text object's text.
+const String kTextAttribute = "Text";
+
+void AppendTextAttr(TfrxTextOut& Out, const String& Prefix, const String& Text, const String& Name = kTextAttribute) {
   std::string_view text(Text);
   if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") text.remove_suffix(2);
   else if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
@@ -256,6 +261,13 @@ public:
     TStepKind Kind;
     bool HasDefault;
     TPlace Place;  // Left or Top, which PropsToAttributesAt gives
+    // What the reader finds by the name on an object of the class, and whether it sets the
+    // value through that property alone (no name the reader takes apart: Text, PropData, the
+    // compact one-letter names of prepared pages).
+    const TPropInfo* ReadProp = nullptr;
+    bool Plain = false;
+    // Whether an ordinal of the value is written: default values only when asked for.
+    bool Writes(Int64 Value, bool Defaults) const { return Defaults || !HasDefault || Value != OrdDefault; }
   };
 
   explicit TfrxAttributePlan(TClass Class) : FClass(Class) {
@@ -279,6 +291,9 @@ public:
       FHeads += p->Name;
       FHeads += "=\"";
       step.HeadLength = static_cast<std::uint32_t>(FHeads.size()) - step.HeadAt;
+      step.ReadProp = Class->FindProperty(p->Name);
+      step.Plain = step.ReadProp == p && p->Name.size() > 1 && !SameText(p->Name, "Text") &&
+                   !SameText(p->Name, "PropData");
       FSteps.push_back(step);
     }
   }
@@ -363,9 +378,22 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
   });
 
   const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
+  for (std::size_t i = 0; i < plan.Steps().size(); ++i) {
+    const TfrxAttributePlan::TStep& step = plan.Steps()[i];
+    if (step.Stored && !(*step.Stored)(Object)) continue;
+    AppendStep(plan, i, Object, Prefix, out);
+  }
+  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
+  WritePropData(Object, Prefix, out);
+}
+
+// One stored property of Object as AppendAttributes writes it.
+void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t Step, TPersistent* Object,
+                                   String& Prefix, TfrxTextOut& out) {
+  const TfrxAttributePlan::TStep& step = plan.Steps()[Step];
   // The head of an attribute: the plan's ` Name="`, with the sub-object's path after the blank.
-  auto head = [&](const TfrxAttributePlan::TStep& step) {
-    std::string_view h = plan.Head(step);
+  auto head = [&](const TfrxAttributePlan::TStep& s) {
+    std::string_view h = plan.Head(s);
     if (Prefix.empty()) {
       out += h;
     } else {
@@ -374,99 +402,94 @@ void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, Tf
       out += h.substr(1);
     }
   };
-  for (const TfrxAttributePlan::TStep& step : plan.Steps()) {
-    if (step.Stored && !(*step.Stored)(Object)) continue;
-    const TPropAccessor& a = *step.Access;
-    switch (step.Kind) {
-      case TfrxAttributePlan::kOrd: {
-        Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
-          head(step);
-          out.AppendInt(v);
-          out += '"';
-        }
-        break;
+  const TPropAccessor& a = *step.Access;
+  switch (step.Kind) {
+    case TfrxAttributePlan::kOrd: {
+      Int64 v = a.GetOrd(Object);
+      if (step.Writes(v, FSaveDefaultValues)) {
+        head(step);
+        out.AppendInt(v);
+        out += '"';
       }
-      case TfrxAttributePlan::kEnum: {
-        Int64 v = a.GetOrd(Object);
-        if (FSaveDefaultValues || !step.HasDefault || v != step.OrdDefault) {
-          head(step);
-          out += step.Prop->Enum->NameOf(static_cast<int>(v));
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kEnum: {
+      Int64 v = a.GetOrd(Object);
+      if (step.Writes(v, FSaveDefaultValues)) {
+        head(step);
+        out += step.Prop->Enum->NameOf(static_cast<int>(v));
+        out += '"';
       }
-      case TfrxAttributePlan::kFloat: {
-        Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
-                         ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
-                         : a.GetFloat(Object);
-        // A value no reader accepts is left out rather than written.
-        if (std::isfinite(static_cast<double>(v))) {
-          head(step);
-          AppendFloat(out, v);
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kFloat: {
+      Extended v = step.Place != TfrxAttributePlan::kNoPlace && Object == FPlaced
+                       ? (step.Place == TfrxAttributePlan::kLeft ? FPlacedLeft : FPlacedTop)
+                       : a.GetFloat(Object);
+      // A value no reader accepts is left out rather than written.
+      if (std::isfinite(static_cast<double>(v))) {
+        head(step);
+        AppendFloat(out, v);
+        out += '"';
       }
-      case TfrxAttributePlan::kStr: {
-        String v = a.GetStr(Object);
-        if (!v.empty() || FSaveDefaultValues) {
-          head(step);
-          out.AppendEscaped(v);
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kStr: {
+      String v = a.GetStr(Object);
+      if (!v.empty() || FSaveDefaultValues) {
+        head(step);
+        out.AppendEscaped(v);
+        out += '"';
       }
-      case TfrxAttributePlan::kVariant: {
-        String v = VariantToXMLText(a.GetVariant(Object));
-        if (!v.empty()) {
-          head(step);
-          out += v;
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kVariant: {
+      String v = VariantToXMLText(a.GetVariant(Object));
+      if (!v.empty()) {
+        head(step);
+        out += v;
+        out += '"';
       }
-      case TfrxAttributePlan::kReference: {
-        TObject* value = a.GetObj(Object);
-        if (!value) break;
-        String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
-        if (!name.empty()) {
-          head(step);
-          out += name;
-          out += '"';
-        }
-        break;
+      break;
+    }
+    case TfrxAttributePlan::kReference: {
+      TObject* value = a.GetObj(Object);
+      if (!value) break;
+      String name = QualifiedComponentName(Report(), static_cast<TComponent*>(value));
+      if (!name.empty()) {
+        head(step);
+        out += name;
+        out += '"';
       }
-      case TfrxAttributePlan::kObject: {
-        TObject* value = a.GetObj(Object);
-        if (!value) break;
-        const TPropInfo* p = step.Prop;
-        if (KindOf<TWideStrings>(value)) {
-          // never stored
-        } else if (auto* list = KindOf<TStrings>(value)) {
-          // The lines joined by CR LF, escaped as one text.
-          out += ' ';
-          out += Prefix;
-          out += p->Name;
-          out += ".Text=\"";
-          for (int i = 0; i < list->Count(); ++i) {
-            if (i > 0) out += "&#13;&#10;";
-            out.AppendEscaped(list->Strings(i));
-          }
-          out += '"';
-        } else if (auto* sub = KindOf<TPersistent>(value)) {
-          const std::size_t length = Prefix.size();
-          Prefix += p->Name;
-          Prefix += '.';
-          TScopeExit restore([&] { Prefix.resize(length); });
-          AppendAttributes(sub, Prefix, out);
+      break;
+    }
+    case TfrxAttributePlan::kObject: {
+      TObject* value = a.GetObj(Object);
+      if (!value) break;
+      const TPropInfo* p = step.Prop;
+      if (KindOf<TWideStrings>(value)) {
+        // never stored
+      } else if (auto* list = KindOf<TStrings>(value)) {
+        // The lines joined by CR LF, escaped as one text.
+        out += ' ';
+        out += Prefix;
+        out += p->Name;
+        out += ".Text=\"";
+        for (int i = 0; i < list->Count(); ++i) {
+          if (i > 0) out += "&#13;&#10;";
+          out.AppendEscaped(list->Strings(i));
         }
-        break;
+        out += '"';
+      } else if (auto* sub = KindOf<TPersistent>(value)) {
+        const std::size_t length = Prefix.size();
+        Prefix += p->Name;
+        Prefix += '.';
+        TScopeExit restore([&] { Prefix.resize(length); });
+        AppendAttributes(sub, Prefix, out);
       }
+      break;
     }
   }
-  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
-  WritePropData(Object, Prefix, out);
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
@@ -490,24 +513,81 @@ TBytePieces TfrxXMLSerializer::PropDataBytes(TPersistent* Object) {
   return data.Pieces();
 }
 
+void TfrxXMLSerializer::ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries) {
+  TfrxTextOut out(Text);
+  out.SetBinaries(&Binaries);
+  if (!IsRoot) {
+    out += "Name=\"";
+    out += Object->Name();
+    out += '"';
+  }
+  String prefix;
+  AppendAttributes(Object, prefix, out);
+}
+
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
   Item->SetName(Object->ClassName());
   String text;
   TXmlBinaries binaries;
-  {
-    TfrxTextOut out(text);
-    out.SetBinaries(&binaries);
-    if (!IsRoot) {
-      out += "Name=\"";
-      out += Object->Name();
-      out += '"';
-    }
-    String prefix;
-    AppendAttributes(Object, prefix, out);
-  }
+  ElementText(Object, IsRoot, text, binaries);
   Item->SetText(std::move(text), std::move(binaries));
   if (!SaveChildren) return;
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
+}
+
+bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
+  String text;
+  TXmlBinaries binaries;
+  ElementText(Object, IsRoot, text, binaries);
+  if (text != Item->RawText()) return false;
+  const TXmlBinaries* held = Item->Binaries();
+  const std::size_t count = held ? held->size() : 0;
+  if (binaries.size() != count) return false;
+  for (std::size_t i = 0; i < count; ++i)
+    if (binaries[i].At != (*held)[i].At || !(binaries[i].Bytes == (*held)[i].Bytes)) return false;
+  return true;
+}
+
+bool TfrxXMLSerializer::SameShape(TfrxComponent* Object, const TfrxXMLItem* Item) {
+  if (Item->Name() != Object->ClassName() || Item->ChildCount() != Object->ObjectCount()) return false;
+  for (int i = 0; i < Object->ObjectCount(); ++i)
+    if (!SameShape(Object->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)))) return false;
+  return true;
+}
+
+bool TfrxXMLSerializer::WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
+  if (!FOwner) FOwner = Object;
+  if (!SameShape(Object, Item) || !WritesOwnAs(Object, Item, IsRoot)) return false;
+  for (int i = 0; i < Object->ObjectCount(); ++i)
+    if (!WritesAs(Object->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)), false)) return false;
+  return true;
+}
+
+bool TfrxXMLSerializer::PutBack(TfrxComponent* Root, const TfrxXMLItem* Item) {
+  if (!FOwner) FOwner = Root;
+  if (!SameShape(Root, Item) || !WritesOwnAs(Root, Item, true)) return false;
+  // Depth first, each object with its element: an object is compared after everything above
+  // it took its values back and was loaded, so what a value set there moved below is seen.
+  std::vector<std::pair<TfrxComponent*, const TfrxXMLItem*>> todo;
+  for (int i = Root->ObjectCount() - 1; i >= 0; --i)
+    todo.emplace_back(Root->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)));
+  while (!todo.empty()) {
+    auto [object, element] = todo.back();
+    todo.pop_back();
+    if (!WritesOwnAs(object, element, false)) {
+      TryFinally(
+          [&] {
+            object->SetIsLoading(true);
+            FRead.push_back(object);
+            ReadAttributes(element->RawText(), object, element->Binaries());
+          },
+          [&] { FinishRead(); });
+      if (!WritesOwnAs(object, element, false)) return false;
+    }
+    for (int i = object->ObjectCount() - 1; i >= 0; --i)
+      todo.emplace_back(object->Objects(i), static_cast<const TfrxXMLItem*>(element->ChildAt(i)));
+  }
+  return true;
 }
 
 void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item) {
@@ -840,6 +920,169 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, Tf
   FRead.push_back(object);
   ReadAttributes(Item->RawText(), object, Item->Binaries());
   for (int i = 0; i < Item->ChildCount(); ++i) ReadElement(Item->ChildAt(i), object, nullptr);
+}
+
+void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, TfrxXMLSerializer& Writer) {
+  if (!FOwner) FOwner = Object;
+  TClass rootClass = GetClass(Source->ClassName());
+  if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
+    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Source->ClassName());
+    return;
+  }
+  TryFinally(
+      [&] {
+        Object->SetIsLoading(true);
+        FRead.push_back(Object);
+        String prefix;
+        CopyAttributes(Source, Object, Object, prefix, Writer);
+      },
+      [&] { FinishRead(); });
+}
+
+namespace {
+
+// An enumeration's name that the reader takes back as it stands: no blanks, entities or
+// digits to take it for a number.
+bool IsPlainEnumName(const String& Name) {
+  if (Name.empty() || !(std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')) return false;
+  return std::all_of(Name.begin(), Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+}  // namespace
+
+// Every value is handed over as the reader takes it from the text the writer makes of it.
+// Where that is the value itself (whole numbers, ordinals, names, UTF-8 text, shared bytes) it
+// goes straight across; anything the text would change (a fraction rounded to its digits, a
+// reference found again by name, text that is no UTF-8, a variant) goes through its text.
+void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target, TPersistent* Root, String& Prefix,
+                                       TfrxXMLSerializer& Writer) {
+  auto* component = KindOf<TfrxComponent>(Source);
+  bool wasWriting = component && component->IsWriting();
+  if (component) component->SetIsWriting(true);
+  TScopeExit clear([&] {
+    if (component) component->SetIsWriting(wasWriting);
+  });
+  // The text of some attributes, read as the reader reads it: names resolve from the root.
+  String text;
+  TXmlBinaries binaries;
+  auto throughText = [&](auto&& Write) {
+    text.clear();
+    binaries.clear();
+    {
+      TfrxTextOut out(text);
+      out.SetBinaries(&binaries);
+      Write(out);
+    }
+    ReadAttributes(text, Root, &binaries);
+  };
+  if (Target->ClassType() != Source->ClassType()) {
+    // Names are found on another class: the text says what each one sets.
+    throughText([&](TfrxTextOut& out) { Writer.AppendAttributes(Source, Prefix, out); });
+    return;
+  }
+  auto failed = [&](const TfrxAttributePlan::TStep& step, const Exception& e) {
+    AddError(Root, Prefix + step.Prop->Name, e.Message());
+  };
+  const TfrxAttributePlan& plan = Writer.PlanOf(Source->ClassType());
+  for (std::size_t i = 0; i < plan.Steps().size(); ++i) {
+    const TfrxAttributePlan::TStep& step = plan.Steps()[i];
+    if (step.Stored && !(*step.Stored)(Source)) continue;
+    const TPropAccessor& a = *step.Access;
+    bool done = false;
+    const bool isValue = step.Kind != TfrxAttributePlan::kObject;
+    if (step.Plain && isValue && !step.Prop->Writable()) continue;  // the reader leaves it
+    if (step.Plain) try {
+        switch (step.Kind) {
+          case TfrxAttributePlan::kOrd: {
+            const Int64 v = a.GetOrd(Source);
+            if (step.Writes(v, Writer.FSaveDefaultValues)) a.SetOrd(Target, v);
+            done = true;
+            break;
+          }
+          case TfrxAttributePlan::kEnum: {
+            const Int64 v = a.GetOrd(Source);
+            done = !step.Writes(v, Writer.FSaveDefaultValues);
+            if (done) break;
+            const TEnumInfo* e = step.Prop->Enum;
+            if (v < e->MinValue() || v > e->MaxValue()) break;
+            const String& name = e->NameOf(static_cast<int>(v));
+            if (!IsPlainEnumName(name) || e->ValueOf(name) != v) break;
+            a.SetOrd(Target, v);
+            done = true;
+            break;
+          }
+          case TfrxAttributePlan::kFloat: {
+            const Extended v = a.GetFloat(Source);
+            Int64 whole;
+            if (!std::isfinite(static_cast<double>(v))) done = true;  // never written
+            else if (AsWholeNumber(v, whole)) {
+              a.SetFloat(Target, static_cast<Extended>(whole));
+              done = true;
+            }
+            break;
+          }
+          case TfrxAttributePlan::kStr: {
+            String v = a.GetStr(Source);
+            done = v.empty() && !Writer.FSaveDefaultValues;  // not written
+            if (done || !IsValidUtf8(v)) break;
+            a.SetStr(Target, v);
+            done = true;
+            break;
+          }
+          case TfrxAttributePlan::kObject: {
+            TObject* value = a.GetObj(Source);
+            if (!value || KindOf<TWideStrings>(value)) {
+              done = true;  // nothing written
+              break;
+            }
+            if (KindOf<TStrings>(value)) break;
+            auto* sub = KindOf<TPersistent>(value);
+            if (!sub) {
+              done = true;
+              break;
+            }
+            // The reader's walk down a dotted name: an owned sub-object of the target's, or
+            // nothing of the sub-object's is read.
+            if (step.Prop->Kind != tkClass || step.Prop->IsReference()) break;
+            auto* target = KindOf<TPersistent>(a.GetObj(Target));
+            if (!target) {
+              done = true;
+              break;
+            }
+            const std::size_t length = Prefix.size();
+            Prefix += step.Prop->Name;
+            Prefix += '.';
+            TScopeExit restore([&] { Prefix.resize(length); });
+            CopyAttributes(sub, target, Root, Prefix, Writer);
+            done = true;
+            break;
+          }
+          default: break;
+        }
+      } catch (const Exception& e) {
+        failed(step, e);
+        done = true;
+      }
+    if (!done) throughText([&](TfrxTextOut& out) { Writer.AppendStep(plan, i, Source, Prefix, out); });
+  }
+  if (component && component->IsTextObject()) {
+    auto* target = KindOf<TfrxComponent>(Target);
+    String value = component->ObjectTextUtf8();
+    if (Prefix.empty() && target && target->IsTextObject() && IsValidUtf8(value)) {
+      // The text's last line end is not written.
+      if (value.ends_with("\r\n")) value.resize(value.size() - 2);
+      else if (value.ends_with('\n')) value.pop_back();
+      try {
+        target->SetObjectTextUtf8(value);
+      } catch (const Exception& e) {
+        AddError(Root, kTextAttribute, e.Message());
+      }
+    } else {
+      throughText([&](TfrxTextOut& out) { AppendTextAttr(out, Prefix, value); });
+    }
+  }
+  const TBytePieces bytes = Writer.PropDataBytes(Source);
+  if (!bytes.Empty()) ReadPropData(Target, bytes);
 }
 
 void TfrxXMLSerializer::FinishRead() {
@@ -1352,6 +1595,18 @@ TfrxComponent* TfrxXMLSerializer::ObjectFromParsed(TfrxComponent* AOwner, const 
                                                    const TXmlBinaries* Binaries) {
   return LoadNew(AOwner, Source.Class(), [&](TfrxComponent* Object) {
     ApplyParsed(Source, Object, SkipSourceText);
+    ReadAttributes(Attributes, Object, Binaries);
+  });
+}
+
+TfrxComponent* TfrxXMLSerializer::ObjectFromCopy(TfrxComponent* AOwner, TfrxComponent* Source,
+                                                 const String& Attributes, const TXmlBinaries* Binaries) {
+  TClass cls = FindClass(Source->ClassName());
+  if (!IsReportObjectClass(cls)) throw EClassNotFound(Format(SClassNotFound, {Source->ClassName()}));
+  TfrxXMLSerializer writer(nullptr);
+  return LoadNew(AOwner, cls, [&](TfrxComponent* Object) {
+    String prefix;
+    CopyAttributes(Source, Object, Object, prefix, writer);
     ReadAttributes(Attributes, Object, Binaries);
   });
 }

@@ -82,11 +82,24 @@ public:
   // Without an element: a new auto-indented document with the object at its root, saved to
   // the stream. With one: the object written into it, nothing saved.
   void WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item);
+  // Whether WriteTree (with children) would write the object into an element the same as Item:
+  // names, attribute texts and binary values, child by child.
+  bool WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
+  // Puts Root's tree back as Item holds it (WriteTree's element of it, with children) where
+  // only the objects' attributes changed: each object below the root that writes otherwise
+  // reads its element's attributes again in place (loaded as a read object is), and must then
+  // write as Item. False, with some objects perhaps read again, when the tree's shape or the
+  // root's attributes differ or an object does not come back so: the caller then reads the
+  // whole tree anew.
+  bool PutBack(TfrxComponent* Root, const TfrxXMLItem* Item);
   // One object into an element; IsRoot leaves out its Name.
   void WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot);
   // Without an element: a document read from the stream (format errors raise) and its root
   // read into the object. With one: that element.
   void ReadTree(TfrxComponent* Object, TfrxXMLItem* Item);
+  // What ReadTree gives for the element that Writer would make of Source as a root, read into
+  // Object: without the element in between (Assign's copy).
+  void ReadCopy(TfrxComponent* Source, TfrxComponent* Object, TfrxXMLSerializer& Writer);
   // The children of an element, created under Parent, then references and the loaded pass.
   void ReadChildren(TfrxXMLItem* Item, TfrxComponent* Parent);
 
@@ -126,6 +139,10 @@ public:
   // it beforehand costs more than it saves.
   TfrxComponent* ObjectFromSource(TfrxComponent* AOwner, const String& Source, const TXmlBinaries* SourceBinaries,
                                   const String& Attributes, const TXmlBinaries* Binaries = nullptr);
+  // What ObjectFromSource gives for the source ObjectToText writes of Source (no owner set),
+  // taken from Source's values without the text in between: a source copy printed once.
+  TfrxComponent* ObjectFromCopy(TfrxComponent* AOwner, TfrxComponent* Source, const String& Attributes,
+                                const TXmlBinaries* Binaries = nullptr);
   // Attributes applied to an object made earlier, as ObjectFromParsed applies them to a new one
   // (loading state, references, Loaded).
   void ReapplyAttributes(TfrxComponent* Object, const String& Attributes, const TXmlBinaries* Binaries = nullptr);
@@ -147,6 +164,16 @@ private:
     String Name;
   };
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
+  // The attribute text (Name first but on the root) and binary values of the object's element.
+  void ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries);
+  // Whether the object's own element (not its children) would be written as Item's.
+  bool WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
+  // The same classes and child counts all the way down.
+  bool SameShape(TfrxComponent* Object, const TfrxXMLItem* Item);
+  // Source's attributes (Prefix names them from Root) read into Target, Target being what the
+  // reader reaches by Prefix from Root.
+  void CopyAttributes(TPersistent* Source, TPersistent* Target, TPersistent* Root, String& Prefix,
+                      TfrxXMLSerializer& Writer);
   void FinishRead();
   // One attribute; Binary is its value's bytes when the value is kept as bytes (Value is then
   // empty).
@@ -164,6 +191,9 @@ private:
   // PropsToAttributes appending to Out: sub-objects write into the same text, their names
   // after Prefix, which grows for them and is left as it came.
   void AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& Out);
+  // One property of the plan as AppendAttributes writes it, stored or not.
+  void AppendStep(const TfrxAttributePlan& Plan, std::size_t Step, TPersistent* Object, String& Prefix,
+                  TfrxTextOut& Out);
   // How objects of a class are written, shared by all serializers; the few classes of one
   // save are kept in slots here too, so most objects find theirs without a lock.
   const TfrxAttributePlan& PlanOf(TClass Class);

@@ -320,13 +320,21 @@ void TfrxPreviewPages::Finish() {
 void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, bool Full) { SetSourceText(Copy, FCopyInfo[Copy], Full); }
 
 void TfrxPreviewPages::SetSourceText(TfrxComponent* Copy, TSourceInfo& info, bool Full) {
-  TfrxXMLSerializer serializer(nullptr);
+  info.FromAttributes = Full || !Copy->StoreFullAttributes();
+  info.TextMade = false;
+  info.SourceText.clear();
   info.SourceBinaries.clear();
-  info.SourceText =
-      Full || !Copy->StoreFullAttributes() ? serializer.ObjectToText(Copy, &info.SourceBinaries) : Copy->ClassName();
   info.Parsed.reset();
   info.ParsedTried = false;
   info.BuiltOnce = false;
+}
+
+const String& TfrxPreviewPages::SourceText(TfrxComponent* Copy, TSourceInfo& Info) {
+  if (!std::exchange(Info.TextMade, true)) {
+    TfrxXMLSerializer serializer(nullptr);
+    Info.SourceText = Info.FromAttributes ? serializer.ObjectToText(Copy, &Info.SourceBinaries) : Copy->ClassName();
+  }
+  return Info.SourceText;
 }
 
 void TfrxPreviewPages::SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName) {
@@ -680,16 +688,18 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
       TSourceInfo& info = FCopyInfo[copy];
       const String& text = e->RawText();
       if (!std::exchange(info.BuiltOnce, true)) {
-        obj = serializer.ObjectFromSource(parent, info.SourceText, &info.SourceBinaries, text, e->Binaries());
+        obj = info.FromAttributes ? serializer.ObjectFromCopy(parent, copy, text, e->Binaries())
+                                  : serializer.ObjectFromText(parent, copy->ClassName(), text, e->Binaries());
       } else {
+        const String& source = SourceText(copy, info);
         if (!info.ParsedTried) {
-          info.Parsed = TfrxParsedAttributes::Parse(info.SourceText, &info.SourceBinaries);
+          info.Parsed = TfrxParsedAttributes::Parse(source, &info.SourceBinaries);
           info.ParsedTried = true;
         }
         // Read once per source copy; an unknown class still raises through the text.
         obj = info.Parsed ? serializer.ObjectFromParsed(parent, *info.Parsed, text, AttributesSetObjectText(text),
                                                         e->Binaries())
-                          : serializer.ObjectFromText(parent, info.SourceText + " " + text);
+                          : serializer.ObjectFromText(parent, source + " " + text);
       }
       obj->SetName(copy->Name());
     } else {

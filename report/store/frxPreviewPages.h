@@ -215,10 +215,14 @@ private:
   struct TSourceInfo {
     TfrxComponent* Design = nullptr;
     String ShortName;
+    // Whether objects are built from the copy's attributes, or from its class alone.
+    bool FromAttributes = false;
+    // The copy as text (ObjectToText, or the class name), made when a page is built from it the
+    // second time: an object printed once is read straight from the copy's values.
+    bool TextMade = false;
     String SourceText;
     TXmlBinaries SourceBinaries;  // binary values of SourceText (a picture's bytes, shared)
-    // SourceText read once, when a page is built from it the second time: an object printed
-    // once is read straight from the text, which costs less than reading it for later.
+    // SourceText read once, for the builds from the second on.
     std::unique_ptr<TfrxParsedAttributes> Parsed;
     bool ParsedTried = false;
     bool BuiltOnce = false;
@@ -234,6 +238,7 @@ private:
   void ReadDictionary(TfrxXMLItem* Item);
   void SetSourceText(TfrxComponent* Copy, bool Full);
   void SetSourceText(TfrxComponent* Copy, TSourceInfo& Info, bool Full);
+  const String& SourceText(TfrxComponent* Copy, TSourceInfo& Info);
   // Gives a copy its short name.
   void SetShortName(TfrxComponent* Copy, TSourceInfo& Info, const String& ShortName);
   TfrxReportPage* BuildPage(TfrxXMLItem* Item);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -441,6 +442,82 @@ TEST(DesignerSettings, DefaultsOfANewReportPage) {
   d.SetDefaultFont(&f);
   f.SetName("Other");
   EXPECT_EQ(d.DefaultFont()->Name(), "宋体");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+
+// A copy holds what its object's element (.fr3 form, default values included) reads back as:
+// fractions rounded to the 15 digits they are written with, text of the older files' GBK taken
+// into UTF-8, a reference found again by name where the copy stands, the last line end of a
+// text left out. The values below are worked out from those rules by hand.
+TEST(ReportObjectCopy, ACopyHoldsWhatItsWrittenElementReadsBack) {
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  page->SetName("Page1");
+  auto* band = new TfrxMasterData(page);
+  band->SetName("MasterData1");
+  auto* next = new TfrxMemoView(band);
+  next->SetName("Next");
+  auto* memo = new TfrxMemoView(band);
+  memo->SetName("Memo1");
+  memo->SetLeft(1.0L / 3);
+  memo->SetTop(20);
+  memo->SetWidth(-0.0L);
+  memo->Frame()->SetWidth(0.1);  // the double nearest a tenth, not the long double
+  memo->SetTagStr("\xBA\xCF\xCD\xAC");  // 合同 in GBK
+  memo->SetURL("a \"b\" & <c>\r\nd");
+  memo->SetAlign(baRight);
+  memo->SetVisible(false);
+  memo->Font()->SetStyle(TFontStyles{fsBold, fsItalic});
+  memo->SetFlowTo(next);
+  memo->SetText("two lines\r\nsecond\r\n");
+
+  auto check = [&](TfrxMemoView* copy, TfrxCustomMemoView* flowsTo) {
+    EXPECT_EQ(copy->Left(), 0.333333333333333L);
+    EXPECT_EQ(copy->Top(), 20);
+    EXPECT_EQ(copy->Width(), 0);
+    EXPECT_FALSE(std::signbit(static_cast<double>(copy->Width())));
+    EXPECT_EQ(copy->Frame()->Width(), 0.1L);
+    EXPECT_NE(copy->Frame()->Width(), memo->Frame()->Width());
+    EXPECT_EQ(copy->TagStr(), "合同");
+    EXPECT_EQ(copy->URL(), "a \"b\" & <c>\r\nd");
+    EXPECT_EQ(copy->Align(), baRight);
+    EXPECT_FALSE(copy->Visible());
+    EXPECT_EQ(copy->Font()->Style(), (TFontStyles{fsBold, fsItalic}));
+    EXPECT_EQ(copy->FlowTo(), flowsTo);
+    EXPECT_EQ(copy->Lines()->Count(), 2);
+    EXPECT_EQ(copy->Lines()->Strings(1), "second");
+  };
+  // Outside the report the name finds nothing; inside it, the object of that name.
+  TfrxMemoView apart(nullptr);
+  apart.Assign(memo);
+  check(&apart, nullptr);
+  auto* inside = new TfrxMemoView(band);
+  inside->Assign(memo);
+  check(inside, next);
+}
+
+// An object's children go before it is read: one assigned from its own child still takes the
+// child's values.
+TEST(ReportObjectCopy, AnObjectAssignedFromItsChildTakesTheChildsValues) {
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page);
+  auto* outer = new TfrxMemoView(band);
+  outer->SetName("Outer");
+  auto* inner = new TfrxMemoView(outer);
+  inner->SetName("Inner");
+  inner->SetTagStr("inner's");
+  inner->SetLeft(7);
+  outer->Assign(inner);
+  EXPECT_EQ(outer->TagStr(), "inner's");
+  EXPECT_EQ(outer->Left(), 7);
+  EXPECT_EQ(outer->ObjectCount(), 0);
+  EXPECT_EQ(outer->Name(), "Outer");
 }
 
 }  // namespace

@@ -59,6 +59,19 @@ public:
 };
 KELM_PUBLISH(TTestGrower) { Published(b); }
 
+// Counts the components freed that it watches.
+class TFreeWatch : public TComponent {
+  KELM_CLASS(TFreeWatch, TComponent)
+public:
+  using TComponent::TComponent;
+  int Freed = 0;
+  void Notification(TComponent* Component, TOperation Operation) override {
+    TComponent::Notification(Component, Operation);
+    if (Operation == opRemove) ++Freed;
+  }
+};
+KELM_PUBLISH(TFreeWatch) {}
+
 namespace {
 
 const Extended kPrintable = (297 - 20) * fr01cm;  // A4 with 10 mm margins: 1046.93
@@ -1112,6 +1125,79 @@ TEST(ReportEnginePrepare, TheDefinitionComesBackAfterTheRunChangedIt) {
   EXPECT_EQ(started, 1);
   EXPECT_EQ(stopped, 1);
   EXPECT_EQ(progress, std::vector<int>{1});
+}
+
+// A bitmap of W x 1 pixels of 24 bits, written out byte by byte.
+String RowBitmap(int W) {
+  const int row = (3 * W + 3) / 4 * 4, size = 54 + row;
+  auto le = [](int v, int n) {
+    String b;
+    for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 255);
+    return b;
+  };
+  return "BM" + le(size, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(W, 4) + le(1, 4) + le(1, 2) + le(24, 2) +
+         le(0, 4) + le(row, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4) + String(std::size_t(row), '\x7F');
+}
+
+// What a run changes on the definition comes back, each case with what it changes and what it
+// must find afterwards. Changes of values take their values back on the objects themselves; a
+// value back at its default (left out of the saved definition) and a new object make the
+// definition be read anew.
+TEST(ReportEnginePrepare, WhatARunChangesComesBackInPlaceOrReadAgain) {
+  struct TCase {
+    const char* What;
+    const char* Script;
+    std::function<void(ReportFixture&, TfrxPictureView*)> Change;  // while RowMemo prints
+    bool InPlace;
+  };
+  const TCase cases[] = {
+      {"a text and a fraction", "begin RowMemo.Text := 'changed'; RowMemo.Left := 12.5; end.", nullptr, true},
+      {"a picture's bytes", "",
+       [](ReportFixture&, TfrxPictureView* p) {
+         TStringStream bytes(RowBitmap(5));
+         p->LoadPictureFromStream(&bytes);
+       },
+       true},
+      {"a value back at its default", "begin RowMemo.Visible := False; end.", nullptr, false},
+      {"an object made", "",
+       [](ReportFixture& f, TfrxPictureView*) {
+         if (f.Master->ObjectCount() == 2) new TfrxMemoView(f.Master);
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ReportFixture f(2);
+    f.BuildList();
+    f.Report.EngineOptions()->SetReloadAfterRun(true);
+    auto* picture = new TfrxPictureView(f.Master);
+    picture->SetName("Picture1");
+    picture->SetBounds(300, 0, 40, 20);
+    TStringStream bytes(RowBitmap(2));
+    ASSERT_EQ(picture->LoadPictureFromStream(&bytes), 0);
+    f.Report.ScriptText()->SetText(c.Script[0] ? c.Script : "begin end.");
+    if (c.Change)
+      f.Report.OnBeforePrint = TfrxBeforePrintEvent::Lambda([&](TfrxReportComponent* Sender) {
+        if (Sender == f.RowMemo) c.Change(f, picture);
+      });
+    TFreeWatch watch(nullptr);
+    f.RowMemo->FreeNotification(&watch);
+    picture->FreeNotification(&watch);
+    ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+    EXPECT_EQ(watch.Freed, c.InPlace ? 0 : 2);
+    auto* memo = dynamic_cast<TfrxMemoView*>(f.Report.FindObject("RowMemo"));
+    auto* master = dynamic_cast<TfrxBand*>(f.Report.FindObject("MasterData1"));
+    auto* shown = dynamic_cast<TfrxPictureView*>(f.Report.FindObject("Picture1"));
+    ASSERT_TRUE(memo && master && shown);
+    EXPECT_EQ(memo->Text(), "[Rows.\"N\"]");
+    EXPECT_EQ(memo->Left(), 0);
+    EXPECT_TRUE(memo->Visible());
+    EXPECT_EQ(master->ObjectCount(), 2);
+    // The engine spreads a band over the page's width while it runs: the band had none.
+    EXPECT_EQ(master->Width(), 0);
+    ASSERT_NE(shown->Picture()->Graphic(), nullptr);
+    EXPECT_EQ(shown->Picture()->Graphic()->Width(), 2);
+  }
 }
 
 // A data set that counts its uses.
