@@ -219,8 +219,22 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
 struct TPlayReads {
   std::mutex Mutex;
   std::unordered_multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
-  std::unordered_map<const TBytes*, std::weak_ptr<const TMetafileRecords>> ByBlock;
-  std::size_t SweepAt = 1024;  // entries past which those of reads gone are swept out
+  // A block found by its address is that block while it lives: the entry holds it weakly, so
+  // an address given to a new block after the old one died is not taken for it. A copy of
+  // a picture's bytes found by hashing is entered here too, with the read it found.
+  struct TBlockRead {
+    std::weak_ptr<const TBytes> Block;
+    std::weak_ptr<const TMetafileRecords> Read;
+  };
+  std::unordered_map<const TBytes*, TBlockRead> ByBlock;
+  std::size_t SweepAt = 1024;  // entries past which those of reads or blocks gone are swept out
+  // Under the mutex.
+  void SweepIfDue() {
+    if (ByHash.size() + ByBlock.size() <= SweepAt) return;
+    std::erase_if(ByHash, [](const auto& Entry) { return Entry.second.expired(); });
+    std::erase_if(ByBlock, [](const auto& Entry) { return Entry.second.Read.expired() || Entry.second.Block.expired(); });
+    SweepAt = std::max<std::size_t>(1024, 2 * (ByHash.size() + ByBlock.size()));
+  }
 };
 
 TPlayReads& PlayReads() {
@@ -276,11 +290,10 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
   if (!Data) Data = std::make_shared<const TBytes>();
   TPlayReads& reads = PlayReads();
   {
-    // A read alive holds its block, so a block of the same address is that block.
     std::lock_guard lock(reads.Mutex);
     if (auto it = reads.ByBlock.find(Data.get()); it != reads.ByBlock.end()) {
-      if (std::shared_ptr<const TMetafileRecords> alive = it->second.lock(); alive && &alive->Data() == Data.get())
-        return alive;
+      if (it->second.Block.lock() == Data)
+        if (std::shared_ptr<const TMetafileRecords> alive = it->second.Read.lock()) return alive;
       reads.ByBlock.erase(it);
     }
   }
@@ -294,19 +307,22 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
         it = reads.ByHash.erase(it);
         continue;
       }
-      if (alive->Data() == *Data) return alive;
+      if (alive->Data() == *Data) {
+        // The next read of this copy (a picture loaded again, the pages built from it) finds
+        // it by its block.
+        reads.ByBlock[Data.get()] = {Data, alive};
+        reads.SweepIfDue();
+        return alive;
+      }
       ++it;
     }
   }
+  const std::weak_ptr<const TBytes> block = Data;
   std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
   std::lock_guard lock(reads.Mutex);
   reads.ByHash.emplace(hash, read);
-  reads.ByBlock[&read->Data()] = read;
-  if (reads.ByHash.size() > reads.SweepAt) {
-    std::erase_if(reads.ByHash, [](const auto& Entry) { return Entry.second.expired(); });
-    std::erase_if(reads.ByBlock, [](const auto& Entry) { return Entry.second.expired(); });
-    reads.SweepAt = std::max<std::size_t>(1024, 2 * reads.ByHash.size());
-  }
+  reads.ByBlock[&read->Data()] = {block, read};
+  reads.SweepIfDue();
   return read;
 }
 

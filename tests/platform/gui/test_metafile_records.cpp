@@ -177,6 +177,34 @@ int RecPatternBrush(mw::TEmfWriter& E, const String& Info, const String& Bits) {
 
 // The record library names its EMF types U_EMR_<name>, numbers no record has U_EMR_UNDEF<n>; its
 // WMF functions likewise, functions no record has U_WMR_<two hex digits>.
+// A picture's bytes are read once however many blocks hold them: a copy in a block of its own
+// is found by its bytes, and then by its block; a block gone takes no later block's read, even
+// one made at the same address.
+TEST(MetafileRecords, ACopyOfAPicturesBytesIsFoundByItsBlockAndABlockGoneLeavesNoTrace) {
+  auto block = [](int Side) {
+    const String bytes = mw::TEmfWriter().Bytes(Side, Side);
+    return std::shared_ptr<const TBytes>(new TBytes(bytes.begin(), bytes.end()));
+  };
+  const auto original = block(10);
+  const auto read = TMetafileRecords::Read(original);
+  ASSERT_EQ(read->Error(), "");
+  auto copy = block(10);
+  ASSERT_NE(copy.get(), original.get());
+  EXPECT_EQ(TMetafileRecords::Read(copy), read);
+  EXPECT_EQ(TMetafileRecords::Read(copy), read);
+  const TBytes* gone = copy.get();
+  copy.reset();
+  // Blocks of other bytes, of the same length: the heap hands the freed address out again.
+  std::vector<std::shared_ptr<const TBytes>> others;
+  for (int side = 11; side < 40; ++side) {
+    others.push_back(block(side));
+    ASSERT_EQ(others.back()->size(), original->size());
+    const auto other = TMetafileRecords::Read(others.back());
+    EXPECT_NE(other, read) << "side " << side << (others.back().get() == gone ? ", at the address of the copy gone" : "");
+    EXPECT_EQ(other->Data(), *others.back());
+  }
+}
+
 TEST(MetafileRecords, EveryRecordTypeTheRecordLibraryKnowsIsPlayedOrPassedOverWithItsReason) {
   auto taken = [](const TRecordTake& Take) {
     return Take.Known && (Take.Played || (Take.Unused && *Take.Unused) || (Take.Lost && *Take.Lost));
