@@ -37,6 +37,9 @@ public:
   virtual void ReadData(TStream* Stream);
   virtual void WriteData(TStream* Stream);
   void DefineProperties(TFiler* Filer) override;
+  // Whether Assign gives a graphic of this class exactly what writing this one's data and
+  // reading it back into a new one gives: a copy that need not go through the bytes.
+  virtual bool AssignsAsWritten() const { return false; }
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& v) { FOnChange = v; }

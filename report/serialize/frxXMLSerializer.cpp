@@ -1081,6 +1081,13 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
       throughText([&](TfrxTextOut& out) { AppendTextAttr(out, Prefix, value); });
     }
   }
+  // A picture whose graphic its written bytes give back as it is goes across as that graphic,
+  // sharing its bytes and their reading, not written out and read back in.
+  if (auto* from = KindOf<TPicture>(Source); from && from->Graphic() && from->Graphic()->AssignsAsWritten())
+    if (auto* to = KindOf<TPicture>(Target)) {
+      to->Assign(from);
+      return;
+    }
   const TBytePieces bytes = Writer.PropDataBytes(Source);
   if (!bytes.Empty()) ReadPropData(Target, bytes);
 }

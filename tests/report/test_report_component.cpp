@@ -7,6 +7,10 @@
 #include "TempFolder.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"
+#include "report/model/frxShapes.h"
+#include "gui/metafile/ForeignMetafile.h"
+#include "core/Streams.h"
+#include "MetafileWriter.h"
 #include "report/designer/base/frxDesgn.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +503,47 @@ TEST(ReportObjectCopy, ACopyHoldsWhatItsWrittenElementReadsBack) {
   auto* inside = new TfrxMemoView(band);
   inside->Assign(memo);
   check(inside, next);
+}
+
+// A picture's copy is what its written bytes read back as: the metafile and the size its header
+// gives (40 x 20 pixels, as it was written). A size set on the picture by hand is not written,
+// so the copy has the header's size, not that one.
+TEST(ReportObjectCopy, APicturesCopyIsWhatItsBytesReadBackAs) {
+  TfrxReport report(nullptr);
+  auto* page = new TfrxReportPage(&report);
+  auto* band = new TfrxMasterData(page);
+  auto* picture = new TfrxPictureView(band);
+  picture->SetName("Picture1");
+  const String written = metafile_writer::TEmfWriter().Bytes(40, 20);
+  TMemoryStream stream;
+  stream.WriteBuffer(written.data(), static_cast<Int64>(written.size()));
+  stream.SetPosition(0);
+  auto* metafile = new TForeignMetafile;
+  metafile->LoadFromStream(&stream);
+  picture->Picture()->SetGraphic(metafile);
+  delete metafile;
+  const TBytes bytes(written.begin(), written.end());
+
+  auto copyOf = [&] {
+    auto* copy = new TfrxPictureView(band);
+    copy->Assign(picture);
+    auto* graphic = dynamic_cast<TForeignMetafile*>(copy->Picture()->Graphic());
+    EXPECT_NE(graphic, nullptr);
+    return graphic;
+  };
+  for (bool sizeByHand : {false, true}) {
+    SCOPED_TRACE(sizeByHand ? "a size set by hand" : "the header's size");
+    if (sizeByHand) {
+      picture->Picture()->Graphic()->SetWidth(100);
+      picture->Picture()->Graphic()->SetHeight(7);
+    }
+    const TForeignMetafile* copy = copyOf();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Data(), bytes);
+    EXPECT_EQ(copy->Width(), 40);
+    EXPECT_EQ(copy->Height(), 20);
+    EXPECT_EQ(copy->PlayError(), "");
+  }
 }
 
 // An object's children go before it is read: one assigned from its own child still takes the

@@ -155,6 +155,7 @@ void TForeignMetafile::Assign(TPersistent* Source) {
     FEnhanced = m->FEnhanced;
     FWidth = m->FWidth;
     FHeight = m->FHeight;
+    FSizeSet = m->FSizeSet;
     FPlayed = m->FPlayed;
     Changed(this);
     return;
@@ -167,26 +168,31 @@ void TForeignMetafile::LoadFromStream(TStream* Stream) {
   TSharedBytes shared = ReadSharedBytes(Stream);
   const TBytes& data = *shared;
   const Byte* p = data.data();
-  FEnhanced = data.size() >= 44 && std::memcmp(p + 40, " EMF", 4) == 0;
-  FWidth = FHeight = 0;
-  if (FEnhanced && data.size() >= 40) {
+  // Bytes that are no metafile are refused before the picture changes.
+  const bool enhanced = data.size() >= 44 && std::memcmp(p + 40, " EMF", 4) == 0;
+  int width = 0, height = 0;
+  if (enhanced && data.size() >= 40) {
     // The frame in hundredths of a millimetre; its corners may lie anywhere in the 32-bit
     // range, so its sides are measured wide and held in the drawing range.
     auto frame = [&](int i) { return Int64(std::int32_t(HeadU32(p + 24 + 4 * i))); };
     auto side = [&](int from, int to) { return MulDiv(int(ClampCoord(frame(to) - frame(from))), 96, 2540); };
-    FWidth = side(0, 2);
-    FHeight = side(1, 3);
+    width = side(0, 2);
+    height = side(1, 3);
   } else if (data.size() >= 22 && HeadU32(p) == 0x9AC6CDD7u) {
     // A placeable header: the bounding box and the units per inch.
     auto v = [&](int at) { return int(std::int16_t(HeadU16(p + at))); };
     int inch = HeadU16(p + 14);
     if (inch > 0) {
-      FWidth = MulDiv(v(10) - v(6), 96, inch);
-      FHeight = MulDiv(v(12) - v(8), 96, inch);
+      width = MulDiv(v(10) - v(6), 96, inch);
+      height = MulDiv(v(12) - v(8), 96, inch);
     }
   } else if (data.size() < 18 || (HeadU32(p) != 0x00090001u && HeadU32(p) != 0x00090002u)) {
     throw EInvalidGraphic(SInvalidMetafile);
   }
+  FEnhanced = enhanced;
+  FWidth = width;
+  FHeight = height;
+  FSizeSet = false;
   FData = std::move(shared);
   FPlayed.reset();
   if (FWidth <= 0 || FHeight <= 0) {

@@ -38,15 +38,23 @@ public:
   TForeignMetafile() = default;
   void Assign(TPersistent* Source) override;
   int Width() const override { return FWidth; }
-  void SetWidth(int v) override { FWidth = v; }
+  void SetWidth(int v) override {
+    FWidth = v;
+    FSizeSet = true;
+  }
   int Height() const override { return FHeight; }
-  void SetHeight(int v) override { FHeight = v; }
+  void SetHeight(int v) override {
+    FHeight = v;
+    FSizeSet = true;
+  }
   bool Empty() const override { return !FData; }
   bool Enhanced() const { return FEnhanced; }
   const TBytes& Data() const;
   void Draw(TCanvas* Canvas, const TRect& Rect) override;
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
+  // Its data is its bytes alone: a size set by hand, or transparency, would not come back.
+  bool AssignsAsWritten() const override { return FData && !FSizeSet && !Transparent(); }
   // Why the records cannot be played, or were played only in part (records that draw what
   // cannot be drawn here, a drawing past the picture's cost bound); '' when they play whole
   // (and for an empty metafile).
@@ -60,5 +68,6 @@ private:
   std::shared_ptr<const TBytes> FData;  // null when empty; shared by copies and by the reading
   bool FEnhanced = false;
   int FWidth = 0, FHeight = 0;
+  bool FSizeSet = false;  // the size set by hand, not the one the bytes give
   mutable std::shared_ptr<const TPlayedMetafile> FPlayed;  // shared by every picture of the same bytes
 };
