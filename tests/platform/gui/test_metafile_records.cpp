@@ -205,6 +205,28 @@ TEST(MetafileRecords, ACopyOfAPicturesBytesIsFoundByItsBlockAndABlockGoneLeavesN
   }
 }
 
+// Bytes that are no metafile are refused, and the picture stays what it was: its bytes, its
+// size (40 x 20 as written) and its drawing.
+TEST(MetafileRecords, BytesThatAreNoMetafileLeaveThePictureAsItWas) {
+  auto streamOf = [](const String& Bytes) {
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->WriteBuffer(Bytes.data(), static_cast<Int64>(Bytes.size()));
+    stream->SetPosition(0);
+    return stream;
+  };
+  const String written = mw::TEmfWriter().Bytes(40, 20);
+  TForeignMetafile metafile;
+  metafile.LoadFromStream(streamOf(written).get());
+  for (const String& junk : {String("not a metafile at all, only text"), String(60, '\0'), String("\x01\x00")}) {
+    EXPECT_THROW(metafile.LoadFromStream(streamOf(junk).get()), EInvalidGraphic);
+    EXPECT_EQ(metafile.Data(), TBytes(written.begin(), written.end()));
+    EXPECT_TRUE(metafile.Enhanced());
+    EXPECT_EQ(metafile.Width(), 40);
+    EXPECT_EQ(metafile.Height(), 20);
+    EXPECT_EQ(metafile.PlayError(), "");
+  }
+}
+
 TEST(MetafileRecords, EveryRecordTypeTheRecordLibraryKnowsIsPlayedOrPassedOverWithItsReason) {
   auto taken = [](const TRecordTake& Take) {
     return Take.Known && (Take.Played || (Take.Unused && *Take.Unused) || (Take.Lost && *Take.Lost));
