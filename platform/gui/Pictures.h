@@ -174,6 +174,9 @@ public:
   void ReadData(TStream* Stream);
   void WriteData(TStream* Stream);
   void DefineProperties(TFiler* Filer) override;
+  // Whether Assign gives another picture what writing this one's data and reading it back
+  // gives: a graphic that says so of itself.
+  bool AssignsAsWritten() const { return FGraphic && FGraphic->AssignsAsWritten(); }
   // Why the streamed data read last is not a picture ('' when it was one, or after a graphic
   // was set). Reading such data raises as before, but the picture keeps the bytes and writes
   // them back unchanged, so a file holding it loses nothing by being saved, and whoever draws

@@ -292,7 +292,7 @@ public:
       FHeads += "=\"";
       step.HeadLength = static_cast<std::uint32_t>(FHeads.size()) - step.HeadAt;
       step.ReadProp = Class->FindProperty(p->Name);
-      step.Plain = step.ReadProp == p && p->Name.size() > 1 && !SameText(p->Name, "Text") &&
+      step.Plain = step.ReadProp == p && p->Name.size() > 1 && !SameText(p->Name, kTextAttribute) &&
                    !SameText(p->Name, "PropData");
       FSteps.push_back(step);
     }
@@ -1083,7 +1083,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
   }
   // A picture whose graphic its written bytes give back as it is goes across as that graphic,
   // sharing its bytes and their reading, not written out and read back in.
-  if (auto* from = KindOf<TPicture>(Source); from && from->Graphic() && from->Graphic()->AssignsAsWritten())
+  if (auto* from = KindOf<TPicture>(Source); from && from->AssignsAsWritten())
     if (auto* to = KindOf<TPicture>(Target)) {
       to->Assign(from);
       return;
