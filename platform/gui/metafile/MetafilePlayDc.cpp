@@ -38,19 +38,73 @@ bool FiniteTransform(const QTransform& T) {
 
 double ClampedCoord(double v) { return ClampCoord(v); }
 
+// The stock pens and brushes, as GDI gives them.
+constexpr struct {
+  std::uint32_t Id;
+  int BrushStyle;  // -1: a pen
+  QRgb Colour;
+  int PenStyle;
+} kStock[] = {
+    {U_WHITE_BRUSH, BS_SOLID, 0xFFFFFFFF, 0},        {U_LTGRAY_BRUSH, BS_SOLID, 0xFFC0C0C0, 0},
+    {U_GRAY_BRUSH, BS_SOLID, 0xFF808080, 0},          {U_DKGRAY_BRUSH, BS_SOLID, 0xFF404040, 0},
+    {U_BLACK_BRUSH, BS_SOLID, 0xFF000000, 0},         {U_NULL_BRUSH, BS_NULL, 0xFFFFFFFF, 0},
+    {U_WHITE_PEN, -1, 0xFFFFFFFF, PS_SOLID},          {U_BLACK_PEN, -1, 0xFF000000, PS_SOLID},
+    {U_NULL_PEN, -1, 0xFF000000, PS_NULL},            {kStockDcBrush, BS_SOLID, 0xFFFFFFFF, 0},
+    {kStockDcPen, -1, 0xFF000000, PS_SOLID},
+};
+constexpr std::size_t kStockCount = std::size(kStock);
+
+// A stock pen or brush never changes (a solid or null brush makes no tile): each thread makes
+// each one once, however many plays select it however often.
+struct TStockObjects {
+  std::shared_ptr<const TPlayPen> Pens[kStockCount];
+  std::shared_ptr<const TPlayBrush> Brushes[kStockCount];
+};
+
+TStockObjects& StockObjects() {
+  thread_local TStockObjects made = [] {
+    TStockObjects o;
+    for (std::size_t i = 0; i < kStockCount; ++i) {
+      const auto& s = kStock[i];
+      assert(s.BrushStyle == -1 || s.BrushStyle == BS_SOLID || s.BrushStyle == BS_NULL);
+      if (s.BrushStyle >= 0) {
+        auto b = std::make_shared<TPlayBrush>();
+        b->Style = s.BrushStyle;
+        b->Colour = s.Colour;
+        o.Brushes[i] = std::move(b);
+      } else {
+        auto p = std::make_shared<TPlayPen>();
+        p->Style = s.PenStyle;
+        p->Colour = s.Colour;
+        o.Pens[i] = std::move(p);
+      }
+    }
+    return o;
+  }();
+  return made;
+}
+
+std::size_t StockIndex(std::uint32_t Id) {
+  for (std::size_t i = 0; i < kStockCount; ++i)
+    if (kStock[i].Id == Id) return i;
+  return kStockCount;
+}
+
 }  // namespace
 
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target,
                                  std::vector<TKeptText>* Texts, bool ClipToTarget)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FPainter(P), FTexts(Texts), FTarget(Target) {
   FObjects.resize(std::clamp<std::size_t>(Layout.Handles, 1, kMaxPlayObjects));
-  S.Pen = std::make_shared<TPlayPen>();
-  S.Brush = std::make_shared<TPlayBrush>();
+  // A device context starts with the black pen and the white brush.
+  S.Pen = StockObjects().Pens[StockIndex(U_BLACK_PEN)];
+  S.Brush = StockObjects().Brushes[StockIndex(U_WHITE_BRUSH)];
   S.Font = std::make_shared<TPlayFont>();
   if (FPainter) {
     // One saved state for the play, its clip to the target included: on paper every restore
     // writes the page's whole state out again.
     FPainter->save();
+    const bool clippedBefore = FPainter->hasClipping();
     if (ClipToTarget) {
       // Every drawing sets its own pen and brush: the painter's draw nothing here. On paper the
       // clip writes the state out with it, so they go first and are not written for nothing.
@@ -59,7 +113,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
         FPainter->setPen(Qt::NoPen);
         FPainter->setBrush(Qt::NoBrush);
       }
-      FPainter->setClipRect(Target, FPainter->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+      FPainter->setClipRect(Target, clippedBefore ? Qt::IntersectClip : Qt::ReplaceClip);
       FPainter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     FBase = FPainter->transform();
@@ -74,7 +128,9 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
       device = t.adjusted(-grow, -grow, grow, grow).toAlignedRect() &
                QRect(QPoint(-MaxCoord, -MaxCoord), QPoint(MaxCoord, MaxCoord));
     }
-    if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
+    // A clip that is the target alone is known without asking the painter for it as a path.
+    if (ClipToTarget && !clippedBefore) device &= FBase.mapRect(Target).toAlignedRect();
+    else if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
     FDeviceBounds = device;
     FRaster = engine && engine->type() == QPaintEngine::Raster;
     // The player draws in the device's pixels (a world transform already none is not set again:
@@ -195,32 +251,10 @@ void TRecordPlayer::Select(std::size_t Index) {
 }
 
 void TRecordPlayer::SelectStock(std::uint32_t Stock) {
-  static const struct {
-    std::uint32_t Id;
-    int BrushStyle;  // -1: a pen
-    QRgb Colour;
-    int PenStyle;
-  } kStock[] = {
-      {U_WHITE_BRUSH, BS_SOLID, 0xFFFFFFFF, 0},        {U_LTGRAY_BRUSH, BS_SOLID, 0xFFC0C0C0, 0},
-      {U_GRAY_BRUSH, BS_SOLID, 0xFF808080, 0},          {U_DKGRAY_BRUSH, BS_SOLID, 0xFF404040, 0},
-      {U_BLACK_BRUSH, BS_SOLID, 0xFF000000, 0},         {U_NULL_BRUSH, BS_NULL, 0xFFFFFFFF, 0},
-      {U_WHITE_PEN, -1, 0xFFFFFFFF, PS_SOLID},          {U_BLACK_PEN, -1, 0xFF000000, PS_SOLID},
-      {U_NULL_PEN, -1, 0xFF000000, PS_NULL},            {kStockDcBrush, BS_SOLID, 0xFFFFFFFF, 0},
-      {kStockDcPen, -1, 0xFF000000, PS_SOLID},
-  };
-  for (const auto& s : kStock) {
-    if (s.Id != Stock) continue;
-    if (s.BrushStyle >= 0) {
-      auto b = std::make_shared<TPlayBrush>();
-      b->Style = s.BrushStyle;
-      b->Colour = s.Colour;
-      S.Brush = std::move(b);
-    } else {
-      auto p = std::make_shared<TPlayPen>();
-      p->Style = s.PenStyle;
-      p->Colour = s.Colour;
-      S.Pen = std::move(p);
-    }
+  if (const std::size_t i = StockIndex(Stock); i < kStockCount) {
+    const TStockObjects& made = StockObjects();
+    if (made.Brushes[i]) S.Brush = made.Brushes[i];
+    else S.Pen = made.Pens[i];
     return;
   }
   // The stock fonts are the default font; the default palette has no entries of its own.
