@@ -786,6 +786,43 @@ const TPlayFeature kPlayFeatures[] = {
        }
      },
      false},
+    {"the stock pens and brushes are GDI's, each the same when selected again after the file's own",
+     false, 100, 10,
+     [](mw::TMetaWriter& w) {
+       // Stock objects: the high bit and their number.
+       auto stock = [&](std::uint32_t n) { w.Select(int(0x80000000u | n)); };
+       stock(8);  // NULL_PEN
+       for (std::uint32_t b = 0; b <= 4; ++b) {  // WHITE, LTGRAY, GRAY, DKGRAY, BLACK_BRUSH
+         stock(b);
+         w.Rectangle(int(b) * 10, 0, int(b) * 10 + 11, 11);
+       }
+       w.Select(w.Brush(0, kPlayRed));
+       w.Rectangle(50, 0, 61, 11);
+       stock(1);  // LTGRAY_BRUSH again, after the file's own
+       w.Rectangle(60, 0, 71, 11);
+       w.Select(w.Brush(0, kPlayRed));
+       w.Rectangle(70, 0, 81, 11);
+       stock(5);  // NULL_BRUSH with BLACK_PEN: an outline over the red
+       stock(7);
+       w.Rectangle(70, 0, 80, 10);
+       stock(4);  // BLACK_BRUSH with WHITE_PEN
+       stock(6);
+       w.Rectangle(80, 0, 90, 10);
+       stock(0x12);  // DC_BRUSH and DC_PEN as a device context starts them: white and black
+       stock(0x13);
+       w.Rectangle(90, 0, 100, 10);
+     },
+     [](const QImage& img) {
+       const QRgb cells[] = {0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000, PlayQt24(kPlayRed), 0xC0C0C0};
+       for (int i = 0; i < 7; ++i) EXPECT_EQ(PlayPixel(img, i * 10 + 5, 5), cells[i]) << "cell " << i;
+       EXPECT_EQ(PlayPixel(img, 75, 5), PlayQt24(kPlayRed));
+       EXPECT_EQ(PlayPixel(img, 70, 5), 0x000000u);
+       EXPECT_EQ(PlayPixel(img, 85, 5), 0x000000u);
+       EXPECT_EQ(PlayPixel(img, 80, 5), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 95, 5), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 90, 5), 0x000000u);
+     },
+     true},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
