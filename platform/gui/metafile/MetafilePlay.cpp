@@ -210,28 +210,18 @@ String ReadWmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
 
 // ---------------------------------------------------------------- reads of the same bytes
 
-// Reads alive, by a sketch of their bytes: the same picture read for many pictures (a report's
+// Reads alive, by a hash of their bytes: the same picture read for many pictures (a report's
 // pages, copies) is one drawing. Entries whose read is gone are dropped as they are met. A
-// read is also found by the block of bytes it was made from, without looking at them: the
+// read is also found by the block of bytes it was made from, without hashing them: the
 // copies of a picture and the pages built for printing share that block.
 // Hashed, not ordered: every picture of a report is looked up at each copy of its object,
 // and a walk down a tree of a thousand entries misses the cache at every step.
 struct TPlayReads {
   std::mutex Mutex;
-  // The sketch (PlaySketchOf) takes a sample of the bytes: reads of other bytes seldom share
-  // one, and are told apart by comparing the bytes. Where more than a few share one (pictures
-  // alike but for a few bytes), a hash of all their bytes, made when first needed, tells them
-  // apart first.
-  struct THashRead {
-    std::weak_ptr<const TMetafileRecords> Read;
-    std::uint64_t Whole = 0;  // PlayHashOf of its bytes, when HasWhole
-    bool HasWhole = false;
-  };
-  static constexpr std::ptrdiff_t kFewAlike = 4;
-  std::unordered_multimap<std::uint64_t, THashRead> ByHash;
+  std::unordered_multimap<std::uint64_t, std::weak_ptr<const TMetafileRecords>> ByHash;
   // A block found by its address is that block while it lives: the entry holds it weakly, so
   // an address given to a new block after the old one died is not taken for it. A copy of
-  // a picture's bytes found by its sketch is entered here too, with the read it found.
+  // a picture's bytes found by hashing is entered here too, with the read it found.
   struct TBlockRead {
     std::weak_ptr<const TBytes> Block;
     std::weak_ptr<const TMetafileRecords> Read;
@@ -241,7 +231,7 @@ struct TPlayReads {
   // Under the mutex.
   void SweepIfDue() {
     if (ByHash.size() + ByBlock.size() <= SweepAt) return;
-    std::erase_if(ByHash, [](const auto& Entry) { return Entry.second.Read.expired(); });
+    std::erase_if(ByHash, [](const auto& Entry) { return Entry.second.expired(); });
     std::erase_if(ByBlock, [](const auto& Entry) { return Entry.second.Read.expired() || Entry.second.Block.expired(); });
     SweepAt = std::max<std::size_t>(1024, 2 * (ByHash.size() + ByBlock.size()));
   }
@@ -252,42 +242,29 @@ TPlayReads& PlayReads() {
   return reads;
 }
 
-std::uint64_t PlayMix(std::uint64_t H, std::uint64_t W) {
-  H = (H ^ W) * 0x100000001b3ull;
-  return H ^ (H >> 29);
-}
-
-std::uint64_t PlayWordAt(const TBytes& D, std::size_t At) {
-  std::uint64_t w;
-  std::memcpy(&w, D.data() + At, 8);
-  return w;
-}
-
 std::uint64_t PlayHashOf(const TBytes& D) {
-  // Four lanes of words side by side: one chain of multiplications waits on itself at every
-  // word.
+  // Four lanes of words side by side: each picture read is hashed whole, and one chain of
+  // multiplications waits on itself at every word.
+  auto mix = [](std::uint64_t h, std::uint64_t w) {
+    h = (h ^ w) * 0x100000001b3ull;
+    return h ^ (h >> 29);
+  };
   std::uint64_t lane[4] = {0xcbf29ce484222325ull ^ D.size(), 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
                            0x165667b19e3779f9ull};
   std::size_t i = 0;
   for (; i + 32 <= D.size(); i += 32)
-    for (int k = 0; k < 4; ++k) lane[k] = PlayMix(lane[k], PlayWordAt(D, i + 8 * std::size_t(k)));
-  std::uint64_t h = PlayMix(PlayMix(PlayMix(lane[0], lane[1]), lane[2]), lane[3]);
-  for (; i + 8 <= D.size(); i += 8) h = PlayMix(h, PlayWordAt(D, i));
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, D.data() + i + 8 * k, 8);
+      lane[k] = mix(lane[k], w);
+    }
+  std::uint64_t h = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
+  for (; i + 8 <= D.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, D.data() + i, 8);
+    h = mix(h, w);
+  }
   for (; i < D.size(); ++i) h = (h ^ D[i]) * 0x100000001b3ull;
-  return h;
-}
-
-// The size, the first and last 64 bytes and 32 words spread between them; small pictures
-// whole. Every picture loaded is looked up once, and hashing all its bytes cost a good part of
-// reading its records.
-std::uint64_t PlaySketchOf(const TBytes& D) {
-  constexpr std::size_t kEnds = 64, kSpread = 32;
-  const std::size_t n = D.size();
-  if (n <= 8 * (2 * kEnds / 8 + kSpread)) return PlayHashOf(D);
-  std::uint64_t h = 0xcbf29ce484222325ull ^ n;
-  for (std::size_t at = 0; at < kEnds; at += 8) h = PlayMix(h, PlayWordAt(D, at));
-  for (std::size_t at = n - kEnds; at < n; at += 8) h = PlayMix(h, PlayWordAt(D, at));
-  for (std::size_t k = 1; k <= kSpread; ++k) h = PlayMix(h, PlayWordAt(D, (n - 8) * k / (kSpread + 1)));
   return h;
 }
 
@@ -320,25 +297,15 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
       reads.ByBlock.erase(it);
     }
   }
-  const std::uint64_t sketch = PlaySketchOf(*Data);
-  std::uint64_t whole = 0;
-  bool hasWhole = false;
+  const std::uint64_t hash = PlayHashOf(*Data);
   {
     std::lock_guard lock(reads.Mutex);
-    auto [from, to] = reads.ByHash.equal_range(sketch);
-    const bool many = std::distance(from, to) > TPlayReads::kFewAlike;
+    auto [from, to] = reads.ByHash.equal_range(hash);
     for (auto it = from; it != to;) {
-      std::shared_ptr<const TMetafileRecords> alive = it->second.Read.lock();
+      std::shared_ptr<const TMetafileRecords> alive = it->second.lock();
       if (!alive) {
         it = reads.ByHash.erase(it);
         continue;
-      }
-      TPlayReads::THashRead& entry = it->second;
-      ++it;
-      if (many) {
-        if (!hasWhole) whole = PlayHashOf(*Data), hasWhole = true;
-        if (!entry.HasWhole) entry.Whole = PlayHashOf(alive->Data()), entry.HasWhole = true;
-        if (entry.Whole != whole) continue;
       }
       if (alive->Data() == *Data) {
         // The next read of this copy (a picture loaded again, the pages built from it) finds
@@ -347,12 +314,13 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
         reads.SweepIfDue();
         return alive;
       }
+      ++it;
     }
   }
   const std::weak_ptr<const TBytes> block = Data;
   std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
   std::lock_guard lock(reads.Mutex);
-  reads.ByHash.emplace(sketch, TPlayReads::THashRead{read, whole, hasWhole});
+  reads.ByHash.emplace(hash, read);
   reads.ByBlock[&read->Data()] = {block, read};
   reads.SweepIfDue();
   return read;
