@@ -283,7 +283,7 @@ bool LengthToTheEnd(const Byte* Bytes, std::size_t Count, std::size_t At, std::s
 // name, 0x0A and a length that runs to the end, then the graphic's class name and its data; or,
 // as the older engine's export writes it, the class name and the data alone. A graphic's data
 // that begins with its own length (a JPEG picture's) has that length in the head too.
-std::size_t TfrxXMLReader::BinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size) {
+std::size_t StoredBinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size) {
   std::size_t head = ShortName(First, Count, 0);
   if (head == 0) return 0;
   if (head < Count && First[head] == 0x0A) {
@@ -295,6 +295,10 @@ std::size_t TfrxXMLReader::BinaryHeadSize(const Byte* First, std::size_t Count, 
   }
   if (LengthToTheEnd(First, Count, head, Size)) head += 4;
   return head;
+}
+
+std::size_t TfrxXMLReader::BinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size) {
+  return StoredBinaryHeadSize(First, Count, Size);
 }
 
 void TfrxXMLReader::ElementRead(TXmlItem* Element, Int64 TagStart) {

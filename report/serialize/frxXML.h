@@ -165,6 +165,11 @@ private:
   std::vector<bool> FReadBack;  // per element entered and not yet left: it was read back
 };
 
+// Where the head of a stored binary value ends (its name, type and length, and a graphic's
+// class name) and a picture's own data begins, from its first Count bytes of Size; 0 when it
+// has no such head. The picture's data is kept in a block of its own from there.
+std::size_t StoredBinaryHeadSize(const Byte* First, std::size_t Count, std::size_t Size);
+
 // Attribute values: line feed, carriage return, '"', '&', '<' and '>' become &#N;.
 String XMLEscapeText(const String& Value);
 // &#N;, &#xH; and the five named entities become their characters; anything else stays.

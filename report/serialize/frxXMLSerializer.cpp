@@ -31,6 +31,10 @@
 #include <mutex>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Floats are written with "." whatever the locale, so a file reads the same everywhere.
@@ -1266,28 +1270,68 @@ bool DecodeEight(const unsigned char* Digits, Byte* Out) {
   return true;
 }
 
+#if defined(__SSE2__)
+// Sixteen digits at a time where the processor has 16-byte vectors: the same checks and sums
+// as DecodeEight, on each byte of the vector at once.
+bool DecodeSixteen(const unsigned char* Digits, Byte* Out) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Digits));
+  auto within = [](__m128i V, char Lo, char Hi) {
+    // Compared as signed bytes: a byte of 0x80 or more is below both bounds.
+    return _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(static_cast<char>(Lo - 1))),
+                         _mm_cmplt_epi8(V, _mm_set1_epi8(static_cast<char>(Hi + 1))));
+  };
+  const __m128i letter = within(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'f');
+  if (_mm_movemask_epi8(_mm_or_si128(within(x, '0', '9'), letter)) != 0xFFFF) return false;
+  const __m128i n = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+  // Each pair of digits, a 16-bit lane with the first digit low: the byte they stand for.
+  const __m128i v = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(n, 4), _mm_set1_epi16(0x00F0)), _mm_srli_epi16(n, 8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(v, v));
+  return true;
+}
+#endif
+
+// Count bytes decoded from twice as many digits of either case; false at the first that is no
+// digit.
+bool DecodeHex(const unsigned char* Digits, std::size_t Count, Byte* Out) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= Count; i += 8)
+    if (!DecodeSixteen(Digits + 2 * i, Out + i)) return false;
+#endif
+  if constexpr (std::endian::native == std::endian::little)
+    for (; i + 4 <= Count; i += 4)
+      if (!DecodeEight(Digits + 2 * i, Out + i)) return false;
+  for (; i < Count; ++i) {
+    const int hi = HexDigit(Digits[2 * i]), lo = HexDigit(Digits[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    Out[i] = static_cast<Byte>(hi << 4 | lo);
+  }
+  return true;
+}
+
 }  // namespace
 
 void TfrxXMLSerializer::ReadPropData(TPersistent* Object, std::string_view Digits) {
   // Digits of either case, as every version wrote them; anything else is damage, told once.
-  bool sound = Digits.size() % 2 == 0;
-  auto bytes = std::make_shared<TBytes>(sound ? Digits.size() / 2 : 0);
+  // A picture's data goes into a block of its own, apart from the value's head, as the reader
+  // keeps a long value: the picture then holds that block as it is instead of a copy of it.
   const auto* digits = reinterpret_cast<const unsigned char*>(Digits.data());
-  Byte* out = bytes->data();
-  const std::size_t n = bytes->size();
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little)
-    for (; sound && i + 4 <= n; i += 4) sound = DecodeEight(digits + 2 * i, out + i);
-  for (; sound && i < n; ++i) {
-    const int hi = HexDigit(digits[2 * i]), lo = HexDigit(digits[2 * i + 1]);
-    sound = hi >= 0 && lo >= 0;
-    out[i] = static_cast<Byte>(hi << 4 | lo);
-  }
+  const std::size_t n = Digits.size() / 2;
+  Byte first[160];
+  const std::size_t peek = std::min(n, sizeof first);
+  bool sound = Digits.size() % 2 == 0 && DecodeHex(digits, peek, first);
+  std::size_t head = sound ? StoredBinaryHeadSize(first, peek, n) : 0;
+  if (head >= n) head = 0;
+  auto body = std::make_shared<TBytes>(sound ? n - head : 0);
+  sound = sound && DecodeHex(digits + 2 * head, n - head, body->data());
   if (!sound) {
     AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
     return;
   }
-  ReadPropData(Object, TBytePieces(std::move(bytes)));
+  TBytePieces bytes;
+  if (head > 0) bytes.AppendCopy(first, head);
+  bytes.Append(std::move(body), 0, n - head);
+  ReadPropData(Object, bytes);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The .fr3 format: what a report writes, that what it writes reads back the same, how each
 // kind of attribute is read, and what a damaged or hostile file does to a report.
 #include "ReportTestUtil.h"
+#include "MetafileSamples.h"
 #include "TempFolder.h"
 #include "TestViews.h"
 
@@ -10,11 +11,14 @@
 #include "core/Streams.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "gui/Jpeg.h"
 #include "gui/MessageBox.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"
 #include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
 #include "report/common/frxRes.h"
 #include "report/model/frxVariables.h"
 #include "report/serialize/frxXML.h"
@@ -637,6 +641,10 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
   const std::size_t firstOdd = cases.size();
   for (const char* odd : {"/3", ":3", "@3", "G3", "`3", "g3", " 3", "\xC3\xA9"})
     cases.push_back(String("0844617461736574") + odd + "01010000084461746173657473");
+  // The same deep in a long value, where a picture's own bytes stand.
+  for (std::size_t at : {800, 806, 815})
+    for (const char* odd : {"/3", ":3", "@3", "G3", "`3", "g3", "\xC3\xA9"})
+      cases.push_back(String(at, '0') + odd + String(at % 2 ? 41 : 40, '0'));
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const String& hex = cases[i];
     SCOPED_TRACE(hex);
@@ -664,6 +672,72 @@ TEST(Fr3Format, MissingDamagedAndHostileFiles) {
   EXPECT_FALSE(r.LoadFromFile(dir / "none.fr3"));
   EXPECT_EQ(r.ObjectCount(), 0);
   EXPECT_EQ(r.Errors()->Count(), 0);
+}
+
+// A picture's value read from its digits: the graphic holds the very bytes written, below and
+// above the length from which the reader keeps a value as bytes, in either case of digits.
+TEST(Fr3Format, APicturesDigitsReadBackAsItsBytes) {
+  auto digits = [](const String& Bytes, bool Lower) {
+    const char* const set = Lower ? "0123456789abcdef" : "0123456789ABCDEF";
+    String out;
+    for (char c : Bytes) {
+      out += set[static_cast<Byte>(c) >> 4];
+      out += set[static_cast<Byte>(c) & 15];
+    }
+    return out;
+  };
+  auto le32 = [](std::size_t V) {
+    return String{char(V & 0xFF), char((V >> 8) & 0xFF), char((V >> 16) & 0xFF), char((V >> 24) & 0xFF)};
+  };
+  // The stored form: the property Data, a binary value of the class name and the graphic's
+  // data (a JPEG picture's after its own length).
+  auto stored = [&](const String& Class, const String& Data) {
+    const String value = char(Class.size()) + Class + Data;
+    return String("\x04" "Data" "\x0A") + le32(value.size()) + value;
+  };
+  String jpeg;
+  {
+    TBitmap b;
+    b.SetPixelFormat(pf24bit);
+    b.SetSize(40, 30);
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < 3 * b.Width(); ++x) b.ScanLine(y)[x] = Byte(x * 7 + y * 13);
+    b.ImageChanged();
+    TJPEGImage j;
+    j.Assign(&b);
+    j.JPEGNeeded();
+    jpeg.assign(j.Data().begin(), j.Data().end());
+  }
+  struct TCase {
+    const char* Name;
+    String Class, Bytes, Data;
+    bool Lower;
+  };
+  const String small = metafile_samples::Emf(), middle = metafile_samples::EmfWithRectangles(300),
+               large = metafile_samples::EmfWithRectangles(800);
+  ASSERT_LT(2 * middle.size(), MinXmlBinaryDigits);
+  ASSERT_GT(2 * large.size(), MinXmlBinaryDigits);
+  const TCase cases[] = {
+      {"a small metafile", "TForeignMetafile", small, small, false},
+      {"a metafile of 7 KB, lower case", "TForeignMetafile", middle, middle, true},
+      {"a metafile over 16 KB", "TForeignMetafile", large, large, false},
+      {"a JPEG picture", "TJPEGImage", jpeg, le32(jpeg.size()) + jpeg, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSilentReport r;
+    LoadText(r, Fr3("", "  <TfrxReportPage Name=\"Page1\">\r\n    <TfrxPictureView Name=\"Picture1\" Picture.PropData=\"" +
+                            digits(stored(c.Class, c.Data), c.Lower) + "\"/>\r\n  </TfrxReportPage>\r\n"));
+    EXPECT_EQ(r.Errors()->Text(), "");
+    auto* view = dynamic_cast<TfrxPictureView*>(r.FindObject("Picture1"));
+    ASSERT_NE(view, nullptr);
+    const TGraphic* g = view->Picture()->Graphic();
+    const TBytes* bytes = nullptr;
+    if (auto* m = dynamic_cast<const TForeignMetafile*>(g)) bytes = &m->Data();
+    if (auto* j = dynamic_cast<const TJPEGImage*>(g)) bytes = &j->Data();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(String(bytes->begin(), bytes->end()), c.Bytes);
+  }
 }
 
 TEST(Fr3Format, LoadErrorsAreReportedOnceByTheSilentMode) {

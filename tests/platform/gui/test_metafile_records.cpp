@@ -205,6 +205,38 @@ TEST(MetafileRecords, ACopyOfAPicturesBytesIsFoundByItsBlockAndABlockGoneLeavesN
   }
 }
 
+// Pictures of the same length alike but for one point of a long line, two of them and a dozen:
+// each has a read of its own, and a copy of each in a block of its own finds that read.
+TEST(MetafileRecords, PicturesAlikeButForAFewBytesHaveReadsOfTheirOwnThatTheirCopiesFind) {
+  auto bytesOf = [](int Which) {
+    mw::TEmfWriter e;
+    std::vector<mw::TPoint16> points;
+    for (int i = 0; i < 200; ++i) points.push_back({i, i % 7});
+    points[100].Y = 1000 + Which;
+    RecPolyline(e, points);
+    const String bytes = e.Bytes(300, 1100);
+    return std::shared_ptr<const TBytes>(new TBytes(bytes.begin(), bytes.end()));
+  };
+  for (int count : {2, 12}) {
+    SCOPED_TRACE(count);
+    std::vector<std::shared_ptr<const TBytes>> blocks;
+    std::vector<std::shared_ptr<const TMetafileRecords>> reads;
+    for (int i = 0; i < count; ++i) {
+      blocks.push_back(bytesOf(100 * count + i));
+      ASSERT_EQ(blocks.back()->size(), blocks.front()->size());
+      reads.push_back(TMetafileRecords::Read(blocks.back()));
+      ASSERT_EQ(reads.back()->Error(), "");
+      EXPECT_EQ(reads.back()->Data(), *blocks.back());
+      for (int j = 0; j < i; ++j) EXPECT_NE(reads[std::size_t(j)], reads.back()) << i << " took " << j << "'s read";
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      const auto copy = bytesOf(100 * count + i);
+      ASSERT_NE(copy.get(), blocks[std::size_t(i)].get());
+      EXPECT_EQ(TMetafileRecords::Read(copy), reads[std::size_t(i)]) << "copy of " << i;
+    }
+  }
+}
+
 // Bytes that are no metafile are refused, and the picture stays what it was: its bytes, its
 // size (40 x 20 as written) and its drawing.
 TEST(MetafileRecords, BytesThatAreNoMetafileLeaveThePictureAsItWas) {
