@@ -243,6 +243,25 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) { ForEachAt
 
 }  // namespace
 
+namespace {
+
+// An enumeration's name that the reader takes back as it stands: no blanks, entities or
+// digits to take it for a number.
+bool IsPlainEnumName(const String& Name) {
+  if (Name.empty() || !(std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')) return false;
+  return std::all_of(Name.begin(), Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// Whether an enumeration's value goes across a copy as it stands: its name is written, and the
+// reader takes that name back to the same value.
+bool EnumCopiesStraight(const TEnumInfo& Enum, Int64 Value) {
+  if (Value < Enum.MinValue() || Value > Enum.MaxValue()) return false;
+  const String& name = Enum.NameOf(static_cast<int>(Value));
+  return IsPlainEnumName(name) && Enum.ValueOf(name) == Value;
+}
+
+}  // namespace
+
 // The stored properties of one class as the writer goes through them, in one array read at
 // every object of the class: the kind the writer switches on, the accessor, the stored
 // condition, the default, and the head ` Name="` of the attribute ready to append. Kinds that
@@ -266,6 +285,9 @@ public:
     // compact one-letter names of prepared pages).
     const TPropInfo* ReadProp = nullptr;
     bool Plain = false;
+    // For an enumeration, the values from its least on (64 of them) that go across a copy as
+    // they stand, decided once for the class instead of at every copy.
+    std::uint64_t StraightEnums = 0;
     // Whether an ordinal of the value is written: default values only when asked for.
     bool Writes(Int64 Value, bool Defaults) const { return Defaults || !HasDefault || Value != OrdDefault; }
   };
@@ -276,7 +298,11 @@ public:
                  kNoPlace};
       switch (p->Kind) {
         case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
-        case tkEnumeration: step.Kind = kEnum; break;
+        case tkEnumeration:
+          step.Kind = kEnum;
+          for (Int64 v = p->Enum->MinValue(); v <= p->Enum->MaxValue() && v - p->Enum->MinValue() < 64; ++v)
+            if (EnumCopiesStraight(*p->Enum, v)) step.StraightEnums |= std::uint64_t(1) << (v - p->Enum->MinValue());
+          break;
         case tkFloat:
           step.Kind = kFloat;
           step.Place = p->Name == "Left" ? kLeft : p->Name == "Top" ? kTop : kNoPlace;
@@ -330,14 +356,20 @@ const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
   return *slot;
 }
 
-TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
-  FErrors->SetSorted(true);
-  FErrors->SetDuplicates(dupIgnore);
-}
+TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FStream(Stream) {}
 
 TfrxXMLSerializer::~TfrxXMLSerializer() = default;
 
-TStrings* TfrxXMLSerializer::Errors() const { return FErrors.get(); }
+// Made when first asked for: a serializer lives for every object copied, and nearly all of them
+// fail at nothing.
+TStrings* TfrxXMLSerializer::Errors() const {
+  if (!FErrors) {
+    FErrors = std::make_unique<TStringList>();
+    FErrors->SetSorted(true);
+    FErrors->SetDuplicates(dupIgnore);
+  }
+  return FErrors.get();
+}
 
 TfrxReport* TfrxXMLSerializer::Report() const { return FOwner ? FOwner->FindParentReport() : nullptr; }
 
@@ -348,7 +380,7 @@ String TfrxXMLSerializer::ObjectLabel(TPersistent* Object) const {
 
 void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, const String& Message) {
   if (!FCollectErrors) return;
-  FErrors->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
+  Errors()->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
 }
 
 // ---------------------------------------------------------------- writing
@@ -527,16 +559,20 @@ void TfrxXMLSerializer::ElementText(TfrxComponent* Object, bool IsRoot, String& 
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
   Item->SetName(Object->ClassName());
-  String text;
+  // Written into the one buffer of the whole tree, which has grown to an element's size after
+  // the first few, and kept at its own size: a text grown from nothing at every element costs
+  // more than its copy.
+  FScratch.clear();
   TXmlBinaries binaries;
-  ElementText(Object, IsRoot, text, binaries);
-  Item->SetText(std::move(text), std::move(binaries));
+  ElementText(Object, IsRoot, FScratch, binaries);
+  Item->SetText(String(FScratch), std::move(binaries));
   if (!SaveChildren) return;
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
 }
 
 bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
-  String text;
+  String& text = FScratch;
+  text.clear();
   TXmlBinaries binaries;
   ElementText(Object, IsRoot, text, binaries);
   if (text != Item->RawText()) return false;
@@ -889,7 +925,7 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Object, TfrxXMLItem* Item) {
   if (!FOwner) FOwner = Object;
   TClass rootClass = GetClass(Item->Name());
   if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
-    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
+    Errors()->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
     return;
   }
   TryFinally([&] { ReadElement(Item, nullptr, Object); }, [&] { FinishRead(); });
@@ -911,7 +947,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, Tf
     // counts as unknown, so a definition cannot make components of the program.
     TClass cls = GetClass(Item->Name());
     if (!IsReportObjectClass(cls)) {
-      FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
+      Errors()->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
       return;
     }
     object = static_cast<TfrxComponent*>(cls->Create(Parent));
@@ -926,7 +962,7 @@ void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, T
   if (!FOwner) FOwner = Object;
   TClass rootClass = GetClass(Source->ClassName());
   if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
-    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Source->ClassName());
+    Errors()->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Source->ClassName());
     return;
   }
   TryFinally(
@@ -938,17 +974,6 @@ void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, T
       },
       [&] { FinishRead(); });
 }
-
-namespace {
-
-// An enumeration's name that the reader takes back as it stands: no blanks, entities or
-// digits to take it for a number.
-bool IsPlainEnumName(const String& Name) {
-  if (Name.empty() || !(std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')) return false;
-  return std::all_of(Name.begin(), Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
-}  // namespace
 
 // Every value is handed over as the reader takes it from the text the writer makes of it.
 // Where that is the value itself (whole numbers, ordinals, names, UTF-8 text, shared bytes) it
@@ -1003,10 +1028,8 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
             const Int64 v = a.GetOrd(Source);
             done = !step.Writes(v, Writer.FSaveDefaultValues);
             if (done) break;
-            const TEnumInfo* e = step.Prop->Enum;
-            if (v < e->MinValue() || v > e->MaxValue()) break;
-            const String& name = e->NameOf(static_cast<int>(v));
-            if (!IsPlainEnumName(name) || e->ValueOf(name) != v) break;
+            const Int64 at = v - step.Prop->Enum->MinValue();
+            if (at >= 0 && at < 64 ? !(step.StraightEnums >> at & 1) : !EnumCopiesStraight(*step.Prop->Enum, v)) break;
             a.SetOrd(Target, v);
             done = true;
             break;
@@ -1029,6 +1052,10 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
             done = true;
             break;
           }
+          case TfrxAttributePlan::kReference:
+            // No reference is written: the target keeps its own, as reading would leave it.
+            done = !a.GetObj(Source);
+            break;
           case TfrxAttributePlan::kObject: {
             TObject* value = a.GetObj(Source);
             if (!value || KindOf<TWideStrings>(value)) {
