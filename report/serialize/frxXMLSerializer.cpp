@@ -285,6 +285,9 @@ public:
     // compact one-letter names of prepared pages).
     const TPropInfo* ReadProp = nullptr;
     bool Plain = false;
+    // Whether the property can be set, asked once: the answer is behind two pointers and a
+    // virtual call, and a copy asks for every value.
+    bool Writable = false;
     // For an enumeration, the values from its least on (64 of them) that go across a copy as
     // they stand, decided once for the class instead of at every copy.
     std::uint64_t StraightEnums = 0;
@@ -320,6 +323,7 @@ public:
       step.ReadProp = Class->FindProperty(p->Name);
       step.Plain = step.ReadProp == p && p->Name.size() > 1 && !SameText(p->Name, kTextAttribute) &&
                    !SameText(p->Name, "PropData");
+      step.Writable = p->Writable();
       FSteps.push_back(step);
     }
   }
@@ -1015,7 +1019,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
     const TPropAccessor& a = *step.Access;
     bool done = false;
     const bool isValue = step.Kind != TfrxAttributePlan::kObject;
-    if (step.Plain && isValue && !step.Prop->Writable()) continue;  // the reader leaves it
+    if (step.Plain && isValue && !step.Writable) continue;  // the reader leaves it
     if (step.Plain) try {
         switch (step.Kind) {
           case TfrxAttributePlan::kOrd: {
