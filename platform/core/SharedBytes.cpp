@@ -28,6 +28,8 @@ void TBytePieces::Append(TSharedBytes Block, std::size_t Offset, std::size_t Len
       return;
     }
   }
+  // Room for the few pieces a run nearly always has (a header, a block, a tail) at once.
+  if (FPieces.capacity() == 0) FPieces.reserve(4);
   FPieces.push_back({std::move(Block), Offset, Length});
   FSize += Length;
 }
