@@ -288,6 +288,19 @@ public:
     // Whether the property can be set, asked once: the answer is behind two pointers and a
     // virtual call, and a copy asks for every value.
     bool Writable = false;
+    // An owned object's kind as its declared class tells it, so that most values need no kind
+    // test of their own; Asked where a value of the class may be either.
+    enum TSub : unsigned char { kSubAsked, kSubWide, kSubList, kSubObject, kSubNone };
+    TSub Sub = kSubAsked;
+    // The kind of an owned object's value (not nullptr).
+    TSub SubOf(const TObject* Value) const {
+      if (Sub != kSubAsked) return Sub;
+      const TClass c = Value->ClassType();
+      return c->InheritsFrom(TWideStrings::StaticClass()) ? kSubWide
+             : c->InheritsFrom(TStrings::StaticClass())   ? kSubList
+             : c->InheritsFrom(TPersistent::StaticClass()) ? kSubObject
+                                                            : kSubNone;
+    }
     // For an enumeration, the values from its least on (64 of them) that go across a copy as
     // they stand, decided once for the class instead of at every copy.
     std::uint64_t StraightEnums = 0;
@@ -312,7 +325,10 @@ public:
           break;
         case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
         case tkVariant: step.Kind = kVariant; break;
-        case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
+        case tkClass:
+          step.Kind = p->IsReference() ? kReference : kObject;
+          if (step.Kind == kObject) step.Sub = DeclaredSub(p->PropClass());
+          break;
         default: continue;  // handlers, arrays, records
       }
       step.HeadAt = static_cast<std::uint32_t>(FHeads.size());
@@ -332,6 +348,19 @@ public:
   std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
 
 private:
+  // What every value of a declared class is; Asked where its subclasses may be lists and
+  // other objects alike.
+  static TStep::TSub DeclaredSub(TClass Declared) {
+    if (!Declared) return TStep::kSubAsked;
+    const TClass wide = TWideStrings::StaticClass(), list = TStrings::StaticClass();
+    if (Declared->InheritsFrom(wide)) return TStep::kSubWide;
+    if (Declared->InheritsFrom(list)) return TStep::kSubList;
+    if (Declared->InheritsFrom(TPersistent::StaticClass()) && !wide->InheritsFrom(Declared) &&
+        !list->InheritsFrom(Declared))
+      return TStep::kSubObject;
+    return TStep::kSubAsked;
+  }
+
   TClass FClass;
   std::vector<TStep> FSteps;
   String FHeads;
@@ -503,9 +532,11 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
       TObject* value = a.GetObj(Object);
       if (!value) break;
       const TPropInfo* p = step.Prop;
-      if (KindOf<TWideStrings>(value)) {
+      const auto sub = step.SubOf(value);
+      if (sub == TfrxAttributePlan::TStep::kSubWide) {
         // never stored
-      } else if (auto* list = KindOf<TStrings>(value)) {
+      } else if (sub == TfrxAttributePlan::TStep::kSubList) {
+        auto* list = static_cast<TStrings*>(value);
         // The lines joined by CR LF, escaped as one text.
         out += ' ';
         out += Prefix;
@@ -516,12 +547,12 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
           out.AppendEscaped(list->Strings(i));
         }
         out += '"';
-      } else if (auto* sub = KindOf<TPersistent>(value)) {
+      } else if (sub == TfrxAttributePlan::TStep::kSubObject) {
         const std::size_t length = Prefix.size();
         Prefix += p->Name;
         Prefix += '.';
         TScopeExit restore([&] { Prefix.resize(length); });
-        AppendAttributes(sub, Prefix, out);
+        AppendAttributes(static_cast<TPersistent*>(value), Prefix, out);
       }
       break;
     }
@@ -1061,30 +1092,29 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
             done = !a.GetObj(Source);
             break;
           case TfrxAttributePlan::kObject: {
+            using TStep = TfrxAttributePlan::TStep;
             TObject* value = a.GetObj(Source);
-            if (!value || KindOf<TWideStrings>(value)) {
+            const TStep::TSub sub = value ? step.SubOf(value) : TStep::kSubNone;
+            if (sub == TStep::kSubWide || sub == TStep::kSubNone) {
               done = true;  // nothing written
               break;
             }
-            if (KindOf<TStrings>(value)) break;
-            auto* sub = KindOf<TPersistent>(value);
-            if (!sub) {
-              done = true;
-              break;
-            }
+            if (sub == TStep::kSubList) break;
             // The reader's walk down a dotted name: an owned sub-object of the target's, or
             // nothing of the sub-object's is read.
-            if (step.Prop->Kind != tkClass || step.Prop->IsReference()) break;
-            auto* target = KindOf<TPersistent>(a.GetObj(Target));
+            assert(step.Prop->Kind == tkClass && !step.Prop->IsReference());
+            TObject* to = a.GetObj(Target);
+            auto* target = step.Sub == TStep::kSubObject && to ? static_cast<TPersistent*>(to) : KindOf<TPersistent>(to);
             if (!target) {
               done = true;
               break;
             }
+            auto* from = static_cast<TPersistent*>(value);
             const std::size_t length = Prefix.size();
             Prefix += step.Prop->Name;
             Prefix += '.';
             TScopeExit restore([&] { Prefix.resize(length); });
-            CopyAttributes(sub, target, Root, Prefix, Writer);
+            CopyAttributes(from, target, Root, Prefix, Writer);
             done = true;
             break;
           }
