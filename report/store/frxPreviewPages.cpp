@@ -686,7 +686,11 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   TReuse::TBuilt* built = nullptr;
   if (FReuse) {
     built = &FReuse->Last;
-    *built = TReuse::TBuilt();
+    // Started afresh, its list keeping the room the last page's objects took: pages mostly
+    // hold alike numbers of objects.
+    built->Page = nullptr;
+    built->Reusable = false;
+    built->Objects.clear();
     built->Source = source;
   }
   // Each element with its parent object and, when the build is recorded, the parent's index.
