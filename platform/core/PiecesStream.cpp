@@ -13,6 +13,9 @@ namespace {
 // is shared: copied, it is copied again when read back, at every copy of its object.
 constexpr std::size_t kShareFrom = 256;
 
+// The room a stream's own block starts with.
+constexpr std::size_t kFirstTail = 64;
+
 }  // namespace
 
 // ---------------------------------------------------------------- TPiecesStream
@@ -71,6 +74,9 @@ Int64 TPiecesStream::Write(const void* Buffer, Int64 Count) {
   if (FPosition < static_cast<Int64>(FPieces.Size())) Flatten();
   const auto at = static_cast<std::size_t>(FPosition - static_cast<Int64>(FPieces.Size()));
   const auto n = static_cast<std::size_t>(Count);
+  // Written a few bytes at a time (a property's name, a tag, a length): the block starts with
+  // room for them all rather than growing from one byte.
+  if (FTail.capacity() == 0) FTail.reserve(std::max<std::size_t>(at + n, kFirstTail));
   if (FTail.size() < at + n) FTail.resize(at + n);
   std::memcpy(FTail.data() + at, Buffer, n);
   FPosition += Count;

@@ -28,6 +28,8 @@ void TBytePieces::Append(TSharedBytes Block, std::size_t Offset, std::size_t Len
       return;
     }
   }
+  // Room for the few pieces a run nearly always has (a header, a block, a tail) at once.
+  if (FPieces.capacity() == 0) FPieces.reserve(4);
   FPieces.push_back({std::move(Block), Offset, Length});
   FSize += Length;
 }
@@ -81,7 +83,11 @@ bool TBytePieces::operator==(const TBytePieces& Other) const {
     const TPiece& a = FPieces[i];
     const TPiece& b = Other.FPieces[j];
     const std::size_t n = std::min(a.Length - at, b.Length - bt);
-    if (std::memcmp(a.Block->data() + a.Offset + at, b.Block->data() + b.Offset + bt, n) != 0) return false;
+    // A stretch of the same block at the same place is the same bytes: a picture compared
+    // with what was kept of it shares its block, megabytes not read again.
+    const Byte* x = a.Block->data() + a.Offset + at;
+    const Byte* y = b.Block->data() + b.Offset + bt;
+    if (x != y && std::memcmp(x, y, n) != 0) return false;
     at += n;
     bt += n;
     if (at == a.Length) ++i, at = 0;

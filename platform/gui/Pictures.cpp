@@ -708,7 +708,9 @@ void TPicture::WriteData(TStream* Stream) {
     Stream->WriteBuffer(FRefusedData.data(), Int64(FRefusedData.size()));
     return;
   }
-  String name = FGraphic ? FGraphic->ClassName() : String();
+  // The class's own name, not a copy of it: a picture is written at every save and compare.
+  static const String kNone;
+  const String& name = FGraphic ? FGraphic->ClassType()->Name() : kNone;
   Byte len = Byte(std::min<std::size_t>(name.size(), 255));
   Stream->WriteBuffer(&len, 1);
   if (len) Stream->WriteBuffer(name.data(), len);

@@ -247,6 +247,25 @@ template <class F> void ForEachAttribute(const String& Text, F&& Fn) { ForEachAt
 
 }  // namespace
 
+namespace {
+
+// An enumeration's name that the reader takes back as it stands: no blanks, entities or
+// digits to take it for a number.
+bool IsPlainEnumName(const String& Name) {
+  if (Name.empty() || !(std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')) return false;
+  return std::all_of(Name.begin(), Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+// Whether an enumeration's value goes across a copy as it stands: its name is written, and the
+// reader takes that name back to the same value.
+bool EnumCopiesStraight(const TEnumInfo& Enum, Int64 Value) {
+  if (Value < Enum.MinValue() || Value > Enum.MaxValue()) return false;
+  const String& name = Enum.NameOf(static_cast<int>(Value));
+  return IsPlainEnumName(name) && Enum.ValueOf(name) == Value;
+}
+
+}  // namespace
+
 // The stored properties of one class as the writer goes through them, in one array read at
 // every object of the class: the kind the writer switches on, the accessor, the stored
 // condition, the default, and the head ` Name="` of the attribute ready to append. Kinds that
@@ -270,6 +289,25 @@ public:
     // compact one-letter names of prepared pages).
     const TPropInfo* ReadProp = nullptr;
     bool Plain = false;
+    // Whether the property can be set, asked once: the answer is behind two pointers and a
+    // virtual call, and a copy asks for every value.
+    bool Writable = false;
+    // An owned object's kind as its declared class tells it, so that most values need no kind
+    // test of their own; Asked where a value of the class may be either.
+    enum TSub : unsigned char { kSubAsked, kSubWide, kSubList, kSubObject, kSubNone };
+    TSub Sub = kSubAsked;
+    // The kind of an owned object's value (not nullptr).
+    TSub SubOf(const TObject* Value) const {
+      if (Sub != kSubAsked) return Sub;
+      const TClass c = Value->ClassType();
+      return c->InheritsFrom(TWideStrings::StaticClass()) ? kSubWide
+             : c->InheritsFrom(TStrings::StaticClass())   ? kSubList
+             : c->InheritsFrom(TPersistent::StaticClass()) ? kSubObject
+                                                            : kSubNone;
+    }
+    // For an enumeration, the values from its least on (64 of them) that go across a copy as
+    // they stand, decided once for the class instead of at every copy.
+    std::uint64_t StraightEnums = 0;
     // Whether an ordinal of the value is written: default values only when asked for.
     bool Writes(Int64 Value, bool Defaults) const { return Defaults || !HasDefault || Value != OrdDefault; }
   };
@@ -280,14 +318,21 @@ public:
                  kNoPlace};
       switch (p->Kind) {
         case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: step.Kind = kOrd; break;
-        case tkEnumeration: step.Kind = kEnum; break;
+        case tkEnumeration:
+          step.Kind = kEnum;
+          for (Int64 v = p->Enum->MinValue(); v <= p->Enum->MaxValue() && v - p->Enum->MinValue() < 64; ++v)
+            if (EnumCopiesStraight(*p->Enum, v)) step.StraightEnums |= std::uint64_t(1) << (v - p->Enum->MinValue());
+          break;
         case tkFloat:
           step.Kind = kFloat;
           step.Place = p->Name == "Left" ? kLeft : p->Name == "Top" ? kTop : kNoPlace;
           break;
         case tkString: case tkLString: case tkWString: step.Kind = kStr; break;
         case tkVariant: step.Kind = kVariant; break;
-        case tkClass: step.Kind = p->IsReference() ? kReference : kObject; break;
+        case tkClass:
+          step.Kind = p->IsReference() ? kReference : kObject;
+          if (step.Kind == kObject) step.Sub = DeclaredSub(p->PropClass());
+          break;
         default: continue;  // handlers, arrays, records
       }
       step.HeadAt = static_cast<std::uint32_t>(FHeads.size());
@@ -298,6 +343,7 @@ public:
       step.ReadProp = Class->FindProperty(p->Name);
       step.Plain = step.ReadProp == p && p->Name.size() > 1 && !SameText(p->Name, kTextAttribute) &&
                    !SameText(p->Name, "PropData");
+      step.Writable = p->Writable();
       FSteps.push_back(step);
     }
   }
@@ -306,6 +352,19 @@ public:
   std::string_view Head(const TStep& Step) const { return std::string_view(FHeads).substr(Step.HeadAt, Step.HeadLength); }
 
 private:
+  // What every value of a declared class is; Asked where its subclasses may be lists and
+  // other objects alike.
+  static TStep::TSub DeclaredSub(TClass Declared) {
+    if (!Declared) return TStep::kSubAsked;
+    const TClass wide = TWideStrings::StaticClass(), list = TStrings::StaticClass();
+    if (Declared->InheritsFrom(wide)) return TStep::kSubWide;
+    if (Declared->InheritsFrom(list)) return TStep::kSubList;
+    if (Declared->InheritsFrom(TPersistent::StaticClass()) && !wide->InheritsFrom(Declared) &&
+        !list->InheritsFrom(Declared))
+      return TStep::kSubObject;
+    return TStep::kSubAsked;
+  }
+
   TClass FClass;
   std::vector<TStep> FSteps;
   String FHeads;
@@ -334,14 +393,20 @@ const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
   return *slot;
 }
 
-TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FErrors(std::make_unique<TStringList>()), FStream(Stream) {
-  FErrors->SetSorted(true);
-  FErrors->SetDuplicates(dupIgnore);
-}
+TfrxXMLSerializer::TfrxXMLSerializer(TStream* Stream) : FStream(Stream) {}
 
 TfrxXMLSerializer::~TfrxXMLSerializer() = default;
 
-TStrings* TfrxXMLSerializer::Errors() const { return FErrors.get(); }
+// Made when first asked for: a serializer lives for every object copied, and nearly all of them
+// fail at nothing.
+TStrings* TfrxXMLSerializer::Errors() const {
+  if (!FErrors) {
+    FErrors = std::make_unique<TStringList>();
+    FErrors->SetSorted(true);
+    FErrors->SetDuplicates(dupIgnore);
+  }
+  return FErrors.get();
+}
 
 TfrxReport* TfrxXMLSerializer::Report() const { return FOwner ? FOwner->FindParentReport() : nullptr; }
 
@@ -352,7 +417,7 @@ String TfrxXMLSerializer::ObjectLabel(TPersistent* Object) const {
 
 void TfrxXMLSerializer::AddError(TPersistent* Object, const String& Attribute, const String& Message) {
   if (!FCollectErrors) return;
-  FErrors->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
+  Errors()->Add(ObjectLabel(Object) + "." + Attribute + ": " + Message);
 }
 
 // ---------------------------------------------------------------- writing
@@ -471,9 +536,11 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
       TObject* value = a.GetObj(Object);
       if (!value) break;
       const TPropInfo* p = step.Prop;
-      if (KindOf<TWideStrings>(value)) {
+      const auto sub = step.SubOf(value);
+      if (sub == TfrxAttributePlan::TStep::kSubWide) {
         // never stored
-      } else if (auto* list = KindOf<TStrings>(value)) {
+      } else if (sub == TfrxAttributePlan::TStep::kSubList) {
+        auto* list = static_cast<TStrings*>(value);
         // The lines joined by CR LF, escaped as one text.
         out += ' ';
         out += Prefix;
@@ -484,12 +551,12 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
           out.AppendEscaped(list->Strings(i));
         }
         out += '"';
-      } else if (auto* sub = KindOf<TPersistent>(value)) {
+      } else if (sub == TfrxAttributePlan::TStep::kSubObject) {
         const std::size_t length = Prefix.size();
         Prefix += p->Name;
         Prefix += '.';
         TScopeExit restore([&] { Prefix.resize(length); });
-        AppendAttributes(sub, Prefix, out);
+        AppendAttributes(static_cast<TPersistent*>(value), Prefix, out);
       }
       break;
     }
@@ -531,16 +598,20 @@ void TfrxXMLSerializer::ElementText(TfrxComponent* Object, bool IsRoot, String& 
 
 void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot) {
   Item->SetName(Object->ClassName());
-  String text;
+  // Written into the one buffer of the whole tree, which has grown to an element's size after
+  // the first few, and kept at its own size: a text grown from nothing at every element costs
+  // more than its copy.
+  FScratch.clear();
   TXmlBinaries binaries;
-  ElementText(Object, IsRoot, text, binaries);
-  Item->SetText(std::move(text), std::move(binaries));
+  ElementText(Object, IsRoot, FScratch, binaries);
+  Item->SetText(String(FScratch), std::move(binaries));
   if (!SaveChildren) return;
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
 }
 
 bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
-  String text;
+  String& text = FScratch;
+  text.clear();
   TXmlBinaries binaries;
   ElementText(Object, IsRoot, text, binaries);
   if (text != Item->RawText()) return false;
@@ -893,7 +964,7 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Object, TfrxXMLItem* Item) {
   if (!FOwner) FOwner = Object;
   TClass rootClass = GetClass(Item->Name());
   if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
-    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
+    Errors()->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
     return;
   }
   TryFinally([&] { ReadElement(Item, nullptr, Object); }, [&] { FinishRead(); });
@@ -915,7 +986,7 @@ void TfrxXMLSerializer::ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, Tf
     // counts as unknown, so a definition cannot make components of the program.
     TClass cls = GetClass(Item->Name());
     if (!IsReportObjectClass(cls)) {
-      FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
+      Errors()->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Item->Name());
       return;
     }
     object = static_cast<TfrxComponent*>(cls->Create(Parent));
@@ -930,7 +1001,7 @@ void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, T
   if (!FOwner) FOwner = Object;
   TClass rootClass = GetClass(Source->ClassName());
   if (!rootClass || !rootClass->InheritsFrom(TfrxComponent::StaticClass())) {
-    FErrors->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Source->ClassName());
+    Errors()->Add(ReportResources()->TextOf("xrCantFindClass") + " " + Source->ClassName());
     return;
   }
   TryFinally(
@@ -942,17 +1013,6 @@ void TfrxXMLSerializer::ReadCopy(TfrxComponent* Source, TfrxComponent* Object, T
       },
       [&] { FinishRead(); });
 }
-
-namespace {
-
-// An enumeration's name that the reader takes back as it stands: no blanks, entities or
-// digits to take it for a number.
-bool IsPlainEnumName(const String& Name) {
-  if (Name.empty() || !(std::isalpha(static_cast<unsigned char>(Name[0])) || Name[0] == '_')) return false;
-  return std::all_of(Name.begin(), Name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-}
-
-}  // namespace
 
 // Every value is handed over as the reader takes it from the text the writer makes of it.
 // Where that is the value itself (whole numbers, ordinals, names, UTF-8 text, shared bytes) it
@@ -994,7 +1054,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
     const TPropAccessor& a = *step.Access;
     bool done = false;
     const bool isValue = step.Kind != TfrxAttributePlan::kObject;
-    if (step.Plain && isValue && !step.Prop->Writable()) continue;  // the reader leaves it
+    if (step.Plain && isValue && !step.Writable) continue;  // the reader leaves it
     if (step.Plain) try {
         switch (step.Kind) {
           case TfrxAttributePlan::kOrd: {
@@ -1007,10 +1067,8 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
             const Int64 v = a.GetOrd(Source);
             done = !step.Writes(v, Writer.FSaveDefaultValues);
             if (done) break;
-            const TEnumInfo* e = step.Prop->Enum;
-            if (v < e->MinValue() || v > e->MaxValue()) break;
-            const String& name = e->NameOf(static_cast<int>(v));
-            if (!IsPlainEnumName(name) || e->ValueOf(name) != v) break;
+            const Int64 at = v - step.Prop->Enum->MinValue();
+            if (at >= 0 && at < 64 ? !(step.StraightEnums >> at & 1) : !EnumCopiesStraight(*step.Prop->Enum, v)) break;
             a.SetOrd(Target, v);
             done = true;
             break;
@@ -1033,31 +1091,34 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
             done = true;
             break;
           }
+          case TfrxAttributePlan::kReference:
+            // No reference is written: the target keeps its own, as reading would leave it.
+            done = !a.GetObj(Source);
+            break;
           case TfrxAttributePlan::kObject: {
+            using TStep = TfrxAttributePlan::TStep;
             TObject* value = a.GetObj(Source);
-            if (!value || KindOf<TWideStrings>(value)) {
+            const TStep::TSub sub = value ? step.SubOf(value) : TStep::kSubNone;
+            if (sub == TStep::kSubWide || sub == TStep::kSubNone) {
               done = true;  // nothing written
               break;
             }
-            if (KindOf<TStrings>(value)) break;
-            auto* sub = KindOf<TPersistent>(value);
-            if (!sub) {
-              done = true;
-              break;
-            }
+            if (sub == TStep::kSubList) break;
             // The reader's walk down a dotted name: an owned sub-object of the target's, or
             // nothing of the sub-object's is read.
-            if (step.Prop->Kind != tkClass || step.Prop->IsReference()) break;
-            auto* target = KindOf<TPersistent>(a.GetObj(Target));
+            assert(step.Prop->Kind == tkClass && !step.Prop->IsReference());
+            TObject* to = a.GetObj(Target);
+            auto* target = step.Sub == TStep::kSubObject && to ? static_cast<TPersistent*>(to) : KindOf<TPersistent>(to);
             if (!target) {
               done = true;
               break;
             }
+            auto* from = static_cast<TPersistent*>(value);
             const std::size_t length = Prefix.size();
             Prefix += step.Prop->Name;
             Prefix += '.';
             TScopeExit restore([&] { Prefix.resize(length); });
-            CopyAttributes(sub, target, Root, Prefix, Writer);
+            CopyAttributes(from, target, Root, Prefix, Writer);
             done = true;
             break;
           }

@@ -204,7 +204,7 @@ private:
   String ObjectLabel(TPersistent* Object) const;
   TfrxReport* Report() const;
 
-  std::unique_ptr<TStringList> FErrors;
+  mutable std::unique_ptr<TStringList> FErrors;
   std::vector<TFixup> FFixups;
   std::vector<TfrxComponent*> FRead;  // in reading order, for the loaded pass
   TfrxComponent* FOwner = nullptr;
@@ -216,6 +216,8 @@ private:
   Extended FPlacedLeft = 0, FPlacedTop = 0;
   static constexpr int kPlanSlotBits = 4;
   const TfrxAttributePlan* FPlans[1 << kPlanSlotBits] = {};
+  // The element text being written or compared, one object's at a time.
+  String FScratch;
 };
 
 // "ClassName attributes" read once, for many new objects of that class: a prepared page builds

@@ -135,7 +135,17 @@ void TfrxOutline::ShiftItems(TfrxXMLItem* Item, int NewTop) {
 
 // ---------------------------------------------------------------- dictionary
 
-bool TfrxDictionary::TLess::operator()(const String& A, const String& B) const { return CompareText(A, B) < 0; }
+std::size_t TfrxDictionary::THash::operator()(const String& Name) const noexcept {
+  // Every character, ASCII letters folded to lower case, as SameText compares them.
+  std::size_t h = 0xCBF29CE484222325ull;
+  for (char c : Name) {
+    const auto u = static_cast<unsigned char>(c);
+    h = (h ^ (u >= 'A' && u <= 'Z' ? u | 0x20 : u)) * 0x100000001B3ull;
+  }
+  return h;
+}
+
+bool TfrxDictionary::TSame::operator()(const String& A, const String& B) const noexcept { return SameText(A, B); }
 
 void TfrxDictionary::Add(const String& ShortName, const String& SourceName, TfrxComponent* Object) {
   // A name from outside may stand anywhere above where a walk would resume.
@@ -143,22 +153,23 @@ void TfrxDictionary::Add(const String& ShortName, const String& SourceName, Tfrx
   FNames[ShortName] = TEntry{SourceName, Object};
 }
 
-String TfrxDictionary::CreateUniqueName(const String& Prefix) const {
+String TfrxDictionary::CreateUniqueName(const String& Prefix) const { return UniqueName(Prefix, LowerCase(Prefix)); }
+
+String TfrxDictionary::UniqueName(const String& Prefix, const String& Key) const {
   // Short names of a prefix are handed out from 1 without gaps: halving finds the filled
   // range quickly, the walk upward the first free number. The start only moves up as names
   // are added, so the walk resumes where the last one for the prefix stopped when that is
   // further on: each name costs a constant number of lookups, however many there are.
-  const String key = LowerCase(Prefix);
-  int& resume = FNextFree[key];
+  int& resume = FNextFree[Key];
   int n = resume;
   // While only this dictionary's own names were added since the last halving, the halving
   // cannot land above the resume point (every number above it was free then and none was
   // handed out since): the walk goes on from there.
-  if (!FResumeExact.count(key)) {
+  if (!FResumeExact.count(Key)) {
     n = 10000;
     while (n > 1 && !Contains(Prefix + IntToStr(n))) n /= 2;
     n = std::max(n, resume);
-    FResumeExact.insert(key);
+    FResumeExact.insert(Key);
   }
   while (Contains(Prefix + IntToStr(n))) ++n;
   resume = n;
@@ -167,10 +178,12 @@ String TfrxDictionary::CreateUniqueName(const String& Prefix) const {
 
 void TfrxDictionary::AddUnique(const String& Prefix, const String& SourceName, String& ShortName,
                                TfrxComponent* Object) {
-  ShortName = CreateUniqueName(Prefix);
-  FNames[ShortName] = TEntry{SourceName, Object};
-  // The name also reads as another prefix's number where one prefix starts the other.
   const String key = LowerCase(Prefix);
+  ShortName = UniqueName(Prefix, key);
+  FNames[ShortName] = TEntry{SourceName, Object};
+  // The number just given is taken now: the next walk starts past it.
+  ++FNextFree[key];
+  // The name also reads as another prefix's number where one prefix starts the other.
   std::erase_if(FResumeExact, [&key](const String& Other) {
     return Other != key && (Other.starts_with(key) || key.starts_with(Other));
   });
@@ -195,7 +208,12 @@ void TfrxDictionary::Clear() {
 }
 
 void TfrxDictionary::Write(TfrxXMLItem* Item) const {
-  for (const auto& [name, entry] : FNames) {
+  std::vector<const std::pair<const String, TEntry>*> sorted;
+  sorted.reserve(FNames.size());
+  for (const auto& named : FNames) sorted.push_back(&named);
+  std::sort(sorted.begin(), sorted.end(), [](auto* A, auto* B) { return CompareText(A->first, B->first) < 0; });
+  for (const auto* named : sorted) {
+    const auto& [name, entry] = *named;
     TfrxXMLItem* e = Item->AddChild();
     e->SetName(name);
     e->SetText("name=\"" + entry.SourceName + "\"");
@@ -370,7 +388,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
     auto* c = static_cast<TfrxComponent*>(design->ClassType()->Create(parentCopy));
     c->Assign(design);
     c->SetName(design->Name());
-    String prefix = dynamic_cast<TfrxBand*>(c) ? String("b") : AnsiLowerCase(c->BaseName().substr(0, 1));
+    String prefix = KindOf<TfrxBand>(c) ? String("b") : AnsiLowerCase(c->BaseName().substr(0, 1));
     String shortName;
     FDictionary.AddUnique(prefix, "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
     TSourceInfo& info = FCopyInfo[c];
@@ -668,7 +686,11 @@ TfrxReportPage* TfrxPreviewPages::BuildPage(TfrxXMLItem* Item) {
   TReuse::TBuilt* built = nullptr;
   if (FReuse) {
     built = &FReuse->Last;
-    *built = TReuse::TBuilt();
+    // Started afresh, its list keeping the room the last page's objects took: pages mostly
+    // hold alike numbers of objects.
+    built->Page = nullptr;
+    built->Reusable = false;
+    built->Objects.clear();
     built->Source = source;
   }
   // Each element with its parent object and, when the build is recorded, the parent's index.

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <list>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -71,10 +70,17 @@ private:
     String SourceName;
     TfrxComponent* Object;
   };
-  struct TLess {
-    bool operator()(const String& A, const String& B) const;
+  // Names are one whatever their case; written in CompareText's order. Hashed: every source
+  // object's name is looked up when it is added and at every page built from it.
+  struct THash {
+    std::size_t operator()(const String& Name) const noexcept;
   };
-  std::map<String, TEntry, TLess> FNames;
+  struct TSame {
+    bool operator()(const String& A, const String& B) const noexcept;
+  };
+  std::unordered_map<String, TEntry, THash, TSame> FNames;
+  // CreateUniqueName with the prefix's lower case made.
+  String UniqueName(const String& Prefix, const String& Key) const;
   // Per prefix (lower-cased), the number CreateUniqueName answered last. Names are only ever
   // added, so the numbers between the halving's start and it are still taken: the walk upward
   // goes on from there instead of over every name again.

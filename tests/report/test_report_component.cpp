@@ -503,6 +503,21 @@ TEST(ReportObjectCopy, ACopyHoldsWhatItsWrittenElementReadsBack) {
   auto* inside = new TfrxMemoView(band);
   inside->Assign(memo);
   check(inside, next);
+
+  // A reference the source does not hold is not written: the element read into an object that
+  // holds one leaves it, and so does the copy.
+  auto* unlinked = new TfrxMemoView(band);
+  unlinked->SetName("Unlinked");
+  auto* read = new TfrxMemoView(band);
+  read->SetFlowTo(next);
+  TfrxXMLItem element;
+  unlinked->SaveToItem(&element, false, true);
+  read->LoadFromItem(&element);
+  EXPECT_EQ(read->FlowTo(), next);
+  auto* copied = new TfrxMemoView(band);
+  copied->SetFlowTo(next);
+  copied->Assign(unlinked);
+  EXPECT_EQ(copied->FlowTo(), next);
 }
 
 // A picture's copy is what its written bytes read back as: the metafile and the size its header

@@ -322,6 +322,25 @@ TEST(PreviewDictionary, UniqueNamesFollowTheFilledRange) {
   EXPECT_EQ(d.SourceName("m9"), "");
 }
 
+// A prepared report lists its short names in name order, without regard to case, however they
+// came in; a name in another case is the same name.
+TEST(PreviewDictionary, NamesAreWrittenInNameOrderAndFoundInAnyCase) {
+  TfrxDictionary d;
+  for (const char* n : {"m9", "B2", "m10", "b10", "a1"}) d.Add(n, String("Page0.") + n, nullptr);
+  d.Add("M9", "Page1.Memo9", nullptr);
+  EXPECT_EQ(d.Count(), 5);
+  EXPECT_EQ(d.SourceName("m9"), "Page1.Memo9");
+  EXPECT_EQ(d.SourceName("b2"), "Page0.B2");
+  EXPECT_FALSE(d.Contains("m1"));
+  TfrxXMLItem root;
+  d.Write(&root);
+  std::vector<String> written;
+  for (int i = 0; i < root.ChildCount(); ++i) written.push_back(root.ChildAt(i)->Name() + " " + root.ChildAt(i)->Text());
+  const std::vector<String> expected = {"a1 name=\"Page0.a1\"", "b10 name=\"Page0.b10\"", "B2 name=\"Page0.B2\"",
+                                        "m10 name=\"Page0.m10\"", "m9 name=\"Page1.Memo9\""};
+  EXPECT_EQ(written, expected);
+}
+
 // The names a dictionary hands out are those of the rule itself (halve from 10,000 while the
 // name is free, then the first free number upward), whatever came before: names of several
 // prefixes in any case, explicit names in and beyond the halving points, gaps, and Clear.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -29,6 +30,40 @@ TBytes AllOf(TStream& S) {
     at += n;
   }
   return out;
+}
+
+// Runs of pieces are equal when their bytes are, however blocks and pieces hold them: the same
+// stretch of one block, the same bytes in another block, split at other places.
+TEST(SharedBytes, RunsOfPiecesAreEqualByTheirBytes) {
+  const TSharedBytes block = Block(1000, 3);
+  auto copy = std::make_shared<TBytes>(*block);
+  auto changed = std::make_shared<TBytes>(*block);
+  (*changed)[999] ^= 1;
+  auto run = [](std::initializer_list<std::tuple<TSharedBytes, std::size_t, std::size_t>> Pieces) {
+    TBytePieces r;
+    for (const auto& [b, at, n] : Pieces) r.Append(b, at, n);
+    return r;
+  };
+  const TBytePieces whole = run({{block, 0, 1000}});
+  struct Case {
+    const char* what;
+    TBytePieces other;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"the same block", run({{block, 0, 1000}}), true},
+      {"the same block in two pieces", run({{block, 0, 300}, {block, 300, 700}}), true},
+      {"a copy of its bytes", run({{copy, 0, 1000}}), true},
+      {"the block, then the copy", run({{block, 0, 500}, {copy, 500, 500}}), true},
+      {"its last byte changed", run({{block, 0, 500}, {changed, 500, 500}}), false},
+      {"the same block one byte on", run({{block, 1, 999}, {block, 0, 1}}), false},
+      {"one byte short", run({{block, 0, 999}}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(whole == c.other, c.equal);
+    EXPECT_EQ(c.other == whole, c.equal);
+  }
 }
 
 TEST(SharedBytes, AStreamOfPiecesKeepsSharedBlocksAndReadsAsAMemoryStreamReads) {
