@@ -5,6 +5,14 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool NeedsReference(char c) { return c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>'; }
@@ -90,3 +98,83 @@ void AppendXmlHex(String& Out, const void* Data, std::size_t Count) {
     *o++ = kDigits[p[i] & 15];
   }
 }
+
+// ---------------------------------------------------------------- binary values
+
+namespace {
+
+// A hexadecimal digit's value, -1 for anything else.
+int HexDigit(unsigned char C) {
+  return C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+}
+
+// Eight digits at a time, as one word: each byte is checked for a digit of either case and
+// turned into its value in a few operations for all eight, and the four bytes they stand for
+// come out together. A picture's digits are most of a report file, and a table looked up per
+// pair missed the cache at nearly every pair.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+
+// The high bit of each byte set where the byte (below 0x80) lies in [Lo, Hi].
+constexpr std::uint64_t Between(std::uint64_t V, unsigned Lo, unsigned Hi) {
+  return (V + kOnes * (0x80 - Lo)) & ~(V + kOnes * (0x7F - Hi)) & kHigh;
+}
+
+// The four bytes eight digits stand for, first digit first; false where one is no digit.
+bool DecodeEight(const unsigned char* Digits, Byte* Out) {
+  std::uint64_t x;
+  std::memcpy(&x, Digits, 8);
+  if (x & kHigh) return false;
+  // A letter of either case folded to lower case; a digit is checked as it stands (folding
+  // would take control characters for digits).
+  const std::uint64_t ok = Between(x, '0', '9') | Between(x | kOnes * 0x20, 'a', 'f');
+  if (ok != kHigh) return false;
+  // A digit's low four bits are its value, a letter's plus nine (letters have bit 6 set).
+  const std::uint64_t n = (x & kOnes * 0x0F) + 9 * ((x >> 6) & kOnes);
+  std::uint64_t v = ((n << 4) | (n >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
+  v = (v | v >> 16) & 0xFFFFFFFFull;
+  const auto word = static_cast<std::uint32_t>(v);
+  std::memcpy(Out, &word, 4);
+  return true;
+}
+
+#if defined(__SSE2__)
+// Sixteen digits at a time where the processor has 16-byte vectors: the same checks and sums
+// as DecodeEight, on each byte of the vector at once.
+bool DecodeSixteen(const unsigned char* Digits, Byte* Out) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Digits));
+  auto within = [](__m128i V, char Lo, char Hi) {
+    // Compared as signed bytes: a byte of 0x80 or more is below both bounds.
+    return _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(static_cast<char>(Lo - 1))),
+                         _mm_cmplt_epi8(V, _mm_set1_epi8(static_cast<char>(Hi + 1))));
+  };
+  const __m128i letter = within(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'f');
+  if (_mm_movemask_epi8(_mm_or_si128(within(x, '0', '9'), letter)) != 0xFFFF) return false;
+  const __m128i n = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
+  // Each pair of digits, a 16-bit lane with the first digit low: the byte they stand for.
+  const __m128i v = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(n, 4), _mm_set1_epi16(0x00F0)), _mm_srli_epi16(n, 8));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(v, v));
+  return true;
+}
+#endif
+
+}  // namespace
+
+bool DecodeXmlHex(const char* Digits, std::size_t Count, Byte* Out) {
+  const auto* d = reinterpret_cast<const unsigned char*>(Digits);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= Count; i += 8)
+    if (!DecodeSixteen(d + 2 * i, Out + i)) return false;
+#endif
+  if constexpr (std::endian::native == std::endian::little)
+    for (; i + 4 <= Count; i += 4)
+      if (!DecodeEight(d + 2 * i, Out + i)) return false;
+  for (; i < Count; ++i) {
+    const int hi = HexDigit(d[2 * i]), lo = HexDigit(d[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    Out[i] = static_cast<Byte>(hi << 4 | lo);
+  }
+  return true;
+}
+

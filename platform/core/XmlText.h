@@ -6,7 +6,7 @@
 // reference to a code above 127 ("&#8364;", "&#x1F600;") comes back as that character's
 // UTF-8 bytes, whichever tree reads it.
 // Declares XmlEscapeText, XmlUnescapeText, TXmlNamedEntities and the hexadecimal digits of binary
-// values (AppendXmlHex, XmlHexValue).
+// values (AppendXmlHex, XmlHexValue, DecodeXmlHex).
 #include "core/System.h"
 
 #include <string_view>
@@ -35,3 +35,8 @@ inline int XmlHexValue(char C) {
   if (C >= 'A' && C <= 'F') return C - 'A' + 10;
   return -1;
 }
+
+// Count bytes decoded from twice as many hexadecimal digits at Digits, of either case (files
+// of every version, and values the writer made); false at a pair with a character that is no
+// digit, with Out then holding part of the bytes. Long runs are decoded many digits at a time.
+bool DecodeXmlHex(const char* Digits, std::size_t Count, Byte* Out);

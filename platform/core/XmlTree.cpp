@@ -58,8 +58,8 @@ std::size_t FindAttr(std::string_view Text, std::string_view Name) {
   return std::string_view::npos;
 }
 
-// Upper-case hexadecimal digits decoded into Out, a pair at a time; High holds a first digit
-// that waits for its second (-1 for none), across calls.
+// Upper-case hexadecimal digits, checked when the value was found, decoded into Out; High
+// holds a first digit that waits for its second (-1 for none), across calls.
 void DecodeDigits(const char* Digits, std::size_t Count, Byte*& Out, int& High) {
   std::size_t i = 0;
   if (High >= 0 && Count > 0) {
@@ -67,7 +67,11 @@ void DecodeDigits(const char* Digits, std::size_t Count, Byte*& Out, int& High) 
     High = -1;
     i = 1;
   }
-  for (; i + 1 < Count; i += 2) *Out++ = static_cast<Byte>(XmlHexValue(Digits[i]) << 4 | XmlHexValue(Digits[i + 1]));
+  const std::size_t pairs = (Count - i) / 2;
+  [[maybe_unused]] const bool digits = DecodeXmlHex(Digits + i, pairs, Out);
+  assert(digits);
+  Out += pairs;
+  i += 2 * pairs;
   if (i < Count) High = XmlHexValue(Digits[i]);
 }
 

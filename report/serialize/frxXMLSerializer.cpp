@@ -16,6 +16,7 @@
 #include "report/common/frxUtils.h"
 #include "report/serialize/frxXML.h"
 #include "core/UserTexts.h"
+#include "core/XmlText.h"
 #include "core/Format.h"
 #include "gui/Pictures.h"
 
@@ -30,10 +31,6 @@
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -1294,97 +1291,19 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
   }
 }
 
-namespace {
-
-// A hexadecimal digit's value, -1 for anything else.
-int HexDigit(unsigned char C) {
-  return C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
-}
-
-// Eight digits at a time, as one word: each byte is checked for a digit of either case and
-// turned into its value in a few operations for all eight, and the four bytes they stand for
-// come out together. A picture's digits are most of a report file, and a table looked up per
-// pair missed the cache at nearly every pair.
-constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-
-// The high bit of each byte set where the byte (below 0x80) lies in [Lo, Hi].
-constexpr std::uint64_t Between(std::uint64_t V, unsigned Lo, unsigned Hi) {
-  return (V + kOnes * (0x80 - Lo)) & ~(V + kOnes * (0x7F - Hi)) & kHigh;
-}
-
-// The four bytes eight digits stand for, first digit first; false where one is no digit.
-bool DecodeEight(const unsigned char* Digits, Byte* Out) {
-  std::uint64_t x;
-  std::memcpy(&x, Digits, 8);
-  if (x & kHigh) return false;
-  // A letter of either case folded to lower case; a digit is checked as it stands (folding
-  // would take control characters for digits).
-  const std::uint64_t ok = Between(x, '0', '9') | Between(x | kOnes * 0x20, 'a', 'f');
-  if (ok != kHigh) return false;
-  // A digit's low four bits are its value, a letter's plus nine (letters have bit 6 set).
-  const std::uint64_t n = (x & kOnes * 0x0F) + 9 * ((x >> 6) & kOnes);
-  std::uint64_t v = ((n << 4) | (n >> 8)) & 0x00FF00FF00FF00FFull;
-  v = (v | v >> 8) & 0x0000FFFF0000FFFFull;
-  v = (v | v >> 16) & 0xFFFFFFFFull;
-  const auto word = static_cast<std::uint32_t>(v);
-  std::memcpy(Out, &word, 4);
-  return true;
-}
-
-#if defined(__SSE2__)
-// Sixteen digits at a time where the processor has 16-byte vectors: the same checks and sums
-// as DecodeEight, on each byte of the vector at once.
-bool DecodeSixteen(const unsigned char* Digits, Byte* Out) {
-  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Digits));
-  auto within = [](__m128i V, char Lo, char Hi) {
-    // Compared as signed bytes: a byte of 0x80 or more is below both bounds.
-    return _mm_and_si128(_mm_cmpgt_epi8(V, _mm_set1_epi8(static_cast<char>(Lo - 1))),
-                         _mm_cmplt_epi8(V, _mm_set1_epi8(static_cast<char>(Hi + 1))));
-  };
-  const __m128i letter = within(_mm_or_si128(x, _mm_set1_epi8(0x20)), 'a', 'f');
-  if (_mm_movemask_epi8(_mm_or_si128(within(x, '0', '9'), letter)) != 0xFFFF) return false;
-  const __m128i n = _mm_add_epi8(_mm_and_si128(x, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
-  // Each pair of digits, a 16-bit lane with the first digit low: the byte they stand for.
-  const __m128i v = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(n, 4), _mm_set1_epi16(0x00F0)), _mm_srli_epi16(n, 8));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(v, v));
-  return true;
-}
-#endif
-
-// Count bytes decoded from twice as many digits of either case; false at the first that is no
-// digit.
-bool DecodeHex(const unsigned char* Digits, std::size_t Count, Byte* Out) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 8 <= Count; i += 8)
-    if (!DecodeSixteen(Digits + 2 * i, Out + i)) return false;
-#endif
-  if constexpr (std::endian::native == std::endian::little)
-    for (; i + 4 <= Count; i += 4)
-      if (!DecodeEight(Digits + 2 * i, Out + i)) return false;
-  for (; i < Count; ++i) {
-    const int hi = HexDigit(Digits[2 * i]), lo = HexDigit(Digits[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
-    Out[i] = static_cast<Byte>(hi << 4 | lo);
-  }
-  return true;
-}
-
-}  // namespace
-
 void TfrxXMLSerializer::ReadPropData(TPersistent* Object, std::string_view Digits) {
   // Digits of either case, as every version wrote them; anything else is damage, told once.
   // A picture's data goes into a block of its own, apart from the value's head, as the reader
   // keeps a long value: the picture then holds that block as it is instead of a copy of it.
-  const auto* digits = reinterpret_cast<const unsigned char*>(Digits.data());
+  const char* digits = Digits.data();
   const std::size_t n = Digits.size() / 2;
   Byte first[160];
   const std::size_t peek = std::min(n, sizeof first);
-  bool sound = Digits.size() % 2 == 0 && DecodeHex(digits, peek, first);
+  bool sound = Digits.size() % 2 == 0 && DecodeXmlHex(digits, peek, first);
   std::size_t head = sound ? StoredBinaryHeadSize(first, peek, n) : 0;
   if (head >= n) head = 0;
   auto body = std::make_shared<TBytes>(sound ? n - head : 0);
-  sound = sound && DecodeHex(digits + 2 * head, n - head, body->data());
+  sound = sound && DecodeXmlHex(digits + 2 * head, n - head, body->data());
   if (!sound) {
     AddError(Object, "PropData", ReportResources()->TextOf("exNotHexData"));
     return;

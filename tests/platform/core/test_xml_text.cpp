@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 // The value of attribute v of the document's one element, as the tree reads it from a file.
@@ -128,4 +132,43 @@ TEST(XmlText, EveryValueSurvivesEscapingAndDecoding) {
     EXPECT_EQ(WrittenAndRead(v, xneQuotOnly), v);
     EXPECT_EQ(WrittenAndRead(v, xneAll), v);
   }
+}
+
+// Binary values' digits decoded: every byte from its two digits written by the C library, in
+// either case, from every start and for every length up to past two of the widest steps, so
+// each step and the pairs left after it are crossed; and a character that is no digit refused
+// wherever it stands.
+TEST(XmlText, HexDigitsDecodeToTheirBytesAndAnythingElseIsRefused) {
+  std::vector<Byte> bytes(256 + 40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<Byte>(i * 7 + 3);
+  for (const char* format : {"%02X", "%02x"}) {
+    SCOPED_TRACE(format);
+    String digits;
+    for (Byte b : bytes) {
+      char two[3];
+      std::snprintf(two, sizeof two, format, b);
+      digits += two;
+    }
+    std::vector<Byte> out(bytes.size());
+    ASSERT_TRUE(DecodeXmlHex(digits.data(), bytes.size(), out.data()));
+    EXPECT_EQ(out, bytes);
+    for (std::size_t from = 0; from < 9; ++from)
+      for (std::size_t count = 0; count <= 40; ++count) {
+        std::vector<Byte> part(count + 1, 0xEE);
+        ASSERT_TRUE(DecodeXmlHex(digits.data() + 2 * from, count, part.data())) << from << " " << count;
+        EXPECT_TRUE(std::equal(part.begin(), part.begin() + static_cast<std::ptrdiff_t>(count), bytes.begin() + static_cast<std::ptrdiff_t>(from)))
+            << from << " " << count;
+        EXPECT_EQ(part[count], 0xEE) << "written past the end: " << from << " " << count;
+      }
+  }
+  // Each character just outside the digits' and letters' ranges, a blank, a control character
+  // and a byte of a multi-byte character, at every place of a run crossing every step.
+  const String good = "0123456789ABCDEFabcdef0123456789abcdefABCDEF0123456789ABCDEF0123456789012345";
+  for (char bad : {'/', ':', '@', 'G', '`', 'g', ' ', '\x10', '\xE4'})
+    for (std::size_t at = 0; at < good.size(); ++at) {
+      String digits = good;
+      digits[at] = bad;
+      std::vector<Byte> out(good.size() / 2);
+      EXPECT_FALSE(DecodeXmlHex(digits.data(), out.size(), out.data())) << int(static_cast<unsigned char>(bad)) << " at " << at;
+    }
 }
