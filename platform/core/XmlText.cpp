@@ -87,16 +87,38 @@ String XmlUnescapeText(std::string_view Value, TXmlNamedEntities Named) {
   return out;
 }
 
-void AppendXmlHex(String& Out, const void* Data, std::size_t Count) {
+char* EncodeXmlHex(const void* Data, std::size_t Count, char* Out) {
+  const auto* p = static_cast<const unsigned char*>(Data);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: each nibble n becomes '0' + n, plus 7 past nine ('A' - '9' - 1),
+  // and the high nibbles are interleaved before the low ones.
+  for (; i + 16 <= Count; i += 16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(x, 4), nibble), low = _mm_and_si128(x, nibble);
+    auto digits = [](__m128i N) {
+      const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(N, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+      return _mm_add_epi8(_mm_add_epi8(N, _mm_set1_epi8('0')), letter);
+    };
+    const __m128i h = digits(high), l = digits(low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_unpacklo_epi8(h, l));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 16), _mm_unpackhi_epi8(h, l));
+    Out += 32;
+  }
+#endif
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  for (; i < Count; ++i) {
+    *Out++ = kDigits[p[i] >> 4];
+    *Out++ = kDigits[p[i] & 15];
+  }
+  return Out;
+}
+
+void AppendXmlHex(String& Out, const void* Data, std::size_t Count) {
   const std::size_t at = Out.size();
   Out.resize(at + 2 * Count);
-  char* o = Out.data() + at;
-  const auto* p = static_cast<const unsigned char*>(Data);
-  for (std::size_t i = 0; i < Count; ++i) {
-    *o++ = kDigits[p[i] >> 4];
-    *o++ = kDigits[p[i] & 15];
-  }
+  EncodeXmlHex(Data, Count, Out.data() + at);
 }
 
 // ---------------------------------------------------------------- binary values

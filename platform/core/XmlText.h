@@ -6,7 +6,7 @@
 // reference to a code above 127 ("&#8364;", "&#x1F600;") comes back as that character's
 // UTF-8 bytes, whichever tree reads it.
 // Declares XmlEscapeText, XmlUnescapeText, TXmlNamedEntities and the hexadecimal digits of binary
-// values (AppendXmlHex, XmlHexValue, DecodeXmlHex).
+// values (AppendXmlHex, EncodeXmlHex, XmlHexValue, DecodeXmlHex).
 #include "core/System.h"
 
 #include <string_view>
@@ -28,6 +28,8 @@ String XmlUnescapeText(std::string_view Value, TXmlNamedEntities Named);
 // Binary values stand in attribute text as upper-case hexadecimal digits, two to a byte: Count
 // bytes from Data appended to Out in that form.
 void AppendXmlHex(String& Out, const void* Data, std::size_t Count);
+// The same digits written at Out, which has room for 2 * Count; gives the end of what it wrote.
+char* EncodeXmlHex(const void* Data, std::size_t Count, char* Out);
 // The value of one upper-case hexadecimal digit, -1 for any other character (lower-case
 // digits included: only what the writer writes is taken for a binary value).
 inline int XmlHexValue(char C) {

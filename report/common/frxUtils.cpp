@@ -8,6 +8,7 @@
 #include "core/Streams.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
+#include "core/XmlText.h"
 #include "gui/Application.h"
 #include "gui/Canvas.h"
 #include "gui/ExtCtrls.h"
@@ -46,14 +47,8 @@ String NextSeparatedPiece(const String& Text, int& Pos, char Separator) {
 // ---------------------------------------------------------------- hexadecimal
 
 String StreamToHex(TMemoryStream* Stream) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  const auto* p = static_cast<const Byte*>(Stream->Memory());
   String out;
-  out.reserve(static_cast<std::size_t>(Stream->Size()) * 2);
-  for (Int64 i = 0; i < Stream->Size(); ++i) {
-    out += kDigits[p[i] >> 4];
-    out += kDigits[p[i] & 15];
-  }
+  AppendXmlHex(out, Stream->Memory(), static_cast<std::size_t>(Stream->Size()));
   Stream->SetPosition(0);
   return out;
 }

@@ -105,13 +105,7 @@ public:
       }
     }
     if (static_cast<std::size_t>(FEnd - FAt) < 2 * Bytes.Size()) Grow(2 * Bytes.Size());
-    Bytes.ForEach([this](const Byte* Data, std::size_t Count) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      for (std::size_t i = 0; i < Count; ++i) {
-        *FAt++ = kDigits[Data[i] >> 4];
-        *FAt++ = kDigits[Data[i] & 15];
-      }
-    });
+    Bytes.ForEach([this](const Byte* Data, std::size_t Count) { FAt = EncodeXmlHex(Data, Count, FAt); });
   }
 
   TfrxTextOut& operator+=(char C) {

@@ -134,6 +134,29 @@ TEST(XmlText, EveryValueSurvivesEscapingAndDecoding) {
   }
 }
 
+// Binary values' bytes written as digits: the C library's upper-case pairs, from every start
+// and for every length up to past two of the widest steps, and nothing written past them.
+TEST(XmlText, BytesAreWrittenAsTheirUpperCaseDigits) {
+  std::vector<Byte> bytes(256 + 40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<Byte>(i * 11 + 5);
+  String expected;
+  for (Byte b : bytes) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02X", b);
+    expected += two;
+  }
+  String whole;
+  AppendXmlHex(whole, bytes.data(), bytes.size());
+  EXPECT_EQ(whole, expected);
+  for (std::size_t from = 0; from < 17; ++from)
+    for (std::size_t count = 0; count <= 40; ++count) {
+      String out(2 * count + 1, '#');
+      char* end = EncodeXmlHex(bytes.data() + from, count, out.data());
+      EXPECT_EQ(end, out.data() + 2 * count) << from << " " << count;
+      EXPECT_EQ(out, expected.substr(2 * from, 2 * count) + "#") << from << " " << count;
+    }
+}
+
 // Binary values' digits decoded: every byte from its two digits written by the C library, in
 // either case, from every start and for every length up to past two of the widest steps, so
 // each step and the pairs left after it are crossed; and a character that is no digit refused
