@@ -130,6 +130,16 @@ inline std::size_t TextHash(std::string_view s) noexcept {
   h *= 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
 }
+// The same agreement over every character: for names that differ only in their middle (the
+// numbered names a counter hands out), which the short hash above puts in one bucket.
+inline std::size_t WholeTextHash(std::string_view s) noexcept {
+  std::size_t h = 0xCBF29CE484222325ull;
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    h = (h ^ (u >= 'A' && u <= 'Z' ? u | 0x20 : u)) * 0x100000001B3ull;
+  }
+  return h;
+}
 int AnsiCompareStr(std::string_view a, std::string_view b);   // the program's collation: core/Collation.h
 int AnsiCompareText(std::string_view a, std::string_view b);  // the same without regard to case
 // Equal but for case: character by character the same upper case and the same lower case (so

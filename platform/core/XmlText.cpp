@@ -132,8 +132,8 @@ int HexDigit(unsigned char C) {
 
 // Eight digits at a time, as one word: each byte is checked for a digit of either case and
 // turned into its value in a few operations for all eight, and the four bytes they stand for
-// come out together. A picture's digits are most of a report file, and a table looked up per
-// pair missed the cache at nearly every pair.
+// come out together. The digits of pictures are most of the files that hold them, and a table
+// looked up per pair missed the cache at nearly every pair.
 constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
 
 // The high bit of each byte set where the byte (below 0x80) lies in [Lo, Hi].
@@ -199,4 +199,3 @@ bool DecodeXmlHex(const char* Digits, std::size_t Count, Byte* Out) {
   }
   return true;
 }
-

@@ -135,15 +135,7 @@ void TfrxOutline::ShiftItems(TfrxXMLItem* Item, int NewTop) {
 
 // ---------------------------------------------------------------- dictionary
 
-std::size_t TfrxDictionary::THash::operator()(const String& Name) const noexcept {
-  // Every character, ASCII letters folded to lower case, as SameText compares them.
-  std::size_t h = 0xCBF29CE484222325ull;
-  for (char c : Name) {
-    const auto u = static_cast<unsigned char>(c);
-    h = (h ^ (u >= 'A' && u <= 'Z' ? u | 0x20 : u)) * 0x100000001B3ull;
-  }
-  return h;
-}
+std::size_t TfrxDictionary::THash::operator()(const String& Name) const noexcept { return WholeTextHash(Name); }
 
 bool TfrxDictionary::TSame::operator()(const String& A, const String& B) const noexcept { return SameText(A, B); }
 

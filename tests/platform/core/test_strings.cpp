@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -47,8 +50,14 @@ TEST(CaseInsensitiveNames, SameTextFoldsOnlyAsciiLettersAndTextHashAgrees) {
     EXPECT_EQ(SameText(c.a, c.b), CompareText(c.a, c.b) == 0);
     if (c.same) {
       EXPECT_EQ(TextHash(c.a), TextHash(c.b));
+      EXPECT_EQ(WholeTextHash(c.a), WholeTextHash(c.b));
     }
   }
+  // The whole-text hash reads every character: numbered names that differ only in their middle
+  // hash apart (the short hash reads three characters and gives all of these one value).
+  std::set<std::size_t> hashes;
+  for (int n = 0; n < 10; ++n) hashes.insert(WholeTextHash("m10" + std::to_string(n) + "5"));
+  EXPECT_EQ(hashes.size(), 10u);
 }
 
 TEST(CaseInsensitiveNames, AnsiCompareTextFoldsAsciiRunsAndMultiByteCharacters) {
