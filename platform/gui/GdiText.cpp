@@ -117,6 +117,15 @@ const QRawFont& TFontFace::Raw() const {
   return *FRaw;
 }
 
+const QFontMetricsF& TFontFace::MetricsF() const {
+  if (!FMetricsF) {
+    FMetricsF = std::make_unique<QFontMetricsF>(Font);
+    FAscentF = FMetricsF->ascent();
+    FDescentF = FMetricsF->descent();
+  }
+  return *FMetricsF;
+}
+
 int TFontFace::GlyphCount() const {
   if (FGlyphCount < 0) FGlyphCount = ::GlyphCount(Raw());
   return FGlyphCount;

@@ -114,9 +114,22 @@ struct TFontFace {
   // The face's own glyphs, for texts placed glyph by glyph; made when first asked for.
   const QRawFont& Raw() const;
   int GlyphCount() const;  // of Raw (see GlyphCount below)
+  // Its measures in fractions of a pixel, for text placed by them (a played metafile's); taken
+  // once, when first asked for: each ask of the toolkit finds the font's engine again.
+  const QFontMetricsF& MetricsF() const;
+  double AscentF() const {
+    MetricsF();
+    return FAscentF;
+  }
+  double DescentF() const {
+    MetricsF();
+    return FDescentF;
+  }
 
 private:
   mutable std::unique_ptr<QRawFont> FRaw;
+  mutable std::unique_ptr<QFontMetricsF> FMetricsF;
+  mutable double FAscentF = 0, FDescentF = 0;
   mutable int FGlyphCount = -1;
   static constexpr int kUnmeasured = INT_MIN;
   mutable std::vector<int> FLatinAdvances;  // by code below 256, kUnmeasured until asked

@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -285,7 +284,7 @@ public:
   // to a byte. ByteDx: an advance for each byte, or none.
   void SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const;
   // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
-  const TPlayFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
+  const TFontFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
 
   // ---- bitmaps (MetafilePlayBitmaps.cpp)
   // A record's device-independent bitmap (DecodeDib), when its pixels are within the bound.
@@ -325,15 +324,15 @@ private:
   // Where a text of the font selected stands; false when it is too small to draw.
   bool PlaceText(const TPlayTextRun& Run, QPointF Reference, TTextPlace& Place) const;
   // The face that draws it there, its glyphs ready.
-  const TPlayFace& TextFace(const TTextPlace& Place);
-  TTextAdvances TextAdvances(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face, double AdvanceScale) const;
+  const TFontFace& TextFace(const TTextPlace& Place);
+  TTextAdvances TextAdvances(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face, double AdvanceScale) const;
   // The extra of SetTextJustification spread over the text's breaks.
   void JustifyText(const QString& Text, double AdvanceScale, TTextAdvances& A);
   // The text's cell in its frame, placed by the text alignment.
-  QRectF TextCell(const TPlayFace& Face, double Width) const;
+  QRectF TextCell(const TFontFace& Face, double Width) const;
   // The current position past a text drawn from it.
   void MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place);
-  void DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face, const TTextPlace& Place,
+  void DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face, const TTextPlace& Place,
                    const TTextAdvances& A, const QRectF& Cell, const QPainterPath& Box);
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
@@ -391,17 +390,15 @@ private:
   double PixelWork(double Area, double Rows) const;
   bool FOverBound = false;
   bool FAbandoned = false;
-  struct TFaceKey {
-    const TPlayFont* Font;
+  // The faces realised for the play's fonts, by font, em and width: a picture uses a few, each
+  // again and again, so a short list is looked through. The font is held, so that no font made
+  // later is taken for it at the same address.
+  struct TFaceUse {
+    std::shared_ptr<const TPlayFont> Font;
     int Em, Width;
-    bool operator==(const TFaceKey&) const = default;
+    std::shared_ptr<const TFontFace> Face;
   };
-  struct TFaceKeyHash {
-    std::size_t operator()(const TFaceKey& K) const {
-      return std::hash<const void*>()(K.Font) ^ (std::size_t(K.Em) * 0x9E3779B97F4A7C15ull) ^ std::size_t(K.Width);
-    }
-  };
-  std::unordered_map<TFaceKey, std::unique_ptr<TPlayFace>, TFaceKeyHash> FFaces;
+  std::vector<TFaceUse> FFaces;
   // The path being recorded (out pixels) and whether one is open or was ended.
   bool FInPath = false;
   QPainterPath FPath;

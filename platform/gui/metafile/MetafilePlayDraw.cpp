@@ -19,6 +19,7 @@
 #include <QtGui/QPainterPathStroker>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -317,6 +318,9 @@ void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurren
     return;
   }
   QPainterPath line(Out(FromCurrent ? S.Position : Points.front()));
+  // Room for every point at once: a chart's line of many points would otherwise grow the path
+  // again and again.
+  line.reserve(int(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
   for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) line.lineTo(Out(Points[i]));
   if (FromCurrent) S.Position = Points.back();
   if (Points.size() < 2 && !FromCurrent) return;

@@ -123,13 +123,14 @@ void EmfCreateFont(P& Player, const TRecordView& R) {
   LOGFONT& lf = font->Lf;
   const std::size_t at = offsetof(U_EMREXTCREATEFONTINDIRECTW, elfw);
   SetLogFont(lf, R.I32(at), R.I32(at + 4), R.I32(at + 8), R.I32(at + 12), R.I32(at + 16), R.Sub(at + 20, 8));
-  std::u16string face;
+  QString face;
+  face.reserve(U_LF_FACESIZE);
   for (std::size_t i = 0; i < U_LF_FACESIZE; ++i) {
     const char16_t c = R.U16(at + 28 + 2 * i);
     if (!c) break;
-    face += c;
+    face += QChar(c);
   }
-  lf.lfFaceName = QString::fromUtf16(face.data(), qsizetype(face.size())).toStdString();
+  lf.lfFaceName = face.toStdString();
   Player.Keep(R.U32(offsetof(U_EMREXTCREATEFONTINDIRECTW, ihFont)), std::move(font));
 }
 
@@ -225,10 +226,9 @@ std::size_t EmfText(P& Player, const TRecordView& R, std::size_t At, std::size_t
   if (offDx && R.Has(offDx, std::uint64_t(count) * (pairs ? 8 : 4) > R.Size ? R.Size + 1 : count * (pairs ? 8 : 4)))
     for (std::size_t i = 0; i < count; ++i) dx.push_back(R.I32(offDx + 4 * i * (pairs ? 2 : 1)));
   if (Unit == 2) {
-    std::u16string text;
-    text.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) text += char16_t(R.U16(offString + 2 * i));
-    run.Text = QString::fromUtf16(text.data(), qsizetype(text.size()));
+    run.Text.resize(qsizetype(count));
+    QChar* text = run.Text.data();
+    for (std::size_t i = 0; i < count; ++i) text[i] = QChar(R.U16(offString + 2 * i));
     run.Dx = std::move(dx);
   } else {
     Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + offString), count), dx);

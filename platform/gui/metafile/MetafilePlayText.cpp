@@ -201,7 +201,7 @@ QString DecodeCharset8Bit(std::string_view Bytes, int Charset, std::vector<int>*
   return out;
 }
 
-const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of, bool CellHeight, double Em, int Width) {
+const TFontFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of, bool CellHeight, double Em, int Width) {
   const TPlayFont& Font = *Of;
   // A positive height is the cell's: the em is in proportion, by the face's own measure.
   if (CellHeight) {
@@ -214,14 +214,13 @@ const TPlayFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
     Em *= Font.CellToEm;
   }
   const int em = int(std::lround(std::min(Em, kMaxEm)));
-  const TFaceKey key{Of.get(), em, Width};
-  auto it = FFaces.find(key);
-  if (it != FFaces.end()) return *it->second;
+  for (const TFaceUse& use : FFaces)
+    if (use.Font == Of && use.Em == em && use.Width == Width) return *use.Face;
   // Faces of many sizes (a text stretched record by record) are not kept past a bound.
   if (FFaces.size() >= 256) FFaces.clear();
   LOGFONT made = Font.Lf;
   made.lfWidth = Width;
-  return *FFaces.emplace(key, std::make_unique<TPlayFace>(Of, SharedFace(made, em, !FRaster))).first->second;
+  return *FFaces.emplace_back(TFaceUse{Of, em, Width, SharedFace(made, em, !FRaster)}).Face;
 }
 
 // ---------------------------------------------------------------- a text record's steps
@@ -297,18 +296,11 @@ bool TRecordPlayer::PlaceText(const TPlayTextRun& Run, QPointF Reference, TTextP
   return true;
 }
 
-const TPlayFace& TRecordPlayer::TextFace(const TTextPlace& Place) {
-  const TPlayFace& face = Face(S.Font, Place.Height > 0, Place.Em,
-                               int(std::lround(ClampCoord(S.Font->Lf.lfWidth * Place.AdvanceScale))));
-  if (!face.RawMade) {
-    face.Raw = face.Made->Raw();
-    face.GlyphCount = face.Made->GlyphCount();
-    face.RawMade = true;
-  }
-  return face;
+const TFontFace& TRecordPlayer::TextFace(const TTextPlace& Place) {
+  return Face(S.Font, Place.Height > 0, Place.Em, int(std::lround(ClampCoord(S.Font->Lf.lfWidth * Place.AdvanceScale))));
 }
 
-TRecordPlayer::TTextAdvances TRecordPlayer::TextAdvances(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face,
+TRecordPlayer::TTextAdvances TRecordPlayer::TextAdvances(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face,
                                                          double AdvanceScale) const {
   // The record's advances, mapped, else the face's own (no kerning, as GDI places them) with
   // the character extra.
@@ -319,7 +311,7 @@ TRecordPlayer::TTextAdvances TRecordPlayer::TextAdvances(const TPlayTextRun& Run
   // record's advances only).
   if (Run.Options & U_ETO_GLYPH_INDEX) {
     a.Glyphs.resize(n);
-    for (qsizetype i = 0; i < n; ++i) a.Glyphs[i] = Text[i].unicode() < Face.GlyphCount ? Text[i].unicode() : kNoGlyph;
+    for (qsizetype i = 0; i < n; ++i) a.Glyphs[i] = Text[i].unicode() < Face.GlyphCount() ? Text[i].unicode() : kNoGlyph;
   }
   if (!Run.Dx.empty()) {
     for (qsizetype i = 0; i < n; ++i) {
@@ -334,7 +326,7 @@ TRecordPlayer::TTextAdvances TRecordPlayer::TextAdvances(const TPlayTextRun& Run
     QList<quint32> held;
     for (const quint32 g : a.Glyphs)
       if (g != kNoGlyph) held.append(g);
-    const QList<QPointF> own = Face.Raw.advancesForGlyphIndexes(held);
+    const QList<QPointF> own = Face.Raw().advancesForGlyphIndexes(held);
     qsizetype k = 0;
     for (qsizetype i = 0; i < n; ++i) {
       if (a.Glyphs[i] == kNoGlyph) continue;
@@ -345,14 +337,14 @@ TRecordPlayer::TTextAdvances TRecordPlayer::TextAdvances(const TPlayTextRun& Run
   }
   QList<quint32> glyphs(n);
   int count = int(n);
-  if (!Face.Raw.isValid() || !Face.Raw.glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) || count != n)
+  if (!Face.Raw().isValid() || !Face.Raw().glyphIndexesForChars(Text.constData(), int(n), glyphs.data(), &count) || count != n)
     glyphs.fill(0);
-  const QList<QPointF> held = Face.Raw.isValid() ? Face.Raw.advancesForGlyphIndexes(glyphs) : QList<QPointF>();
+  const QList<QPointF> held = Face.Raw().isValid() ? Face.Raw().advancesForGlyphIndexes(glyphs) : QList<QPointF>();
   for (qsizetype i = 0; i < n; ++i) {
     if (Text[i].isLowSurrogate()) continue;
     const qsizetype len = Text[i].isHighSurrogate() && i + 1 < n ? 2 : 1;
     // A character the face lacks is measured in the face that draws it.
-    const double own = glyphs[i] && len == 1 && i < held.size() ? held[i].x() : Face.Metrics.horizontalAdvance(Text.mid(i, len));
+    const double own = glyphs[i] && len == 1 && i < held.size() ? held[i].x() : Face.MetricsF().horizontalAdvance(Text.mid(i, len));
     a.Each[std::size_t(i)] = float(own + extra);
     a.Width += a.Each[std::size_t(i)];
   }
@@ -383,16 +375,16 @@ void TRecordPlayer::JustifyText(const QString& Text, double AdvanceScale, TTextA
   }
 }
 
-QRectF TRecordPlayer::TextCell(const TPlayFace& Face, double Width) const {
+QRectF TRecordPlayer::TextCell(const TFontFace& Face, double Width) const {
   // The reference point at the cell's left, centre or right (a mirrored layout's left is the
   // page's right), at its top, baseline or bottom.
   unsigned align = S.TextAlign & TA_CENTER;
   if ((S.Layout & U_LAYOUT_RTL) && align != TA_CENTER) align ^= TA_RIGHT;
   const double x0 = align == TA_CENTER ? -Width / 2 : align == TA_RIGHT ? -Width : 0;
   const double baseline = (S.TextAlign & TA_BASELINE) == TA_BASELINE ? 0
-                          : (S.TextAlign & TA_BOTTOM)                ? -Face.Descent
-                                                                     : Face.Ascent;
-  return QRectF(x0, baseline - Face.Ascent, Width, Face.Ascent + Face.Descent);
+                          : (S.TextAlign & TA_BOTTOM)                ? -Face.DescentF()
+                                                                     : Face.AscentF();
+  return QRectF(x0, baseline - Face.AscentF(), Width, Face.AscentF() + Face.DescentF());
 }
 
 void TRecordPlayer::MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place) {
@@ -405,7 +397,7 @@ void TRecordPlayer::MoveAlongText(QPointF Reference, double Width, const TTextPl
   S.Position = Reference + QPointF(along * std::cos(a), -along * std::sin(a));
 }
 
-void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TPlayFace& Face,
+void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face,
                                 const TTextPlace& Place, const TTextAdvances& A, const QRectF& Cell,
                                 const QPainterPath& Box) {
   SyncClip();
@@ -427,7 +419,7 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
   if (S.Opaque) FPainter->fillRect(Cell.translated(shift), QColor::fromRgb(S.BkColour | 0xFF000000u));
   FPainter->setFont(Face.Font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
-  const QPointF start = QPointF(Cell.left(), Cell.top() + Face.Ascent) + shift;
+  const QPointF start = QPointF(Cell.left(), Cell.top() + Face.AscentF()) + shift;
   if (Run.Options & U_ETO_GLYPH_INDEX) {
     QList<quint32> ids;
     QList<QPointF> positions;
@@ -437,9 +429,9 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
       ids.append(A.Glyphs[i]);
       positions.append(QPointF(x, 0));
     }
-    DrawGlyphs(*FPainter, Face.Raw, start, ids, positions, A.Width, &Face.Font);
+    DrawGlyphs(*FPainter, Face.Raw(), start, ids, positions, A.Width, &Face.Font);
   } else {
-    DrawPlacedGlyphs(*FPainter, Face.Raw, start, Text, A.Each.data(), &Face.Font);
+    DrawPlacedGlyphs(*FPainter, Face.Raw(), start, Text, A.Each.data(), &Face.Font);
   }
   if (clipped) FPainter->restore();
   else if (!moved) FPainter->setTransform(QTransform());  // the player draws in the painter's pixels
@@ -459,10 +451,10 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
     FillOut(box, QBrush(QColor::fromRgb(S.BkColour | 0xFF000000u)));
   TTextPlace place;
   if (Run.Text.isEmpty() || !PlaceText(Run, reference, place)) return;
-  const TPlayFace& face = TextFace(place);
+  const TFontFace& face = TextFace(place);
   // Text may come as the glyph numbers of the face selected, one to each unit of the text.
   const bool glyphNumbers = Run.Options & U_ETO_GLYPH_INDEX;
-  const QString text = S.Font->Lf.lfCharSet == SYMBOL_CHARSET && !glyphNumbers ? SymbolText(Run.Text, face.Raw) : Run.Text;
+  const QString text = S.Font->Lf.lfCharSet == SYMBOL_CHARSET && !glyphNumbers ? SymbolText(Run.Text, face.Raw()) : Run.Text;
   // The text goes out as glyphs placed one by one: laying it out as a line would shape it
   // twice, for its width and for drawing.
   TTextAdvances advances = TextAdvances(Run, text, face, place.AdvanceScale);

@@ -1,6 +1,7 @@
 #pragma once
-// Private to the metafile player: its fonts, the faces it realises of them, a text record's
-// run, and 8-bit text read in a font's character set (MetafilePlayText.cpp).
+// Private to the metafile player: its fonts, a text record's run, and 8-bit text read in a
+// font's character set (MetafilePlayText.cpp). The faces it realises of its fonts are the ones
+// every play of the same font shares on the window's thread (SharedFace).
 #include "gui/metafile/MetafilePlayRecord_p.h"
 #include "gui/QtBridge_p.h"
 
@@ -15,24 +16,6 @@
 struct TPlayFont {
   LOGFONT Lf;
   mutable double CellToEm = 0;  // em per pixel of cell height, measured when first needed
-};
-
-// A font realised at one size in out pixels, kept for the play; its face is the one every play
-// of the same font shares on the window's thread (SharedFace).
-struct TPlayFace {
-  TPlayFace(std::shared_ptr<const TPlayFont> Of_, std::shared_ptr<const TFontFace> Made_)
-      : Of(std::move(Of_)), Made(std::move(Made_)), Font(Made->Font), Metrics(Font), Ascent(Metrics.ascent()),
-        Descent(Metrics.descent()) {}
-  std::shared_ptr<const TPlayFont> Of;  // held, as the key to its face
-  std::shared_ptr<const TFontFace> Made;
-  QFont Font;
-  QFontMetricsF Metrics;
-  // Asked once: each text places its cell by them several times, and each ask finds the
-  // font's engine again.
-  double Ascent, Descent;
-  mutable QRawFont Raw;  // taken when a text first needs it
-  mutable int GlyphCount = 0;  // the glyphs Raw's face holds
-  mutable bool RawMade = false;
 };
 
 // A font record's numbers (escapement and orientation held within a turn, the weight within
