@@ -13,9 +13,9 @@
 #include <QtGui/QPainter>
 
 #include <functional>
-#include <map>
 #include <memory>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class QPdfWriter;
@@ -56,8 +56,9 @@ private:
     QImage Marker;
   };
   std::vector<TKept> FKept;
-  std::map<const void*, std::size_t> FIds;
-  std::set<const void*> FStraight;
+  // Looked up at every draw of a drawing: hashed, not walked down a tree of cold nodes.
+  std::unordered_map<const void*, std::size_t> FIds;
+  std::unordered_set<const void*> FStraight;
   QBuffer FPages;  // the drawings' own document, a page each
   std::unique_ptr<QPdfWriter> FWriter;
   QPainter FPainter;

@@ -21,7 +21,7 @@
 #include <cassert>
 #include <cmath>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <utility>
 
@@ -277,7 +277,7 @@ private:
   void DrawHeld(bool JobEnds) {
     if (FHeld.empty()) return;
     if (JobEnds) {
-      std::map<const void*, int> draws;
+      std::unordered_map<const void*, int> draws;
       for (const TKeptSheet& h : FHeld) ForEachDrawing(*h.Sheet, [&](const void* Key) { draws[Key] += h.Copies; });
       for (const TKeptSheet& s : FSet) ForEachDrawing(*s.Sheet, [&](const void* Key) { draws[Key] += s.Copies - 1; });
       for (const auto& [key, times] : draws)

@@ -223,8 +223,10 @@ std::size_t EmfText(P& Player, const TRecordView& R, std::size_t At, std::size_t
   if (!R.Has(offString, std::uint64_t(count) * Unit > R.Size ? R.Size + 1 : count * Unit)) return next;
   const bool pairs = run.Options & U_ETO_PDY;
   std::vector<double> dx;
-  if (offDx && R.Has(offDx, std::uint64_t(count) * (pairs ? 8 : 4) > R.Size ? R.Size + 1 : count * (pairs ? 8 : 4)))
-    for (std::size_t i = 0; i < count; ++i) dx.push_back(R.I32(offDx + 4 * i * (pairs ? 2 : 1)));
+  if (offDx && R.Has(offDx, std::uint64_t(count) * (pairs ? 8 : 4) > R.Size ? R.Size + 1 : count * (pairs ? 8 : 4))) {
+    dx.resize(count);
+    for (std::size_t i = 0; i < count; ++i) dx[i] = R.I32(offDx + 4 * i * (pairs ? 2 : 1));
+  }
   if (Unit == 2) {
     run.Text.resize(qsizetype(count));
     QChar* text = run.Text.data();
