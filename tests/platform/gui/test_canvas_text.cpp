@@ -154,6 +154,13 @@ TEST(Fonts, FacesAreSharedOnTheWindowsThreadOnly) {
   lf.lfFaceName = "Arial";
   const std::shared_ptr<const TFontFace> face = SharedFace(lf, 20, true);
   EXPECT_EQ(SharedFace(lf, 20, true), face);
+  // Its measures in fractions of a pixel (a played metafile places its text by them) are the
+  // toolkit's for the face's font, taken once for every font of the description.
+  const QFontMetricsF fractional(face->Font);
+  EXPECT_EQ(face->AscentF(), fractional.ascent());
+  EXPECT_EQ(face->DescentF(), fractional.descent());
+  EXPECT_EQ(face->MetricsF().horizontalAdvance(QStringLiteral("Wij")), fractional.horizontalAdvance(QStringLiteral("Wij")));
+  EXPECT_EQ(&SharedFace(lf, 20, true)->MetricsF(), &face->MetricsF());
   EXPECT_NE(SharedFace(lf, 21, true), face);
   EXPECT_NE(SharedFace(lf, 20, false), face);
   lf.lfWeight = FW_BOLD;
