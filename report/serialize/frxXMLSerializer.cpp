@@ -377,9 +377,13 @@ const TfrxAttributePlan& SharedPlanOf(TClass Class) {
 }  // namespace
 
 const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
+  // The slots are the thread's, not the serializer's: a serializer is made for every object
+  // copied or built, and slots of its own started empty, each class then taking the lock.
   // A slot by the class's address, spread by a multiplicative hash.
+  constexpr int kPlanSlotBits = 4;
+  thread_local const TfrxAttributePlan* slots[1 << kPlanSlotBits] = {};
   const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Class)) * 0x9E3779B97F4A7C15ull;
-  const TfrxAttributePlan*& slot = FPlans[hash >> (64 - kPlanSlotBits)];
+  const TfrxAttributePlan*& slot = slots[hash >> (64 - kPlanSlotBits)];
   if (!slot || slot->Class() != Class) slot = &SharedPlanOf(Class);
   return *slot;
 }
@@ -1154,7 +1158,7 @@ void TfrxXMLSerializer::FinishRead() {
   for (TfrxComponent* c : read) c->SetIsLoading(false);
   ResolveFixups();
   for (TfrxComponent* c : read)
-    if (!dynamic_cast<TfrxReport*>(c)) c->Loaded();
+    if (!KindOf<TfrxReport>(c)) c->Loaded();
 }
 
 namespace {

@@ -194,9 +194,9 @@ private:
   // One property of the plan as AppendAttributes writes it, stored or not.
   void AppendStep(const TfrxAttributePlan& Plan, std::size_t Step, TPersistent* Object, String& Prefix,
                   TfrxTextOut& Out);
-  // How objects of a class are written, shared by all serializers; the few classes of one
-  // save are kept in slots here too, so most objects find theirs without a lock.
-  const TfrxAttributePlan& PlanOf(TClass Class);
+  // How objects of a class are written, shared by all serializers; the few classes in use are
+  // kept in slots of the thread's, so most objects find theirs without a lock.
+  static const TfrxAttributePlan& PlanOf(TClass Class);
   // One element and its subtree as the auto-indented document writes them, appended to Out.
   void WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level, String& Prefix,
                         TfrxTextOut& Out);
@@ -214,8 +214,6 @@ private:
   // PropsToAttributesAt's object and the position it is written at.
   const TObject* FPlaced = nullptr;
   Extended FPlacedLeft = 0, FPlacedTop = 0;
-  static constexpr int kPlanSlotBits = 4;
-  const TfrxAttributePlan* FPlans[1 << kPlanSlotBits] = {};
   // The element text being written or compared, one object's at a time.
   String FScratch;
 };
