@@ -241,14 +241,22 @@ void TfrxReport::SaveToItem(TfrxXMLItem* Item, bool SaveChildren, bool SaveDefau
   SaveDefinition([&] { TfrxComponent::SaveToItem(Item, SaveChildren, SaveDefaultValues); });
 }
 
-bool TfrxReport::PutBack(const TfrxXMLItem* Item) {
+void TfrxReport::SaveForRun(TfrxSavedTree& Saved) {
+  SaveDefinition([&] {
+    TfrxXMLSerializer serializer(nullptr);
+    serializer.SetOwner(this);
+    serializer.SaveTree(this, Saved);
+  });
+}
+
+bool TfrxReport::PutBack(const TfrxSavedTree& Saved) {
   bool back = false;
   SaveDefinition([&] {
     TfrxXMLSerializer serializer(nullptr);
     serializer.SetOwner(this);
     SetCurrentSerializer(&serializer);
     TScopeExit reading([this] { SetCurrentSerializer(nullptr); });
-    back = serializer.PutBack(this, Item);
+    back = serializer.PutBack(this, Saved);
   });
   return back;
 }

@@ -26,6 +26,7 @@ class TfrxProgress;
 class TfrxReportDataSets;
 class TfrxStyles;
 class TfrxVariables;
+class TfrxSavedTree;
 class TfrxXMLSerializer;
 
 KELM_ENUM(TfrxProgressType, ptRunning, ptExporting, ptPrinting)
@@ -205,10 +206,13 @@ public:
   // pictures shared rather than written out as text.
   void LoadFromItem(TfrxXMLItem* Item) override;
   void SaveToItem(TfrxXMLItem* Item, bool SaveChildren = true, bool SaveDefaultValues = false) override;
-  // Puts the definition back as SaveToItem (with children, without default values) wrote it
-  // into Item, where a run changed only its objects' attributes: those objects read theirs
-  // again in place. False when that does not bring it back: it must then be read anew.
-  bool PutBack(const TfrxXMLItem* Item);
+  // The definition as SaveToItem (with children, without default values) writes it, kept flat
+  // for a run: put back afterwards, or read anew from Saved.ToItem.
+  void SaveForRun(TfrxSavedTree& Saved);
+  // Puts the definition back as SaveForRun saved it, where a run changed only its objects'
+  // attributes: those objects read theirs again in place. False when that does not bring it
+  // back: it must then be read anew.
+  bool PutBack(const TfrxSavedTree& Saved);
   // Clears the report, then reads the file when it exists (or when ExceptionIfNotFound, which
   // makes a missing file raise EFOpenError). Returns whether the file existed.
   bool LoadFromFile(const String& AFileName, bool ExceptionIfNotFound = false);

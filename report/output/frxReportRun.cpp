@@ -21,6 +21,7 @@
 #include "report/model/frxClassBases.h"
 #include "report/model/frxFormUtils.h"
 #include "report/serialize/frxXML.h"
+#include "report/serialize/frxXMLSerializer.h"
 #include "report/store/frxPreviewPages.h"
 #include "report/common/frxRes.h"
 #include "report/common/frxUtils.h"
@@ -91,12 +92,12 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       FErrors->Add(Format(ReportResources()->TextOf("clDSNotExist"), {FDataSets->Items(i)->DataSetName()}));
 
   if (FErrors->Count() == 0) {
-    // The definition kept as elements, not as text: its pictures' bytes are shared, not
-    // written out as digits and read back.
-    std::unique_ptr<TfrxXMLItem> saved;
+    // The definition kept as its elements' texts, not as a file's text: its pictures' bytes are
+    // shared, not written out as digits and read back.
+    std::unique_ptr<TfrxSavedTree> saved;
     if (FEngineOptions->ReloadAfterRun()) {
-      saved = std::make_unique<TfrxXMLItem>();
-      SaveToItem(saved.get(), true, false);
+      saved = std::make_unique<TfrxSavedTree>();
+      SaveForRun(*saved);
     }
     try {
       // Scripts of the run, however they loop, stay within reach of the user's cancel.
@@ -125,7 +126,7 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
     // definition is built again only when that does not bring it back.
     bool back = false;
     if (saved) try {
-        back = PutBack(saved.get());
+        back = PutBack(*saved);
       } catch (const Exception&) {
         back = false;
       }
@@ -134,7 +135,9 @@ bool TfrxReport::Prepare(bool ClearLastReport) {
       {
         TRestore<bool> reloading(FReloading, true);
         try {
-          LoadFromItem(saved.get());
+          TfrxXMLItem item;
+          saved->ToItem(&item);
+          LoadFromItem(&item);
         } catch (const Exception& e) {
           errors += e.Message() + "\r\n";
         }

@@ -377,9 +377,13 @@ const TfrxAttributePlan& SharedPlanOf(TClass Class) {
 }  // namespace
 
 const TfrxAttributePlan& TfrxXMLSerializer::PlanOf(TClass Class) {
+  // The slots are the thread's, not the serializer's: a serializer is made for every object
+  // copied or built, and slots of its own started empty, each class then taking the lock.
   // A slot by the class's address, spread by a multiplicative hash.
+  constexpr int kPlanSlotBits = 4;
+  thread_local const TfrxAttributePlan* slots[1 << kPlanSlotBits] = {};
   const auto hash = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Class)) * 0x9E3779B97F4A7C15ull;
-  const TfrxAttributePlan*& slot = FPlans[hash >> (64 - kPlanSlotBits)];
+  const TfrxAttributePlan*& slot = slots[hash >> (64 - kPlanSlotBits)];
   if (!slot || slot->Class() != Class) slot = &SharedPlanOf(Class);
   return *slot;
 }
@@ -600,18 +604,22 @@ void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bo
   for (int i = 0; i < Object->ObjectCount(); ++i) WriteObject(Object->Objects(i), Item->AddChild(), true, false);
 }
 
-bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
+bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, std::string_view Text, const TXmlBinary* Binaries,
+                                    std::size_t Count, bool IsRoot) {
   String& text = FScratch;
   text.clear();
-  TXmlBinaries binaries;
+  TXmlBinaries& binaries = FScratchBinaries;
+  binaries.clear();
   ElementText(Object, IsRoot, text, binaries);
-  if (text != Item->RawText()) return false;
-  const TXmlBinaries* held = Item->Binaries();
-  const std::size_t count = held ? held->size() : 0;
-  if (binaries.size() != count) return false;
-  for (std::size_t i = 0; i < count; ++i)
-    if (binaries[i].At != (*held)[i].At || !(binaries[i].Bytes == (*held)[i].Bytes)) return false;
+  if (text != Text || binaries.size() != Count) return false;
+  for (std::size_t i = 0; i < Count; ++i)
+    if (binaries[i].At != Binaries[i].At || !(binaries[i].Bytes == Binaries[i].Bytes)) return false;
   return true;
+}
+
+bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
+  const TXmlBinaries* held = Item->Binaries();
+  return WritesOwnAs(Object, Item->RawText(), held ? held->data() : nullptr, held ? held->size() : 0, IsRoot);
 }
 
 bool TfrxXMLSerializer::SameShape(TfrxComponent* Object, const TfrxXMLItem* Item) {
@@ -629,31 +637,121 @@ bool TfrxXMLSerializer::WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item,
   return true;
 }
 
-bool TfrxXMLSerializer::PutBack(TfrxComponent* Root, const TfrxXMLItem* Item) {
+void TfrxXMLSerializer::SaveTree(TfrxComponent* Root, TfrxSavedTree& Saved) {
   if (!FOwner) FOwner = Root;
-  if (!SameShape(Root, Item) || !WritesOwnAs(Root, Item, true)) return false;
-  // Depth first, each object with its element: an object is compared after everything above
-  // it took its values back and was loaded, so what a value set there moved below is seen.
-  std::vector<std::pair<TfrxComponent*, const TfrxXMLItem*>> todo;
-  for (int i = Root->ObjectCount() - 1; i >= 0; --i)
-    todo.emplace_back(Root->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)));
+  Saved.FNodes.clear();
+  Saved.FText.clear();
+  Saved.FBinaries.clear();
+  // Depth first, each node's subtree closed when its last child is done.
+  struct TOpen {
+    TfrxComponent* Object;
+    std::uint32_t Node;
+    int Next;  // the next child to save
+  };
+  std::vector<TOpen> open;
+  auto save = [&](TfrxComponent* Object, bool IsRoot) {
+    const auto node = static_cast<std::uint32_t>(Saved.FNodes.size());
+    const std::size_t at = Saved.FText.size();
+    const auto binaryAt = static_cast<std::uint32_t>(Saved.FBinaries.size());
+    // Written into the element's buffer and appended: the writer takes its text's whole room
+    // as it starts, which for the saved text is every element's before it.
+    FScratch.clear();
+    FScratchBinaries.clear();
+    ElementText(Object, IsRoot, FScratch, FScratchBinaries);
+    Saved.FText += FScratch;
+    for (TXmlBinary& b : FScratchBinaries) Saved.FBinaries.push_back(std::move(b));
+    Saved.FNodes.push_back({Object->ClassType(), at, Saved.FText.size() - at, binaryAt,
+                            static_cast<std::uint32_t>(Saved.FBinaries.size()) - binaryAt,
+                            static_cast<std::uint32_t>(Object->ObjectCount()), 0});
+    open.push_back({Object, node, 0});
+  };
+  save(Root, true);
+  while (!open.empty()) {
+    TOpen& top = open.back();
+    if (top.Next < top.Object->ObjectCount()) {
+      save(top.Object->Objects(top.Next++), false);
+      continue;
+    }
+    Saved.FNodes[top.Node].End = static_cast<std::uint32_t>(Saved.FNodes.size());
+    open.pop_back();
+  }
+}
+
+bool TfrxXMLSerializer::PutBack(TfrxComponent* Root, const TfrxSavedTree& Saved) {
+  if (!FOwner) FOwner = Root;
+  if (Saved.Empty()) return false;
+  using TNode = TfrxSavedTree::TNode;
+  const std::vector<TNode>& nodes = Saved.FNodes;
+  // The same classes and child counts all the way down, in document order.
+  {
+    std::vector<TfrxComponent*> walk{Root};
+    std::size_t at = 0;
+    while (!walk.empty()) {
+      TfrxComponent* object = walk.back();
+      walk.pop_back();
+      if (at >= nodes.size()) return false;
+      const TNode& node = nodes[at++];
+      if ((node.Class != object->ClassType() && node.Class->Name() != object->ClassType()->Name()) ||
+          node.ChildCount != static_cast<std::uint32_t>(object->ObjectCount()))
+        return false;
+      for (int i = object->ObjectCount() - 1; i >= 0; --i) walk.push_back(object->Objects(i));
+    }
+    if (at != nodes.size()) return false;
+  }
+  auto writesAsSaved = [&](TfrxComponent* Object, const TNode& Node, bool IsRoot) {
+    return WritesOwnAs(Object, Saved.TextOf(Node), Saved.FBinaries.data() + Node.BinaryAt, Node.BinaryCount, IsRoot);
+  };
+  if (!writesAsSaved(Root, nodes[0], true)) return false;
+  // Depth first, each object with its node: an object is compared after everything above it
+  // took its values back and was loaded, so what a value set there moved below is seen.
+  std::vector<std::pair<TfrxComponent*, std::uint32_t>> todo;
+  auto pushChildren = [&](TfrxComponent* Object, std::uint32_t Node) {
+    // The children's nodes follow their parent's one after another, each after the last's
+    // subtree; they go on the stack last first.
+    // An object read again may have changed its children as it loaded: then the shape differs.
+    if (nodes[Node].ChildCount != static_cast<std::uint32_t>(Object->ObjectCount())) return false;
+    const std::size_t first = todo.size();
+    int i = 0;
+    for (std::uint32_t c = Node + 1; c < nodes[Node].End; c = nodes[c].End) todo.emplace_back(Object->Objects(i++), c);
+    std::reverse(todo.begin() + static_cast<std::ptrdiff_t>(first), todo.end());
+    return true;
+  };
+  if (!pushChildren(Root, 0)) return false;
   while (!todo.empty()) {
-    auto [object, element] = todo.back();
+    auto [object, at] = todo.back();
     todo.pop_back();
-    if (!WritesOwnAs(object, element, false)) {
+    const TNode& node = nodes[at];
+    if (!writesAsSaved(object, node, false)) {
       TryFinally(
           [&] {
             object->SetIsLoading(true);
             FRead.push_back(object);
-            ReadAttributes(element->RawText(), object, element->Binaries());
+            const String text(Saved.TextOf(node));
+            const TXmlBinaries binaries(Saved.FBinaries.begin() + node.BinaryAt,
+                                        Saved.FBinaries.begin() + node.BinaryAt + node.BinaryCount);
+            ReadAttributes(text, object, &binaries);
           },
           [&] { FinishRead(); });
-      if (!WritesOwnAs(object, element, false)) return false;
+      if (!writesAsSaved(object, node, false)) return false;
     }
-    for (int i = object->ObjectCount() - 1; i >= 0; --i)
-      todo.emplace_back(object->Objects(i), static_cast<const TfrxXMLItem*>(element->ChildAt(i)));
+    if (!pushChildren(object, at)) return false;
   }
   return true;
+}
+
+TfrxSavedTree::TfrxSavedTree() = default;
+TfrxSavedTree::~TfrxSavedTree() = default;
+
+void TfrxSavedTree::ToItem(TfrxXMLItem* Item) const {
+  if (!Empty()) ToItem(0, Item);
+}
+
+void TfrxSavedTree::ToItem(std::uint32_t Node, TfrxXMLItem* Item) const {
+  const TNode& node = FNodes[Node];
+  Item->SetName(node.Class->Name());
+  Item->SetText(String(TextOf(node)),
+                TXmlBinaries(FBinaries.begin() + node.BinaryAt, FBinaries.begin() + node.BinaryAt + node.BinaryCount));
+  for (std::uint32_t c = Node + 1; c < node.End; c = FNodes[c].End) ToItem(c, Item->AddChild());
 }
 
 void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item) {
@@ -1154,7 +1252,7 @@ void TfrxXMLSerializer::FinishRead() {
   for (TfrxComponent* c : read) c->SetIsLoading(false);
   ResolveFixups();
   for (TfrxComponent* c : read)
-    if (!dynamic_cast<TfrxReport*>(c)) c->Loaded();
+    if (!KindOf<TfrxReport>(c)) c->Loaded();
 }
 
 namespace {

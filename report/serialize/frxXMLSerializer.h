@@ -30,7 +30,9 @@
 //   s.ReadTree(report, nullptr);          // errors in s.Errors()
 #include "core/System.h"
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class TBytePieces;
@@ -38,6 +40,7 @@ class TCollection;
 class TCollectionItem;
 class TfrxComponent;
 class TfrxReport;
+class TfrxSavedTree;
 class TfrxXMLItem;
 class TMemoryStream;
 class TPersistent;
@@ -85,13 +88,15 @@ public:
   // Whether WriteTree (with children) would write the object into an element the same as Item:
   // names, attribute texts and binary values, child by child.
   bool WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
-  // Puts Root's tree back as Item holds it (WriteTree's element of it, with children) where
-  // only the objects' attributes changed: each object below the root that writes otherwise
-  // reads its element's attributes again in place (loaded as a read object is), and must then
-  // write as Item. False, with some objects perhaps read again, when the tree's shape or the
-  // root's attributes differ or an object does not come back so: the caller then reads the
-  // whole tree anew.
-  bool PutBack(TfrxComponent* Root, const TfrxXMLItem* Item);
+  // The object and its subtree as WriteTree (with children) writes them into elements, kept
+  // flat in Saved instead (see TfrxSavedTree).
+  void SaveTree(TfrxComponent* Root, TfrxSavedTree& Saved);
+  // Puts Root's tree back as SaveTree saved it, where only the objects' attributes changed:
+  // each object below the root that writes otherwise reads its element's attributes again in
+  // place (loaded as a read object is), and must then write as saved. False, with some objects
+  // perhaps read again, when the tree's shape or the root's attributes differ or an object does
+  // not come back so: the caller then reads the whole tree anew.
+  bool PutBack(TfrxComponent* Root, const TfrxSavedTree& Saved);
   // One object into an element; IsRoot leaves out its Name.
   void WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bool SaveChildren, bool IsRoot);
   // Without an element: a document read from the stream (format errors raise) and its root
@@ -166,7 +171,10 @@ private:
   void ReadElement(TfrxXMLItem* Item, TfrxComponent* Parent, TfrxComponent* Target);
   // The attribute text (Name first but on the root) and binary values of the object's element.
   void ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries);
-  // Whether the object's own element (not its children) would be written as Item's.
+  // Whether the object's own element (not its children) would be written as the attribute
+  // text and binary values given.
+  bool WritesOwnAs(TfrxComponent* Object, std::string_view Text, const TXmlBinary* Binaries, std::size_t Count,
+                   bool IsRoot);
   bool WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
   // The same classes and child counts all the way down.
   bool SameShape(TfrxComponent* Object, const TfrxXMLItem* Item);
@@ -194,9 +202,9 @@ private:
   // One property of the plan as AppendAttributes writes it, stored or not.
   void AppendStep(const TfrxAttributePlan& Plan, std::size_t Step, TPersistent* Object, String& Prefix,
                   TfrxTextOut& Out);
-  // How objects of a class are written, shared by all serializers; the few classes of one
-  // save are kept in slots here too, so most objects find theirs without a lock.
-  const TfrxAttributePlan& PlanOf(TClass Class);
+  // How objects of a class are written, shared by all serializers; the few classes in use are
+  // kept in slots of the thread's, so most objects find theirs without a lock.
+  static const TfrxAttributePlan& PlanOf(TClass Class);
   // One element and its subtree as the auto-indented document writes them, appended to Out.
   void WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level, String& Prefix,
                         TfrxTextOut& Out);
@@ -214,10 +222,40 @@ private:
   // PropsToAttributesAt's object and the position it is written at.
   const TObject* FPlaced = nullptr;
   Extended FPlacedLeft = 0, FPlacedTop = 0;
-  static constexpr int kPlanSlotBits = 4;
-  const TfrxAttributePlan* FPlans[1 << kPlanSlotBits] = {};
-  // The element text being written or compared, one object's at a time.
+  // The element text being written or compared, one object's at a time, and its binary values.
   String FScratch;
+  TXmlBinaries FScratchBinaries;
+};
+
+// A tree of elements as WriteTree (with children) makes it, kept flat: the elements in document
+// order, their attribute texts one after the other in one text and their binary values in one
+// list. A run keeps its definition so while it runs, to put it back afterwards: some hundred
+// elements, each of which would take an element, a name and a text of its own, made and freed
+// at every run.
+class TfrxSavedTree {
+public:
+  TfrxSavedTree();
+  ~TfrxSavedTree();
+  TfrxSavedTree(const TfrxSavedTree&) = delete;
+  TfrxSavedTree& operator=(const TfrxSavedTree&) = delete;
+  bool Empty() const { return FNodes.empty(); }
+  // The element tree WriteTree makes of what was saved, into Item as the root.
+  void ToItem(TfrxXMLItem* Item) const;
+
+private:
+  friend class TfrxXMLSerializer;
+  struct TNode {
+    TClass Class;  // the element's name is its class's
+    std::size_t TextAt, TextLength;
+    std::uint32_t BinaryAt, BinaryCount;  // binary values' places count from the element's text
+    std::uint32_t ChildCount;
+    std::uint32_t End;  // the node after this one's subtree
+  };
+  std::string_view TextOf(const TNode& Node) const { return std::string_view(FText).substr(Node.TextAt, Node.TextLength); }
+  void ToItem(std::uint32_t Node, TfrxXMLItem* Item) const;
+  std::vector<TNode> FNodes;
+  String FText;
+  TXmlBinaries FBinaries;
 };
 
 // "ClassName attributes" read once, for many new objects of that class: a prepared page builds

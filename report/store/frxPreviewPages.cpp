@@ -1,6 +1,7 @@
 #include "report/store/frxPreviewPages.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -145,40 +146,53 @@ void TfrxDictionary::Add(const String& ShortName, const String& SourceName, Tfrx
   FNames[ShortName] = TEntry{SourceName, Object};
 }
 
-String TfrxDictionary::CreateUniqueName(const String& Prefix) const { return UniqueName(Prefix, LowerCase(Prefix)); }
+String TfrxDictionary::CreateUniqueName(const String& Prefix) const {
+  String name;
+  UniqueName(Prefix, LowerCase(Prefix), name);
+  return name;
+}
 
-String TfrxDictionary::UniqueName(const String& Prefix, const String& Key) const {
+int& TfrxDictionary::UniqueName(const String& Prefix, const String& Key, String& Name) const {
   // Short names of a prefix are handed out from 1 without gaps: halving finds the filled
   // range quickly, the walk upward the first free number. The start only moves up as names
   // are added, so the walk resumes where the last one for the prefix stopped when that is
   // further on: each name costs a constant number of lookups, however many there are.
   int& resume = FNextFree[Key];
+  // Each name tried is written over the last in the caller's text, not made anew.
+  auto named = [&](int N) -> const String& {
+    char digits[16];
+    Name.assign(Prefix);
+    Name.append(digits, std::to_chars(digits, digits + sizeof digits, N).ptr);
+    return Name;
+  };
   int n = resume;
   // While only this dictionary's own names were added since the last halving, the halving
   // cannot land above the resume point (every number above it was free then and none was
   // handed out since): the walk goes on from there.
   if (!FResumeExact.count(Key)) {
     n = 10000;
-    while (n > 1 && !Contains(Prefix + IntToStr(n))) n /= 2;
+    while (n > 1 && !Contains(named(n))) n /= 2;
     n = std::max(n, resume);
     FResumeExact.insert(Key);
   }
-  while (Contains(Prefix + IntToStr(n))) ++n;
+  while (Contains(named(n))) ++n;
   resume = n;
-  return Prefix + IntToStr(n);
+  named(n);
+  return resume;
 }
 
 void TfrxDictionary::AddUnique(const String& Prefix, const String& SourceName, String& ShortName,
                                TfrxComponent* Object) {
   const String key = LowerCase(Prefix);
-  ShortName = UniqueName(Prefix, key);
-  FNames[ShortName] = TEntry{SourceName, Object};
+  int& next = UniqueName(Prefix, key, ShortName);
+  FNames.insert_or_assign(ShortName, TEntry{SourceName, Object});
   // The number just given is taken now: the next walk starts past it.
-  ++FNextFree[key];
+  ++next;
   // The name also reads as another prefix's number where one prefix starts the other.
-  std::erase_if(FResumeExact, [&key](const String& Other) {
-    return Other != key && (Other.starts_with(key) || key.starts_with(Other));
-  });
+  if (FResumeExact.size() > 1)
+    std::erase_if(FResumeExact, [&key](const String& Other) {
+      return Other != key && (Other.starts_with(key) || key.starts_with(Other));
+    });
 }
 
 bool TfrxDictionary::Contains(const String& ShortName) const { return FNames.count(ShortName) != 0; }
@@ -373,6 +387,10 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
   // Depth first: a copy's parent copy exists before it; left-out objects take their subtree.
   std::vector<std::pair<TfrxComponent*, TfrxComponent*>> todo;
   for (int i = Page->ObjectCount() - 1; i >= 0; --i) todo.emplace_back(Page->Objects(i), copy.get());
+  // "PageN." and each copy's name after it, in one text kept for the page.
+  String sourceName = "Page" + IntToStr(pageIndex) + ".";
+  const std::size_t pageNameLength = sourceName.size();
+  String shortName;
   while (!todo.empty()) {
     auto [design, parentCopy] = todo.back();
     todo.pop_back();
@@ -381,8 +399,9 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* Page) {
     c->Assign(design);
     c->SetName(design->Name());
     String prefix = KindOf<TfrxBand>(c) ? String("b") : AnsiLowerCase(c->BaseName().substr(0, 1));
-    String shortName;
-    FDictionary.AddUnique(prefix, "Page" + IntToStr(pageIndex) + "." + c->Name(), shortName, c);
+    sourceName.resize(pageNameLength);
+    sourceName += c->Name();
+    FDictionary.AddUnique(prefix, sourceName, shortName, c);
     TSourceInfo& info = FCopyInfo[c];
     FDesignToCopy[design] = TLink{c, &info};
     info.Design = design;

@@ -79,8 +79,9 @@ private:
     bool operator()(const String& A, const String& B) const noexcept;
   };
   std::unordered_map<String, TEntry, THash, TSame> FNames;
-  // CreateUniqueName with the prefix's lower case made.
-  String UniqueName(const String& Prefix, const String& Key) const;
+  // CreateUniqueName with the prefix's lower case made, written into Name (a text the caller
+  // keeps); the prefix's entry in FNextFree, which holds the number the name has.
+  int& UniqueName(const String& Prefix, const String& Key, String& Name) const;
   // Per prefix (lower-cased), the number CreateUniqueName answered last. Names are only ever
   // added, so the numbers between the halving's start and it are still taken: the walk upward
   // goes on from there instead of over every name again.

@@ -8,6 +8,8 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"
 #include "report/model/frxShapes.h"
+#include "report/serialize/frxXML.h"
+#include "report/serialize/frxXMLSerializer.h"
 #include "gui/metafile/ForeignMetafile.h"
 #include "core/Streams.h"
 #include "MetafileWriter.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -578,6 +581,116 @@ TEST(ReportObjectCopy, AnObjectAssignedFromItsChildTakesTheChildsValues) {
   EXPECT_EQ(outer->Left(), 7);
   EXPECT_EQ(outer->ObjectCount(), 0);
   EXPECT_EQ(outer->Name(), "Outer");
+}
+
+// ---------------------------------------------------------------- a run's saved definition
+
+// A report of pages, bands, a text object and a picture, with a fraction, a text of two lines
+// and a picture's bytes among its values.
+struct TSavedReport {
+  TfrxReport Report{nullptr};
+  TfrxMemoView* Memo;
+  TfrxPictureView* Picture;
+  TSavedReport() {
+    Report.ReportOptions()->SetName("Saved");
+    Report.ReportOptions()->SetCreateDate(46000.5);
+    Report.ReportOptions()->SetLastChange(46001.25);
+    for (int p = 1; p <= 2; ++p) {
+      auto* page = new TfrxReportPage(&Report);
+      page->SetName("Page" + IntToStr(p));
+      auto* band = new TfrxMasterData(page);
+      band->SetName("MasterData" + IntToStr(p));
+      band->SetHeight(40.25);
+    }
+    Memo = new TfrxMemoView(Report.FindObject("MasterData1"));
+    Memo->SetName("Memo1");
+    Memo->SetLeft(1.0L / 3);
+    Memo->SetText("two lines\r\nsecond");
+    Picture = new TfrxPictureView(Report.FindObject("MasterData2"));
+    Picture->SetName("Picture1");
+    const String bytes = metafile_writer::TEmfWriter().Bytes(40, 20);
+    TStringStream stream(bytes);
+    stream.SetPosition(0);
+    Picture->LoadPictureFromStream(&stream);
+  }
+};
+
+// Whether two element trees hold the same names, texts, binary values and children.
+void ExpectSameElements(const TfrxXMLItem* A, const TfrxXMLItem* B, const String& Path) {
+  SCOPED_TRACE(Path);
+  EXPECT_EQ(A->Name(), B->Name());
+  EXPECT_EQ(A->RawText(), B->RawText());
+  const TXmlBinaries* a = A->Binaries();
+  const TXmlBinaries* b = B->Binaries();
+  ASSERT_EQ(a ? a->size() : 0, b ? b->size() : 0);
+  for (std::size_t i = 0; a && i < a->size(); ++i) {
+    EXPECT_EQ((*a)[i].At, (*b)[i].At);
+    EXPECT_TRUE((*a)[i].Bytes == (*b)[i].Bytes);
+  }
+  ASSERT_EQ(A->ChildCount(), B->ChildCount());
+  for (int i = 0; i < A->ChildCount(); ++i)
+    ExpectSameElements(static_cast<const TfrxXMLItem*>(A->ChildAt(i)), static_cast<const TfrxXMLItem*>(B->ChildAt(i)),
+                       Path + "/" + A->ChildAt(i)->Name());
+}
+
+// The definition a run keeps, taken as elements, is the tree SaveToItem writes (with children,
+// without default values): what the run reads anew when it cannot put its objects back.
+TEST(ReportRunSave, TheSavedDefinitionReadsAsTheElementsSaveToItemWrites) {
+  TSavedReport r;
+  TfrxXMLItem written;
+  r.Report.SaveToItem(&written, true, false);
+  TfrxSavedTree saved;
+  r.Report.SaveForRun(saved);
+  TfrxXMLItem kept;
+  saved.ToItem(&kept);
+  ExpectSameElements(&kept, &written, written.Name());
+  // The picture's bytes are among what was compared.
+  int pictureBinaries = -1;
+  std::function<void(const TXmlItem*)> find = [&](const TXmlItem* Item) {
+    if (Item->Name() == "TfrxPictureView") {
+      const TXmlBinaries* b = static_cast<const TfrxXMLItem*>(Item)->Binaries();
+      pictureBinaries = b ? int(b->size()) : 0;
+    }
+    for (int i = 0; i < Item->ChildCount(); ++i) find(Item->ChildAt(i));
+  };
+  find(&kept);
+  EXPECT_EQ(pictureBinaries, 1);
+}
+
+// Put back: values a run changed come back on the same objects; a tree of another shape is
+// refused, and a definition read anew from the saved one is the one saved.
+TEST(ReportRunSave, ChangedValuesComeBackInPlaceAndAnotherShapeIsRefused) {
+  TSavedReport r;
+  TfrxSavedTree saved;
+  r.Report.SaveForRun(saved);
+  r.Memo->SetLeft(12.5);
+  r.Memo->SetText("changed");
+  r.Picture->SetTop(3);
+  EXPECT_TRUE(r.Report.PutBack(saved));
+  EXPECT_EQ(r.Report.FindObject("Memo1"), r.Memo);
+  EXPECT_EQ(r.Memo->Left(), 0.333333333333333L);
+  EXPECT_EQ(r.Memo->Text(), "two lines\r\nsecond");
+  EXPECT_EQ(r.Picture->Top(), 0);
+
+  auto* added = new TfrxMemoView(r.Memo->Parent());
+  added->SetName("Added");
+  EXPECT_FALSE(r.Report.PutBack(saved));
+  delete added;
+  delete r.Picture;
+  EXPECT_FALSE(r.Report.PutBack(saved));
+
+  TfrxXMLItem item;
+  saved.ToItem(&item);
+  r.Report.LoadFromItem(&item);
+  auto* picture = dynamic_cast<TfrxPictureView*>(r.Report.FindObject("Picture1"));
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(picture->Picture()->Graphic(), nullptr);
+  EXPECT_EQ(picture->Picture()->Graphic()->Width(), 40);
+  TfrxXMLItem again, written;
+  r.Report.SaveToItem(&again, true, false);
+  TSavedReport fresh;
+  fresh.Report.SaveToItem(&written, true, false);
+  ExpectSameElements(&again, &written, written.Name());
 }
 
 }  // namespace
