@@ -25,6 +25,7 @@
 #include <new>
 #include <typeinfo>
 #include <utility>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,12 @@ struct TfsCodeLineMarks {
     String Pending;                    // "n," for each line marked since the last flush
   };
   std::vector<TUnit> Units;
+};
+
+struct TfsScript::TOnDemand {
+  TfsObjectsOnDemand Source;
+  bool Listed = false;
+  std::unordered_map<String, std::pair<String, TObject*>> ByKey;  // by the folded name
 };
 
 TfsScript::TfsScript(TComponent* AOwner) : TComponent(AOwner) {
@@ -163,9 +170,39 @@ TfsScript::TItem* TfsScript::FindItem(const String& AName) const {
 }
 
 TfsScript::TItem* TfsScript::FindKey(std::string_view Key) const {
-  if (FIndexUsed == 0) return nullptr;
-  const std::size_t at = IndexFind(Key, HashKey(Key));
-  return at == std::size_t(-1) ? nullptr : FIndex[at].Item;
+  if (FIndexUsed != 0)
+    if (const std::size_t at = IndexFind(Key, HashKey(Key)); at != std::size_t(-1)) return FIndex[at].Item;
+  return FOnDemand ? RegisterOnDemand(Key) : nullptr;
+}
+
+void TfsScript::RegisterObjectsOnDemand(TfsObjectsOnDemand Objects) {
+  FOnDemand = std::make_unique<TOnDemand>();
+  FOnDemand->Source = std::move(Objects);
+}
+
+TfsScript::TItem* TfsScript::RegisterOnDemand(std::string_view Key) const {
+  TOnDemand& d = *FOnDemand;
+  if (!d.Listed) {
+    d.Listed = true;
+    std::vector<std::pair<String, TObject*>> listed = d.Source.List ? d.Source.List() : decltype(listed)();
+    d.ByKey.reserve(listed.size());
+    String key;
+    for (auto& [name, object] : listed)
+      if (!name.empty() && object) d.ByKey.try_emplace(String(FoldName(name, key)), std::move(name), object);
+  }
+  auto it = d.ByKey.find(String(Key));
+  if (it == d.ByKey.end()) return nullptr;
+  // Taken out before it is registered: registering looks names up again (its class's).
+  const auto [name, object] = std::move(it->second);
+  d.ByKey.erase(it);
+  if (d.Source.Alive && !d.Source.Alive(name, object)) return nullptr;
+  // A parent's name came first, as for RegisterObject. (The lookups from here on fold their
+  // names into LookupName's buffer: the parent's the same name, the class's only once the
+  // answer is made.)
+  if (FParentScript && FParentScript->LookupName(name)) return nullptr;
+  auto* self = const_cast<TfsScript*>(this);
+  TRestore<TfsOwnerTag> tag(self->FOwnerTag, d.Source.Tag);
+  return self->AddVariable(name, object->ClassName(), Variant(HandleOf(object)));
 }
 
 std::size_t TfsScript::HashKey(std::string_view Key) {
@@ -258,7 +295,7 @@ void TfsScript::PutItem(const String& AName, TObject* AObject) {
   AddItem(AName, AObject, dynamic_cast<TfsCustomVariable*>(AObject));
 }
 
-void TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
+TfsScript::TItem* TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
   if (Variable) Variable->SetOwnerTag(FOwnerTag);
   // A variable entered under its own name has its key already: its upper-case name is the
   // same folding.
@@ -271,6 +308,7 @@ void TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable
   auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, Variable, prefix});
   IndexPut(item.get());
   FRecent.push_back(std::move(item));
+  return FRecent.back().get();
 }
 
 void TfsScript::RemoveItem(TObject* AObject) {
@@ -377,10 +415,13 @@ void TfsScript::RegisterConst(const String& AName, const String& ATypeName, cons
 }
 
 void TfsScript::RegisterVariable(const String& AName, const String& ATypeName, const Variant& AValue) {
-  if (LookupName(AName)) return;
+  if (!LookupName(AName)) AddVariable(AName, ATypeName, AValue);
+}
+
+TfsScript::TItem* TfsScript::AddVariable(const String& AName, const String& ATypeName, const Variant& AValue) {
   auto* v = new TfsVariable(AName, TypeCodeOfName(ATypeName, this), ATypeName);
   v->SetInitialValue(AValue);
-  AddItem(AName, v, v);
+  return AddItem(AName, v, v);
 }
 
 void TfsScript::RegisterObject(const String& AName, TObject* AObject) {
@@ -699,6 +740,7 @@ void TfsScript::FreeProgram() {
 }
 
 void TfsScript::RemoveOwnerItems(TfsOwnerTag Tag) {
+  if (FOnDemand && FOnDemand->Source.Tag == Tag) FOnDemand.reset();
   RemoveItemsIf([Tag](const TItem& item) { return item.Variable && item.Variable->OwnerTag() == Tag; });
 }
 
@@ -708,6 +750,7 @@ void TfsScript::DropOwnerItems(TfsOwnerTag Tag) {
 }
 
 void TfsScript::DiscardProgram() {
+  FOnDemand.reset();
   RemoveItemsIf([](const TItem& item) {
     // Variables first: nearly every item is one, and no module is a variable.
     if (item.Variable) return item.Variable->OwnerTag() != fsModuleOwnerTag;

@@ -29,6 +29,8 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TStrings;
 class TStringList;
@@ -43,6 +45,19 @@ KELM_EVENT(TfsRunLineEvent, void(TfsScript* Sender, const String& UnitName, cons
 
 // The tag of what the registration modules register.
 constexpr TfsOwnerTag fsModuleOwnerTag = 1;
+
+// Objects a host registers by name only when a lookup asks for one of them: a report of
+// hundreds of objects whose program and expressions name a few registers a few, not every one
+// with its variable and handle. List gives them once, at the first name the script's own
+// entries miss, each with its name, in the order RegisterObject would have met them (the
+// first of a name wins). An object asked for is registered as RegisterObject registers it,
+// stamped with Tag, unless a parent script answers to its name or Alive says it no longer
+// holds it (it was freed or renamed). Dropped with the items of Tag and with the program.
+struct TfsObjectsOnDemand {
+  TfsOwnerTag Tag = 0;
+  std::function<std::vector<std::pair<String, TObject*>>()> List;
+  std::function<bool(const String& Name, TObject* Object)> Alive;
+};
 
 class TfsScript : public TComponent {
   KELM_CLASS(TfsScript, TComponent)
@@ -133,6 +148,9 @@ public:
   void RegisterVariable(const String& AName, const String& ATypeName, const Variant& AValue);
   // A variable of the object's class name holding the object's handle.
   void RegisterObject(const String& AName, TObject* AObject);
+  // Objects registered when a lookup first asks for one of them (TfsObjectsOnDemand):
+  // replaces the ones given before.
+  void RegisterObjectsOnDemand(TfsObjectsOnDemand Objects);
   // The type, then its values 0, 1, 2, ... (read-only, code 8); added regardless of names.
   void RegisterEnum(const String& ATypeName, const String& Names);
   // As RegisterEnum, valued 1, 2, 4, 8, ...
@@ -337,8 +355,15 @@ private:
   TItem* FindKey(std::string_view Key) const;
   // The first entry of the key in a sorted run, or nullptr.
   static TItem* FindIn(const TItemRun& Run, std::string_view Key);
-  // PutItem for an object whose variable side is known (nullptr: none).
-  void AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable);
+  // PutItem for an object whose variable side is known (nullptr: none); the entry made.
+  TItem* AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable);
+  // RegisterVariable without asking whether the name is taken.
+  TItem* AddVariable(const String& AName, const String& ATypeName, const Variant& AValue);
+  // The objects registered on demand, and the entry of the one whose folded name is Key, made
+  // now; nullptr when none answers to it.
+  struct TOnDemand;
+  std::unique_ptr<TOnDemand> FOnDemand;
+  TItem* RegisterOnDemand(std::string_view Key) const;
   // Merges the recent entries into the list.
   void Flush() const;
   // The name index: for every key, its newest entry. Open addressing over a power-of-two
