@@ -143,6 +143,7 @@ TfsScript::TItem* TfsScript::FindIn(const TItemRun& Run, std::string_view Key) {
 
 void TfsScript::Flush() const {
   if (FRecent.empty()) return;
+  FModulesApart = false;
   // The recent entries wait in the order they came: sorted here at once, newest first among
   // equal keys (turned round, then a stable sort), where sorting each in as it came cost a
   // search and a move per entry. Lookups do not wait for this: they go through the index.
@@ -297,6 +298,7 @@ void TfsScript::PutItem(const String& AName, TObject* AObject) {
 
 TfsScript::TItem* TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
   if (Variable) Variable->SetOwnerTag(FOwnerTag);
+  if (FOwnerTag == fsModuleOwnerTag) FModulesApart = false;
   // A variable entered under its own name has its key already: its upper-case name is the
   // same folding.
   String key;
@@ -313,6 +315,7 @@ TfsScript::TItem* TfsScript::AddItem(const String& AName, TObject* AObject, TfsC
 
 void TfsScript::RemoveItem(TObject* AObject) {
   Flush();
+  FModulesApart = false;
   auto it = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TItem>& i) { return i->Object == AObject; });
   if (it == FItems.end()) return;
   std::unique_ptr<TItem> taken = std::move(*it);
@@ -339,7 +342,7 @@ TfsClassVariable* TfsScript::LookupClass(const String& AName) const {
   return dynamic_cast<TfsClassVariable*>(LookupName(AName));
 }
 
-template <class P> void TfsScript::RemoveItemsIf(P Drop) {
+template <class P> void TfsScript::RemoveItemsIf(P Drop, bool ModulesKept) {
   // One pass over each run keeps the rest in order; the dropped ones are freed afterwards, last
   // first, so a destructor that looks into the list finds it already without them. The recent
   // entries are not sorted in for this: a script going away would sort every name only to
@@ -367,7 +370,10 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
     }
     Run.erase(kept, Run.end());
   };
-  filter(FItems);
+  if (!FModulesApart || !ModulesKept) {
+    filter(FItems);
+    if (more.size() + static_cast<std::size_t>(inRoom) > 0) FModulesApart = false;
+  }
   filter(FRecent);
   // The index forgets the dropped entries before any object goes: one by one when few go,
   // else made again from what is left (the oldest of a name first, so the newest stays).
@@ -741,7 +747,8 @@ void TfsScript::FreeProgram() {
 
 void TfsScript::RemoveOwnerItems(TfsOwnerTag Tag) {
   if (FOnDemand && FOnDemand->Source.Tag == Tag) FOnDemand.reset();
-  RemoveItemsIf([Tag](const TItem& item) { return item.Variable && item.Variable->OwnerTag() == Tag; });
+  RemoveItemsIf([Tag](const TItem& item) { return item.Variable && item.Variable->OwnerTag() == Tag; },
+                Tag != fsModuleOwnerTag);
 }
 
 void TfsScript::DropOwnerItems(TfsOwnerTag Tag) {
@@ -755,7 +762,7 @@ void TfsScript::DiscardProgram() {
     // Variables first: nearly every item is one, and no module is a variable.
     if (item.Variable) return item.Variable->OwnerTag() != fsModuleOwnerTag;
     return !dynamic_cast<TfsRTTIModule*>(item.Object);
-  });
+  }, true);
   FreeProgram();
   SetCompileError(String(), String(), String());
 }
@@ -796,10 +803,14 @@ bool TfsScript::Renew() {
   DiscardProgram();
   // What is left is the modules' own; a variable of theirs a program wrote to starts again
   // from the value the module gave it, as in a script made new.
-  for (const TItemRun* run : {&FItems, &FRecent})
-    for (const std::unique_ptr<TItem>& item : *run)
-      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
-        static_cast<TfsVariable*>(item->Variable)->Reset();
+  if (FModulesApart) {
+    for (TfsVariable* v : FModuleVariables) v->Reset();
+  } else {
+    for (const TItemRun* run : {&FItems, &FRecent})
+      for (const std::unique_ptr<TItem>& item : *run)
+        if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
+          static_cast<TfsVariable*>(item->Variable)->Reset();
+  }
   FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
   FLines.reset();
   FSyntaxType = "PascalScript";
@@ -835,11 +846,21 @@ void TfsScriptRecycler::operator()(TfsScript* Script) const noexcept {
 void TfsScript::InstallModules() {
   if (FModulesInstalled) return;
   if (const std::size_t size = sModuleIndexSize.load(std::memory_order_relaxed); size > FIndex.size()) IndexResize(size);
+  const bool empty = FItems.empty() && FRecent.empty();
   {
     TRestore<TfsOwnerTag> tag(FOwnerTag, fsModuleOwnerTag);
     for (const TfsModuleClass& m : ScriptModuleClasses()) PutItem(String(), m.Create(this));
   }
   FOwnerTag = 0;
+  // Into an empty script, the modules' entries make the sorted list alone (FModulesApart).
+  if (empty) {
+    Flush();
+    FModulesApart = true;
+    FModuleVariables.clear();
+    for (const std::unique_ptr<TItem>& item : FItems)
+      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable) && !item->Variable->ReadOnly())
+        FModuleVariables.push_back(static_cast<TfsVariable*>(item->Variable));
+  }
   FModulesInstalled = true;
   FModulesGeneration = sModulesGeneration.load(std::memory_order_relaxed);
   sModuleIndexSize.store(FIndex.size(), std::memory_order_relaxed);
@@ -847,6 +868,8 @@ void TfsScript::InstallModules() {
 
 void TfsScript::UninstallModules() {
   if (!FModulesInstalled) return;
+  FModulesApart = false;
+  FModuleVariables.clear();
   RemoveItemsIf([](const TItem& item) {
     if (!item.Variable) return dynamic_cast<TfsRTTIModule*>(item.Object) != nullptr;
     return item.Variable->OwnerTag() == fsModuleOwnerTag;

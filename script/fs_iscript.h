@@ -36,6 +36,7 @@ class TStrings;
 class TStringList;
 class TfsClassVariable;
 class TfsStatement;
+class TfsVariable;
 class TfsScript;
 struct TfsCodeLineMarks;
 class TfsSourcePos;
@@ -383,8 +384,9 @@ private:
   void IndexResize(std::size_t Size);
   void FreeProgram();
   void RegisterEnumValues(const String& ATypeName, const String& Names, bool Set);
-  // Frees and removes the entries Drop picks, from the last to the first.
-  template <class P> void RemoveItemsIf(P Drop);
+  // Frees and removes the entries Drop picks, from the last to the first. ModulesKept: Drop
+  // picks no entry of the modules', so while they stand apart their list is not walked.
+  template <class P> void RemoveItemsIf(P Drop, bool ModulesKept = false);
 
   // The source lines, the code lines and the marks of a build are made when first asked
   // for: a routine's local program, one per routine of a long program, never needs them.
@@ -439,6 +441,13 @@ private:
   bool FModulesInstalled = false;
   // The module list's generation when the modules were installed (Renew).
   unsigned FModulesGeneration = 0;
+  // Whether the sorted list holds the modules' entries, all of them and nothing else, as the
+  // install of the modules into an empty script leaves it: then dropping a program's names
+  // walks the recent entries alone, not the eight hundred of the modules, and a renewal resets
+  // the modules' variables a program may write (FModuleVariables) without a look at the rest.
+  // Cleared for good by anything that mixes or removes them.
+  mutable bool FModulesApart = false;
+  std::vector<TfsVariable*> FModuleVariables;
   bool FHighByteIdentChars = false;
   mutable std::unique_ptr<TStringList> FCodeLines;
   TStringList& CodeLineList() const;

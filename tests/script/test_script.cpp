@@ -173,6 +173,49 @@ TEST(ScriptItems, ObjectsOnDemandAreRegisteredWhenFirstNamed) {
   EXPECT_EQ(lists, 2);
 }
 
+// A program's names go and every module's name stays, whether the modules' entries stand
+// apart (as installed into an empty script) or others were sorted in among them, or one of
+// theirs was taken out.
+TEST(ScriptItems, DroppingAProgramsNamesLeavesTheModulesNames) {
+  auto names = [](const TfsScript& S) {
+    std::vector<String> list;
+    for (int i = 0; i < S.ItemCount(); ++i) list.push_back(S.ItemName(i));
+    return list;
+  };
+  auto s = NewTestScript();
+  std::vector<String> modules = names(*s);
+  ASSERT_GT(modules.size(), 100u);
+  auto addProgram = [&] {
+    s->SetOwnerTag(5);
+    for (int i = 0; i < 40; ++i) s->RegisterVariable("Own" + IntToStr(i), "Integer", Variant(i));
+    s->SetOwnerTag(0);
+    s->RegisterFunction("function Untagged: Integer", Answer(3));
+  };
+  addProgram();
+  s->DropOwnerItems(5);
+  EXPECT_NE(s->LookupName("Untagged"), nullptr);
+  s->DiscardProgram();
+  EXPECT_EQ(names(*s), modules);
+  // Sorted in among the modules' entries (ItemCount merges the recent ones).
+  addProgram();
+  EXPECT_EQ(s->ItemCount(), static_cast<int>(modules.size()) + 41);
+  s->DropOwnerItems(5);
+  EXPECT_EQ(s->LookupName("Own3"), nullptr);
+  EXPECT_NE(s->LookupName("Untagged"), nullptr);
+  s->DiscardProgram();
+  EXPECT_EQ(names(*s), modules);
+  // One of the modules' entries taken out stays out; the rest stay.
+  TfsCustomVariable* copy = s->LookupName("Copy");
+  ASSERT_NE(copy, nullptr);
+  s->RemoveItem(copy);
+  delete copy;
+  addProgram();
+  s->DiscardProgram();
+  std::vector<String> left = modules;
+  left.erase(std::find(left.begin(), left.end(), String("Copy")));
+  EXPECT_EQ(names(*s), left);
+}
+
 TEST(ScriptItems, TypesConstantsVariablesObjectsAndEnumerations) {
   auto s = NewTestScript();
   s->RegisterType("Integer", tcString);  // exists: ignored
