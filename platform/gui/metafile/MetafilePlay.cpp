@@ -325,7 +325,11 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
     }
   }
   const std::weak_ptr<const TBytes> block = Data;
-  std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
+  // The read and its count in one block: every picture loaded makes one and frees it.
+  struct TMade final : TMetafileRecords {
+    explicit TMade(std::shared_ptr<const TBytes> Bytes) : TMetafileRecords(std::move(Bytes)) {}
+  };
+  std::shared_ptr<const TMetafileRecords> read = std::make_shared<const TMade>(std::move(Data));
   std::lock_guard lock(reads.Mutex);
   reads.ByHash.emplace(hash, read);
   reads.ByBlock[&read->Data()] = {block, read};
