@@ -25,6 +25,7 @@
 #include <new>
 #include <typeinfo>
 #include <utility>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -75,6 +76,12 @@ struct TfsCodeLineMarks {
     String Pending;                    // "n," for each line marked since the last flush
   };
   std::vector<TUnit> Units;
+};
+
+struct TfsScript::TOnDemand {
+  TfsObjectsOnDemand Source;
+  bool Listed = false;
+  std::unordered_map<String, std::pair<String, TObject*>> ByKey;  // by the folded name
 };
 
 TfsScript::TfsScript(TComponent* AOwner) : TComponent(AOwner) {
@@ -136,6 +143,7 @@ TfsScript::TItem* TfsScript::FindIn(const TItemRun& Run, std::string_view Key) {
 
 void TfsScript::Flush() const {
   if (FRecent.empty()) return;
+  FModulesApart = false;
   // The recent entries wait in the order they came: sorted here at once, newest first among
   // equal keys (turned round, then a stable sort), where sorting each in as it came cost a
   // search and a move per entry. Lookups do not wait for this: they go through the index.
@@ -163,9 +171,39 @@ TfsScript::TItem* TfsScript::FindItem(const String& AName) const {
 }
 
 TfsScript::TItem* TfsScript::FindKey(std::string_view Key) const {
-  if (FIndexUsed == 0) return nullptr;
-  const std::size_t at = IndexFind(Key, HashKey(Key));
-  return at == std::size_t(-1) ? nullptr : FIndex[at].Item;
+  if (FIndexUsed != 0)
+    if (const std::size_t at = IndexFind(Key, HashKey(Key)); at != std::size_t(-1)) return FIndex[at].Item;
+  return FOnDemand ? RegisterOnDemand(Key) : nullptr;
+}
+
+void TfsScript::RegisterObjectsOnDemand(TfsObjectsOnDemand Objects) {
+  FOnDemand = std::make_unique<TOnDemand>();
+  FOnDemand->Source = std::move(Objects);
+}
+
+TfsScript::TItem* TfsScript::RegisterOnDemand(std::string_view Key) const {
+  TOnDemand& d = *FOnDemand;
+  if (!d.Listed) {
+    d.Listed = true;
+    std::vector<std::pair<String, TObject*>> listed = d.Source.List ? d.Source.List() : decltype(listed)();
+    d.ByKey.reserve(listed.size());
+    String key;
+    for (auto& [name, object] : listed)
+      if (!name.empty() && object) d.ByKey.try_emplace(String(FoldName(name, key)), std::move(name), object);
+  }
+  auto it = d.ByKey.find(String(Key));
+  if (it == d.ByKey.end()) return nullptr;
+  // Taken out before it is registered: registering looks names up again (its class's).
+  const auto [name, object] = std::move(it->second);
+  d.ByKey.erase(it);
+  if (d.Source.Alive && !d.Source.Alive(name, object)) return nullptr;
+  // A parent's name came first, as for RegisterObject. (The lookups from here on fold their
+  // names into LookupName's buffer: the parent's the same name, the class's only once the
+  // answer is made.)
+  if (FParentScript && FParentScript->LookupName(name)) return nullptr;
+  auto* self = const_cast<TfsScript*>(this);
+  TRestore<TfsOwnerTag> tag(self->FOwnerTag, d.Source.Tag);
+  return self->AddVariable(name, object->ClassName(), Variant(HandleOf(object)));
 }
 
 std::size_t TfsScript::HashKey(std::string_view Key) {
@@ -258,8 +296,9 @@ void TfsScript::PutItem(const String& AName, TObject* AObject) {
   AddItem(AName, AObject, dynamic_cast<TfsCustomVariable*>(AObject));
 }
 
-void TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
+TfsScript::TItem* TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
   if (Variable) Variable->SetOwnerTag(FOwnerTag);
+  if (FOwnerTag == fsModuleOwnerTag) FModulesApart = false;
   // A variable entered under its own name has its key already: its upper-case name is the
   // same folding.
   String key;
@@ -271,10 +310,12 @@ void TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable
   auto item = std::make_unique<TItem>(TItem{std::move(key), AName, AObject, Variable, prefix});
   IndexPut(item.get());
   FRecent.push_back(std::move(item));
+  return FRecent.back().get();
 }
 
 void TfsScript::RemoveItem(TObject* AObject) {
   Flush();
+  FModulesApart = false;
   auto it = std::find_if(FItems.begin(), FItems.end(), [&](const std::unique_ptr<TItem>& i) { return i->Object == AObject; });
   if (it == FItems.end()) return;
   std::unique_ptr<TItem> taken = std::move(*it);
@@ -301,7 +342,7 @@ TfsClassVariable* TfsScript::LookupClass(const String& AName) const {
   return dynamic_cast<TfsClassVariable*>(LookupName(AName));
 }
 
-template <class P> void TfsScript::RemoveItemsIf(P Drop) {
+template <class P> void TfsScript::RemoveItemsIf(P Drop, bool ModulesKept) {
   // One pass over each run keeps the rest in order; the dropped ones are freed afterwards, last
   // first, so a destructor that looks into the list finds it already without them. The recent
   // entries are not sorted in for this: a script going away would sort every name only to
@@ -329,7 +370,10 @@ template <class P> void TfsScript::RemoveItemsIf(P Drop) {
     }
     Run.erase(kept, Run.end());
   };
-  filter(FItems);
+  if (!FModulesApart || !ModulesKept) {
+    filter(FItems);
+    if (more.size() + static_cast<std::size_t>(inRoom) > 0) FModulesApart = false;
+  }
   filter(FRecent);
   // The index forgets the dropped entries before any object goes: one by one when few go,
   // else made again from what is left (the oldest of a name first, so the newest stays).
@@ -377,10 +421,13 @@ void TfsScript::RegisterConst(const String& AName, const String& ATypeName, cons
 }
 
 void TfsScript::RegisterVariable(const String& AName, const String& ATypeName, const Variant& AValue) {
-  if (LookupName(AName)) return;
+  if (!LookupName(AName)) AddVariable(AName, ATypeName, AValue);
+}
+
+TfsScript::TItem* TfsScript::AddVariable(const String& AName, const String& ATypeName, const Variant& AValue) {
   auto* v = new TfsVariable(AName, TypeCodeOfName(ATypeName, this), ATypeName);
   v->SetInitialValue(AValue);
-  AddItem(AName, v, v);
+  return AddItem(AName, v, v);
 }
 
 void TfsScript::RegisterObject(const String& AName, TObject* AObject) {
@@ -699,7 +746,9 @@ void TfsScript::FreeProgram() {
 }
 
 void TfsScript::RemoveOwnerItems(TfsOwnerTag Tag) {
-  RemoveItemsIf([Tag](const TItem& item) { return item.Variable && item.Variable->OwnerTag() == Tag; });
+  if (FOnDemand && FOnDemand->Source.Tag == Tag) FOnDemand.reset();
+  RemoveItemsIf([Tag](const TItem& item) { return item.Variable && item.Variable->OwnerTag() == Tag; },
+                Tag != fsModuleOwnerTag);
 }
 
 void TfsScript::DropOwnerItems(TfsOwnerTag Tag) {
@@ -708,11 +757,12 @@ void TfsScript::DropOwnerItems(TfsOwnerTag Tag) {
 }
 
 void TfsScript::DiscardProgram() {
+  FOnDemand.reset();
   RemoveItemsIf([](const TItem& item) {
     // Variables first: nearly every item is one, and no module is a variable.
     if (item.Variable) return item.Variable->OwnerTag() != fsModuleOwnerTag;
     return !dynamic_cast<TfsRTTIModule*>(item.Object);
-  });
+  }, true);
   FreeProgram();
   SetCompileError(String(), String(), String());
 }
@@ -753,10 +803,14 @@ bool TfsScript::Renew() {
   DiscardProgram();
   // What is left is the modules' own; a variable of theirs a program wrote to starts again
   // from the value the module gave it, as in a script made new.
-  for (const TItemRun* run : {&FItems, &FRecent})
-    for (const std::unique_ptr<TItem>& item : *run)
-      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
-        static_cast<TfsVariable*>(item->Variable)->Reset();
+  if (FModulesApart) {
+    for (TfsVariable* v : FModuleVariables) v->Reset();
+  } else {
+    for (const TItemRun* run : {&FItems, &FRecent})
+      for (const std::unique_ptr<TItem>& item : *run)
+        if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
+          static_cast<TfsVariable*>(item->Variable)->Reset();
+  }
   FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
   FLines.reset();
   FSyntaxType = "PascalScript";
@@ -792,11 +846,21 @@ void TfsScriptRecycler::operator()(TfsScript* Script) const noexcept {
 void TfsScript::InstallModules() {
   if (FModulesInstalled) return;
   if (const std::size_t size = sModuleIndexSize.load(std::memory_order_relaxed); size > FIndex.size()) IndexResize(size);
+  const bool empty = FItems.empty() && FRecent.empty();
   {
     TRestore<TfsOwnerTag> tag(FOwnerTag, fsModuleOwnerTag);
     for (const TfsModuleClass& m : ScriptModuleClasses()) PutItem(String(), m.Create(this));
   }
   FOwnerTag = 0;
+  // Into an empty script, the modules' entries make the sorted list alone (FModulesApart).
+  if (empty) {
+    Flush();
+    FModulesApart = true;
+    FModuleVariables.clear();
+    for (const std::unique_ptr<TItem>& item : FItems)
+      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable) && !item->Variable->ReadOnly())
+        FModuleVariables.push_back(static_cast<TfsVariable*>(item->Variable));
+  }
   FModulesInstalled = true;
   FModulesGeneration = sModulesGeneration.load(std::memory_order_relaxed);
   sModuleIndexSize.store(FIndex.size(), std::memory_order_relaxed);
@@ -804,6 +868,8 @@ void TfsScript::InstallModules() {
 
 void TfsScript::UninstallModules() {
   if (!FModulesInstalled) return;
+  FModulesApart = false;
+  FModuleVariables.clear();
   RemoveItemsIf([](const TItem& item) {
     if (!item.Variable) return dynamic_cast<TfsRTTIModule*>(item.Object) != nullptr;
     return item.Variable->OwnerTag() == fsModuleOwnerTag;

@@ -29,11 +29,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class TStrings;
 class TStringList;
 class TfsClassVariable;
 class TfsStatement;
+class TfsVariable;
 class TfsScript;
 struct TfsCodeLineMarks;
 class TfsSourcePos;
@@ -43,6 +46,19 @@ KELM_EVENT(TfsRunLineEvent, void(TfsScript* Sender, const String& UnitName, cons
 
 // The tag of what the registration modules register.
 constexpr TfsOwnerTag fsModuleOwnerTag = 1;
+
+// Objects a host registers by name only when a lookup asks for one of them: a report of
+// hundreds of objects whose program and expressions name a few registers a few, not every one
+// with its variable and handle. List gives them once, at the first name the script's own
+// entries miss, each with its name, in the order RegisterObject would have met them (the
+// first of a name wins). An object asked for is registered as RegisterObject registers it,
+// stamped with Tag, unless a parent script answers to its name or Alive says it no longer
+// holds it (it was freed or renamed). Dropped with the items of Tag and with the program.
+struct TfsObjectsOnDemand {
+  TfsOwnerTag Tag = 0;
+  std::function<std::vector<std::pair<String, TObject*>>()> List;
+  std::function<bool(const String& Name, TObject* Object)> Alive;
+};
 
 class TfsScript : public TComponent {
   KELM_CLASS(TfsScript, TComponent)
@@ -133,6 +149,9 @@ public:
   void RegisterVariable(const String& AName, const String& ATypeName, const Variant& AValue);
   // A variable of the object's class name holding the object's handle.
   void RegisterObject(const String& AName, TObject* AObject);
+  // Objects registered when a lookup first asks for one of them (TfsObjectsOnDemand):
+  // replaces the ones given before.
+  void RegisterObjectsOnDemand(TfsObjectsOnDemand Objects);
   // The type, then its values 0, 1, 2, ... (read-only, code 8); added regardless of names.
   void RegisterEnum(const String& ATypeName, const String& Names);
   // As RegisterEnum, valued 1, 2, 4, 8, ...
@@ -337,8 +356,15 @@ private:
   TItem* FindKey(std::string_view Key) const;
   // The first entry of the key in a sorted run, or nullptr.
   static TItem* FindIn(const TItemRun& Run, std::string_view Key);
-  // PutItem for an object whose variable side is known (nullptr: none).
-  void AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable);
+  // PutItem for an object whose variable side is known (nullptr: none); the entry made.
+  TItem* AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable);
+  // RegisterVariable without asking whether the name is taken.
+  TItem* AddVariable(const String& AName, const String& ATypeName, const Variant& AValue);
+  // The objects registered on demand, and the entry of the one whose folded name is Key, made
+  // now; nullptr when none answers to it.
+  struct TOnDemand;
+  std::unique_ptr<TOnDemand> FOnDemand;
+  TItem* RegisterOnDemand(std::string_view Key) const;
   // Merges the recent entries into the list.
   void Flush() const;
   // The name index: for every key, its newest entry. Open addressing over a power-of-two
@@ -358,8 +384,9 @@ private:
   void IndexResize(std::size_t Size);
   void FreeProgram();
   void RegisterEnumValues(const String& ATypeName, const String& Names, bool Set);
-  // Frees and removes the entries Drop picks, from the last to the first.
-  template <class P> void RemoveItemsIf(P Drop);
+  // Frees and removes the entries Drop picks, from the last to the first. ModulesKept: Drop
+  // picks no entry of the modules', so while they stand apart their list is not walked.
+  template <class P> void RemoveItemsIf(P Drop, bool ModulesKept = false);
 
   // The source lines, the code lines and the marks of a build are made when first asked
   // for: a routine's local program, one per routine of a long program, never needs them.
@@ -414,6 +441,13 @@ private:
   bool FModulesInstalled = false;
   // The module list's generation when the modules were installed (Renew).
   unsigned FModulesGeneration = 0;
+  // Whether the sorted list holds the modules' entries, all of them and nothing else, as the
+  // install of the modules into an empty script leaves it: then dropping a program's names
+  // walks the recent entries alone, not the eight hundred of the modules, and a renewal resets
+  // the modules' variables a program may write (FModuleVariables) without a look at the rest.
+  // Cleared for good by anything that mixes or removes them.
+  mutable bool FModulesApart = false;
+  std::vector<TfsVariable*> FModuleVariables;
   bool FHighByteIdentChars = false;
   mutable std::unique_ptr<TStringList> FCodeLines;
   TStringList& CodeLineList() const;

@@ -19,6 +19,7 @@
 #include "report/model/frxView.h"
 #include "script/fs_iinterpreter.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -143,25 +144,47 @@ bool TfrxReport::CompileReportScript() {
   s->SetRunRoot(true);
   TScopeExit untag([s] { s->SetOwnerTag(0); });
 
-  for (TfrxComponent* c : AllObjects()) {
+  const std::vector<TfrxComponent*>& objects = AllObjects();
+  for (TfrxComponent* c : objects) {
     c->SetIsDesigning(false);
     c->PrepareForRun();
     if (auto* picture = dynamic_cast<TfrxPictureView*>(c)) picture->SetPictureChanged(false);
-    if (!c->Name().empty()) s->RegisterObject(c->Name(), c);
   }
-  s->RegisterObject("Report", this);
-  // Without an engine or store the names exist and hold nil, so a script still compiles.
-  if (FEngine)
-    s->RegisterObject("Engine", FEngine.get());
-  else
-    s->RegisterVariable("Engine", "TfrxCustomEngine", Variant(0));
+  // The objects, then the report, its engine and its outline, are registered by name when the
+  // program or an expression first names one (most are never named): an object of the name
+  // comes first, as when every object was registered before the report's own names.
   TfrxCustomOutline* outline = FPreviewPages ? FPreviewPages->Outline() : nullptr;
-  if (outline)
-    s->RegisterObject("Outline", outline);
-  else
-    s->RegisterVariable("Outline", "TfrxCustomOutline", Variant(0));
+  auto objectNamed = [this, s](const char* Name) {
+    if (TfrxComponent* o = FindObject(Name)) s->RegisterObject(o->Name(), o);
+  };
+  for (const char* name : {"Report", "Engine", "Outline", "Value"}) objectNamed(name);
+  // Without an engine or store the names exist and hold nil, so a script still compiles.
+  if (!FEngine) s->RegisterVariable("Engine", "TfrxCustomEngine", Variant(0));
+  if (!outline) s->RegisterVariable("Outline", "TfrxCustomOutline", Variant(0));
   s->RegisterVariable("Value", "Variant", Null());
   FValueVariable = s->LookupLocalName("Value");
+  TfsObjectsOnDemand onDemand;
+  onDemand.Tag = TagOf(this);
+  // The objects of the compile that the report still holds: one freed since is not read.
+  onDemand.List = [this, compiled = objects]() {
+    std::vector<TfrxComponent*> held = AllObjects();
+    std::sort(held.begin(), held.end());
+    std::vector<std::pair<String, TObject*>> list;
+    list.reserve(compiled.size() + 3);
+    for (TfrxComponent* c : compiled)
+      if (std::binary_search(held.begin(), held.end(), c)) list.emplace_back(c->Name(), c);
+    list.emplace_back("Report", this);
+    if (FEngine) list.emplace_back("Engine", FEngine.get());
+    if (TfrxCustomOutline* now = FPreviewPages ? FPreviewPages->Outline() : nullptr) list.emplace_back("Outline", now);
+    return list;
+  };
+  onDemand.Alive = [this](const String& Name, TObject* Object) {
+    if (Object == this) return true;
+    if (Object == FEngine.get()) return SameText(Name, "Engine");
+    if (FPreviewPages && Object == FPreviewPages->Outline()) return SameText(Name, "Outline");
+    return FindObject(Name) == Object;
+  };
+  s->RegisterObjectsOnDemand(std::move(onDemand));
 
   s->RegisterFunction("function Get(Name: String): Variant",
                       [this](TObject*, TClass, const String&, TfsMethodHelper* C) -> Variant {

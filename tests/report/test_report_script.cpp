@@ -181,6 +181,33 @@ TEST_F(ReportScript, CompilingRegistersTheObjectsForTheRunAndDropsTheNamesOfAnEa
   EXPECT_THROW(Report.Calc("Extra.Text"), Exception);
 }
 
+// The objects, the report, its engine and its outline are registered when the program or an
+// expression first names them: a program that names one of three hundred objects registers
+// that one. An object named as one of the report's own names takes it, as when every object
+// was registered first; an object freed or made after the compile is not found.
+TEST_F(ReportScript, ObjectsAreRegisteredWhenFirstNamedAndKeepTheirPrecedence) {
+  for (int i = 1; i <= 300; ++i) (new TfrxMemoView(Band))->SetName("Many" + IntToStr(i));
+  auto* value = new TfrxMemoView(Band);
+  value->SetName("Value");
+  auto* freed = new TfrxMemoView(Band);
+  freed->SetName("Freed");
+  const int handles = ObjectHandleCount();
+  Compile("begin Many150.Text := 'named'; Memo1.Text := Report.Name; end.");
+  delete freed;
+  (new TfrxMemoView(Band))->SetName("Later");
+  Report.Script()->RunProgram();
+  EXPECT_EQ(static_cast<TfrxMemoView*>(Report.FindObject("Many150"))->Text(), "named");
+  EXPECT_EQ(Memo1->Text(), Report.Name());
+  // Many150, Memo1 and the report, and the object named Value, which the report's own Value
+  // would have taken otherwise.
+  EXPECT_EQ(ObjectHandleCount(), handles + 4);
+  EXPECT_EQ(Report.Calc("Value").AsInteger(), HandleOf(value));
+  EXPECT_EQ(Report.Calc("many7").AsInteger(), HandleOf(Report.FindObject("Many7")));
+  EXPECT_EQ(Report.Calc("Engine").AsInteger(), HandleOf(Engine));
+  EXPECT_THROW(Report.Calc("Freed"), Exception);
+  EXPECT_THROW(Report.Calc("Later"), Exception);
+}
+
 // ---------------------------------------------------------------- names
 
 TEST_F(ReportScript, FieldsAndSystemVariablesAnswerWithoutCompiling) {

@@ -112,6 +112,110 @@ TEST(ScriptItems, RemovingNamesUncoversTheOlderOnes) {
   ASSERT_NE(s->LookupName("Copy"), nullptr);
 }
 
+// Objects registered on demand: none until a name misses the script's own entries, then the
+// one named, as RegisterObject registers it: the first listed of a name wins, a parent's name
+// and an object its host no longer holds answer first, and all go with their tag.
+TEST(ScriptItems, ObjectsOnDemandAreRegisteredWhenFirstNamed) {
+  TfsScript parent(nullptr);
+  parent.RegisterVariable("Shared", "Integer", Variant(5));
+  auto s = NewTestScript();
+  s->SetParentScript(&parent);
+  TComponent alpha(nullptr), alphaAgain(nullptr), shared(nullptr), apfel(nullptr), gone(nullptr);
+  alpha.SetName("Alpha");
+  alphaAgain.SetName("ALPHA");
+  shared.SetName("Shared");
+  apfel.SetName("Apfel");  // listed as "Äpfel": the script knows an object by the name listed
+  gone.SetName("Gone");
+  int lists = 0;
+  TfsObjectsOnDemand objects;
+  objects.Tag = 77;
+  objects.List = [&] {
+    ++lists;
+    std::vector<std::pair<String, TObject*>> list;
+    for (TComponent* c : {&alpha, &alphaAgain, &shared, &apfel, &gone})
+      list.emplace_back(c == &apfel ? String("Äpfel") : c->Name(), c);
+    return list;
+  };
+  objects.Alive = [&](const String&, TObject* Object) { return Object != &gone; };
+  const int items = s->ItemTotal(), handles = ObjectHandleCount();
+  s->RegisterObjectsOnDemand(objects);
+  // Names the script has are answered without a look at the objects.
+  ASSERT_NE(s->LookupName("IntToStr"), nullptr);
+  EXPECT_EQ(lists, 0);
+  EXPECT_EQ(s->ItemTotal(), items);
+  EXPECT_EQ(ObjectHandleCount(), handles);
+
+  // Each object answers to its name in any case, its value its handle, its type its class.
+  EXPECT_EQ(RunScript(*s, "begin Emit(alpha.Name); Emit(ALPHA.Name); Emit(Shared); end."), "Alpha|Alpha|5");
+  EXPECT_EQ(lists, 1);
+  ASSERT_NE(s->LookupName("äPFEL"), nullptr);
+  EXPECT_EQ(ObjectOf(s->LookupName("äPFEL")->FetchValue().AsInteger()), &apfel);
+  TfsCustomVariable* a = s->LookupLocalName("Alpha");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(ObjectOf(a->FetchValue().AsInteger()), &alpha);
+  EXPECT_EQ(a->TypeName(), "TComponent");
+  EXPECT_EQ(a->OwnerTag(), 77);
+  EXPECT_EQ(s->LookupLocalName("Shared"), nullptr);
+  EXPECT_EQ(s->LookupName("Gone"), nullptr);
+  EXPECT_EQ(s->LookupName("Nobody"), nullptr);
+  EXPECT_EQ(s->ItemTotal(), items + 2);
+
+  s->DropOwnerItems(77);
+  EXPECT_EQ(s->ItemTotal(), items);
+  EXPECT_EQ(s->LookupName("Alpha"), nullptr);
+  // A program may not declare a name an object has, as when every object was registered.
+  s->RegisterObjectsOnDemand(objects);
+  EXPECT_EQ(RunScript(*s, "var Alpha: Integer; begin end."), "error: Identifier redeclared: 'Alpha' at 1:10");
+  EXPECT_EQ(lists, 2);
+  s->DiscardProgram();
+  EXPECT_EQ(s->LookupName("Alpha"), nullptr);
+  EXPECT_EQ(s->ItemTotal(), items);
+  EXPECT_EQ(lists, 2);
+}
+
+// A program's names go and every module's name stays, whether the modules' entries stand
+// apart (as installed into an empty script) or others were sorted in among them, or one of
+// theirs was taken out.
+TEST(ScriptItems, DroppingAProgramsNamesLeavesTheModulesNames) {
+  auto names = [](const TfsScript& S) {
+    std::vector<String> list;
+    for (int i = 0; i < S.ItemCount(); ++i) list.push_back(S.ItemName(i));
+    return list;
+  };
+  auto s = NewTestScript();
+  std::vector<String> modules = names(*s);
+  ASSERT_GT(modules.size(), 100u);
+  auto addProgram = [&] {
+    s->SetOwnerTag(5);
+    for (int i = 0; i < 40; ++i) s->RegisterVariable("Own" + IntToStr(i), "Integer", Variant(i));
+    s->SetOwnerTag(0);
+    s->RegisterFunction("function Untagged: Integer", Answer(3));
+  };
+  addProgram();
+  s->DropOwnerItems(5);
+  EXPECT_NE(s->LookupName("Untagged"), nullptr);
+  s->DiscardProgram();
+  EXPECT_EQ(names(*s), modules);
+  // Sorted in among the modules' entries (ItemCount merges the recent ones).
+  addProgram();
+  EXPECT_EQ(s->ItemCount(), static_cast<int>(modules.size()) + 41);
+  s->DropOwnerItems(5);
+  EXPECT_EQ(s->LookupName("Own3"), nullptr);
+  EXPECT_NE(s->LookupName("Untagged"), nullptr);
+  s->DiscardProgram();
+  EXPECT_EQ(names(*s), modules);
+  // One of the modules' entries taken out stays out; the rest stay.
+  TfsCustomVariable* copy = s->LookupName("Copy");
+  ASSERT_NE(copy, nullptr);
+  s->RemoveItem(copy);
+  delete copy;
+  addProgram();
+  s->DiscardProgram();
+  std::vector<String> left = modules;
+  left.erase(std::find(left.begin(), left.end(), String("Copy")));
+  EXPECT_EQ(names(*s), left);
+}
+
 TEST(ScriptItems, TypesConstantsVariablesObjectsAndEnumerations) {
   auto s = NewTestScript();
   s->RegisterType("Integer", tcString);  // exists: ignored

@@ -243,29 +243,36 @@ TPlayReads& PlayReads() {
 }
 
 std::uint64_t PlayHashOf(const TBytes& D) {
-  // Four lanes of words side by side: each picture read is hashed whole, and one chain of
-  // multiplications waits on itself at every word.
-  auto mix = [](std::uint64_t h, std::uint64_t w) {
-    h = (h ^ w) * 0x100000001b3ull;
-    return h ^ (h >> 29);
+  // Sixteen bytes folded by one multiplication of twice the word's width, three such lanes side
+  // by side: each picture read is hashed whole. (Lanes of word-wide multiplications were spread
+  // by the compiler over vector registers, which have no such multiplication, and cost far more
+  // than the reading.) A collision costs a comparison of the bytes, never a wrong reading.
+  auto fold = [](std::uint64_t A, std::uint64_t B) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(A) * B;
+    return static_cast<std::uint64_t>(p) ^ static_cast<std::uint64_t>(p >> 64);
   };
-  std::uint64_t lane[4] = {0xcbf29ce484222325ull ^ D.size(), 0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full,
-                           0x165667b19e3779f9ull};
-  std::size_t i = 0;
-  for (; i + 32 <= D.size(); i += 32)
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t w;
-      std::memcpy(&w, D.data() + i + 8 * k, 8);
-      lane[k] = mix(lane[k], w);
-    }
-  std::uint64_t h = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
-  for (; i + 8 <= D.size(); i += 8) {
+  auto word = [](const Byte* At) {
     std::uint64_t w;
-    std::memcpy(&w, D.data() + i, 8);
-    h = mix(h, w);
+    std::memcpy(&w, At, 8);
+    return w;
+  };
+  constexpr std::uint64_t k0 = 0xa0761d6478bd642full, k1 = 0xe7037ed1a0b428dbull, k2 = 0x8ebc6af09c88c6e3ull,
+                          k3 = 0x589965cc75374cc3ull;
+  const Byte* p = D.data();
+  const std::size_t n = D.size();
+  std::uint64_t s0 = k0 ^ n, s1 = k1, s2 = k2;
+  std::size_t i = 0;
+  for (; i + 48 <= n; i += 48) {
+    s0 = fold(word(p + i) ^ k1, word(p + i + 8) ^ s0);
+    s1 = fold(word(p + i + 16) ^ k2, word(p + i + 24) ^ s1);
+    s2 = fold(word(p + i + 32) ^ k3, word(p + i + 40) ^ s2);
   }
-  for (; i < D.size(); ++i) h = (h ^ D[i]) * 0x100000001b3ull;
-  return h;
+  std::uint64_t h = s0 ^ s1 ^ s2;
+  for (; i + 16 <= n; i += 16) h = fold(word(p + i) ^ k1, word(p + i + 8) ^ h);
+  std::uint64_t tail[2] = {0, 0};
+  if (n > i) std::memcpy(tail, p + i, n - i);
+  h = fold(tail[0] ^ k1 ^ (n - i), tail[1] ^ h);
+  return fold(h ^ k3, n ^ k0);
 }
 
 }  // namespace
@@ -318,7 +325,11 @@ std::shared_ptr<const TMetafileRecords> TMetafileRecords::Read(std::shared_ptr<c
     }
   }
   const std::weak_ptr<const TBytes> block = Data;
-  std::shared_ptr<const TMetafileRecords> read(new TMetafileRecords(std::move(Data)));
+  // The read and its count in one block: every picture loaded makes one and frees it.
+  struct TMade final : TMetafileRecords {
+    explicit TMade(std::shared_ptr<const TBytes> Bytes) : TMetafileRecords(std::move(Bytes)) {}
+  };
+  std::shared_ptr<const TMetafileRecords> read = std::make_shared<const TMade>(std::move(Data));
   std::lock_guard lock(reads.Mutex);
   reads.ByHash.emplace(hash, read);
   reads.ByBlock[&read->Data()] = {block, read};

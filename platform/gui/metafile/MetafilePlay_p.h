@@ -99,9 +99,11 @@ public:
   struct TLayout;
   const TLayout& Layout() const { return *FLayout; }
 
-private:
+protected:
+  // Made by Read alone (in one block with its count, as a class of its own there).
   explicit TMetafileRecords(std::shared_ptr<const TBytes> Data);
 
+private:
   std::shared_ptr<const TBytes> FData;
   bool FEnhanced = false;
   QSize FNatural;
