@@ -40,6 +40,10 @@ public:
   // Whether Assign gives a graphic of this class exactly what writing this one's data and
   // reading it back into a new one gives: a copy that need not go through the bytes.
   virtual bool AssignsAsWritten() const { return false; }
+  // The block the graphic holds whose bytes are, alone, its whole written data and all it
+  // holds, when they are; else null. A graphic of the same class holding the same block writes
+  // the same bytes: whoever kept the block alive knows the written data without writing it.
+  virtual const TBytes* WrittenBlock() const { return nullptr; }
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& v) { FOnChange = v; }

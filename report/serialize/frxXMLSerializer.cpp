@@ -85,6 +85,9 @@ public:
   std::size_t Length() const { return static_cast<std::size_t>(FAt - FBegin); }
   void Clear() { FAt = FBegin; }
   void SetBinaries(TXmlBinaries* Value) { FBinaries = Value; }
+  // The binary values kept beside the text so far; none when they go into the text.
+  std::size_t BinaryCount() const { return FBinaries ? FBinaries->size() : 0; }
+  bool KeepsBinaries() const { return FBinaries != nullptr; }
   void SetStream(TStream* Value) { FStream = Value; }
 
   // A binary value's digits, or the value kept beside the text. An element kept in memory
@@ -559,8 +562,37 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
 }
 
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
+  const std::size_t index = Out.BinaryCount();
+  auto* picture = (FPlainClasses || FSavedPlain) && Out.KeepsBinaries() ? KindOf<TPicture>(Object) : nullptr;
+  const TGraphic* graphic = picture ? picture->Graphic() : nullptr;
+  const TBytes* block = graphic ? graphic->WrittenBlock() : nullptr;
+  if (picture && index < FSavedCount && FSavedPlain[index]) {
+    // A picture saved plain: a graphic of the saved class holding the saved block (which the
+    // saved value keeps alive, so no other bytes can stand at its address) writes the saved
+    // value. One that holds it no more plain was changed in what its bytes do not show.
+    const TBytePieces& saved = FSavedBinaries[index].Bytes;
+    if (!block) FLostPlain = true;
+    else if (graphic->ClassType() == FSavedPlain[index] && !saved.Pieces().empty()) {
+      const TBytePieces::TPiece& last = saved.Pieces().back();
+      if (last.Block.get() == block && last.Offset == 0 && last.Length == block->size()) {
+        OpenAttr(Out, Prefix, "PropData");
+        Out.AppendBinary(saved);
+        Out += '"';
+        return;
+      }
+    }
+  }
   const TBytePieces bytes = PropDataBytes(Object);
   if (bytes.Empty()) return;
+  if (FPlainClasses && block) {
+    // Its bytes end with the block itself, whole, unless the block is so small that the stream
+    // copied it: such a picture is compared by its bytes.
+    const TBytePieces::TPiece& last = bytes.Pieces().back();
+    if (last.Block.get() == block && last.Offset == 0 && last.Length == block->size()) {
+      FPlainClasses->resize(index, nullptr);
+      FPlainClasses->push_back(graphic->ClassType());
+    }
+  }
   OpenAttr(Out, Prefix, "PropData");
   Out.AppendBinary(bytes);
   Out += '"';
@@ -605,13 +637,21 @@ void TfrxXMLSerializer::WriteObject(TfrxComponent* Object, TfrxXMLItem* Item, bo
 }
 
 bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, std::string_view Text, const TXmlBinary* Binaries,
-                                    std::size_t Count, bool IsRoot) {
+                                    std::size_t Count, bool IsRoot, const TClass* Plain) {
   String& text = FScratch;
   text.clear();
   TXmlBinaries& binaries = FScratchBinaries;
   binaries.clear();
+  FSavedBinaries = Binaries;
+  FSavedPlain = Plain;
+  FSavedCount = Plain ? Count : 0;
+  FLostPlain = false;
+  TScopeExit forget([this] {
+    FSavedPlain = nullptr;
+    FSavedCount = 0;
+  });
   ElementText(Object, IsRoot, text, binaries);
-  if (text != Text || binaries.size() != Count) return false;
+  if (FLostPlain || text != Text || binaries.size() != Count) return false;
   for (std::size_t i = 0; i < Count; ++i)
     if (binaries[i].At != Binaries[i].At || !(binaries[i].Bytes == Binaries[i].Bytes)) return false;
   return true;
@@ -642,6 +682,10 @@ void TfrxXMLSerializer::SaveTree(TfrxComponent* Root, TfrxSavedTree& Saved) {
   Saved.FNodes.clear();
   Saved.FText.clear();
   Saved.FBinaries.clear();
+  Saved.FPlainClasses.clear();
+  std::vector<TClass> plain;
+  FPlainClasses = &plain;
+  TScopeExit forget([this] { FPlainClasses = nullptr; });
   // Depth first, each node's subtree closed when its last child is done.
   struct TOpen {
     TfrxComponent* Object;
@@ -657,9 +701,12 @@ void TfrxXMLSerializer::SaveTree(TfrxComponent* Root, TfrxSavedTree& Saved) {
     // as it starts, which for the saved text is every element's before it.
     FScratch.clear();
     FScratchBinaries.clear();
+    plain.clear();
     ElementText(Object, IsRoot, FScratch, FScratchBinaries);
     Saved.FText += FScratch;
     for (TXmlBinary& b : FScratchBinaries) Saved.FBinaries.push_back(std::move(b));
+    plain.resize(FScratchBinaries.size(), nullptr);
+    Saved.FPlainClasses.insert(Saved.FPlainClasses.end(), plain.begin(), plain.end());
     Saved.FNodes.push_back({Object->ClassType(), at, Saved.FText.size() - at, binaryAt,
                             static_cast<std::uint32_t>(Saved.FBinaries.size()) - binaryAt,
                             static_cast<std::uint32_t>(Object->ObjectCount()), 0});
@@ -699,7 +746,8 @@ bool TfrxXMLSerializer::PutBack(TfrxComponent* Root, const TfrxSavedTree& Saved)
     if (at != nodes.size()) return false;
   }
   auto writesAsSaved = [&](TfrxComponent* Object, const TNode& Node, bool IsRoot) {
-    return WritesOwnAs(Object, Saved.TextOf(Node), Saved.FBinaries.data() + Node.BinaryAt, Node.BinaryCount, IsRoot);
+    return WritesOwnAs(Object, Saved.TextOf(Node), Saved.FBinaries.data() + Node.BinaryAt, Node.BinaryCount, IsRoot,
+                       Saved.FPlainClasses.data() + Node.BinaryAt);
   };
   if (!writesAsSaved(Root, nodes[0], true)) return false;
   // Depth first, each object with its node: an object is compared after everything above it

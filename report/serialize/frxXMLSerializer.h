@@ -172,9 +172,10 @@ private:
   // The attribute text (Name first but on the root) and binary values of the object's element.
   void ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries);
   // Whether the object's own element (not its children) would be written as the attribute
-  // text and binary values given.
+  // text and binary values given. Plain, when given, holds for each value the class of the
+  // plain picture that wrote it at a save (see FPlainClasses), else null.
   bool WritesOwnAs(TfrxComponent* Object, std::string_view Text, const TXmlBinary* Binaries, std::size_t Count,
-                   bool IsRoot);
+                   bool IsRoot, const TClass* Plain = nullptr);
   bool WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
   // The same classes and child counts all the way down.
   bool SameShape(TfrxComponent* Object, const TfrxXMLItem* Item);
@@ -225,6 +226,16 @@ private:
   // The element text being written or compared, one object's at a time, and its binary values.
   String FScratch;
   TXmlBinaries FScratchBinaries;
+  // A picture's data known without writing it. While a tree is saved: for each binary value,
+  // the class of the plain picture that wrote it (one whose graphic gives its WrittenBlock),
+  // else null. While an element is compared with its saved form: its saved values with those
+  // classes, and whether a picture saved plain is plain no more (its size set by hand, made
+  // transparent), which its bytes alone would not show.
+  std::vector<TClass>* FPlainClasses = nullptr;
+  const TXmlBinary* FSavedBinaries = nullptr;
+  const TClass* FSavedPlain = nullptr;
+  std::size_t FSavedCount = 0;
+  bool FLostPlain = false;
 };
 
 // A tree of elements as WriteTree (with children) makes it, kept flat: the elements in document
@@ -256,6 +267,9 @@ private:
   std::vector<TNode> FNodes;
   String FText;
   TXmlBinaries FBinaries;
+  // For each binary value, the class of the plain picture that wrote it, else null: its
+  // bytes are its class's head and its graphic's block, which the value keeps alive.
+  std::vector<TClass> FPlainClasses;
 };
 
 // "ClassName attributes" read once, for many new objects of that class: a prepared page builds

@@ -7,6 +7,7 @@
 #include "../platform/print/PrintTestUtil.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
+#include "MetafileSamples.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
@@ -17,6 +18,7 @@
 #include "core/DateUtils.h"
 #include "core/SysUtils.h"
 #include "gui/MessageBox.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "gui/StdCtrls.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
@@ -1197,6 +1199,120 @@ TEST(ReportEnginePrepare, WhatARunChangesComesBackInPlaceOrReadAgain) {
     EXPECT_EQ(master->Width(), 0);
     ASSERT_NE(shown->Picture()->Graphic(), nullptr);
     EXPECT_EQ(shown->Picture()->Graphic()->Width(), 2);
+  }
+}
+
+namespace {
+// A metafile that counts the times its data is written.
+class TCountedMetafile : public TForeignMetafile {
+  KELM_CLASS(TCountedMetafile, TForeignMetafile)
+public:
+  static inline int Writes = 0;
+  void WriteData(TStream* Stream) override {
+    ++Writes;
+    TForeignMetafile::WriteData(Stream);
+  }
+};
+}  // namespace
+KELM_PUBLISH(TCountedMetafile) {}
+
+// A picture the run leaves alone is taken as saved without being written again: the same
+// graphic, the same bytes. One the run changes, in its bytes or in what they do not show (a
+// size set by hand, transparency), is put back as saved: the report written afterwards holds
+// the stored form spelt here by hand.
+TEST(ReportEnginePrepare, APictureTheRunLeavesIsNotWrittenAgainAndOneItChangesComesBackAsSaved) {
+  const String emf = metafile_samples::Emf(), other = metafile_samples::EmfWithRectangles(3);
+  ASSERT_NE(emf, other);
+  auto digits = [](const String& Bytes) {
+    String out;
+    for (char c : Bytes) {
+      out += "0123456789ABCDEF"[static_cast<Byte>(c) >> 4];
+      out += "0123456789ABCDEF"[static_cast<Byte>(c) & 15];
+    }
+    return out;
+  };
+  // The property Data, a binary value of its length, the class name and the metafile's bytes.
+  auto stored = [&](const String& Class, const String& Data) {
+    const String value = char(Class.size()) + Class + Data;
+    const std::size_t n = value.size();
+    return digits(String("\x04" "Data" "\x0A") + char(n & 0xFF) + char((n >> 8) & 0xFF) + char((n >> 16) & 0xFF) +
+                  char(n >> 24) + value);
+  };
+  auto metafileOf = [](const String& Bytes) {
+    auto m = std::make_unique<TForeignMetafile>();
+    TStringStream s(Bytes);
+    m->LoadFromStream(&s);
+    return m;
+  };
+  const auto plain = metafileOf(emf);
+  ASSERT_NE(plain->Width(), 100);
+  struct TCase {
+    const char* What;
+    std::function<void(TPicture*)> Change;  // nullptr: left alone
+  };
+  const TCase cases[] = {
+      {"left alone", nullptr},
+      {"a new graphic", [&](TPicture* p) { p->SetGraphic(metafileOf(other).get()); }},
+      {"bytes loaded",
+       [&](TPicture* p) {
+         TStringStream s(other);
+         p->Graphic()->LoadFromStream(&s);
+       }},
+      {"its size set by hand", [](TPicture* p) { p->Graphic()->SetWidth(100); }},
+      {"made transparent", [](TPicture* p) { p->Graphic()->SetTransparent(true); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempFolder dir;
+    ReportFixture f(2);
+    f.BuildList();
+    f.Report.EngineOptions()->SetReloadAfterRun(true);
+    auto* view = new TfrxPictureView(f.Master);
+    view->SetName("Picture1");
+    view->SetBounds(300, 0, 40, 20);
+    TCountedMetafile counted;
+    {
+      TStringStream s(emf);
+      counted.LoadFromStream(&s);
+    }
+    if (c.Change) view->Picture()->SetGraphic(plain.get());
+    else view->Picture()->SetGraphic(&counted);
+    TGraphic* graphic = view->Picture()->Graphic();
+    const TBytes* block = static_cast<TForeignMetafile*>(graphic)->WrittenBlock();
+    ASSERT_NE(block, nullptr);
+    bool changed = false;
+    f.Report.OnBeforePrint = TfrxBeforePrintEvent::Lambda([&](TfrxReportComponent* Sender) {
+      if (Sender == f.RowMemo && c.Change && !changed) {
+        changed = true;
+        c.Change(view->Picture());
+      }
+    });
+    TCountedMetafile::Writes = 0;
+    ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
+    auto* shown = dynamic_cast<TfrxPictureView*>(f.Report.FindObject("Picture1"));
+    ASSERT_NE(shown, nullptr);
+    auto* now = dynamic_cast<TForeignMetafile*>(shown->Picture()->Graphic());
+    ASSERT_NE(now, nullptr);
+    if (!c.Change) {
+      // Written once, for the save before the run.
+      EXPECT_EQ(TCountedMetafile::Writes, 1);
+      EXPECT_EQ(now, graphic);
+      EXPECT_EQ(&now->Data(), block);
+    } else {
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(now->Width(), plain->Width());
+      EXPECT_EQ(now->Height(), plain->Height());
+      EXPECT_FALSE(now->Transparent());
+    }
+    f.Report.SaveToFile(dir / "saved.fr3");
+    String text;
+    ASSERT_TRUE(ReadFileToString(dir / "saved.fr3", text));
+    const String head = "Picture.PropData=\"";
+    const std::size_t at = text.find(head);
+    ASSERT_NE(at, String::npos);
+    const std::size_t end = text.find('"', at + head.size());
+    EXPECT_EQ(text.substr(at + head.size(), end - at - head.size()),
+              stored(c.Change ? "TForeignMetafile" : "TCountedMetafile", emf));
   }
 }
 

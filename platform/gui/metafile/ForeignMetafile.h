@@ -55,6 +55,7 @@ public:
   void SaveToStream(TStream* Stream) override;
   // Its data is its bytes alone: a size set by hand, or transparency, would not come back.
   bool AssignsAsWritten() const override { return FData && !FSizeSet && !Transparent(); }
+  const TBytes* WrittenBlock() const override { return AssignsAsWritten() ? FData.get() : nullptr; }
   // Why the records cannot be played, or were played only in part (records that draw what
   // cannot be drawn here, a drawing past the picture's cost bound); '' when they play whole
   // (and for an empty metafile).
