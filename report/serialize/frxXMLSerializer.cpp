@@ -561,6 +561,17 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
   }
 }
 
+namespace {
+
+// Whether a value's bytes end with the whole of Block itself (not a copy of it).
+bool EndsWithWholeBlock(const TBytePieces& Bytes, const TBytes* Block) {
+  if (Bytes.Pieces().empty()) return false;
+  const TBytePieces::TPiece& last = Bytes.Pieces().back();
+  return last.Block.get() == Block && last.Offset == 0 && last.Length == Block->size();
+}
+
+}  // namespace
+
 void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix, TfrxTextOut& Out) {
   const std::size_t index = Out.BinaryCount();
   auto* picture = (FPlainClasses || FSavedPlain) && Out.KeepsBinaries() ? KindOf<TPicture>(Object) : nullptr;
@@ -572,26 +583,20 @@ void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix,
     // value. One that holds it no more plain was changed in what its bytes do not show.
     const TBytePieces& saved = FSavedBinaries[index].Bytes;
     if (!block) FLostPlain = true;
-    else if (graphic->ClassType() == FSavedPlain[index] && !saved.Pieces().empty()) {
-      const TBytePieces::TPiece& last = saved.Pieces().back();
-      if (last.Block.get() == block && last.Offset == 0 && last.Length == block->size()) {
-        OpenAttr(Out, Prefix, "PropData");
-        Out.AppendBinary(saved);
-        Out += '"';
-        return;
-      }
+    else if (graphic->ClassType() == FSavedPlain[index] && EndsWithWholeBlock(saved, block)) {
+      OpenAttr(Out, Prefix, "PropData");
+      Out.AppendBinary(saved);
+      Out += '"';
+      return;
     }
   }
   const TBytePieces bytes = PropDataBytes(Object);
   if (bytes.Empty()) return;
-  if (FPlainClasses && block) {
-    // Its bytes end with the block itself, whole, unless the block is so small that the stream
-    // copied it: such a picture is compared by its bytes.
-    const TBytePieces::TPiece& last = bytes.Pieces().back();
-    if (last.Block.get() == block && last.Offset == 0 && last.Length == block->size()) {
-      FPlainClasses->resize(index, nullptr);
-      FPlainClasses->push_back(graphic->ClassType());
-    }
+  // Its bytes end with the block itself, whole, unless the block is so small that the stream
+  // copied it: such a picture is compared by its bytes.
+  if (FPlainClasses && block && EndsWithWholeBlock(bytes, block)) {
+    FPlainClasses->resize(index, nullptr);
+    FPlainClasses->push_back(graphic->ClassType());
   }
   OpenAttr(Out, Prefix, "PropData");
   Out.AppendBinary(bytes);
