@@ -133,6 +133,14 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     else if (FPainter->hasClipping()) device &= FBase.map(FPainter->clipPath()).boundingRect().toAlignedRect();
     FDeviceBounds = device;
     FRaster = engine && engine->type() == QPaintEngine::Raster;
+    // Points go to the device's whole units, as a GDI device's do: on pixels, and on paper whose
+    // units are a printer's (300 an inch or finer), where the step is below what paper shows
+    // and the page's numbers are written whole instead of with nine figures each. Coarser
+    // units (a writer at a screen's resolution) and recordings, replayed at any size, keep
+    // the exact points.
+    const QPaintDevice* onto = FPainter->device();
+    FWholeUnits = FRaster || (engine && engine->type() != QPaintEngine::Picture && onto &&
+                              onto->logicalDpiX() >= kPrinterUnitsPerInch && onto->logicalDpiY() >= kPrinterUnitsPerInch);
     // The player draws in the device's pixels (a world transform already none is not set again:
     // on paper each setting writes the state out).
     if (!FPainter->worldMatrixEnabled() || !FBase.isIdentity()) FPainter->setTransform(QTransform());
@@ -390,7 +398,7 @@ QPointF TRecordPlayer::OutExact(QPointF Logical) const {
 
 QPointF TRecordPlayer::Out(QPointF Logical) const {
   const QPointF p = OutExact(Logical);
-  return FRaster ? QPointF(std::round(p.x()), std::round(p.y())) : p;
+  return FWholeUnits ? QPointF(std::round(p.x()), std::round(p.y())) : p;
 }
 
 double TRecordPlayer::OutWidth(double Logical) const {

@@ -179,7 +179,7 @@ public:
   QTransform GlyphsToOut;
   // The recording's device to out (EMF regions and clip rectangles of device units).
   QTransform DeviceToOut;
-  QPointF Out(QPointF Logical) const;  // snapped to pixels on a raster painter
+  QPointF Out(QPointF Logical) const;  // held to the device's whole units where FWholeUnits
   QPointF OutExact(QPointF Logical) const;
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
@@ -371,6 +371,8 @@ private:
   QTransform FFrameToOut;
   QTransform FMirror;  // a right-to-left layout's mirror, before DeviceToOut
   bool FRaster = false;
+  bool FWholeUnits = false;  // points held to the device's whole units (see the constructor)
+  static constexpr int kPrinterUnitsPerInch = 300;
   bool FAxisAligned = true;
   QRect FDeviceBounds;  // the painter's device (and clip), out pixels
   QRect FReach;

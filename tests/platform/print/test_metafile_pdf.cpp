@@ -4,6 +4,7 @@
 // image, and its reader finds the metafile's text. Many pictures of one metafile are one
 // drawing in the file, drawn where each picture is as it would be drawn on its own.
 #include "MetafileSamples.h"
+#include "PdfReader.h"
 #include "PrintTestUtil.h"
 
 #include "core/Streams.h"
@@ -20,11 +21,14 @@
 #include <QtGui/QPdfWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -370,6 +374,121 @@ TEST(MetafileText, APagesWalkFindsAPicturesTextWhereItIsDrawn) {
     if (clipped) EXPECT_EQ(t.Bounds.Right, 400);
     else EXPECT_GT(t.Bounds.Right, 320 + 2 * 100);  // the line is over a hundred of the drawing's pixels long
   }
+}
+
+// On paper whose units are a printer's, a picture's points go to the device's whole units, as
+// GDI plays a metafile onto a printer: the page's numbers are written whole. A writer at a
+// screen's resolution keeps the exact points. The EMF's frame is 200 × 100 of its pixels in
+// 0.01 mm (5292 × 2646) on a reference device of 1920 pixels in 508 mm, so a picture pixel is
+// 1000 / 200.0126 of the 600 dpi writer's units across the picture's 1000, or 160 / 200.0126
+// of the 96 dpi writer's: x = 37 falls at 784.988 and 129.598 (the frame taken one 0.01 mm
+// wider, as some players do, moves each by less than 0.04). Down, the 100 pixels are 2646
+// hundredths of a millimetre on 1080 pixels in 286 mm (or 285.75, the micrometres): 99.92
+// pixels or 100.005, a difference the tolerances below take.
+TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAndExactOnCoarserOnes) {
+  using metafile_samples::EmfRecord;
+  String r;
+  EmfRecord(r, 38, {1, 0, 10, 0, metafile_samples::Rgb(0, 0, 160)});  // pen 1: solid, 10 wide
+  EmfRecord(r, 37, {1});
+  const std::vector<QPoint> line{{37, 13}, {101, 57}, {163, 91}}, shape{{23, 71}, {77, 29}, {141, 83}};
+  auto points = [&](int Type, const std::vector<QPoint>& Points) {
+    String body;
+    for (int v : {0, 0, 199, 99, int(Points.size())}) metafile_samples::Put32(body, v);
+    for (QPoint p : Points) {
+      metafile_samples::Put32(body, p.x());
+      metafile_samples::Put32(body, p.y());
+    }
+    metafile_samples::Put32(r, Type);
+    metafile_samples::Put32(r, 8 + std::int64_t(body.size()));
+    r += body;
+  };
+  points(4, line);   // EMR_POLYLINE
+  points(3, shape);  // EMR_POLYGON
+  EmfRecord(r, 43, {11, 47, 59, 97});  // EMR_RECTANGLE
+  EmfRecord(r, 14, {0, 16, 20});
+  const String emf = metafile_samples::EmfOf(r, 7, 200, 100);
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(emf.begin(), emf.end()));
+  ASSERT_EQ(records->Error(), "");
+  const fs::path dir = printtest::PrintTempFolder("metafile-units");
+  const double across = 5292 / 100.0 * 1920 / 508, down = 2646 / 100.0 * 1080 / 286;
+  for (const int dpi : {600, 96}) {
+    SCOPED_TRACE(dpi);
+    // One inch in, 5/3 of an inch wide and 5/6 of an inch high.
+    const QRectF target(dpi, dpi, dpi * 5.0 / 3, dpi * 5.0 / 6);
+    const fs::path file = dir / ("units-" + std::to_string(dpi) + ".pdf");
+    {
+      QPdfWriter writer(QString::fromStdString(file.string()));
+      writer.setResolution(dpi);
+      writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+      QPainter painter(&writer);
+      records->Render(painter, target);
+    }
+    const std::vector<std::string> contents = pdftest::TPdfReader(file.string()).Contents();
+    ASSERT_EQ(contents.size(), 1u);
+    // Every operator of the page with the numbers before it.
+    struct TOp {
+      std::vector<double> Numbers;
+      std::string Name;
+    };
+    std::vector<TOp> ops;
+    {
+      std::istringstream in(contents[0]);
+      std::string word;
+      std::vector<double> numbers;
+      while (in >> word) {
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && *end == '\0') numbers.push_back(v);
+        else {
+          ops.push_back({numbers, word});
+          numbers.clear();
+        }
+      }
+    }
+    auto exact = [&](QPointF Logical) {
+      return QPointF(target.left() + Logical.x() * target.width() / across, target.top() + Logical.y() * target.height() / down);
+    };
+    // The written point nearest where Logical falls, with the operator it goes with.
+    auto written = [&](QPointF Logical, const char* Op) {
+      const QPointF e = exact(Logical);
+      for (const TOp& op : ops)
+        if (op.Name == Op && op.Numbers.size() >= 2) {
+          const QPointF w(op.Numbers[op.Numbers.size() - (op.Name == "re" ? 4 : 2)],
+                          op.Numbers[op.Numbers.size() - (op.Name == "re" ? 3 : 1)]);
+          if (std::abs(w.x() - e.x()) < 0.6 && std::abs(w.y() - e.y()) < 0.6) return std::optional<QPointF>(w);
+        }
+      return std::optional<QPointF>();
+    };
+    auto whole = [](double V) { return V == std::floor(V); };
+    int fractions = 0;
+    auto expectAt = [&](QPointF Logical, const char* Op) {
+      SCOPED_TRACE(std::to_string(Logical.x()) + ", " + std::to_string(Logical.y()) + " " + Op);
+      const std::optional<QPointF> w = written(Logical, Op);
+      ASSERT_TRUE(w.has_value()) << contents[0];
+      const QPointF e = exact(Logical);
+      if (dpi == 600) {
+        // The device's nearest whole unit: x is never a whole number here, and rounding down
+        // would miss it by more than half a unit.
+        EXPECT_TRUE(whole(w->x()) && whole(w->y())) << w->x() << " " << w->y();
+        EXPECT_LE(std::abs(w->x() - e.x()), 0.5 + 0.04);
+        EXPECT_LE(std::abs(w->y() - e.y()), 0.5 + 0.1);
+      } else {
+        EXPECT_NEAR(w->x(), e.x(), 0.04);
+        EXPECT_NEAR(w->y(), e.y(), 0.1);
+        fractions += !whole(w->x()) + !whole(w->y());
+      }
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) expectAt(line[i], i == 0 ? "m" : "l");
+    for (std::size_t i = 0; i < shape.size(); ++i) expectAt(shape[i], i == 0 ? "m" : "l");
+    expectAt(QPointF(11, 47), "re");
+    if (dpi == 96) EXPECT_EQ(fractions, 14);  // every coordinate of the seven points
+    // The rectangle's size is whole too on the printer's units.
+    for (const TOp& op : ops)
+      if (op.Name == "re" && op.Numbers.size() >= 4 && dpi == 600 && std::abs(op.Numbers[op.Numbers.size() - 4] - exact({11, 47}).x()) < 0.6) {
+        EXPECT_TRUE(whole(op.Numbers[op.Numbers.size() - 2]) && whole(op.Numbers[op.Numbers.size() - 1]));
+      }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
