@@ -472,9 +472,9 @@ void WmfSetDibToDevice(P& Player, R_ R) {
 // table, so no record plays unchecked.
 struct TWmfRecordKind {
   std::uint8_t Function;  // the low byte of the record's function
-  bool Draws;
-  bool (*Safe)(R_);
-  TWmfPlay Play;
+  bool Draws = false;
+  bool (*Safe)(R_) = nullptr;
+  TWmfPlay Play = nullptr;
   const char* Unused = nullptr;
   const char* const* Lost = nullptr;
 };
