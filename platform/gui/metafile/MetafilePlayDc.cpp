@@ -136,10 +136,10 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     // Points go to the device's whole units, as a GDI device's do: on pixels, and on paper whose
     // units are a printer's (300 an inch or finer), where the step is below what paper shows
     // and the page's numbers are written whole instead of with nine figures each. Coarser
-    // units (a writer at a screen's resolution) and recordings, replayed at any size, keep
-    // the exact points.
+    // units (a writer at a screen's resolution) and recordings of any kind, replayed at any
+    // size, keep the exact points.
     const QPaintDevice* onto = FPainter->device();
-    FWholeUnits = FRaster || (engine && engine->type() != QPaintEngine::Picture && onto &&
+    FWholeUnits = FRaster || (engine && engine->type() == QPaintEngine::Pdf && onto &&
                               onto->logicalDpiX() >= kPrinterUnitsPerInch && onto->logicalDpiY() >= kPrinterUnitsPerInch);
     // The player draws in the device's pixels (a world transform already none is not set again:
     // on paper each setting writes the state out).
