@@ -396,10 +396,9 @@ QPointF TRecordPlayer::OutExact(QPointF Logical) const {
   return QPointF(ClampedCoord(p.x()), ClampedCoord(p.y()));
 }
 
-QPointF TRecordPlayer::Out(QPointF Logical) const {
-  const QPointF p = OutExact(Logical);
-  return FWholeUnits ? QPointF(std::round(p.x()), std::round(p.y())) : p;
-}
+QPointF TRecordPlayer::Out(QPointF Logical) const { return Held(OutExact(Logical)); }
+
+QPointF TRecordPlayer::Held(QPointF P) const { return FWholeUnits ? QPointF(std::round(P.x()), std::round(P.y())) : P; }
 
 double TRecordPlayer::OutWidth(double Logical) const {
   const QPointF a = ToOut.map(QPointF(0, 0)), b = ToOut.map(QPointF(Logical, 0));

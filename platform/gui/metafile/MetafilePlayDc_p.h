@@ -179,8 +179,10 @@ public:
   QTransform GlyphsToOut;
   // The recording's device to out (EMF regions and clip rectangles of device units).
   QTransform DeviceToOut;
-  QPointF Out(QPointF Logical) const;  // held to the device's whole units where FWholeUnits
+  QPointF Out(QPointF Logical) const;  // OutExact, Held
   QPointF OutExact(QPointF Logical) const;
+  // An out point held to the device's whole units where the device has them (FWholeUnits).
+  QPointF Held(QPointF P) const;
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
 

@@ -458,7 +458,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     FRectsCover = cover;
     return;
   }
-  const QRectF r = QRectF(Out(Box.topLeft()), Out(Box.bottomRight())).normalized().adjusted(inside, inside, -inside, -inside);
+  const QRectF r = QRectF(Held(a), Held(b)).normalized().adjusted(inside, inside, -inside, -inside);
   if (!Reaches(r) || !AffordArea(r, 5)) return;
   BeginDraw(S.Rop2);
   if (pen.Null()) {
