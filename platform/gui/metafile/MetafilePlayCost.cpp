@@ -110,6 +110,17 @@ bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements) {
   return Afford(PixelWork(AreaOf(r), 2 * r.height()) + Elements * kRasterElement);
 }
 
+bool TRecordPlayer::AffordArea(const QRect& Out, double Elements) {
+  if (!FRaster || !Out.isValid() || !FReach.isValid()) return AffordArea(QRectF(Out), Elements);
+  // The box's overlap with the reach, as the rectangles' intersection gives it: none when they
+  // only touch.
+  const int left = std::max(Out.left(), FReach.left()), top = std::max(Out.top(), FReach.top());
+  const int right = std::min(Out.right(), FReach.right()) + 1, bottom = std::min(Out.bottom(), FReach.bottom()) + 1;
+  const bool overlap = right > left && bottom > top;
+  const double width = overlap ? right - left : 0, height = overlap ? bottom - top : 0;
+  return Afford(PixelWork(width * height, 2 * height) + Elements * kRasterElement);
+}
+
 double TRecordPlayer::FillWork(const QPainterPath& Out) const {
   const double n = Out.elementCount() + CurvePoints(Out);
   if (!FRaster) return n * kVectorElement;

@@ -218,6 +218,9 @@ public:
   // size is drawn whole at every size (Zoom). Afford is where every charge passes.
   bool Afford(double Work);
   bool AffordArea(const QRectF& Out, double Elements);
+  // The same for a box of whole pixels, valid: the same charge, worked out in whole numbers
+  // (a rectangle of a picture of a million of them passes here once each).
+  bool AffordArea(const QRect& Out, double Elements);
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
   bool AffordGlyphs(qsizetype Glyphs, double Em);
   // Work of a drawing, to be charged together: a path filled with a brush; a path stroked

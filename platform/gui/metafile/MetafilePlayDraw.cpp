@@ -38,6 +38,15 @@ constexpr std::size_t kMaxWaitingRects = 4096;
 
 QRgb Opaque(QRgb C) { return C | 0xFF000000u; }
 
+// The nearest whole number, halves away from zero (as std::lround), of a coordinate already
+// held within int's range: inline, where the library's call cost more than the rest of a
+// rectangle's mapping. The rest after the whole part is exact in a double.
+int NearestInt(double V) {
+  const int whole = static_cast<int>(V);
+  const double rest = V - whole;
+  return whole + (rest >= 0.5) - (rest <= -0.5);
+}
+
 }  // namespace
 
 QList<qreal> GeometricPenDashes(int Style) {
@@ -428,12 +437,12 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     // Whole pixels: the outline runs through the pixels from left to right - 1, a shape
     // without one is a pixel smaller still.
     const int i = int(inside);
-    int l = int(std::lround(a.x())), t = int(std::lround(a.y())), r = int(std::lround(b.x())), btm = int(std::lround(b.y()));
+    int l = NearestInt(a.x()), t = NearestInt(a.y()), r = NearestInt(b.x()), btm = NearestInt(b.y());
     if (l > r) std::swap(l, r);
     if (t > btm) std::swap(t, btm);
     const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
     if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
-    if (!AffordArea(QRectF(box.adjusted(-i, -i, i + 1, i + 1)), 5)) return;
+    if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5)) return;
     // The pixels a one-pixel outline and the fill cover: left to right - 1.
     const QRect cover = box.adjusted(0, 0, 1, 1);
     if (!pen.Null() && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
