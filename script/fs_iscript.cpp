@@ -24,9 +24,9 @@
 #include <cassert>
 #include <new>
 #include <typeinfo>
-#include <utility>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 KELM_PUBLISH(TfsScript) { Published(b); }

@@ -21,8 +21,8 @@
 #include <cassert>
 #include <cmath>
 #include <functional>
-#include <unordered_map>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 // ================================================================ paper table

@@ -662,26 +662,6 @@ bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, std::string_view Text
   return true;
 }
 
-bool TfrxXMLSerializer::WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
-  const TXmlBinaries* held = Item->Binaries();
-  return WritesOwnAs(Object, Item->RawText(), held ? held->data() : nullptr, held ? held->size() : 0, IsRoot);
-}
-
-bool TfrxXMLSerializer::SameShape(TfrxComponent* Object, const TfrxXMLItem* Item) {
-  if (Item->Name() != Object->ClassName() || Item->ChildCount() != Object->ObjectCount()) return false;
-  for (int i = 0; i < Object->ObjectCount(); ++i)
-    if (!SameShape(Object->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)))) return false;
-  return true;
-}
-
-bool TfrxXMLSerializer::WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot) {
-  if (!FOwner) FOwner = Object;
-  if (!SameShape(Object, Item) || !WritesOwnAs(Object, Item, IsRoot)) return false;
-  for (int i = 0; i < Object->ObjectCount(); ++i)
-    if (!WritesAs(Object->Objects(i), static_cast<const TfrxXMLItem*>(Item->ChildAt(i)), false)) return false;
-  return true;
-}
-
 void TfrxXMLSerializer::SaveTree(TfrxComponent* Root, TfrxSavedTree& Saved) {
   if (!FOwner) FOwner = Root;
   Saved.FNodes.clear();

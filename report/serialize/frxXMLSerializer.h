@@ -85,9 +85,6 @@ public:
   // Without an element: a new auto-indented document with the object at its root, saved to
   // the stream. With one: the object written into it, nothing saved.
   void WriteTree(TfrxComponent* Object, bool SaveChildren, TfrxXMLItem* Item);
-  // Whether WriteTree (with children) would write the object into an element the same as Item:
-  // names, attribute texts and binary values, child by child.
-  bool WritesAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
   // The object and its subtree as WriteTree (with children) writes them into elements, kept
   // flat in Saved instead (see TfrxSavedTree).
   void SaveTree(TfrxComponent* Root, TfrxSavedTree& Saved);
@@ -172,13 +169,10 @@ private:
   // The attribute text (Name first but on the root) and binary values of the object's element.
   void ElementText(TfrxComponent* Object, bool IsRoot, String& Text, TXmlBinaries& Binaries);
   // Whether the object's own element (not its children) would be written as the attribute
-  // text and binary values given. Plain, when given, holds for each value the class of the
-  // plain picture that wrote it at a save (see FPlainClasses), else null.
+  // text and binary values given. Plain holds for each value the class of the plain picture
+  // that wrote it at the save (see FPlainClasses), else null.
   bool WritesOwnAs(TfrxComponent* Object, std::string_view Text, const TXmlBinary* Binaries, std::size_t Count,
-                   bool IsRoot, const TClass* Plain = nullptr);
-  bool WritesOwnAs(TfrxComponent* Object, const TfrxXMLItem* Item, bool IsRoot);
-  // The same classes and child counts all the way down.
-  bool SameShape(TfrxComponent* Object, const TfrxXMLItem* Item);
+                   bool IsRoot, const TClass* Plain);
   // Source's attributes (Prefix names them from Root) read into Target, Target being what the
   // reader reaches by Prefix from Root.
   void CopyAttributes(TPersistent* Source, TPersistent* Target, TPersistent* Root, String& Prefix,

@@ -1,8 +1,8 @@
 #include "report/store/frxPreviewPages.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <utility>
 
