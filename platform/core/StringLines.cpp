@@ -20,7 +20,7 @@ template <class T> void RoomForOne(std::vector<T>& v) {
 
 }  // namespace
 
-TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) const {
+TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) {
   assert(Room >= kFirstChunkRoom && Room <= kChunkLines);
   TChunk chunk;
   chunk.Room = static_cast<std::uint32_t>(Room);
@@ -28,51 +28,16 @@ TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) con
     chunk.Slots = static_cast<std::uint32_t*>(::operator new(Room * sizeof(std::uint32_t), kChunkAlignment));
     return chunk;
   }
-  chunk.MarkList = NewMarks();
-  try {
-    chunk.Heads = static_cast<std::uint64_t*>(
-        ::operator new(Room * sizeof(std::uint64_t) + Room * sizeof(std::uint32_t), kChunkAlignment));
-  } catch (...) {
-    FFreeMarks.push_back(chunk.MarkList);
-    throw;
-  }
+  chunk.Heads = static_cast<std::uint64_t*>(
+      ::operator new(Room * sizeof(std::uint64_t) + Room * sizeof(std::uint32_t), kChunkAlignment));
   chunk.Slots = reinterpret_cast<std::uint32_t*>(chunk.Heads + Room);
   return chunk;
 }
 
-void TStringLines::FreeChunk(TChunk& Chunk) const {
-  if (Chunk.Heads) {
-    ::operator delete(Chunk.Heads, kChunkAlignment);
-    FFreeMarks.push_back(Chunk.MarkList);
-  } else if (Chunk.Slots) {
-    ::operator delete(Chunk.Slots, kChunkAlignment);
-  }
+void TStringLines::FreeChunk(TChunk& Chunk) {
+  if (Chunk.Heads) ::operator delete(Chunk.Heads, kChunkAlignment);
+  else if (Chunk.Slots) ::operator delete(Chunk.Slots, kChunkAlignment);
   Chunk = TChunk();
-}
-
-std::uint64_t* TStringLines::NewMarks() const {
-  if (FFreeMarks.empty()) {
-    constexpr std::size_t kMostChunks = 64;
-    const std::size_t chunks = std::min(kMostChunks, std::size_t{1} << FMarkBlocks.size());
-    FMarkBlocks.reserve(FMarkBlocks.size() + 1);
-    FFreeMarks.reserve(FMarkCount + chunks);
-    auto* block = static_cast<std::uint64_t*>(::operator new(chunks * kMarks * sizeof(std::uint64_t), kChunkAlignment));
-    FMarkBlocks.push_back(block);
-    for (std::size_t i = 0; i < chunks; ++i) FFreeMarks.push_back(block + i * kMarks);
-    FMarkCount += chunks;
-  }
-  std::uint64_t* marks = FFreeMarks.back();
-  FFreeMarks.pop_back();
-  return marks;
-}
-
-// Once every chunk is gone.
-void TStringLines::ClearMarks() {
-  assert(FFreeMarks.size() == FMarkCount);
-  for (std::uint64_t* block : FMarkBlocks) ::operator delete(block, kChunkAlignment);
-  FMarkBlocks.clear();
-  FFreeMarks.clear();
-  FMarkCount = 0;
 }
 
 void TStringLines::MarkFrom(TChunk& Chunk, std::size_t From) {
@@ -81,32 +46,14 @@ void TStringLines::MarkFrom(TChunk& Chunk, std::size_t From) {
     marks[m] = Chunk.Heads[m * kMarkStep];
 }
 
-void TStringLines::CountChunks() {
-  FGroupLines.assign(GroupsFor(FChunks.size()), 0);
-  for (std::size_t c = 0; c < FChunks.size(); ++c) FGroupLines[c >> kGroupShift] += static_cast<int>(FChunks[c].Size);
-  BuildTree();
-  GroupFirstsFrom(0);
-}
-
-void TStringLines::GroupFirstsFrom(std::size_t Group) const {
-  FGroupFirsts.resize(FGroupLines.size());
-  for (std::size_t g = Group; g < FGroupFirsts.size(); ++g) FGroupFirsts[g] = FChunks[g << kGroupShift].First;
-}
-
-void TStringLines::CountInserted(std::size_t Chunk) {
-  assert(Chunk != 0);
-  FGroupLines.resize(GroupsFor(FChunks.size()), 0);
-  const auto size = [&](std::size_t c) { return c < FChunks.size() ? static_cast<int>(FChunks[c].Size) : 0; };
-  // The groups of the chunk split and of the new one, counted whole.
-  for (std::size_t g = (Chunk - 1) >> kGroupShift; g <= Chunk >> kGroupShift; ++g) {
-    FGroupLines[g] = 0;
-    for (std::size_t c = g << kGroupShift; c < ((g + 1) << kGroupShift); ++c) FGroupLines[g] += size(c);
+void TStringLines::CountGroups() {
+  FGroupLines.assign(FGroups.size(), 0);
+  FGroupFirsts.resize(FGroups.size());
+  for (std::size_t g = 0; g < FGroups.size(); ++g) {
+    for (const TChunk& c : FGroups[g]) FGroupLines[g] += static_cast<int>(c.Size);
+    FGroupFirsts[g] = FFirsts[g][0];
   }
-  for (std::size_t g = (Chunk >> kGroupShift) + 1; g < FGroupLines.size(); ++g)
-    FGroupLines[g] += size(g << kGroupShift) - size((g + 1) << kGroupShift);
   BuildTree();
-  // Every group from the new chunk's on has a new first chunk.
-  GroupFirstsFrom(Chunk >> kGroupShift);
 }
 
 void TStringLines::BuildTree() {
@@ -122,31 +69,34 @@ void TStringLines::BuildTree() {
 
 void TStringLines::CheckInvariants() const {
 #ifdef KELM_CHECK_STRING_LINES
-  for (std::size_t g = 0; g < FGroupLines.size(); ++g) {
-    int lines = 0;
-    for (std::size_t c = g << kGroupShift; c < FChunks.size() && c < ((g + 1) << kGroupShift); ++c)
-      lines += static_cast<int>(FChunks[c].Size);
-    assert(FGroupLines[g] == lines);
-    assert(!FHeaded || FGroupFirsts[g] == FChunks[g << kGroupShift].First);
-  }
   int count = 0;
-  for (std::size_t c = 0; c < FChunks.size(); ++c) {
-    const TChunk& chunk = FChunks[c];
-    assert(StartOf(c) == count);
-    assert(chunk.Size != 0 || FChunks.size() == 1);
-    assert(chunk.Size <= chunk.Room && (chunk.Room == kChunkLines || FChunks.size() == 1));
-    assert((chunk.Heads != nullptr) == FHeadRoom);
-    if (FHeaded) {
-      assert(chunk.Size == 0 || chunk.First == chunk.Heads[0]);
-      for (std::size_t i = 1; i < chunk.Size; ++i) assert(chunk.Heads[i - 1] <= chunk.Heads[i]);
-      for (std::size_t m = 0; m < chunk.MarkCount(); ++m) assert(chunk.Marks()[m] == chunk.Heads[m * kMarkStep]);
+  for (std::size_t g = 0; g < FGroups.size(); ++g) {
+    const TGroup& group = FGroups[g];
+    assert(!group.empty());
+    assert(group.size() <= kGroupRoom && (FGroups.size() == 1 || group.capacity() >= kGroupRoom));
+    int lines = 0;
+    for (std::size_t c = 0; c < group.size(); ++c) {
+      const TChunk& chunk = group[c];
+      assert(StartOf({g, c}) == count);
+      assert(chunk.Size != 0 || !SeveralChunks());
+      assert(chunk.Size <= chunk.Room && (chunk.Room == kChunkLines || !SeveralChunks()));
+      assert((chunk.Heads != nullptr) == FHeadRoom);
+      if (FHeaded) {
+        assert(chunk.Size == 0 || FFirsts[g][c] == chunk.Heads[0]);
+        for (std::size_t i = 1; i < chunk.Size; ++i) assert(chunk.Heads[i - 1] <= chunk.Heads[i]);
+        for (std::size_t m = 0; m < chunk.MarkCount(); ++m) assert(chunk.Marks()[m] == chunk.Heads[m * kMarkStep]);
+      }
+      count += static_cast<int>(chunk.Size);
+      lines += static_cast<int>(chunk.Size);
     }
-    count += static_cast<int>(chunk.Size);
+    assert(FGroupLines[g] == lines);
+    assert(!FHeaded || FGroupFirsts[g] == FFirsts[g][0]);
+    for (std::size_t c = group.size(); c < kGroupRoom; ++c) assert(FFirsts[g][c] == kNoHead);
   }
   assert(count == FCount);
   assert(FPoolSize == static_cast<std::size_t>(FCount) + FFree.size());
 #endif
-  assert(FGroupLines.size() == GroupsFor(FChunks.size()) && FSizes.size() == FGroupLines.size() + 1);
+  assert(FGroupLines.size() == FGroups.size() && FSizes.size() == FGroupLines.size() + 1 && FFirsts.size() == FGroups.size());
   assert(FGroupFirsts.size() == FGroupLines.size());
   assert(!FHeaded || FHeadRoom);
 }
@@ -202,20 +152,19 @@ void TStringLines::Relocate(int From, int To, std::uint64_t Head) {
 }
 
 void TStringLines::Swap(int Index1, int Index2) {
-  std::size_t c1, a1, c2, a2;
+  TChunkAt c1, c2;
+  std::size_t a1, a2;
   Locate(Index1, c1, a1);
   Locate(Index2, c2, a2);
-  TChunk& chunk1 = FChunks[c1];
-  TChunk& chunk2 = FChunks[c2];
+  TChunk& chunk1 = ChunkAt(c1);
+  TChunk& chunk2 = ChunkAt(c2);
   std::swap(chunk1.Slots[a1], chunk2.Slots[a2]);
   if (FHeaded) {
     std::swap(chunk1.Heads[a1], chunk2.Heads[a2]);
     if (a1 % kMarkStep == 0) chunk1.Marks()[a1 / kMarkStep] = chunk1.Heads[a1];
     if (a2 % kMarkStep == 0) chunk2.Marks()[a2 / kMarkStep] = chunk2.Heads[a2];
-    chunk1.First = chunk1.Heads[0];
-    chunk2.First = chunk2.Heads[0];
-    FirstChanged(c1);
-    FirstChanged(c2);
+    SetFirst(c1);
+    SetFirst(c2);
   }
 }
 
@@ -229,10 +178,12 @@ void TStringLines::ClearPool() {
 
 void TStringLines::Clear() {
   ClearPool();
-  for (TChunk& c : FChunks) FreeChunk(c);
+  for (TGroup& g : FGroups)
+    for (TChunk& c : g) FreeChunk(c);
   FreeChunk(FSpare);
-  FChunks.clear();
-  ClearMarks();
+  FGroups.clear();
+  FFirsts.clear();
+  FSpareGroup = TGroup();
   FHint.Index = -1;
   FGroupLines.clear();
   FGroupFirsts.clear();
@@ -248,37 +199,50 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   // The lines stay where they are in the pool: only their slots' order changes.
   std::vector<std::uint32_t> slots;
   slots.reserve(Order.size());
-  for (const TChunk& c : FChunks) slots.insert(slots.end(), c.Slots, c.Slots + c.Size);
+  for (const TGroup& g : FGroups)
+    for (const TChunk& c : g) slots.insert(slots.end(), c.Slots, c.Slots + c.Size);
   const bool room = Heads != nullptr || FHeadRoom;
-  std::vector<TChunk> chunks;
+  std::vector<TGroup> groups;
+  std::vector<TFirsts> firsts;
   TScopeExit freeMade([&] {
-    for (TChunk& c : chunks) FreeChunk(c);
+    for (TGroup& g : groups)
+      for (TChunk& c : g) FreeChunk(c);
   });
-  chunks.reserve((Order.size() + kChunkLines - 1) / kChunkLines);
+  const std::size_t chunkCount = (Order.size() + kChunkLines - 1) / kChunkLines;
+  const std::size_t groupCount = (chunkCount + kGroupChunks - 1) / kGroupChunks;
+  groups.reserve(groupCount);
+  firsts.reserve(groupCount);
   for (std::size_t start = 0; start < Order.size(); start += kChunkLines) {
+    if (groups.empty() || groups.back().size() == kGroupChunks) {
+      firsts.push_back(NoFirsts());
+      groups.emplace_back();
+      groups.back().reserve(groupCount > 1 ? kGroupRoom : chunkCount);
+    }
     const std::size_t end = std::min(Order.size(), start + kChunkLines);
     // A list shorter than a chunk gets the room its only chunk would have grown to.
     const std::size_t size = Order.size() < kChunkLines ? std::max(kFirstChunkRoom, std::bit_ceil(Order.size())) : kChunkLines;
-    chunks.push_back(NewChunk(room, size));
-    TChunk& chunk = chunks.back();
+    groups.back().push_back(NewChunk(room, size));
+    TChunk& chunk = groups.back().back();
     for (std::size_t k = start; k < end; ++k) chunk.Slots[k - start] = slots[static_cast<std::size_t>(Order[k])];
     chunk.Size = end - start;
     if (Heads) {
       std::copy(Heads->begin() + static_cast<std::ptrdiff_t>(start), Heads->begin() + static_cast<std::ptrdiff_t>(end), chunk.Heads);
       MarkFrom(chunk, 0);
-      chunk.First = chunk.Heads[0];
+      firsts.back()[groups.back().size() - 1] = chunk.Heads[0];
     }
   }
-  FGroupLines.reserve(GroupsFor(chunks.size()));
-  FGroupFirsts.reserve(GroupsFor(chunks.size()));
-  FSizes.reserve(GroupsFor(chunks.size()) + 1);
+  FGroupLines.reserve(groups.size());
+  FGroupFirsts.reserve(groups.size());
+  FSizes.reserve(groups.size() + 1);
   freeMade.Dismiss();
   FHint.Index = -1;
-  FChunks.swap(chunks);
-  for (TChunk& c : chunks) FreeChunk(c);
+  FGroups.swap(groups);
+  FFirsts.swap(firsts);
+  for (TGroup& g : groups)
+    for (TChunk& c : g) FreeChunk(c);
   FHeadRoom = room;
   FHeaded = Heads != nullptr;
-  CountChunks();
+  CountGroups();
   CheckInvariants();
 }
 
@@ -291,26 +255,41 @@ void TStringLines::RoomToPut() {
   // A list's only chunk, full, grows into a block twice its room; in a longer list any chunk
   // may be full, and a chunk to split into is kept ready.
   std::size_t wanted = kChunkLines;
-  if (FChunks.empty()) {
+  if (FGroups.empty()) {
     wanted = kFirstChunkRoom;
-  } else if (FChunks.size() == 1) {
-    const TChunk& only = FChunks[0];
+  } else if (!SeveralChunks()) {
+    const TChunk& only = FGroups[0][0];
     if (only.Size < only.Room) return;
     wanted = std::min(kChunkLines, std::size_t{only.Room} * 2);
   }
   if (FSpare.Slots && (FSpare.Room != wanted || (FSpare.Heads != nullptr) != FHeadRoom)) FreeChunk(FSpare);
   if (!FSpare.Slots) FSpare = NewChunk(FHeadRoom, wanted);
-  RoomForOne(FChunks);
-  FGroupLines.reserve(GroupsFor(FChunks.size() + 1));
-  FGroupFirsts.reserve(GroupsFor(FChunks.size() + 1));
-  FSizes.reserve(GroupsFor(FChunks.size() + 1) + 1);
+  // The first group, or one more from a split of a full one.
+  RoomForOne(FGroups);
+  RoomForOne(FFirsts);
+  if (FGroups.empty()) {
+    if (FSpareGroup.capacity() == 0) FSpareGroup.reserve(1);
+  } else if (FGroups.size() == 1 && FGroups[0].size() < kGroupRoom) {
+    // A list's only group grows as a vector does; only a full one splits.
+    TGroup& only = FGroups[0];
+    if (only.size() == only.capacity()) only.reserve(std::min(kGroupRoom, only.size() * 2));
+  } else if (FSpareGroup.capacity() < kGroupRoom) {
+    TGroup group;
+    group.reserve(kGroupRoom);
+    FSpareGroup.swap(group);
+  }
+  // The tables of the groups, with room for one more (the tree has one entry more than they).
+  RoomForOne(FGroupLines);
+  RoomForOne(FGroupFirsts);
+  RoomForOne(FSizes);
 }
 
 std::uint32_t TStringLines::TakeSlot(int Index) {
   FHint.Index = -1;
-  std::size_t chunk, at;
-  Locate(Index, chunk, at);
-  TChunk& c = FChunks[chunk];
+  TChunkAt where;
+  std::size_t at;
+  Locate(Index, where, at);
+  TChunk& c = ChunkAt(where);
   const std::uint32_t slot = c.Slots[at];
   --c.Size;
   std::memmove(c.Slots + at, c.Slots + at + 1, (c.Size - at) * sizeof(std::uint32_t));
@@ -319,67 +298,83 @@ std::uint32_t TStringLines::TakeSlot(int Index) {
     MarkFrom(c, at);
   }
   --FCount;
-  if (c.Size == 0 && FChunks.size() > 1) {
+  if (c.Size == 0 && SeveralChunks()) {
+    // The chunk goes, and its group with it when it was the group's last.
     FreeChunk(c);
-    FChunks.erase(FChunks.begin() + static_cast<std::ptrdiff_t>(chunk));
-    CountChunks();
+    TGroup& group = FGroups[where.Group];
+    group.erase(group.begin() + static_cast<std::ptrdiff_t>(where.Chunk));
+    TFirsts& firsts = FFirsts[where.Group];
+    std::copy(firsts.begin() + static_cast<std::ptrdiff_t>(where.Chunk) + 1, firsts.end(),
+              firsts.begin() + static_cast<std::ptrdiff_t>(where.Chunk));
+    firsts.back() = kNoHead;
+    if (group.empty()) {
+      const auto g = static_cast<std::ptrdiff_t>(where.Group);
+      FGroups.erase(FGroups.begin() + g);
+      FFirsts.erase(FFirsts.begin() + g);
+      FGroupLines.erase(FGroupLines.begin() + g);
+      FGroupFirsts.erase(FGroupFirsts.begin() + g);
+      BuildTree();
+      return slot;
+    }
+    Resized(where.Group, -1);
+    if (where.Chunk == 0) FGroupFirsts[where.Group] = firsts[0];
     return slot;
   }
-  Resized(chunk, -1);
-  if (FHeaded && at == 0 && c.Size != 0) {
-    c.First = c.Heads[0];
-    FirstChanged(chunk);
-  }
+  Resized(where.Group, -1);
+  if (FHeaded && at == 0 && c.Size != 0) SetFirst(where, c.Heads[0]);
   return slot;
 }
 
 void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   assert(Index >= 0 && Index <= FCount);
-  if (FChunks.empty()) {
-    assert(FSpare.Slots && FChunks.capacity() != 0);
-    FChunks.push_back(std::exchange(FSpare, TChunk()));
-    CountChunks();
+  if (FGroups.empty()) {
+    assert(FSpare.Slots && FGroups.capacity() != 0 && FSpareGroup.capacity() != 0);
+    FGroups.push_back(std::move(FSpareGroup));
+    FFirsts.push_back(NoFirsts());
+    FSpareGroup = TGroup();
+    FGroups[0].push_back(std::exchange(FSpare, TChunk()));
+    CountGroups();
   }
-  std::size_t chunk, at;
+  TChunkAt where;
+  std::size_t at;
   if (Index == FHint.Index) {
-    chunk = FHint.Chunk;
+    where = FHint.Chunk;
     at = FHint.At;
   } else if (Index == FCount) {
-    chunk = FChunks.size() - 1;
-    at = FChunks[chunk].Size;
+    where = {FGroups.size() - 1, FGroups.back().size() - 1};
+    at = ChunkAt(where).Size;
   } else {
-    Locate(Index, chunk, at);
+    Locate(Index, where, at);
   }
   FHint.Index = -1;
-  if (FChunks[chunk].Size == FChunks[chunk].Room) {
-    if (FChunks[chunk].Room < kChunkLines) {
+  if (ChunkAt(where).Size == ChunkAt(where).Room) {
+    TChunkAt next = where;
+    if (ChunkAt(where).Room < kChunkLines) {
       // The only chunk, grown into the bigger block made ready for it.
-      assert(FChunks.size() == 1 && FSpare.Room == std::min(kChunkLines, std::size_t{FChunks[0].Room} * 2));
-      TChunk& c = FChunks[0];
+      assert(!SeveralChunks() && FSpare.Room == std::min(kChunkLines, std::size_t{FGroups[0][0].Room} * 2));
+      TChunk& c = FGroups[0][0];
       std::memcpy(FSpare.Slots, c.Slots, c.Size * sizeof(std::uint32_t));
       if (FHeadRoom) {
         std::memcpy(FSpare.Marks(), c.Marks(), kMarks * sizeof(std::uint64_t));
         std::memcpy(FSpare.Heads, c.Heads, c.Size * sizeof(std::uint64_t));
       }
       FSpare.Size = c.Size;
-      FSpare.First = c.First;
       FreeChunk(c);
       c = std::exchange(FSpare, TChunk());
-      FirstChanged(0);
-    } else if (at == kChunkLines && chunk + 1 == FChunks.size()) {
+    } else if (at == kChunkLines && !Next(next)) {
       // Lines added at the end fill a new chunk: a list built by adding is left in full chunks.
-      Split(chunk, at);
+      Split(where, at);
       at = 0;
-      ++chunk;
-    } else if (!ShareWithNeighbour(chunk, at)) {
-      Split(chunk, kChunkLines / 2);
-      if (at >= FChunks[chunk].Size) {
-        at -= FChunks[chunk].Size;
-        ++chunk;
+      ++where.Chunk;
+    } else if (!ShareWithNeighbour(where, at)) {
+      Split(where, kChunkLines / 2);
+      if (at >= ChunkAt(where).Size) {
+        at -= ChunkAt(where).Size;
+        ++where.Chunk;
       }
     }
   }
-  TChunk& c = FChunks[chunk];
+  TChunk& c = ChunkAt(where);
   std::memmove(c.Slots + at + 1, c.Slots + at, (c.Size - at) * sizeof(std::uint32_t));
   c.Slots[at] = Slot;
   if (FHeaded) {
@@ -389,26 +384,24 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   ++c.Size;
   if (FHeaded) {
     MarkFrom(c, at);
-    if (at == 0) {
-      c.First = Head;
-      FirstChanged(chunk);
-    }
+    if (at == 0) SetFirst(where, Head);
   }
   ++FCount;
-  Resized(chunk, 1);
+  Resized(where.Group, 1);
   CheckInvariants();
 }
 
-bool TStringLines::ShareWithNeighbour(std::size_t& Chunk, std::size_t& At) {
-  TChunk& c = FChunks[Chunk];
+bool TStringLines::ShareWithNeighbour(TChunkAt& Chunk, std::size_t& At) {
+  TChunk& c = ChunkAt(Chunk);
   assert(c.Size == kChunkLines);
-  auto roomIn = [&](std::size_t k) { return std::size_t{FChunks[k].Room} - FChunks[k].Size; };
+  auto roomIn = [&](TChunkAt k) { return std::size_t{ChunkAt(k).Room} - ChunkAt(k).Size; };
   // A move of fewer lines would come back soon: the neighbour must have room for twice as many.
   constexpr std::size_t kFewest = kMarkStep;
-  if (Chunk + 1 < FChunks.size() && roomIn(Chunk + 1) >= 2 * kFewest) {
+  TChunkAt after = Chunk, before = Chunk;
+  if (Next(after) && roomIn(after) >= 2 * kFewest) {
     // The last lines go to the front of the next chunk.
-    TChunk& next = FChunks[Chunk + 1];
-    const std::size_t m = roomIn(Chunk + 1) / 2, from = c.Size - m;
+    TChunk& next = ChunkAt(after);
+    const std::size_t m = roomIn(after) / 2, from = c.Size - m;
     std::memmove(next.Slots + m, next.Slots, next.Size * sizeof(std::uint32_t));
     std::memcpy(next.Slots, c.Slots + from, m * sizeof(std::uint32_t));
     if (FHeadRoom) {
@@ -419,21 +412,20 @@ bool TStringLines::ShareWithNeighbour(std::size_t& Chunk, std::size_t& At) {
     c.Size = static_cast<std::uint32_t>(from);
     if (FHeaded) {
       MarkFrom(next, 0);
-      next.First = next.Heads[0];
-      FirstChanged(Chunk + 1);
+      SetFirst(after, next.Heads[0]);
     }
-    Resized(Chunk, -static_cast<int>(m));
-    Resized(Chunk + 1, static_cast<int>(m));
+    Resized(Chunk.Group, -static_cast<int>(m));
+    Resized(after.Group, static_cast<int>(m));
     if (At > from) {
       At -= from;
-      ++Chunk;
+      Chunk = after;
     }
     return true;
   }
-  if (Chunk > 0 && roomIn(Chunk - 1) >= 2 * kFewest) {
+  if (Previous(before) && roomIn(before) >= 2 * kFewest) {
     // The first lines go to the end of the chunk before.
-    TChunk& prev = FChunks[Chunk - 1];
-    const std::size_t m = roomIn(Chunk - 1) / 2, end = prev.Size;
+    TChunk& prev = ChunkAt(before);
+    const std::size_t m = roomIn(before) / 2, end = prev.Size;
     std::memcpy(prev.Slots + end, c.Slots, m * sizeof(std::uint32_t));
     std::memmove(c.Slots, c.Slots + m, (c.Size - m) * sizeof(std::uint32_t));
     if (FHeadRoom) {
@@ -445,14 +437,13 @@ bool TStringLines::ShareWithNeighbour(std::size_t& Chunk, std::size_t& At) {
     if (FHeaded) {
       MarkFrom(prev, end);
       MarkFrom(c, 0);
-      c.First = c.Heads[0];
-      FirstChanged(Chunk);
+      SetFirst(Chunk, c.Heads[0]);
     }
-    Resized(Chunk - 1, static_cast<int>(m));
-    Resized(Chunk, -static_cast<int>(m));
+    Resized(before.Group, static_cast<int>(m));
+    Resized(Chunk.Group, -static_cast<int>(m));
     if (At < m) {
       At += end;
-      --Chunk;
+      Chunk = before;
     } else {
       At -= m;
     }
@@ -461,11 +452,21 @@ bool TStringLines::ShareWithNeighbour(std::size_t& Chunk, std::size_t& At) {
   return false;
 }
 
-// Takes the chunk made ready by RoomToPut: nothing here allocates.
-void TStringLines::Split(std::size_t Chunk, std::size_t At) {
-  assert(FSpare.Room == kChunkLines && FChunks.size() < FChunks.capacity());
+// Takes the chunk (and the group) made ready by RoomToPut: nothing here allocates.
+void TStringLines::Split(TChunkAt& Chunk, std::size_t At) {
+  assert(FSpare.Room == kChunkLines);
+  if (FGroups[Chunk.Group].size() == kGroupRoom) {
+    SplitGroup(Chunk.Group);
+    const std::size_t kept = FGroups[Chunk.Group].size();
+    if (Chunk.Chunk >= kept) {
+      ++Chunk.Group;
+      Chunk.Chunk -= kept;
+    }
+  }
+  TGroup& group = FGroups[Chunk.Group];
+  assert(group.size() < group.capacity());
   TChunk tail = std::exchange(FSpare, TChunk());
-  TChunk& c = FChunks[Chunk];
+  TChunk& c = group[Chunk.Chunk];
   tail.Size = c.Size - At;
   std::memcpy(tail.Slots, c.Slots + At, tail.Size * sizeof(std::uint32_t));
   if (FHeaded) {
@@ -473,7 +474,33 @@ void TStringLines::Split(std::size_t Chunk, std::size_t At) {
     MarkFrom(tail, 0);
   }
   c.Size = At;
-  tail.First = FHeaded && tail.Size != 0 ? tail.Heads[0] : 0;
-  FChunks.insert(FChunks.begin() + static_cast<std::ptrdiff_t>(Chunk) + 1, tail);
-  CountInserted(Chunk + 1);
+  // The lines stay in the group: its count and its first head are as they were.
+  const std::size_t after = Chunk.Chunk + 1;
+  group.insert(group.begin() + static_cast<std::ptrdiff_t>(after), tail);
+  TFirsts& firsts = FFirsts[Chunk.Group];
+  std::copy_backward(firsts.begin() + static_cast<std::ptrdiff_t>(after), firsts.end() - 1, firsts.end());
+  firsts[after] = FHeaded && tail.Size != 0 ? tail.Heads[0] : kNoHead;
+}
+
+void TStringLines::SplitGroup(std::size_t Group) {
+  assert(FSpareGroup.empty() && FSpareGroup.capacity() >= kGroupRoom && FGroups.size() < FGroups.capacity());
+  TGroup& full = FGroups[Group];
+  const auto half = static_cast<std::ptrdiff_t>(full.size() / 2);
+  TGroup second = std::move(FSpareGroup);
+  FSpareGroup = TGroup();
+  second.assign(full.begin() + half, full.end());
+  full.erase(full.begin() + half, full.end());
+  int moved = 0;
+  for (const TChunk& c : second) moved += static_cast<int>(c.Size);
+  TFirsts firsts = NoFirsts();
+  std::copy(FFirsts[Group].begin() + half, FFirsts[Group].end(), firsts.begin());
+  std::fill(FFirsts[Group].begin() + half, FFirsts[Group].end(), kNoHead);
+  const std::uint64_t first = firsts[0];
+  const auto at = static_cast<std::ptrdiff_t>(Group) + 1;
+  FGroups.insert(FGroups.begin() + at, std::move(second));
+  FFirsts.insert(FFirsts.begin() + at, firsts);
+  FGroupLines[Group] -= moved;
+  FGroupLines.insert(FGroupLines.begin() + at, moved);
+  FGroupFirsts.insert(FGroupFirsts.begin() + at, first);
+  BuildTree();
 }

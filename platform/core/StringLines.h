@@ -14,13 +14,14 @@
 // are every line's or none: made by a search (FillHeads), dropped by whatever reorders lines
 // or changes their comparison.
 //
-// A chunk is one block of memory: its heads (when it has room for them), every sixteenth of
-// them again as marks, and its slots. A search in a long list, whose chunks are no longer in the
-// processor's cache, then reads the marks (two cache lines), sixteen heads (two more) and one
-// line of slots, each pair asked for at once, where a binary search over the chunk waited on
-// memory at every step.
+// A chunk is one block of memory, its heads (when it has room for them) and its slots, and an
+// entry in its group that holds every sixteenth head again as marks. A search in a long list,
+// whose chunks are no longer in the processor's cache, then reads its group's first heads, the
+// chunk's entry, sixteen heads (two cache lines) and one line of slots, where a binary search
+// over the chunk waited on memory at every step.
 #include "core/System.h"
 
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -72,9 +73,10 @@ public:
   bool HasHeads() const { return FHeaded; }
   std::uint64_t Head(int Index) const {
     assert(FHeaded);
-    std::size_t chunk, at;
+    TChunkAt chunk;
+    std::size_t at;
     Locate(Index, chunk, at);
-    return FChunks[chunk].Heads[at];
+    return ChunkAt(chunk).Heads[at];
   }
   // Every line's head from HeadOf(line, head); when HeadOf answers false the lines are left
   // without heads and FillHeads answers false.
@@ -96,43 +98,70 @@ public:
   template <class FPred> int FindIndex(FPred Pred) const;
   // Visits every line in order.
   template <class FVisit> void ForEach(FVisit Visit) const {
-    for (const TChunk& c : FChunks)
-      for (std::size_t i = 0; i < c.Size; ++i) Visit(Pooled(c.Slots[i]));
+    for (const TGroup& g : FGroups)
+      for (const TChunk& c : g)
+        for (std::size_t i = 0; i < c.Size; ++i) Visit(Pooled(c.Slots[i]));
   }
 
 private:
   // A chunk's block: with room for heads, its heads (kChunkLines) and its slots (kChunkLines);
-  // without, its slots alone. With room for heads a chunk also has its marks, mark m being head
-  // m * kMarkStep, for the marks below Size. The marks of all chunks lie together, apart from
-  // the blocks (FMarkBlocks): a long list's marks stay in the processor's cache where its
-  // blocks cannot, and a search waits on memory for one run of heads only.
+  // without, its slots alone. While headed a chunk's entry also holds its marks, mark m being
+  // head m * kMarkStep, for the marks below Size: the entry a search finds in its group has
+  // them at hand, and a long list's search waits on memory for one run of heads only, not for
+  // the marks first.
   // A list's only chunk starts small and grows by doubling to kChunkLines; chunks made by a
   // split or a reorder have room for kChunkLines from the start.
-  struct TChunk {
-    // The first line's head, while headed: the chunks' table is searched by it, and the entry
-    // found holds the rest, so no further wait on memory comes before the marks'.
-    std::uint64_t First = 0;
+  struct alignas(64) TChunk {
+    std::uint64_t MarkList[kMarks];
     std::uint32_t* Slots = nullptr;
     std::uint64_t* Heads = nullptr;
-    std::uint64_t* MarkList = nullptr;  // kMarks, while it has room for heads
     std::uint32_t Size = 0;
     std::uint32_t Room = 0;
-    std::uint64_t* Marks() const { return MarkList; }
+    std::uint64_t* Marks() { return MarkList; }
+    const std::uint64_t* Marks() const { return MarkList; }
     std::size_t MarkCount() const { return (Size + kMarkStep - 1) / kMarkStep; }
   };
   static constexpr std::size_t kFirstChunkRoom = 8;
-  // A block for a chunk of Room lines (with room for heads and marks or not); freed.
-  TChunk NewChunk(bool HeadRoom, std::size_t Room) const;
-  void FreeChunk(TChunk& Chunk) const;
-  // Room for one chunk's marks, taken from the marks' blocks (grown when none is free).
-  std::uint64_t* NewMarks() const;
-  void ClearMarks();
+  // A block for a chunk of Room lines (with room for heads or not); freed.
+  static TChunk NewChunk(bool HeadRoom, std::size_t Room);
+  static void FreeChunk(TChunk& Chunk);
   // The marks from the one over line From on, made again from the heads.
   static void MarkFrom(TChunk& Chunk, std::size_t From);
 
+  // ---- the chunks in order, in groups (FGroups): a group is a short run of chunks, and a
+  // chunk split puts its new chunk into its own group, moving a few entries there, where one
+  // table of every chunk moved half the table each time (a long list's adds then grew with the
+  // square of its length). A group holds at most kGroupRoom chunks; a full one splits in two.
+  // Groups are made with kGroupChunks chunks, so a search scans few of them. Each group's lines
+  // are counted (FGroupLines, and as a Fenwick tree in FSizes, entry i from 1 counting the lines
+  // of the groups from i - (i & -i) to i - 1; FTreeTop: the highest power of two below its
+  // size), so that a line's index and the line at an index are found in O(log n). Every group
+  // of a list of several groups has room for kGroupRoom chunks; a list's only group grows as a
+  // vector does.
+  static constexpr std::size_t kGroupChunks = 8;
+  static constexpr std::size_t kGroupRoom = 2 * kGroupChunks;
+  using TGroup = std::vector<TChunk>;
+  // Each chunk's first head (while headed), by its group and its place there: a group's chunks
+  // are searched by them, a few cache lines, and the entry found holds the rest. Past the
+  // group's chunks stands the highest head, which no head sought is above, so a search counts
+  // the heads below it over the whole room, the same steps every time.
+  static constexpr std::uint64_t kNoHead = ~std::uint64_t{0};
+  using TFirsts = std::array<std::uint64_t, kGroupRoom>;
+  static TFirsts NoFirsts() {
+    TFirsts firsts;
+    firsts.fill(kNoHead);
+    return firsts;
+  }
+  // A chunk's place: its group, and its place in the group.
+  struct TChunkAt {
+    std::size_t Group = 0, Chunk = 0;
+  };
+  TChunk& ChunkAt(TChunkAt At) const { return FGroups[At.Group][At.Chunk]; }
+  // More than one chunk (a chunk that empties then goes).
+  bool SeveralChunks() const { return FGroups.size() > 1 || (FGroups.size() == 1 && FGroups[0].size() > 1); }
   // The chunk that holds line Index, and the line's place in it: a walk down the tree of the
   // groups' sizes, then along the group's chunks.
-  void Locate(int Index, std::size_t& Chunk, std::size_t& At) const {
+  void Locate(int Index, TChunkAt& Chunk, std::size_t& At) const {
     assert(Index >= 0 && Index < FCount);
     std::size_t group = 0;
     int rest = Index;
@@ -141,53 +170,78 @@ private:
         group += step;
         rest -= FSizes[group];
       }
-    std::size_t chunk = group << kGroupShift;
-    for (; static_cast<std::size_t>(rest) >= FChunks[chunk].Size; ++chunk) rest -= static_cast<int>(FChunks[chunk].Size);
-    Chunk = chunk;
+    const TChunk* chunks = FGroups[group].data();
+    std::size_t chunk = 0;
+    for (; static_cast<std::size_t>(rest) >= chunks[chunk].Size; ++chunk) rest -= static_cast<int>(chunks[chunk].Size);
+    Chunk = {group, chunk};
     At = static_cast<std::size_t>(rest);
   }
   // The index of chunk Chunk's first line.
-  int StartOf(std::size_t Chunk) const {
+  int StartOf(TChunkAt Chunk) const {
     int start = 0;
-    for (std::size_t i = Chunk >> kGroupShift; i != 0; i &= i - 1) start += FSizes[i];
-    for (std::size_t c = Chunk & ~(kGroupChunks - 1); c < Chunk; ++c) start += static_cast<int>(FChunks[c].Size);
+    for (std::size_t i = Chunk.Group; i != 0; i &= i - 1) start += FSizes[i];
+    const TChunk* chunks = FGroups[Chunk.Group].data();
+    for (std::size_t c = 0; c < Chunk.Chunk; ++c) start += static_cast<int>(chunks[c].Size);
     return start;
   }
   std::uint32_t SlotOf(int Index) const {
-    std::size_t chunk, at;
+    TChunkAt chunk;
+    std::size_t at;
     Locate(Index, chunk, at);
-    return FChunks[chunk].Slots[at];
+    return ChunkAt(chunk).Slots[at];
+  }
+  // The chunks before and after Chunk, in its group or the next; false at either end.
+  bool Previous(TChunkAt& Chunk) const {
+    if (Chunk.Chunk != 0) {
+      --Chunk.Chunk;
+      return true;
+    }
+    if (Chunk.Group == 0) return false;
+    --Chunk.Group;
+    Chunk.Chunk = FGroups[Chunk.Group].size() - 1;
+    return true;
+  }
+  bool Next(TChunkAt& Chunk) const {
+    if (Chunk.Chunk + 1 < FGroups[Chunk.Group].size()) {
+      ++Chunk.Chunk;
+      return true;
+    }
+    if (Chunk.Group + 1 >= FGroups.size()) return false;
+    Chunk = {Chunk.Group + 1, 0};
+    return true;
   }
   // What putting a slot anywhere may need (a bigger block for a chunk that is full, room in the
-  // tables), made before anything changes: PutSlot then allocates nothing and cannot fail half
-  // way.
+  // groups and the tables), made before anything changes: PutSlot then allocates nothing and
+  // cannot fail half way.
   void RoomToPut();
   std::uint32_t TakeSlot(int Index);
   void PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head);
-  // Chunk Chunk's lines from At on become a chunk of their own after it.
-  void Split(std::size_t Chunk, std::size_t At);
+  // Chunk Chunk's lines from At on become a chunk of their own after it; Chunk follows its
+  // chunk when that goes to a new group (a full group splits first).
+  void Split(TChunkAt& Chunk, std::size_t At);
+  // Group Group, full, gives its second half to a new group after it.
+  void SplitGroup(std::size_t Group);
   // Chunk Chunk, full, gives lines to a neighbour with room for them, where it has one (Chunk
   // and At then follow the place a line put at At goes): a list filled in no order keeps its
   // chunks fuller than splits alone leave them, so its searches reach fewer blocks of memory.
-  bool ShareWithNeighbour(std::size_t& Chunk, std::size_t& At);
-  // Chunk Chunk has Delta lines more.
-  void Resized(std::size_t Chunk, int Delta) {
-    const std::size_t group = Chunk >> kGroupShift;
-    FGroupLines[group] += Delta;
-    for (std::size_t i = group + 1; i < FSizes.size(); i += i & (~i + 1)) FSizes[i] += Delta;
+  bool ShareWithNeighbour(TChunkAt& Chunk, std::size_t& At);
+  // Group Group has Delta lines more.
+  void Resized(std::size_t Group, int Delta) {
+    FGroupLines[Group] += Delta;
+    for (std::size_t i = Group + 1; i < FSizes.size(); i += i & (~i + 1)) FSizes[i] += Delta;
   }
-  // The groups' sizes counted again, after chunks came or went.
-  void CountChunks();
-  // The same after a chunk came in at Chunk (from a split of the one before): the groups after
-  // it each took one chunk from the group before and gave one to the group after.
-  void CountInserted(std::size_t Chunk);
+  // The groups' sizes, the tree of them and their first heads counted again from the groups.
+  void CountGroups();
   // The tree made again from the groups' sizes.
   void BuildTree();
-  // The groups' first heads from group Group on, taken again from their first chunks.
-  void GroupFirstsFrom(std::size_t Group) const;
-  // Chunk Chunk has a new first head: so has its group, when the chunk is the group's first.
-  void FirstChanged(std::size_t Chunk) const {
-    if ((Chunk & (kGroupChunks - 1)) == 0) FGroupFirsts[Chunk >> kGroupShift] = FChunks[Chunk].First;
+  // Chunk Chunk's first head is Head: so is its group's, when the chunk is the group's first.
+  void SetFirst(TChunkAt Chunk, std::uint64_t Head) const {
+    FFirsts[Chunk.Group][Chunk.Chunk] = Head;
+    if (Chunk.Chunk == 0) FGroupFirsts[Chunk.Group] = Head;
+  }
+  void SetFirst(TChunkAt Chunk) const {
+    const TChunk& c = ChunkAt(Chunk);
+    SetFirst(Chunk, c.Size != 0 ? c.Heads[0] : kNoHead);
   }
   void CheckInvariants() const;
 
@@ -206,27 +260,16 @@ private:
   std::vector<TStringLine*> FBlocks;
   std::uint32_t FPoolSize = 0;
   std::vector<std::uint32_t> FFree;  // slots of the pool no line has
-  // Never an empty one, but while there are no lines. Every chunk has room for heads, or none.
-  mutable std::vector<TChunk> FChunks;
-  // The marks' blocks (each twice the one before, to 64 chunks' marks), and the marks in them no
-  // chunk has; its room is made with each block, so giving marks back never allocates.
-  mutable std::vector<std::uint64_t*> FMarkBlocks;
-  mutable std::vector<std::uint64_t*> FFreeMarks;
-  mutable std::size_t FMarkCount = 0;
+  // No group, or no empty one and no empty chunk but while there are no lines. Every chunk has
+  // room for heads, or none.
+  mutable std::vector<TGroup> FGroups;
+  mutable std::vector<TFirsts> FFirsts;  // beside FGroups
   mutable bool FHeadRoom = false;
-  TChunk FSpare;  // a chunk made ready for the next split
-  // The chunks in groups of kGroupChunks, by their place (chunk c is in group c >> kGroupShift):
-  // a split, which puts a chunk in the middle, counts again the lines of a few groups (each
-  // group after it gains a chunk and loses one), not of every chunk. FGroupLines: each group's
-  // lines; FSizes: the same as a Fenwick tree, entry i (from 1) counting the lines of the groups
-  // from i - (i & -i) to i - 1. FTreeTop: the highest power of two below its size.
-  static constexpr std::size_t kGroupShift = 4;
-  static constexpr std::size_t kGroupChunks = std::size_t{1} << kGroupShift;
-  static std::size_t GroupsFor(std::size_t Chunks) { return (Chunks + kGroupChunks - 1) >> kGroupShift; }
+  TChunk FSpare;        // a chunk made ready for the next split
+  TGroup FSpareGroup;   // a group made ready for the next split of a group
   std::vector<int> FGroupLines;
   // Each group's first chunk's first head, side by side: a long list's search for its group
-  // reads a few kilobytes that stay in the processor's nearest cache, where the chunks'
-  // table it was read from spreads the same heads over a cache line each.
+  // reads a few kilobytes that stay in the processor's nearest cache.
   mutable std::vector<std::uint64_t> FGroupFirsts;
   std::vector<int> FSizes;
   std::size_t FTreeTop = 0;
@@ -234,7 +277,8 @@ private:
   // good until the lines change.
   struct THint {
     int Index = -1;
-    std::size_t Chunk = 0, At = 0;
+    TChunkAt Chunk;
+    std::size_t At = 0;
   };
   mutable THint FHint;
   mutable bool FHeaded = false;
@@ -257,9 +301,11 @@ std::size_t HeadsBefore(const std::uint64_t* Heads, std::size_t Count, std::uint
     __builtin_prefetch(Heads + base + half / 2);
     __builtin_prefetch(Heads + base + half + half / 2);
     const std::uint64_t h = Heads[base + half - 1];
-    bool before = h < Head;
-    if (__builtin_expect(h == Head, 0)) before = TieBefore(base + half - 1);
-    base = before ? base + half : base;
+    // The step by a mask, not a choice: the compiler may turn a choice into a branch, which
+    // a search mispredicts every other step.
+    std::size_t before = std::size_t{0} - static_cast<std::size_t>(h < Head);
+    if (__builtin_expect(h == Head, 0)) before = std::size_t{0} - static_cast<std::size_t>(TieBefore(base + half - 1));
+    base += half & before;
     length -= half;
   }
   const std::uint64_t h = Heads[base];
@@ -283,32 +329,38 @@ template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
   if (!FHeadRoom) {
     // Every chunk's block with room for heads, made before any is given up.
     std::vector<TChunk> roomy;
-    roomy.reserve(FChunks.size());
     try {
-      for (const TChunk& c : FChunks) roomy.push_back(NewChunk(true, c.Room));
+      std::size_t chunks = 0;
+      for (const TGroup& g : FGroups) chunks += g.size();
+      roomy.reserve(chunks);
+      for (const TGroup& g : FGroups)
+        for (const TChunk& c : g) roomy.push_back(NewChunk(true, c.Room));
     } catch (...) {
       for (TChunk& c : roomy) FreeChunk(c);
       throw;
     }
-    for (std::size_t c = 0; c < FChunks.size(); ++c) {
-      std::memcpy(roomy[c].Slots, FChunks[c].Slots, FChunks[c].Size * sizeof(std::uint32_t));
-      roomy[c].Size = FChunks[c].Size;
-      FreeChunk(FChunks[c]);
-    }
-    FChunks.swap(roomy);
+    std::size_t made = 0;
+    for (TGroup& g : FGroups)
+      for (TChunk& c : g) {
+        TChunk& r = roomy[made++];
+        std::memcpy(r.Slots, c.Slots, c.Size * sizeof(std::uint32_t));
+        r.Size = c.Size;
+        FreeChunk(c);
+        c = r;
+      }
     FHeadRoom = true;
   }
-  for (std::size_t c = 0; c < FChunks.size(); ++c) {
-    TChunk& chunk = FChunks[c];
-    for (std::size_t i = 0; i < chunk.Size; ++i)
-      if (!HeadOf(Pooled(chunk.Slots[i]), chunk.Heads[i])) {
-        DropHeads();
-        return false;
-      }
-    MarkFrom(chunk, 0);
-    if (chunk.Size != 0) chunk.First = chunk.Heads[0];
-  }
-  GroupFirstsFrom(0);
+  for (TGroup& g : FGroups)
+    for (TChunk& chunk : g) {
+      for (std::size_t i = 0; i < chunk.Size; ++i)
+        if (!HeadOf(Pooled(chunk.Slots[i]), chunk.Heads[i])) {
+          DropHeads();
+          return false;
+        }
+      MarkFrom(chunk, 0);
+    }
+  for (std::size_t g = 0; g < FGroups.size(); ++g)
+    for (std::size_t c = 0; c < FGroups[g].size(); ++c) SetFirst({g, c});
   FHeaded = true;
   return true;
 }
@@ -319,34 +371,29 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   if (FCount == 0) return {0, true, 0};
   // The chunks whose first line goes before; the answer lies in the last of them. Found in two
   // steps: the groups whose first chunk goes before, by a binary search over the groups' first
-  // heads (FGroupFirsts: a few kilobytes, in the nearest cache), then the chunks of the last of them,
-  // whose entries are asked for from memory all at once and counted in one pass, where a binary
-  // search over every chunk waited on memory at each of its last steps.
-  const std::size_t groups = GroupsFor(FChunks.size());
+  // heads (FGroupFirsts: a few kilobytes, in the nearest cache), then the chunks of the last of
+  // them, by their first heads (two cache lines) counted in one pass, where a binary search over
+  // every chunk waited on memory at each of its last steps.
+  const std::size_t groups = FGroups.size();
   assert(FGroupFirsts.size() == groups);
   const std::size_t g = string_lines::HeadsBefore(FGroupFirsts.data(), groups, Head, [&](std::size_t group) {
-    return TieBefore(Pooled(FChunks[group << kGroupShift].Slots[0]));
+    return TieBefore(Pooled(FGroups[group][0].Slots[0]));
   });
-  std::size_t lo = 0;
-  if (g != 0) {
-    const std::size_t start = (g - 1) << kGroupShift, end = start + kGroupChunks < FChunks.size() ? start + kGroupChunks : FChunks.size();
-    for (const char *at = reinterpret_cast<const char*>(&FChunks[start]), *stop = reinterpret_cast<const char*>(FChunks.data() + end);
-         at < stop; at += 64)
-      __builtin_prefetch(at);
-    // The group's first chunk goes before: count those after it that do too.
-    std::size_t below = start + 1;
-    for (std::size_t c = start + 1; c < end; ++c) below += FChunks[c].First < Head;
-    while (below < end && FChunks[below].First == Head && TieBefore(Pooled(FChunks[below].Slots[0]))) ++below;
-    lo = below;
+  if (g == 0) {
+    FHint = {0, {0, 0}, 0};
+    return {0, false, FGroupFirsts[0]};
   }
-  if (lo == 0) {
-    FHint = {0, 0, 0};
-    return {0, false, FChunks[0].First};
-  }
-  const TChunk& chunk = FChunks[lo - 1];
+  const TGroup& group = FGroups[g - 1];
+  const TChunk* chunks = group.data();
+  const std::size_t end = group.size();
+  const std::uint64_t* firsts = FFirsts[g - 1].data();
+  // The group's first chunk goes before: count those after it that do too.
+  std::size_t below = 1;
+  for (std::size_t c = 1; c < kGroupRoom; ++c) below += firsts[c] < Head;
+  while (below < end && firsts[below] == Head && TieBefore(Pooled(chunks[below].Slots[0]))) ++below;
+  const TChunkAt found{g - 1, below - 1};
+  const TChunk& chunk = chunks[found.Chunk];
   const std::uint64_t* marks = chunk.Marks();
-  __builtin_prefetch(marks);
-  __builtin_prefetch(marks + kMarks / 2);
   // Its first line goes before, and so its first mark: the marks that go before name the run
   // of heads the answer lies in.
   const std::size_t markCount = chunk.MarkCount();
@@ -369,19 +416,21 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   const std::size_t a = first + string_lines::FewHeadsBefore(chunk.Heads + first, length, Head, [&](std::size_t i) {
     return TieBefore(Pooled(chunk.Slots[first + i]));
   });
-  const int index = StartOf(lo - 1) + static_cast<int>(a);
-  FHint = {index, lo - 1, a};
+  const int index = StartOf(found) + static_cast<int>(a);
+  FHint = {index, found, a};
   if (a < chunk.Size) return {index, false, chunk.Heads[a]};
-  if (lo < FChunks.size()) return {index, false, FChunks[lo].First};
+  TChunkAt next = found;
+  if (Next(next)) return {index, false, FFirsts[next.Group][next.Chunk]};
   return {index, true, 0};
 }
 
 template <class FPred> int TStringLines::FindIndex(FPred Pred) const {
   int index = 0;
-  for (const TChunk& c : FChunks)
-    for (std::size_t i = 0; i < c.Size; ++i) {
-      if (Pred(Pooled(c.Slots[i]))) return index;
-      ++index;
-    }
+  for (const TGroup& g : FGroups)
+    for (const TChunk& c : g)
+      for (std::size_t i = 0; i < c.Size; ++i) {
+        if (Pred(Pooled(c.Slots[i]))) return index;
+        ++index;
+      }
   return -1;
 }

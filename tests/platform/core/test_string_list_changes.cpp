@@ -321,6 +321,64 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
   }
 }
 
+// A long sorted list emptied down from anywhere, in runs of lines and one by one, then filled
+// again in one narrow stretch of the order: its chunks, and the groups they are counted in, go
+// and come back wherever the lines do, and the list stays its model. Each Add answers the
+// model's index, and every line is found where the model has it.
+TEST(TStringListChanges, ALongSortedListEmptiedAndFilledAgainStaysItsModel) {
+  std::mt19937 rng(1340);
+  auto name = [&rng](unsigned Rows) {
+    String gb;
+    for (int c = 0; c < 3; ++c) {
+      gb += static_cast<char>(0xB0 + rng() % Rows);
+      gb += static_cast<char>(0xA1 + rng() % 94);
+    }
+    return GbkToUtf8(gb);
+  };
+  auto before = [](const String& a, const String& b) { return CollateCompare(a, b, TCollationCase::Insensitive) < 0; };
+  TStringList l;
+  l.SetSorted(true);
+  l.SetDuplicates(dupAccept);
+  Lines model;
+  auto add = [&](const String& s) {
+    const auto at = std::upper_bound(model.begin(), model.end(), s, before);
+    const int index = l.Add(s);
+    // Equal texts stand together: the new one anywhere among them.
+    ASSERT_GE(index, static_cast<int>(std::lower_bound(model.begin(), model.end(), s, before) - model.begin())) << s;
+    ASSERT_LE(index, static_cast<int>(at - model.begin())) << s;
+    model.insert(model.begin() + index, s);
+  };
+  for (int i = 0; i < 40000; ++i) ASSERT_NO_FATAL_FAILURE(add(name(39)));
+  ASSERT_EQ(Of(l), model);
+  // Runs of neighbouring lines, then single lines, until a few hundred are left.
+  while (model.size() > 300) {
+    if (model.size() > 6000 && rng() % 2 == 0) {
+      const int run = 3000 + static_cast<int>(rng() % 2000);
+      const int from = static_cast<int>(rng() % (model.size() - static_cast<std::size_t>(run)));
+      for (int k = 0; k < run; ++k) l.Delete(from);
+      model.erase(model.begin() + from, model.begin() + from + run);
+    } else {
+      const int gone = static_cast<int>(rng() % model.size());
+      l.Delete(gone);
+      model.erase(model.begin() + gone);
+    }
+    const int probe = static_cast<int>(rng() % model.size());
+    int index = -1;
+    ASSERT_TRUE(l.Find(model[static_cast<std::size_t>(probe)], index));
+    ASSERT_TRUE(AnsiSameText(model[static_cast<std::size_t>(index)], model[static_cast<std::size_t>(probe)]));
+  }
+  ASSERT_EQ(Of(l), model);
+  // Filled again where few lines are: every text under the first row of surnames.
+  for (int i = 0; i < 30000; ++i) ASSERT_NO_FATAL_FAILURE(add(name(1)));
+  ASSERT_EQ(Of(l), model);
+  for (std::size_t i = 0; i < model.size(); i += 7) {
+    int index = -1;
+    ASSERT_TRUE(l.Find(model[i], index));
+    ASSERT_TRUE(AnsiSameText(model[static_cast<std::size_t>(index)], model[i]));
+    ASSERT_TRUE(index == 0 || !AnsiSameText(model[static_cast<std::size_t>(index) - 1], model[i]));
+  }
+}
+
 // An unsorted list of a few thousand lines (many chunks) changed at random by every positional
 // change stays the model, a plain array of lines and objects changed the same way.
 TEST(TStringListChanges, ALongUnsortedListChangedAnywhereStaysItsModel) {
