@@ -266,7 +266,9 @@ void TStringLines::RoomToPut() {
   if (!FSpare.Slots) FSpare = NewChunk(FHeadRoom, wanted);
   // The first group, or one more from a split of a full one.
   RoomForOne(FGroups);
-  RoomForOne(FFirsts);
+  // A list's first group's first heads alone at first (most lists have one group): they are
+  // the larger entries.
+  if (FFirsts.size() == FFirsts.capacity()) FFirsts.reserve(FFirsts.empty() ? 1 : FFirsts.size() * 2);
   if (FGroups.empty()) {
     if (FSpareGroup.capacity() == 0) FSpareGroup.reserve(1);
   } else if (FGroups.size() == 1 && FGroups[0].size() < kGroupRoom) {

@@ -327,29 +327,45 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
 // model's index, and every line is found where the model has it.
 TEST(TStringListChanges, ALongSortedListEmptiedAndFilledAgainStaysItsModel) {
   std::mt19937 rng(1340);
-  auto name = [&rng](unsigned Rows) {
+  // The model holds numbers of texts (cheap to move about); Texts, the texts.
+  std::vector<String> texts;
+  auto name = [&](unsigned Rows) {
     String gb;
     for (int c = 0; c < 3; ++c) {
       gb += static_cast<char>(0xB0 + rng() % Rows);
       gb += static_cast<char>(0xA1 + rng() % 94);
     }
-    return GbkToUtf8(gb);
+    texts.push_back(GbkToUtf8(gb));
+    return static_cast<int>(texts.size()) - 1;
   };
-  auto before = [](const String& a, const String& b) { return CollateCompare(a, b, TCollationCase::Insensitive) < 0; };
+  auto before = [&](int a, int b) {
+    return CollateCompare(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)], TCollationCase::Insensitive) < 0;
+  };
   TStringList l;
   l.SetSorted(true);
   l.SetDuplicates(dupAccept);
-  Lines model;
-  auto add = [&](const String& s) {
-    const auto at = std::upper_bound(model.begin(), model.end(), s, before);
+  std::vector<int> model;
+  auto add = [&](int t) {
+    const String& s = texts[static_cast<std::size_t>(t)];
     const int index = l.Add(s);
     // Equal texts stand together: the new one anywhere among them.
-    ASSERT_GE(index, static_cast<int>(std::lower_bound(model.begin(), model.end(), s, before) - model.begin())) << s;
-    ASSERT_LE(index, static_cast<int>(at - model.begin())) << s;
-    model.insert(model.begin() + index, s);
+    ASSERT_GE(index, static_cast<int>(std::lower_bound(model.begin(), model.end(), t, before) - model.begin())) << s;
+    ASSERT_LE(index, static_cast<int>(std::upper_bound(model.begin(), model.end(), t, before) - model.begin())) << s;
+    model.insert(model.begin() + index, t);
+  };
+  auto same = [&] {
+    ASSERT_EQ(l.Count(), static_cast<int>(model.size()));
+    for (int i = 0; i < l.Count(); ++i) ASSERT_EQ(l[i], texts[static_cast<std::size_t>(model[static_cast<std::size_t>(i)])]) << i;
+  };
+  auto found = [&](std::size_t At) {
+    const String& s = texts[static_cast<std::size_t>(model[At])];
+    int index = -1;
+    ASSERT_TRUE(l.Find(s, index)) << s;
+    ASSERT_EQ(l[index], s);
+    ASSERT_TRUE(index == 0 || l[index - 1] != s);
   };
   for (int i = 0; i < 40000; ++i) ASSERT_NO_FATAL_FAILURE(add(name(39)));
-  ASSERT_EQ(Of(l), model);
+  ASSERT_NO_FATAL_FAILURE(same());
   // Runs of neighbouring lines, then single lines, until a few hundred are left.
   while (model.size() > 300) {
     if (model.size() > 6000 && rng() % 2 == 0) {
@@ -362,21 +378,13 @@ TEST(TStringListChanges, ALongSortedListEmptiedAndFilledAgainStaysItsModel) {
       l.Delete(gone);
       model.erase(model.begin() + gone);
     }
-    const int probe = static_cast<int>(rng() % model.size());
-    int index = -1;
-    ASSERT_TRUE(l.Find(model[static_cast<std::size_t>(probe)], index));
-    ASSERT_TRUE(AnsiSameText(model[static_cast<std::size_t>(index)], model[static_cast<std::size_t>(probe)]));
+    ASSERT_NO_FATAL_FAILURE(found(rng() % model.size()));
   }
-  ASSERT_EQ(Of(l), model);
+  ASSERT_NO_FATAL_FAILURE(same());
   // Filled again where few lines are: every text under the first row of surnames.
   for (int i = 0; i < 30000; ++i) ASSERT_NO_FATAL_FAILURE(add(name(1)));
-  ASSERT_EQ(Of(l), model);
-  for (std::size_t i = 0; i < model.size(); i += 7) {
-    int index = -1;
-    ASSERT_TRUE(l.Find(model[i], index));
-    ASSERT_TRUE(AnsiSameText(model[static_cast<std::size_t>(index)], model[i]));
-    ASSERT_TRUE(index == 0 || !AnsiSameText(model[static_cast<std::size_t>(index) - 1], model[i]));
-  }
+  ASSERT_NO_FATAL_FAILURE(same());
+  for (std::size_t i = 0; i < model.size(); i += 7) ASSERT_NO_FATAL_FAILURE(found(i));
 }
 
 // An unsorted list of a few thousand lines (many chunks) changed at random by every positional
