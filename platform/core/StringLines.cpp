@@ -99,6 +99,7 @@ void TStringLines::CheckInvariants() const {
   assert(FGroupLines.size() == FGroups.size() && FSizes.size() == FGroupLines.size() + 1 && FFirsts.size() == FGroups.size());
   assert(FGroupFirsts.size() == FGroupLines.size());
   assert(!FHeaded || FHeadRoom);
+  assert(FGroups.empty() ? FFirstSize == 0 : FFirstSlots == FGroups[0][0].Slots && FFirstSize == FGroups[0][0].Size);
 }
 
 std::uint32_t TStringLines::NewSlot(TStringLine&& Line) {
@@ -183,6 +184,7 @@ void TStringLines::Clear() {
   FreeChunk(FSpare);
   FGroups.clear();
   FFirsts.clear();
+  FirstChunkChanged();
   FSpareGroup = TGroup();
   FHint.Index = -1;
   FGroupLines.clear();
@@ -243,6 +245,7 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   FHeadRoom = room;
   FHeaded = Heads != nullptr;
   CountGroups();
+  FirstChunkChanged();
   CheckInvariants();
 }
 
@@ -316,14 +319,17 @@ std::uint32_t TStringLines::TakeSlot(int Index) {
       FGroupLines.erase(FGroupLines.begin() + g);
       FGroupFirsts.erase(FGroupFirsts.begin() + g);
       BuildTree();
+      FirstChunkChanged();
       return slot;
     }
     Resized(where.Group, -1);
     if (where.Chunk == 0) FGroupFirsts[where.Group] = firsts[0];
+    FirstChunkChanged();
     return slot;
   }
   Resized(where.Group, -1);
   if (FHeaded && at == 0 && c.Size != 0) SetFirst(where, c.Heads[0]);
+  FirstChunkChanged();
   return slot;
 }
 
@@ -390,6 +396,7 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   }
   ++FCount;
   Resized(where.Group, 1);
+  FirstChunkChanged();
   CheckInvariants();
 }
 

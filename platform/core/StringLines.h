@@ -50,8 +50,8 @@ public:
   static constexpr std::size_t kMarks = kChunkLines / kMarkStep;
 
   int Count() const { return FCount; }
-  TStringLine& operator[](int Index) { return Pooled(SlotOf(Index)); }
-  const TStringLine& operator[](int Index) const { return Pooled(SlotOf(Index)); }
+  [[gnu::always_inline]] TStringLine& operator[](int Index) { return Pooled(SlotOf(Index)); }
+  [[gnu::always_inline]] const TStringLine& operator[](int Index) const { return Pooled(SlotOf(Index)); }
   // Lines the pool has room for.
   std::size_t Capacity() const { return BlockStart(FBlocks.size()); }
   void Reserve(std::size_t Lines);
@@ -184,7 +184,26 @@ private:
     for (std::size_t c = 0; c < Chunk.Chunk; ++c) start += static_cast<int>(chunks[c].Size);
     return start;
   }
-  std::uint32_t SlotOf(int Index) const {
+  // A line of the first chunk (a short list's every line) is found without the walk, through
+  // the first chunk's slots kept beside the groups: a list read by index (a name=value list's
+  // values, a script's loop) is often short.
+  [[gnu::always_inline]] std::uint32_t SlotOf(int Index) const {
+    assert(Index >= 0 && Index < FCount);
+    if (static_cast<std::uint32_t>(Index) < FFirstSize) return FFirstSlots[Index];
+    return SlotAfterFirst(Index);
+  }
+  // The first chunk's slots and size taken again, after a change that may have touched them.
+  void FirstChunkChanged() const {
+    if (FGroups.empty()) {
+      FFirstSlots = nullptr;
+      FFirstSize = 0;
+      return;
+    }
+    const TChunk& first = FGroups[0][0];
+    FFirstSlots = first.Slots;
+    FFirstSize = first.Size;
+  }
+  [[gnu::noinline]] std::uint32_t SlotAfterFirst(int Index) const {
     TChunkAt chunk;
     std::size_t at;
     Locate(Index, chunk, at);
@@ -249,8 +268,11 @@ private:
   // below FPoolSize hold a line (made), the rest are room.
   static constexpr std::size_t kFirstBlock = 16;
   static std::size_t BlockStart(std::size_t Block) { return kFirstBlock * ((std::size_t{1} << Block) - 1); }
-  TStringLine& Pooled(std::uint32_t Slot) const {
+  [[gnu::always_inline]] TStringLine& Pooled(std::uint32_t Slot) const {
     assert(Slot < FPoolSize);
+    // The first block's lines (a short list's) by one step less: the block's place does not
+    // wait for the slot.
+    if (Slot < kFirstBlock) return FBlocks[0][Slot];
     const std::size_t block = 63 - static_cast<std::size_t>(__builtin_clzll(Slot / kFirstBlock + 1));
     return FBlocks[block][Slot - BlockStart(block)];
   }
@@ -264,6 +286,8 @@ private:
   // room for heads, or none.
   mutable std::vector<TGroup> FGroups;
   mutable std::vector<TFirsts> FFirsts;  // beside FGroups
+  mutable const std::uint32_t* FFirstSlots = nullptr;  // FGroups[0][0]'s (SlotOf)
+  mutable std::uint32_t FFirstSize = 0;
   mutable bool FHeadRoom = false;
   TChunk FSpare;        // a chunk made ready for the next split
   TGroup FSpareGroup;   // a group made ready for the next split of a group
@@ -349,6 +373,7 @@ template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
         c = r;
       }
     FHeadRoom = true;
+    FirstChunkChanged();
   }
   for (TGroup& g : FGroups)
     for (TChunk& chunk : g) {
