@@ -883,7 +883,7 @@ int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const 
     if (!FNamePlaces.empty() && !Name.empty()) {
       const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
       if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
-          SameBytes((*FLines)[first.Line].Text.data(), Name.data(), Name.size())) {
+          SameBytes(first.Text->data(), Name.data(), Name.size())) {
         // The line found for these bytes has kept its name (the index would have gone with it),
         // and the bytes are still that name: the same text the index answered this line for.
         NameLength = Name.size();
@@ -943,7 +943,7 @@ TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
 int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
   TNamePlace* place = Name.empty() ? nullptr : &NamePlace(Name.data());
   if (place && place->At && static_cast<std::size_t>(place->NameLength) == Name.size() &&
-      SameBytes((*FLines)[place->Line].Text.data(), Name.data(), Name.size())) {
+      SameBytes(place->Text->data(), Name.data(), Name.size())) {
     NameLength = Name.size();
     return place->Line;
   }
@@ -954,7 +954,7 @@ int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) con
       // Entered only for the name's own bytes: the entry then holds while the line's name does.
       if (place && static_cast<std::size_t>(slot.NameLength) == Name.size() && SlotName(slot) == Name) {
         if (!place->At) ++FNamePlacesUsed;
-        *place = TNamePlace{Name.data(), slot.Line - 1, slot.NameLength};
+        *place = TNamePlace{Name.data(), &(*FLines)[slot.Line - 1].Text, slot.Line - 1, slot.NameLength};
       }
       NameLength = static_cast<std::size_t>(slot.NameLength);
       return slot.Line - 1;

@@ -326,6 +326,10 @@ private:
   // misses. Open addressing by the address, emptied whenever the index is and when half full.
   struct TNamePlace {
     const char* At = nullptr;
+    // The line's text, which stays where it is while the entry does (the lines never move; a
+    // value written in place changes the text, not where it lies): checked without finding the
+    // line again.
+    const String* Text = nullptr;
     int Line = 0;
     int NameLength = 0;  // the line's name's, which stays while the entry does
   };

@@ -504,6 +504,12 @@ TEST(TStringsValues, ANameKeptInOneTextAndChangedInPlace) {
   l.SetValues(name, "7");
   EXPECT_EQ(l[2], "ABC=7") << "a longer value, then a shorter one, in place";
   EXPECT_EQ(l[3], "abc=4");
+  // A value long enough that the line's text takes new room: the name is still found there.
+  l.SetValues(name, String(40, 'x'));
+  EXPECT_EQ(l[2], "ABC=" + String(40, 'x'));
+  lookups({{"ABC", 2}, {"abc", 2}, {"乙", 1}});
+  l.SetValues(name, "7");
+  lookups({{"ABC", 2}});
   l.Delete(0);
   lookups({{"乙", 0}, {"abc", 1}, {"甲", -1}, {"庚", 7}});
   l.SetStrings(0, "乙乙=2");  // the name changed
