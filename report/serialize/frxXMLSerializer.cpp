@@ -751,7 +751,10 @@ bool TfrxXMLSerializer::PutBack(TfrxComponent* Root, const TfrxSavedTree& Saved)
   };
   if (!pushChildren(Root, 0)) return false;
   while (!todo.empty()) {
-    auto [object, at] = todo.back();
+    // Plain names, not a structured binding: the lambdas below capture them, which not every
+    // compiler the project builds with allows of a binding.
+    TfrxComponent* const object = todo.back().first;
+    const std::uint32_t at = todo.back().second;
     todo.pop_back();
     const TNode& node = nodes[at];
     if (!writesAsSaved(object, node, false)) {
