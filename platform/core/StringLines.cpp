@@ -337,9 +337,8 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   assert(Index >= 0 && Index <= FCount);
   if (FGroups.empty()) {
     assert(FSpare.Slots && FGroups.capacity() != 0 && FSpareGroup.capacity() != 0);
-    FGroups.push_back(std::move(FSpareGroup));
+    FGroups.push_back(std::exchange(FSpareGroup, TGroup()));
     FFirsts.push_back(NoFirsts());
-    FSpareGroup = TGroup();
     FGroups[0].push_back(std::exchange(FSpare, TChunk()));
     CountGroups();
   }
@@ -495,8 +494,7 @@ void TStringLines::SplitGroup(std::size_t Group) {
   assert(FSpareGroup.empty() && FSpareGroup.capacity() >= kGroupRoom && FGroups.size() < FGroups.capacity());
   TGroup& full = FGroups[Group];
   const auto half = static_cast<std::ptrdiff_t>(full.size() / 2);
-  TGroup second = std::move(FSpareGroup);
-  FSpareGroup = TGroup();
+  TGroup second = std::exchange(FSpareGroup, TGroup());
   second.assign(full.begin() + half, full.end());
   full.erase(full.begin() + half, full.end());
   int moved = 0;

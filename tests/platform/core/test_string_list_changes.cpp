@@ -327,7 +327,7 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
 // model's index, and every line is found where the model has it.
 TEST(TStringListChanges, ALongSortedListEmptiedAndFilledAgainStaysItsModel) {
   std::mt19937 rng(1340);
-  // The model holds numbers of texts (cheap to move about); Texts, the texts.
+  // The model holds numbers of texts (cheap to move about); texts, the texts themselves.
   std::vector<String> texts;
   auto name = [&](unsigned Rows) {
     String gb;
