@@ -96,7 +96,9 @@ void TStringLines::CheckInvariants() const {
   assert(count == FCount);
   assert(FPoolSize == static_cast<std::size_t>(FCount) + FFree.size());
 #endif
-  assert(FGroupLines.size() == FGroups.size() && FSizes.size() == FGroupLines.size() + 1 && FFirsts.size() == FGroups.size());
+  // The tree has an entry more than the groups, or none in a list never filled or cleared.
+  assert(FGroupLines.size() == FGroups.size() && FFirsts.size() == FGroups.size());
+  assert(FSizes.size() == FGroupLines.size() + 1 || (FGroups.empty() && FSizes.empty()));
   assert(FGroupFirsts.size() == FGroupLines.size());
   assert(!FHeaded || FHeadRoom);
   assert(FGroups.empty() ? FFirstSize == 0 : FFirstSlots == FGroups[0][0].Slots && FFirstSize == FGroups[0][0].Size);

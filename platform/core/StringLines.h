@@ -30,6 +30,20 @@
 
 class TObject;
 
+// The sizes of the order's pieces. The shipped ones stand here; a test compiles the list again
+// with small ones (tests/platform/core/lines/), so that chunks and groups split, share and go
+// after a few dozen lines, and with KELM_CHECK_STRING_LINES, which makes every change check the
+// whole order (CheckInvariants).
+#ifndef KELM_STRING_LINES_CHUNK
+#define KELM_STRING_LINES_CHUNK 256
+#endif
+#ifndef KELM_STRING_LINES_MARK_STEP
+#define KELM_STRING_LINES_MARK_STEP 16
+#endif
+#ifndef KELM_STRING_LINES_GROUP
+#define KELM_STRING_LINES_GROUP 8
+#endif
+
 struct TStringLine {
   String Text;
   TObject* Object = nullptr;
@@ -44,10 +58,12 @@ public:
 
   // A chunk holds at most this many lines: a move within one is a move of a kilobyte or two,
   // and a chunk's split, which counts the chunks again, comes once in a hundred lines or more.
-  static constexpr std::size_t kChunkLines = 256;
+  static constexpr std::size_t kChunkLines = KELM_STRING_LINES_CHUNK;
   // One mark every kMarkStep heads.
-  static constexpr std::size_t kMarkStep = 16;
+  static constexpr std::size_t kMarkStep = KELM_STRING_LINES_MARK_STEP;
   static constexpr std::size_t kMarks = kChunkLines / kMarkStep;
+  static_assert((kChunkLines & (kChunkLines - 1)) == 0 && kChunkLines % kMarkStep == 0 && kMarks >= 2,
+                "a chunk is a power of two lines, marked every kMarkStep lines, at least twice");
 
   int Count() const { return FCount; }
   [[gnu::always_inline]] TStringLine& operator[](int Index) { return Pooled(SlotOf(Index)); }
@@ -103,6 +119,11 @@ public:
         for (std::size_t i = 0; i < c.Size; ++i) Visit(Pooled(c.Slots[i]));
   }
 
+  // The order's invariants, asserted after every change that may break them: the tables beside
+  // the groups always, the chunks, groups, marks and heads line by line only where
+  // KELM_CHECK_STRING_LINES is defined (the tests' build of the list).
+  void CheckInvariants() const;
+
 private:
   // A chunk's block: with room for heads, its heads (kChunkLines) and its slots (kChunkLines);
   // without, its slots alone. While headed a chunk's entry also holds its marks, mark m being
@@ -138,7 +159,7 @@ private:
   // size), so that a line's index and the line at an index are found in O(log n). Every group
   // of a list of several groups has room for kGroupRoom chunks; a list's only group grows as a
   // vector does.
-  static constexpr std::size_t kGroupChunks = 8;
+  static constexpr std::size_t kGroupChunks = KELM_STRING_LINES_GROUP;
   static constexpr std::size_t kGroupRoom = 2 * kGroupChunks;
   using TGroup = std::vector<TChunk>;
   // Each chunk's first head (while headed), by its group and its place there: a group's chunks
@@ -262,7 +283,6 @@ private:
     const TChunk& c = ChunkAt(Chunk);
     SetFirst(Chunk, c.Size != 0 ? c.Heads[0] : kNoHead);
   }
-  void CheckInvariants() const;
 
   // ---- the pool: block b holds kFirstBlock << b lines, slots from BlockStart(b) on; the slots
   // below FPoolSize hold a line (made), the rest are room.
