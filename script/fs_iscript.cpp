@@ -777,13 +777,28 @@ std::atomic<std::size_t> sModuleIndexSize{0};
 // of another list is not handed on.
 std::atomic<unsigned> sModulesGeneration{0};
 
-// The script last given back on this thread, renewed (fs_irecycle.h).
-thread_local std::unique_ptr<TfsScript> tSpareScript;
+// The script last given back on this thread, renewed (fs_irecycle.h). Plain data, readable as
+// long as the thread is: the keeper frees the spare when the thread ends, and a script given
+// back after that (by a report kept in static storage, destroyed on the way out of the process
+// after the thread's own objects) is freed, not kept (Closed).
+struct TSpareScript {
+  TfsScript* Script;
+  bool Closed;
+};
+thread_local TSpareScript tSpareScript{nullptr, false};
+
+struct TSpareScriptKeeper {
+  ~TSpareScriptKeeper() {
+    tSpareScript.Closed = true;
+    delete std::exchange(tSpareScript.Script, nullptr);
+  }
+};
+thread_local TSpareScriptKeeper tSpareScriptKeeper;
 
 }  // namespace
 
 TfsReusableScript TfsScript::WithModules() {
-  std::unique_ptr<TfsScript> spare = std::move(tSpareScript);
+  std::unique_ptr<TfsScript> spare(std::exchange(tSpareScript.Script, nullptr));
   if (spare && spare->FModulesGeneration == sModulesGeneration.load(std::memory_order_relaxed))
     return TfsReusableScript(spare.release());
   spare.reset();
@@ -840,7 +855,9 @@ void TfsScriptRecycler::operator()(TfsScript* Script) const noexcept {
   } catch (...) {
     return;  // freed: a script that could not be renewed is no new one
   }
-  tSpareScript = std::move(given);
+  if (tSpareScript.Closed) return;  // the thread's objects are gone: freed
+  (void)&tSpareScriptKeeper;  // the keeper exists once a spare is kept
+  delete std::exchange(tSpareScript.Script, given.release());
 }
 
 void TfsScript::InstallModules() {
