@@ -129,6 +129,7 @@ void TfrxReport::AddPlayError(const String& Name, const String& Why) {
 
 void TfrxReport::Clear() {
   DropTree();
+  FFileEncoding = TfrxXMLEncoding();
   FDataSets->Clear();
   FVariables->Clear();
   FEngineOptions->Clear();
@@ -476,6 +477,7 @@ void TfrxReport::ReadStoredPages() {
   stream.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
   stream.SetPosition(0);
   TfrxXMLDocument doc;
+  doc.SetEncoding(TfrxXMLEncoding{.OwnText = true});  // the layout's own text
   try {
     doc.ReadFromStream(&stream, false);
   } catch (const Exception& e) {
@@ -496,6 +498,7 @@ void TfrxReport::WriteStoredPages(TStrings* Lines) {
     return;
   }
   TfrxXMLDocument doc;
+  doc.SetEncoding(TfrxXMLEncoding{.OwnText = true});  // kept as text in the layout
   doc.SetAutoIndent(true);
   doc.Root()->SetName("pages");
   TfrxXMLSerializer serializer(nullptr);

@@ -44,11 +44,9 @@ const TFormatSettings& PointSettings() {
   return fs;
 }
 
-// An attribute value as text: unescaped, UTF-8 when it is, else taken as GBK (older files).
-String AttrText(std::string_view Value) {
-  String u = XMLUnescapeText(Value);
-  return IsValidUtf8(u) ? u : GbkToUtf8(u);
-}
+// An attribute value as text: unescaped. The document decoded its bytes when it read them, in
+// the file's encoding (TfrxXMLEncoding).
+String AttrText(std::string_view Value) { return XMLUnescapeText(Value); }
 
 // What the document writer gathers before it writes to the stream.
 constexpr std::size_t kWriteChunk = 32 * 1024;
@@ -802,13 +800,19 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
   String text;
   text.reserve(kWriteChunk + 4096);
   String prefix;
+  // The stream takes the text in the encoding's bytes (the program's own text as it is).
+  std::unique_ptr<TfrxXMLEncodingStream> encoded;
+  if (!FEncoding.OwnText) encoded = std::make_unique<TfrxXMLEncodingStream>(FStream, FEncoding);
+  TRestore<TStream*> stream(FStream, encoded ? encoded.get() : FStream);
   {
     TfrxTextOut out(text);
     out.SetStream(FStream);
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    out += XMLDeclaration(FEncoding);
+    out += "\r\n";
     WriteElementText(Object, SaveChildren, true, 0, prefix, out);
     FStream->WriteBuffer(out.Data(), static_cast<Int64>(out.Length()));
   }
+  if (encoded) encoded->Finish();
 }
 
 void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
@@ -1083,7 +1087,9 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Object, TfrxXMLItem* Item) {
   std::unique_ptr<TfrxXMLDocument> doc;
   if (!Item) {
     doc = std::make_unique<TfrxXMLDocument>();
+    if (FEncoding.OwnText) doc->SetEncoding(FEncoding);
     doc->ReadFromStream(FStream, false);
+    FEncoding = doc->Encoding();
     Item = doc->Root();
   }
   if (!FOwner) FOwner = Object;
@@ -1211,7 +1217,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
           case TfrxAttributePlan::kStr: {
             String v = a.GetStr(Source);
             done = v.empty() && !Writer.FSaveDefaultValues;  // not written
-            if (done || !IsValidUtf8(v)) break;
+            if (done) break;
             a.SetStr(Target, v);
             done = true;
             break;
@@ -1258,7 +1264,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
   if (component && component->IsTextObject()) {
     auto* target = KindOf<TfrxComponent>(Target);
     String value = component->ObjectTextUtf8();
-    if (Prefix.empty() && target && target->IsTextObject() && IsValidUtf8(value)) {
+    if (Prefix.empty() && target && target->IsTextObject()) {
       // The text's last line end is not written.
       if (value.ends_with("\r\n")) value.resize(value.size() - 2);
       else if (value.ends_with('\n')) value.pop_back();
@@ -1814,7 +1820,7 @@ void WriteReportCollection(TCollection* Collection, TWriter* Writer, TfrxCompone
   serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
   Writer->WriteListBegin();
   for (int i = 0; i < Collection->Count(); ++i) {
-    String text = serializer.PropsToAttributes(Collection->Items(i), String());
+    const String text = BytesFromText(serializer.PropsToAttributes(Collection->Items(i), String()));
     Writer->WriteListBegin();
     Writer->WriteValue(vaLString);
     auto n = static_cast<std::uint32_t>(text.size());
@@ -1846,9 +1852,13 @@ void ReadReportCollection(TCollection* Collection, TReader* Reader, TfrxComponen
   Collection->Clear();
   while (!Reader->EndOfList()) {
     Reader->ReadListBegin();
-    String text;
-    while (!Reader->EndOfList()) text += Reader->ReadString();
+    String bytes;
+    while (!Reader->EndOfList()) AppendBytesFromText(bytes, Reader->ReadString());
     Reader->ReadListEnd();
+    // The item's attribute text from the bytes its writer wrote: the original's writer wrote
+    // them in its code page, this program writes UTF-8.
+    const TfrxXMLSerializer* reading = running ? running : own.get();
+    const String text = reading->Encoding().Undeclared ? Gb18030ToText(bytes) : TextFromBytes(bytes);
     TCollectionItem* item = Collection->Add();
     if (running) {
       running->ReadAttributes(text, item);
@@ -1868,7 +1878,8 @@ String DecodeItemString(const String& Value) {
     if (Value[i] == '\x01' && i + 1 < Value.size()) out += static_cast<char>(Byte(Value[++i]) + 128);
     else out += Value[i];
   }
-  return IsValidUtf8(out) ? out : GbkToUtf8(out);
+  // The bytes of the code page the layout was written in, all of them.
+  return Gb18030ToText(out);
 }
 
 void DecodeItemStrings(TCollection* Collection) {
