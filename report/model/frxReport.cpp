@@ -477,7 +477,7 @@ void TfrxReport::ReadStoredPages() {
   stream.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
   stream.SetPosition(0);
   TfrxXMLDocument doc;
-  doc.SetEncoding(TfrxXMLEncoding{.OwnText = true});  // the layout's own text
+  doc.SetEncoding(OwnXMLText());  // the layout's own text
   try {
     doc.ReadFromStream(&stream, false);
   } catch (const Exception& e) {
@@ -498,7 +498,7 @@ void TfrxReport::WriteStoredPages(TStrings* Lines) {
     return;
   }
   TfrxXMLDocument doc;
-  doc.SetEncoding(TfrxXMLEncoding{.OwnText = true});  // kept as text in the layout
+  doc.SetEncoding(OwnXMLText());  // kept as text in the layout
   doc.SetAutoIndent(true);
   doc.Root()->SetName("pages");
   TfrxXMLSerializer serializer(nullptr);

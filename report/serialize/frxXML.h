@@ -45,6 +45,13 @@ struct TfrxXMLEncoding {
   bool operator==(const TfrxXMLEncoding&) const = default;
 };
 
+// The encoding of a document that holds the program's own text.
+inline TfrxXMLEncoding OwnXMLText() {
+  TfrxXMLEncoding e;
+  e.OwnText = true;
+  return e;
+}
+
 // A file's encoding: the encoding its declaration names when that is another than UTF-8 and
 // one the markup can be read in; else UTF-8 when the file as a whole is UTF-8; else the code
 // page of the original's writer (GB18030, which reads GBK), whose declaration says UTF-8
