@@ -354,6 +354,8 @@ TfrxXMLDocument::~TfrxXMLDocument() { DeleteSwapFile(); }
 void TfrxXMLDocument::Clear() {
   FRoot->FreeChildren();
   DeleteSwapFile();
+  // Nothing read is left: what is written next is written as a new document is.
+  if (!FEncoding.OwnText) FEncoding = TfrxXMLEncoding();
 }
 
 void TfrxXMLDocument::ReadFromStream(TStream* Stream, bool AllowPartialLoading) {
@@ -437,6 +439,24 @@ void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
 
 // ================================================================ encodings
 
+namespace {
+
+// How many of the bytes come before a character cut off at their end: bytes written or read a
+// piece at a time are checked and converted whole characters at a time.
+std::size_t WholeCharacters(std::string_view Bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= Bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(Bytes[Bytes.size() - back]);
+    if (c < 0x80) break;
+    if (c >= 0xC0) {
+      const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      return need > back ? Bytes.size() - back : Bytes.size();
+    }
+  }
+  return Bytes.size();
+}
+
+}  // namespace
+
 TfrxXMLEncoding DecideXMLEncoding(std::string_view Declared, bool WholeIsUtf8) {
   TfrxXMLEncoding e;
   if (!Declared.empty() && !IsUtf8EncodingName(Declared) && IsAsciiCompatibleEncoding(Declared)) {
@@ -459,17 +479,7 @@ bool StreamIsUtf8(TStream* Stream) {
     const auto got = static_cast<std::size_t>(Stream->Read(chunk.data() + held, kChunk));
     const std::size_t size = held + got;
     if (got == 0) return held == 0;
-    // A character's start within the last three bytes that its bytes run past the end of.
-    std::size_t cut = size;
-    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-      const auto c = static_cast<unsigned char>(chunk[size - back]);
-      if (c < 0x80) break;
-      if (c >= 0xC0) {
-        const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        if (need > back) cut = size - back;
-        break;
-      }
-    }
+    const std::size_t cut = WholeCharacters(std::string_view(chunk).substr(0, size));
     if (!IsValidUtf8(std::string_view(chunk).substr(0, cut))) return false;
     held = size - cut;
     std::memmove(chunk.data(), chunk.data() + cut, held);
@@ -572,16 +582,7 @@ Int64 TfrxXMLEncodingStream::Write(const void* Buffer, Int64 Count) {
       FHeld.clear();
       text = joined;
     }
-    std::size_t cut = text.size();
-    for (std::size_t back = 1; back <= 3 && back <= text.size(); ++back) {
-      const auto c = static_cast<unsigned char>(text[text.size() - back]);
-      if (c < 0x80) break;
-      if (c >= 0xC0) {
-        const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        if (need > back) cut = text.size() - back;
-        break;
-      }
-    }
+    const std::size_t cut = WholeCharacters(text);
     FHeld = String(text.substr(cut));
     PassOn(text.substr(0, cut));
     return Count;

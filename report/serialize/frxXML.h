@@ -170,7 +170,7 @@ public:
   void SetTempDir(const String& Value) { FTempDir = Value; }
   const String& SwapFileName() const { return FSwapFileName; }
 
-  void Clear();  // the root's children and the swap file go
+  void Clear();  // the root's children and the swap file go; a file's encoding with them
   // Reads from the stream's position. With AllowPartialLoading unloadable elements stay on
   // the stream, which the document then owns and frees (also when the read fails).
   // The stream's encoding is decided here (DecideXMLEncoding), unless the document holds the
