@@ -486,6 +486,8 @@ void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item, TfrxComponent* 
   TScopeExit errors([&] {
     if (report) report->Errors()->AddStrings(serializer.Errors());
   });
+  // What is read from no stream reads as its report wrote it: in that report's file's encoding.
+  if (TfrxReport* writer = Copied ? Copied->FindParentReport() : report) serializer.SetEncoding(writer->FileEncoding());
   if (Copied) {
     serializer.ReadCopy(Copied, this, *Writer);
     return;

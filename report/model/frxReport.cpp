@@ -486,6 +486,7 @@ void TfrxReport::ReadStoredPages() {
   }
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(this);
+  serializer.SetEncoding(FFileEncoding);  // how the pages' collections were written
   TRestore<TfrxXMLSerializer*> current(FCurrentSerializer, &serializer);
   serializer.ReadChildren(doc.Root(), this);
   FErrors->AddStrings(serializer.Errors());

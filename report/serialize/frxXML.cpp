@@ -463,7 +463,6 @@ TfrxXMLEncoding DecideXMLEncoding(std::string_view Declared, bool WholeIsUtf8) {
     e.Values = String(Declared);
   } else if (!WholeIsUtf8) {
     e.Values = "GB18030";
-    e.Undeclared = true;
   }
   return e;
 }

@@ -36,11 +36,9 @@ constexpr Int64 MaxXMLOffset = (Int64(1) << 40) - 1;
 struct TfrxXMLEncoding {
   // The program's own text (stored pages, the designer's clipboard), taken and given as it is.
   bool OwnText = false;
-  // The other values' encoding: '' for UTF-8, else the encoding's name.
+  // The other values' encoding (the items of the report's collections too): '' for UTF-8,
+  // else the encoding's name.
   String Values;
-  // Decided from the bytes, not declared: a file of the original's writer, which declares
-  // UTF-8 whatever it writes and writes values in its code page (items of collections too).
-  bool Undeclared = false;
 
   bool operator==(const TfrxXMLEncoding&) const = default;
 };

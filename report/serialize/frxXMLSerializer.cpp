@@ -4,6 +4,7 @@
 #include "core/Filer.h"
 #include "core/Scope.h"
 #include "core/PiecesStream.h"
+#include "core/NamedEncodings.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -1810,6 +1811,24 @@ void TfrxXMLSerializer::ReadCollectionItem(TfrxComponent* Root, TCollectionItem*
 
 // ---------------------------------------------------------------- collections of a report
 
+namespace {
+
+// A collection item's attribute text as the bytes a definition holds it in (Values: the
+// encoding of its values, '' for UTF-8), and back.
+String ItemTextAsBytes(const String& Text, const String& Values) {
+  String bytes;
+  if (Values.empty() || !TryEncodedBytesFromText(Text, Values, bytes)) return BytesFromText(Text);
+  return bytes;
+}
+
+String ItemTextFromBytes(const String& Bytes, const String& Values) {
+  String text;
+  if (Values.empty() || !TryTextFromEncodedBytes(Bytes, Values, text)) return TextFromBytes(Bytes);
+  return text;
+}
+
+}  // namespace
+
 void WriteReportCollection(TCollection* Collection, TWriter* Writer, TfrxComponent* Owner) {
   if (!Owner || !Owner->IsWriting()) {
     Writer->WriteCollection(Collection);
@@ -1818,9 +1837,11 @@ void WriteReportCollection(TCollection* Collection, TWriter* Writer, TfrxCompone
   TfrxXMLSerializer serializer(nullptr);
   TfrxReport* report = Owner->FindParentReport();
   serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
+  // Items are bytes in the encoding of the report's values, as the report's file has them.
+  const String values = report ? report->FileEncoding().Values : String();
   Writer->WriteListBegin();
   for (int i = 0; i < Collection->Count(); ++i) {
-    const String text = BytesFromText(serializer.PropsToAttributes(Collection->Items(i), String()));
+    const String text = ItemTextAsBytes(serializer.PropsToAttributes(Collection->Items(i), String()), values);
     Writer->WriteListBegin();
     Writer->WriteValue(vaLString);
     auto n = static_cast<std::uint32_t>(text.size());
@@ -1844,6 +1865,7 @@ void ReadReportCollection(TCollection* Collection, TReader* Reader, TfrxComponen
   if (!running) {
     own = std::make_unique<TfrxXMLSerializer>(nullptr);
     own->SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
+    if (report) own->SetEncoding(report->FileEncoding());
   }
   TScopeExit errors([&] {
     if (own && report) report->Errors()->AddStrings(own->Errors());
@@ -1855,10 +1877,9 @@ void ReadReportCollection(TCollection* Collection, TReader* Reader, TfrxComponen
     String bytes;
     while (!Reader->EndOfList()) AppendBytesFromText(bytes, Reader->ReadString());
     Reader->ReadListEnd();
-    // The item's attribute text from the bytes its writer wrote: the original's writer wrote
-    // them in its code page, this program writes UTF-8.
+    // The item's attribute text from its bytes, in the encoding of the definition's values.
     const TfrxXMLSerializer* reading = running ? running : own.get();
-    const String text = reading->Encoding().Undeclared ? Gb18030ToText(bytes) : TextFromBytes(bytes);
+    const String text = ItemTextFromBytes(bytes, reading->Encoding().Values);
     TCollectionItem* item = Collection->Add();
     if (running) {
       running->ReadAttributes(text, item);
