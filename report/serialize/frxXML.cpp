@@ -566,7 +566,7 @@ TfrxXMLEncodingStream::~TfrxXMLEncodingStream() = default;
 Int64 TfrxXMLEncodingStream::Seek(Int64 Offset, TSeekOrigin Origin) {
   // Written only, from start to end: the position is what was written.
   if (Offset == 0 && Origin != soBeginning) return FWritten;
-  throw EStreamError("TfrxXMLEncodingStream: no seeking");
+  throw EWriteError(SWriteError);  // a writer that moved back would write over the text
 }
 
 Int64 TfrxXMLEncodingStream::Write(const void* Buffer, Int64 Count) {
