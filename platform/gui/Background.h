@@ -22,6 +22,7 @@
 // once those return. TBackgroundHold keeps the workers from starting jobs while a test needs
 // them waiting; TBackgroundPause catches running ones where they ask whether they are wanted.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -85,3 +86,21 @@ public:
 
 // Jobs waiting at a pause.
 int BackgroundJobsPaused();
+
+// The window whose paint runs on this thread now (its handle; 0 outside a window's paint, and
+// on every thread but the user-interface thread's). What a paint draws that takes long (a
+// metafile's play) is not done there but by a job, whose answer repaints this window.
+std::uintptr_t WindowBeingPainted();
+
+// Set by the platform around a window's paint, for its duration (scopes nest: the innermost
+// window is the one painted).
+class TWindowPaintScope {
+public:
+  explicit TWindowPaintScope(std::uintptr_t Window);
+  ~TWindowPaintScope();
+  TWindowPaintScope(const TWindowPaintScope&) = delete;
+  TWindowPaintScope& operator=(const TWindowPaintScope&) = delete;
+
+private:
+  std::uintptr_t FBefore;
+};
