@@ -46,16 +46,35 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <set>
 #include <sstream>
 
 namespace {
 
-const String& Picture() {
-  static const String bytes = costly_metafiles::HugeTextEmf(120);
-  return bytes;
+// The pictures past their bound: each place shows each one (the table's second side).
+struct TOverBound {
+  const char* Name;
+  String Bytes;
+  // Whether it passes its bound on paper too (a printer, a PDF file), not only on pixels.
+  bool OnPaper;
+};
+
+const std::vector<TOverBound>& OverBound() {
+  static const std::vector<TOverBound> pictures = [] {
+    std::vector<TOverBound> out;
+    // Glyph outlines cost the rows and pixels they fill on pixels; on paper each is a few
+    // elements written, whatever its size.
+    out.push_back({"text in huge fonts (40 KB)", costly_metafiles::HugeTextEmf(40), false});
+    for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
+      if (String(c.Name).find("clip path of a polyline") != String::npos) out.push_back({c.Name, c.Bytes, true});
+    return out;
+  }();
+  return pictures;
 }
+
+// The picture the place being tried shows.
+const String* gPicture = nullptr;
+const String& Picture() { return *gPicture; }
 
 TForeignMetafile* MetafileOf(TPicture* P) { return dynamic_cast<TForeignMetafile*>(P->Graphic()); }
 
@@ -119,7 +138,7 @@ public:
 String Preview(TempFolder&) {
   TPictureReport made;
   made.Report.ShowReport();
-  auto* window = [&] { return dynamic_cast<TfrxPreviewForm*>(made.Report.PreviewForm()); };
+  auto window = [&] { return dynamic_cast<TfrxPreviewForm*>(made.Report.PreviewForm()); };
   if (!guitest::WaitFor([&] { return window() && !window()->Preview()->Preparing() && window()->Preview()->PageCount() == 1; }))
     return "not shown";
   const bool drawn = guitest::WaitFor([&] { return window()->Preview()->Workspace()->PagesDrawn(); });
@@ -188,7 +207,9 @@ String LegacyPrint(TempFolder& Dir) {
 
 String PictureEditor(TempFolder&) {
   auto* window = new TfrxPictureEditorForm(nullptr);
+  window->InitForm();
   Load(window->Image->Picture(), Picture());
+  window->UpdateImage();
   window->Show();
   guitest::WidgetOf(window)->grab();
   const bool idle = WorkersIdle();
@@ -199,6 +220,8 @@ String PictureEditor(TempFolder&) {
 
 struct TPlace {
   const char* Name;
+  // A place on paper (a printer, a PDF file), not on a window's pixels.
+  bool Paper;
   // The source files whose drawing of a picture the row drives.
   std::vector<const char*> Sources;
   String (*Show)(TempFolder& Dir);
@@ -206,31 +229,36 @@ struct TPlace {
 
 const std::vector<TPlace>& Places() {
   static const std::vector<TPlace> places = {
-      {"the designer's surface", {"report/designer/surface/frxDesgnWorkspacePaint.cpp", "report/model/frxShapes.cpp",
+      {"the designer's surface", false, {"report/designer/surface/frxDesgnWorkspacePaint.cpp", "report/model/frxShapes.cpp",
                                   "report/common/frxUtils.cpp"}, Designer},
-      {"the report's preview", {"report/output/frxPreview.cpp", "report/output/frxPreviewPageImages.cpp"}, Preview},
-      {"the report printed (to the PDF printer)", {"report/output/frxPreviewPagesOutput.cpp"}, Print},
-      {"the older engine's preview", {"report_legacy/FR_View.cpp", "report_legacy/FR_ClassDraw.cpp"}, LegacyPreview},
-      {"the older engine printed (to the PDF printer)", {"report_legacy/FR_ClassPrepared.cpp"}, LegacyPrint},
-      {"the picture editor (a picture box on a window)", {"report/designer/dialogs/frxEditPicture.cpp"}, PictureEditor},
+      {"the report's preview", false, {"report/output/frxPreview.cpp", "report/output/frxPreviewPageImages.cpp"}, Preview},
+      {"the report printed (to the PDF printer)", true, {"report/output/frxPreviewPagesOutput.cpp"}, Print},
+      {"the older engine's preview", false, {"report_legacy/FR_View.cpp", "report_legacy/FR_ClassDraw.cpp"}, LegacyPreview},
+      {"the older engine printed (to the PDF printer)", true, {"report_legacy/FR_ClassPrepared.cpp"}, LegacyPrint},
+      {"the picture editor (a picture box on a window)", false, {"report/designer/dialogs/frxEditPicture.cpp"}, PictureEditor},
   };
   return places;
 }
 
-// Each place draws the picture as far as its bound lets it and names it; a window's paint never
+// Each place draws each picture as far as its bound lets it there and names it (a picture past
+// its bound on pixels only is drawn whole on paper and named nowhere); a window's paint never
 // played it.
 TEST(PicturePlaces, EveryPlaceDrawsAPicturePastItsBoundInPartNamesItAndLeavesTheWindowsThreadFree) {
-  for (const TPlace& place : Places()) {
-    SCOPED_TRACE(place.Name);
-    ForgetReadMetafiles();
-    ForgetMetafileWindowImages();
-    TempFolder dir;
-    const long plays = MetafilePlaysInWindowPaints();
-    const String named = place.Show(dir);
-    EXPECT_NE(named.find(SMetafileOverBound), String::npos) << named;
-    EXPECT_EQ(MetafilePlaysInWindowPaints(), plays) << "a window's paint played the picture itself";
-    EXPECT_TRUE(WorkersIdle());
-  }
+  for (const TOverBound& picture : OverBound())
+    for (const TPlace& place : Places()) {
+      SCOPED_TRACE(String(place.Name) + ", " + picture.Name);
+      gPicture = &picture.Bytes;
+      ForgetReadMetafiles();
+      ForgetMetafileWindowImages();
+      TempFolder dir;
+      const long plays = MetafilePlaysInWindowPaints();
+      const String named = place.Show(dir);
+      if (!place.Paper || picture.OnPaper) EXPECT_NE(named.find(SMetafileOverBound), String::npos) << named;
+      else EXPECT_EQ(named.find(SMetafileOverBound), String::npos) << named;
+      EXPECT_EQ(MetafilePlaysInWindowPaints(), plays) << "a window's paint played the picture itself";
+      EXPECT_TRUE(WorkersIdle());
+    }
+  gPicture = nullptr;
 }
 
 // ---------------------------------------------------------------- every place is in the table
@@ -258,24 +286,28 @@ TEST(PicturePlaces, EveryFileThatDrawsAPictureIsAPlaceOfTheTable) {
   std::set<String> inTable;
   for (const TPlace& p : Places())
     for (const char* s : p.Sources) inTable.insert(s);
-  const std::regex draws(R"((StretchDraw|DrawGraphicStretched)\s*\()");
+  auto draws = [](const String& Text) {
+    return Text.find("StretchDraw(") != String::npos || Text.find("DrawGraphicStretched(") != String::npos;
+  };
   std::set<String> found;
   for (const char* library : {"app", "grid", "controls", "editors", "script", "report", "report_legacy"})
     for (const auto& e : std::filesystem::recursive_directory_iterator(root / library)) {
       if (e.path().extension() != ".cpp") continue;
-      if (std::regex_search(SourceText(e.path()), draws))
+      if (draws(SourceText(e.path())))
         found.insert(std::filesystem::relative(e.path(), root).generic_string());
     }
   EXPECT_FALSE(found.empty());
   for (const String& f : found)
     EXPECT_TRUE(inTable.count(f) || own.count(f)) << f << " draws a picture: give it a row of the table";
   // The one door: only these files call the player's play or the window's images.
-  const std::regex plays(R"(RenderCosted\s*\(|DrawMetafileForWindow\s*\()");
+  auto plays = [](const String& Text) {
+    return Text.find("RenderCosted(") != String::npos || Text.find("DrawMetafileForWindow(") != String::npos;
+  };
   std::set<String> callers;
   for (const auto& e : std::filesystem::recursive_directory_iterator(root / "platform")) {
     const auto ext = e.path().extension();
     if (ext != ".cpp") continue;
-    if (std::regex_search(SourceText(e.path()), plays))
+    if (plays(SourceText(e.path())))
       callers.insert(std::filesystem::relative(e.path(), root).generic_string());
   }
   EXPECT_EQ(callers, (std::set<String>{"platform/gui/metafile/ForeignMetafile.cpp", "platform/gui/metafile/MetafilePlay.cpp",
