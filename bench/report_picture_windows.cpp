@@ -22,6 +22,7 @@
 #include "BenchUtil.h"
 #include "../tests/common/CostlyMetafiles.h"
 #include "../tests/common/MetafileSamples.h"
+#include "../tests/common/ReportTitlePage.h"
 
 #include "app/StoredReports.h"
 #include "core/FileUtils.h"
@@ -166,14 +167,7 @@ BENCHMARK(BM_PictureDrawnWhole)->Args({100, 2000})->Args({600, 2000})->Args({600
 class TPictureReport {
 public:
   TPictureReport() {
-    Report.EngineOptions()->SetReloadAfterRun(false);
-    Report.EngineOptions()->SetNewSilentMode(simSilent);
-    Report.PreviewOptions()->SetModal(false);
-    Report.PreviewOptions()->SetMaximized(false);
-    auto* page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
-    auto* band = new TfrxMasterData(page);
+    auto* band = new TfrxMasterData(AddPreviewedPage(Report));
     band->SetName("MasterData1");
     band->SetBounds(0, 20, 718, 330);
     band->SetRowCount(90);

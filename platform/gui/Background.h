@@ -21,6 +21,10 @@
 // At the program's end (DoneApplication) the running jobs are cancelled and the workers stop
 // once those return. TBackgroundHold keeps the workers from starting jobs while a test needs
 // them waiting; TBackgroundPause catches running ones where they ask whether they are wanted.
+//
+// A window's paint is marked by a TWindowPaintScope for its duration (the platform sets it):
+// what such a paint would take long to draw is handed to a job, whose answer repaints the
+// window (WindowBeingPainted names it).
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -11,6 +11,7 @@
 // few that draw only images they made themselves).
 #include "CostlyMetafiles.h"
 #include "GuiTestUtil.h"
+#include "ReportTitlePage.h"
 #include "TempFolder.h"
 
 #include "app/StoredReports.h"
@@ -78,6 +79,18 @@ const String& Picture() { return *gPicture; }
 
 TForeignMetafile* MetafileOf(TPicture* P) { return dynamic_cast<TForeignMetafile*>(P->Graphic()); }
 
+// What the picture's reading says of the drawings played of it (every picture of the same bytes
+// shares the reading, while one is alive or kept): the reason a place without a list of errors
+// of its own shows.
+String PlayErrorOf(const String& Bytes) {
+  TPicture probe;
+  TStringStream in(Bytes);
+  in.SetPosition(0);
+  probe.LoadFromStream(&in);
+  auto* metafile = MetafileOf(&probe);
+  return metafile ? metafile->PlayError() : "not a metafile";
+}
+
 void Load(TPicture* P, const String& Bytes) {
   TStringStream in(Bytes);
   in.SetPosition(0);
@@ -117,14 +130,7 @@ String Designer(TempFolder& Dir) {
 class TPictureReport {
 public:
   TPictureReport() {
-    Report.EngineOptions()->SetNewSilentMode(simSilent);
-    Report.EngineOptions()->SetReloadAfterRun(false);
-    Report.PreviewOptions()->SetModal(false);
-    Report.PreviewOptions()->SetMaximized(false);
-    auto* page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
-    auto* title = new TfrxReportTitle(page);
+    auto* title = new TfrxReportTitle(AddPreviewedPage(Report));
     title->SetName("ReportTitle1");
     title->SetBounds(0, 0, 718, 400);
     auto* picture = new TfrxPictureView(title);
@@ -168,14 +174,13 @@ public:
     title->SetBandType(btReportTitle);
     title->SetViewBounds(0, 20, 700, 400);
     page->AddObject(title);
-    View = new TfrPictureView;
-    View->Name = "Huge";
-    View->SetViewBounds(20, 40, 600, 330);
-    Load(View->Picture.get(), Picture());
-    page->AddObject(View);
+    auto* view = new TfrPictureView;
+    view->Name = "Huge";
+    view->SetViewBounds(20, 40, 600, 330);
+    Load(view->Picture.get(), Picture());
+    page->AddObject(view);
   }
   TfrReport Report{nullptr};
-  TfrPictureView* View = nullptr;
 };
 
 String LegacyPreview(TempFolder&) {
@@ -192,8 +197,7 @@ String LegacyPreview(TempFolder&) {
   const bool idle = WorkersIdle();
   delete window;
   Application->ProcessMessages();
-  // Its prepared page holds its own copy of the picture, of the same reading.
-  return idle ? MetafileOf(made.View->Picture.get())->PlayError() : "";
+  return idle ? PlayErrorOf(Picture()) : "";
 }
 
 String LegacyPrint(TempFolder& Dir) {
@@ -202,7 +206,7 @@ String LegacyPrint(TempFolder& Dir) {
   Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("PDF"));
   Printer()->SetFileName(Dir / "legacy.pdf");
   made.Report.PrintPreparedReport("", 1, 0, true);
-  return MetafileOf(made.View->Picture.get())->PlayError();
+  return PlayErrorOf(Picture());
 }
 
 String PictureEditor(TempFolder&) {
