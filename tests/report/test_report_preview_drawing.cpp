@@ -107,6 +107,22 @@ protected:
   int InkIn(const QImage& Img, const QRect& Box) { return pixel_areas::InkOf(Img, Box).Count; }
   int Area(const QRect& Box) { return Box.width() * Box.height(); }
 
+  // The picture moved onto a data band of Count rows, a page each (the text stays on the title).
+  void RowsOfPictures(int Count) {
+    Rows.SetUserName("Rows");
+    Rows.SetRangeEnd(reCount);
+    Rows.SetRangeEndCount(Count);
+    Report.DataSets()->AddDataSet(&Rows);
+    auto* band = new TfrxMasterData(Page);
+    band->SetName("MasterData1");
+    band->SetTop(420);
+    band->SetHeight(600);
+    band->SetDataSet(&Rows);
+    Picture->SetParent(band);
+    Picture->SetTop(0);
+  }
+
+  TfrxUserDataSet Rows{nullptr};
   TfrxReport Report{nullptr};
   TfrxReportPage* Page = nullptr;
   TfrxPictureView* Picture = nullptr;
@@ -290,18 +306,7 @@ TEST_F(PreviewDrawingTest, APageWithoutPlayedPicturesDrawsAtOnce) {
 // of the pages in sight and of those seen last, not of every page: by the last page the first
 // one's image is gone, and far fewer images are kept than there are pages.
 TEST_F(PreviewDrawingTest, ImagesOfPagesLongOutOfSightGo) {
-  TfrxUserDataSet rows(nullptr);
-  rows.SetUserName("Rows");
-  rows.SetRangeEnd(reCount);
-  rows.SetRangeEndCount(80);
-  Report.DataSets()->AddDataSet(&rows);
-  auto* band = new TfrxMasterData(Page);
-  band->SetName("MasterData1");
-  band->SetTop(420);
-  band->SetHeight(600);
-  band->SetDataSet(&rows);
-  Picture->SetParent(band);
-  Picture->SetTop(0);
+  RowsOfPictures(80);
   SetPicture(metafile_samples::Emf());
   Report.ShowReport();
   ASSERT_TRUE(guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() > 60; }))
@@ -364,18 +369,7 @@ TEST_F(PreviewDrawingTest, ADamagedPictureIsNamedInOneErrorBoxAPreview) {
 // released, the view comes to show its pages drawn without the test invalidating anything; a
 // close while drawings wait and run is not held by them.
 TEST_F(PreviewDrawingTest, PagingZoomingAndClosingNeverDrawAPictureOnTheWindowsThread) {
-  TfrxUserDataSet rows(nullptr);
-  rows.SetUserName("Rows");
-  rows.SetRangeEnd(reCount);
-  rows.SetRangeEndCount(12);
-  Report.DataSets()->AddDataSet(&rows);
-  auto* band = new TfrxMasterData(Page);
-  band->SetName("MasterData1");
-  band->SetTop(420);
-  band->SetHeight(600);
-  band->SetDataSet(&rows);
-  Picture->SetParent(band);
-  Picture->SetTop(0);
+  RowsOfPictures(12);
   SetPicture(metafile_samples::ManyEllipsesEmf(20000));
   const long plays = MetafilePlaysInWindowPaints();
   auto hold = std::make_unique<TBackgroundHold>();
