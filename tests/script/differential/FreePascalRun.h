@@ -24,3 +24,17 @@ inline std::vector<std::string> FreePascalLines(const std::string& Source) {
     lines.push_back(run.Output.substr(at, end - at));
   return lines;
 }
+
+// Whether Free Pascal refuses to compile the program, and what it said.
+struct TFreePascalVerdict {
+  bool Refused = false;
+  std::string Said;
+};
+
+inline TFreePascalVerdict FreePascalCompile(const std::string& Source) {
+  TempFolder dir;
+  dir.Write("program.pas", Source);
+  const TCommandRun compiled =
+      RunCommand(String(KELM_FPC_PATH) + " -O1 -ve -FE" + Quoted(dir.Path()) + " " + Quoted(dir / "program.pas"));
+  return {compiled.ExitCode != 0, compiled.Output};
+}
