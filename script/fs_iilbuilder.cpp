@@ -266,6 +266,7 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   const void* from = fsArenaMark();
   // The routine's body is caught by its own try statements alone.
   TRestore<int> catching(FCatching, 0);
+  TRestore<int> outermost(FStatementDepth, 0);
   BuildProgramNode(E, proc->LocalProgram());
   proc->SetBodyMemory(from, fsArenaMark());
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
@@ -280,8 +281,18 @@ void TfsILBuilder::BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement*
   if (E->Count() > 1) List->ReserveMore(E->Count());
   const int from = List->StatementCount();
   for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
-  // `t := s + e; s := t` appends to s in place.
-  TfsAppendThroughStmt::FusePairs(List, from);
+  // `t := s + e; s := t` appends to s in place. A pair made one in a block that stands in no
+  // statement was checked as two.
+  if (TfsAppendThroughStmt::FusePairs(List, from) > 0 && FStatementDepth == 0)
+    for (int i = from; i < List->StatementCount(); ++i)
+      if (typeid(*List->Statements(i)) == typeid(TfsAppendThroughStmt)) CheckBuilt(List, i, i + 1);
+}
+
+void TfsILBuilder::CheckBuilt(const TfsStatement* List, int From, int To) {
+  if (TfsProgramCheck check; !check.Statements(List, From, To)) {
+    FParser->SetBuildErrorPos(check.Pos());
+    throw Exception(check.Message());
+  }
 }
 
 namespace {
@@ -294,6 +305,21 @@ template <class T> T* NewStatement(TfsILParser* P, TfsXMLItem* E, TfsScript* S) 
 }  // namespace
 
 void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
+  // A block, a unit or a routine is statements, each checked as it is built.
+  if (Is(E, fsil::CompoundStmt) || Is(E, fsil::Uses) || Is(E, fsil::Procedure) || Is(E, fsil::Function)) {
+    BuildStatementOfKind(E, S, List);
+    return;
+  }
+  const int before = List->StatementCount();
+  {
+    TRestore<int> nested(FStatementDepth, FStatementDepth + 1);
+    BuildStatementOfKind(E, S, List);
+  }
+  // Checked whole while its parts are still in the cache: once, with its outermost statement.
+  if (FStatementDepth == 0) CheckBuilt(List, before, List->StatementCount());
+}
+
+void TfsILBuilder::BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   SetPos(E);
   FRoot->CompileStopPoint();
   const TfsSourcePos pos = PosOf(E);

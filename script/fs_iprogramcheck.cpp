@@ -19,6 +19,11 @@ bool TfsProgramCheck::Program(const TfsScript* Script) {
   return Going();
 }
 
+bool TfsProgramCheck::Statements(const TfsStatement* Block, int From, int To) {
+  for (int i = From; i < To && Going(); ++i) Statement(Block->Statements(i), Block->SourcePosValue());
+  return Going();
+}
+
 bool TfsProgramCheck::Expression(const TfsExpression* X) {
   Value(X, X ? X->SourcePosValue() : TfsSourcePos());
   return Going();

@@ -239,5 +239,16 @@ TEST(ScriptIncompletePrograms, TheWholeProgramCheckFindsEveryMissingPart) {
     EXPECT_EQ(check.Pos().Text(), c.Pos) << c.What;
     EXPECT_EQ(check.Unit(), "U") << c.What;
     EXPECT_EQ(TfsProgramCheck::Refusals(), refusals + 1) << c.What;
+    // The builder's way, a block's statements as they are finished: the same verdict for a
+    // defect in the main block, none for the main block of a defect in a routine's.
+    const TfsStatement* main = broken->MainStatement();
+    TfsProgramCheck built;
+    const bool inMain = main->StatementCount() > 0;
+    EXPECT_EQ(built.Statements(main, 0, main->StatementCount()), !inMain) << c.What;
+    if (inMain) {
+      EXPECT_EQ(built.Pos().Text(), c.Pos) << c.What;
+    }
+    TfsProgramCheck wholeBuilt;
+    EXPECT_TRUE(wholeBuilt.Statements(whole->MainStatement(), 0, whole->MainStatement()->StatementCount())) << c.What;
   }
 }
