@@ -49,8 +49,9 @@ public:
 
 private:
   void SetPos(const TfsXMLItem* E);
-  // BuildStatement without the check.
-  void BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
+  // BuildStatement without the check: false for a block or a unit, whose statements were
+  // checked as they were built.
+  bool BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   // The statements From .. To - 1 of List, checked whole; a defect is the build's error.
   void CheckBuilt(const TfsStatement* List, int From, int To);
   void DeclareRoutines(TfsXMLItem* E, TfsScript* S);

@@ -426,12 +426,15 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
     serialBeforeLast = FError.Serial();
     tokensBeforeLast = FTokensMatched;
     ++iterations;
-    {
-      // How far this iteration looked, apart from where the matching looked before it.
+    if (afterSeparator) {
+      // How far this iteration looked, apart from where the matching looked before it: where
+      // an item begun after a separator stopped.
       TKeepFurthest keep(FFurthest);
       FFurthest = iterationStart;
       iterationMatched = MatchChildren(Item, Depth);
       iterationFurthest = FFurthest;
+    } else {
+      iterationMatched = MatchChildren(Item, Depth);
     }
     lastEnd = FLexer.Position();
     if (!iterationMatched) break;

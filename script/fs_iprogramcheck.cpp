@@ -8,6 +8,8 @@
 #include "script/fs_istatement.h"
 #include "core/UserTexts.h"
 
+#include <typeinfo>
+
 bool TfsProgramCheck::Program(const TfsScript* Script) {
   Statement(Script->MainStatement(), TfsSourcePos());
   // The routines' blocks are their local programs'; a routine declared in one is among its
@@ -63,8 +65,9 @@ void TfsProgramCheck::Set(const TfsSetExpression* S, const TfsSourcePos& Owner) 
 }
 
 void TfsProgramCheck::Value(const TfsCustomVariable* V, const TfsSourcePos& Owner) {
-  if (!Need(V != nullptr, Owner)) return;
-  if (auto* x = dynamic_cast<const TfsExpression*>(V)) Node(x->Root(), x->SourcePosValue().Empty() ? Owner : x->SourcePosValue());
+  if (!Need(V != nullptr, Owner) || typeid(*V) != typeid(TfsExpression)) return;
+  auto* x = static_cast<const TfsExpression*>(V);
+  Node(x->Root(), x->SourcePosValue().Empty() ? Owner : x->SourcePosValue());
 }
 
 bool TfsProgramCheck::Operands(const TfsOperatorNode* Op) {
