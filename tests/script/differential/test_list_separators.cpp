@@ -13,10 +13,6 @@
 
 namespace {
 
-const char* const kFreePascalHead =
-    "{$mode objfpc}{$H+}\nprogram Whole;\nuses SysUtils, Variants;\n"
-    "procedure Emit(const x: Variant);\nbegin WriteLn(VarToStr(x)) end;\n";
-
 // Duktape compiles the text as a function's body without running it: what it refuses is its
 // syntax, never a name the engine's library has and Duktape's has not.
 bool DuktapeRefuses(const std::string& Text) {
@@ -27,29 +23,20 @@ bool DuktapeRefuses(const std::string& Text) {
 }  // namespace
 
 TEST(ScriptListSeparators, FreePascalRefusesEveryBrokenPascalListAndPrintsTheWholeOnes) {
-  std::string src = kFreePascalHead;
   std::vector<const TListRow*> rows;
+  std::vector<std::string> programs;
   for (const TListRow& row : kListRows) {
     if (std::string(row.Language) != "PascalScript") continue;
     for (TListBreak b : kListBreaks) {
-      const TFreePascalVerdict v = FreePascalCompile(kFreePascalHead + BreakList(row, b).Text + "\n");
+      const TFreePascalVerdict v = FreePascalCompile(kFreePascalEmitHead + BreakList(row, b).Text + "\n");
       EXPECT_TRUE(v.Refused) << row.List << ", " << ListBreakName(b) << ": " << BreakList(row, b).Text;
     }
-    std::string whole = WholeList(row);
-    whole.back() = ';';  // the program's final "." ends the procedure
-    src += "procedure Row" + std::to_string(rows.size()) + ";\n" + whole + "\n";
+    programs.push_back(WholeList(row));
     rows.push_back(&row);
   }
-  src += "begin\n";
-  for (std::size_t k = 0; k < rows.size(); ++k) src += "  Row" + std::to_string(k) + "; WriteLn('@');\n";
-  src += "end.\n";
   ASSERT_GE(rows.size(), 8u);
-  std::vector<std::string> printed(1);
-  for (const std::string& line : FreePascalLines(src)) {
-    if (line == "@") printed.emplace_back();
-    else printed.back() += (printed.back().empty() ? "" : "|") + line;
-  }
-  ASSERT_EQ(printed.size(), rows.size() + 1);
+  const std::vector<std::string> printed = FreePascalEmitted(programs);
+  ASSERT_EQ(printed.size(), rows.size());
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const std::string whole = WholeList(*rows[k]);
     EXPECT_EQ(printed[k], rows[k]->Emitted) << whole;
@@ -77,9 +64,7 @@ TEST(ScriptListSeparators, DuktapeRefusesTheBrokenJScriptListsTheEngineRefuses) 
     if (!row.DuktapeRuns) continue;
     const kdiff::Outcome duk = kdiff::RunDuktape("var Emit = emit;\n" + reference);
     EXPECT_EQ(duk.End, "end") << whole;
-    std::string emitted;
-    // Each value is "<kind>:<text>" (n:6, b:True, s:abc).
-    for (const std::string& v : duk.Values) emitted += (emitted.empty() ? "" : "|") + v.substr(v.find(':') + 1);
+    const std::string emitted = kdiff::JoinedValues(duk);
     EXPECT_EQ(emitted, row.Emitted) << whole;
     EXPECT_EQ(kdiff::RunJoined("JScript", whole), emitted) << whole;
     ++run;
