@@ -10,10 +10,10 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 #include "core/Writer.h"
 
 namespace {
-constexpr const char* kOutOfBounds = "Wide String Out of Bounds";
 constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";  // U+2028
 
 bool StartsAt(const String& s, std::size_t i, std::string_view what) { return s.compare(i, what.size(), what) == 0; }
@@ -93,7 +93,7 @@ String TWideStrings::Strings(int Index) const {
 void TWideStrings::SetStrings(int Index, const String& S) {
   if (Index == Count()) Add(S);
   else if (Index >= 0 && Index < Count()) FLines[static_cast<std::size_t>(Index)].Text = S;
-  else throw Exception(kOutOfBounds);
+  else throw Exception(SWideStringIndexError);
 }
 
 TObject* TWideStrings::Objects(int Index) const {
@@ -112,7 +112,7 @@ int TWideStrings::AddObject(const String& S, TObject* AObject) {
 }
 
 void TWideStrings::Insert(int Index, const String& S) {
-  if (Index < 0 || Index > Count()) throw Exception(kOutOfBounds);
+  if (Index < 0 || Index > Count()) throw Exception(SWideStringIndexError);
   FLines.insert(static_cast<std::size_t>(Index), TLine{S, nullptr});
 }
 

@@ -30,7 +30,7 @@ public:
   // Line Index itself, 0 .. Count-1, without a copy.
   const String& Line(int Index) const { return FLines[static_cast<std::size_t>(Index)].Text; }
   // Replaces a line (keeping its object); Index = Count appends; any other index raises
-  // "Wide String Out of Bounds".
+  // SWideStringIndexError (宽字符串索引越界).
   void SetStrings(int Index, const String& S);
   TObject* Objects(int Index) const;                // nullptr outside the list
   void SetObjects(int Index, TObject* AObject);     // ignored outside the list
@@ -38,7 +38,7 @@ public:
   int Add(const String& S);
   int AddObject(const String& S, TObject* AObject);
   // Inserts before Index; Index = Count appends; any other index raises
-  // "Wide String Out of Bounds".
+  // SWideStringIndexError (宽字符串索引越界).
   void Insert(int Index, const String& S);
   void Delete(int Index);                           // EListError outside the list
   int IndexOf(const String& S) const;               // exact; -1 when none
