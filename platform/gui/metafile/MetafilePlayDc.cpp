@@ -94,7 +94,8 @@ std::size_t StockIndex(std::uint32_t Id) {
 
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target,
                                  std::vector<TKeptText>* Texts, bool ClipToTarget)
-    : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FPainter(P), FTexts(Texts), FTarget(Target) {
+    : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FClipToTarget(ClipToTarget), FPainter(P), FTexts(Texts),
+      FTarget(Target) {
   FObjects.resize(std::clamp<std::size_t>(Layout.Handles, 1, kMaxPlayObjects));
   // A device context starts with the black pen and the white brush.
   S.Pen = StockObjects().Pens[StockIndex(U_BLACK_PEN)];
