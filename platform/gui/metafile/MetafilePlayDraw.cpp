@@ -158,13 +158,12 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   const QImage& tile = Brush.Tile;
   if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
   QBrush b(tile);
-  // Tiles are device pixels of a screen; on paper they keep that size. They start at the brush
-  // origin (the recording's device pixels, from where the painter's device starts them).
+  // Tiles are device pixels of a screen; on paper, pixels of the picture at its own size (at 96
+  // dpi, as a screen shows it), so that it is drawn alike wherever a page puts it: straight at
+  // the page's resolution, or once in a PDF for all its places. They start at the brush origin
+  // (the recording's device pixels, from where the painter's device starts them).
   QTransform place;
-  if (!FRaster && FPainter) {
-    const double k = FPainter->device()->logicalDpiX() / 96.0;
-    if (k > 0 && std::isfinite(k)) place = QTransform::fromScale(k, k);
-  }
+  if (!FRaster && FPainter) place = QTransform::fromScale(FZoom, FZoom);
   QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
   if (FRaster) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
   if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());

@@ -8,7 +8,7 @@
 #include "PrintTestUtil.h"
 
 #include "core/Streams.h"
-#include "gui/Graphics.h"
+#include "gui/Pictures.h"
 #include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QImage>
@@ -221,7 +221,7 @@ const TRow kRows[] = {
      },
      [](const TDrawn& d) {
        int pen = 0, paper = 0, n = 0;
-       for (int y = int(14 * d.Scale); y < int(34 * d.Scale); ++y)
+       for (int y = int(12 * d.Scale); y < int(36 * d.Scale); ++y)  // three hatches of eight
          for (int x = int(8 * d.Scale); x < int(120 * d.Scale); ++x) {
            const QRgb c = d.Image.pixel(x, y) & 0xFFFFFF;
            pen += Apart(c, Qt24(kPen)) <= 8;
