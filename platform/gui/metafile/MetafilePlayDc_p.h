@@ -182,7 +182,8 @@ public:
   QTransform DeviceToOut;
   QPointF Out(QPointF Logical) const;  // OutExact, Held
   QPointF OutExact(QPointF Logical) const;
-  // An out point held to the device's whole units where the device has them (FWholeUnits).
+  // An out point held to the device's whole units where the device has them, or to a fraction
+  // of them (FUnitSteps).
   QPointF Held(QPointF P) const;
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
@@ -417,7 +418,7 @@ private:
   QTransform FFrameToOut;
   QTransform FMirror;  // a right-to-left layout's mirror, before DeviceToOut
   bool FRaster = false;
-  bool FWholeUnits = false;  // points held to the device's whole units (see the constructor)
+  int FUnitSteps = 0;  // points held to this many steps a device unit, 0: exact (see the constructor)
   static constexpr int kPrinterUnitsPerInch = 300;
   bool FAxisAligned = true;
   QRect FDeviceBounds;  // the painter's device (and clip), out pixels
