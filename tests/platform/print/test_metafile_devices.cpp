@@ -262,7 +262,7 @@ constexpr double kPdfScale = 600.0 / 96;
 // The picture's square at one inch in, read back from the first page of a PDF at 600 dpi.
 QImage ReadBack(const fs::path& Pdf, int W, int H) {
   const fs::path png = Pdf.parent_path() / (Pdf.stem().string() + "-back");
-  printtest::Shell("pdftoppm -r 600 -f 1 -l 1 -aa no -aaVector no -x 600 -y 600 -W " +
+  printtest::Shell("pdftoppm -r 600 -f 1 -l 1 -x 600 -y 600 -W " +
                    std::to_string(int(W * kPdfScale)) + " -H " + std::to_string(int(H * kPdfScale)) +
                    " -png -singlefile '" + Pdf.string() + "' '" + png.string() + "'");
   return QImage(QString::fromStdString(png.string() + ".png"));
