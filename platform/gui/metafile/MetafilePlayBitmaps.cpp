@@ -28,8 +28,8 @@ namespace {
 // A bitmap whose pixels are not stored as they are (run lengths, JPEG, PNG) may ask for a
 // picture far larger than its bytes: at most this many pixels (64 MB of them) are made.
 constexpr std::int64_t kMaxPackedDibPixels = std::int64_t(1) << 24;
-// Pieces a triangle of a gradient is cut into (each filled with its own colour).
-constexpr int kMaxTriangleDepth = 6;
+// The pixels of a gradient's raster made at a time (16 MB): a larger one is made in bands.
+constexpr int kMaxGradientBand = 1 << 22;
 
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4, kBiPng = 5;
 
@@ -415,38 +415,43 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   if (!AffordArea(box, 4.0 * double(Triangles.size())) || !AffordPixels(std::int64_t(area / (Zoom() * Zoom()))) ||
       !DrawsHere(box, true))
     return;
-  QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) {
-    Refuse();
-    return;
-  }
-  image.fill(0);
-  const QPointF shift(grid.left(), grid.top());
-  for (const auto& t : Triangles) {
-    const QPointF a = out[t[0]] * k - shift, b = out[t[1]] * k - shift, c = out[t[2]] * k - shift;
-    // Twice the signed area, and each corner's share of a point by the edge across from it.
-    const double whole = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
-    if (whole == 0 || !std::isfinite(whole)) continue;
-    auto share = [whole](QPointF P, QPointF Q, QPointF R) {
-      return ((Q.x() - P.x()) * (R.y() - P.y()) - (Q.y() - P.y()) * (R.x() - P.x())) / whole;
-    };
-    const QRect cover = QPolygonF({a, b, c}).boundingRect().toAlignedRect() & image.rect();
-    const QRgb ca = Vertices[t[0]].Colour, cb = Vertices[t[1]].Colour, cc = Vertices[t[2]].Colour;
-    for (int y = cover.top(); y <= cover.bottom(); ++y) {
-      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = cover.left(); x <= cover.right(); ++x) {
-        const QPointF p(x + 0.5, y + 0.5);
-        const double wa = share(b, c, p), wb = share(c, a, p), wc = share(a, b, p);
-        if (wa < 0 || wb < 0 || wc < 0) continue;
-        auto mix = [&](int (*Channel)(QRgb)) {
-          return std::clamp(int(std::lround(wa * Channel(ca) + wb * Channel(cb) + wc * Channel(cc))), 0, 255);
-        };
-        row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+  BeginDraw(R2_COPYPEN);
+  // In bands of rows, each a raster of at most kMaxGradientBand pixels.
+  const int rows = std::max(1, int(kMaxGradientBand / std::max(1, grid.width())));
+  for (int top = grid.top(); top <= grid.bottom(); top += rows) {
+    const QRect band(grid.left(), top, grid.width(), std::min(rows, grid.bottom() + 1 - top));
+    QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+      Refuse();
+      return;
+    }
+    image.fill(0);
+    const QPointF shift(band.left(), band.top());
+    for (const auto& t : Triangles) {
+      const QPointF a = out[t[0]] * k - shift, b = out[t[1]] * k - shift, c = out[t[2]] * k - shift;
+      // Twice the signed area, and each corner's share of a point by the edge across from it.
+      const double whole = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+      if (whole == 0 || !std::isfinite(whole)) continue;
+      auto share = [whole](QPointF P, QPointF Q, QPointF R) {
+        return ((Q.x() - P.x()) * (R.y() - P.y()) - (Q.y() - P.y()) * (R.x() - P.x())) / whole;
+      };
+      const QRect cover = QPolygonF({a, b, c}).boundingRect().toAlignedRect() & image.rect();
+      const QRgb ca = Vertices[t[0]].Colour, cb = Vertices[t[1]].Colour, cc = Vertices[t[2]].Colour;
+      for (int y = cover.top(); y <= cover.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = cover.left(); x <= cover.right(); ++x) {
+          const QPointF p(x + 0.5, y + 0.5);
+          const double wa = share(b, c, p), wb = share(c, a, p), wc = share(a, b, p);
+          if (wa < 0 || wb < 0 || wc < 0) continue;
+          auto mix = [&](int (*Channel)(QRgb)) {
+            return std::clamp(int(std::lround(wa * Channel(ca) + wb * Channel(cb) + wc * Channel(cc))), 0, 255);
+          };
+          row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+        }
       }
     }
+    FPainter->drawImage(QRectF(band.left() / k, band.top() / k, band.width() / k, band.height() / k), image);
   }
-  BeginDraw(R2_COPYPEN);
-  FPainter->drawImage(QRectF(grid.left() / k, grid.top() / k, grid.width() / k, grid.height() / k), image);
 }
 
 // ---------------------------------------------------------------- raster patches
