@@ -11,9 +11,13 @@
 // - An EMF of 1,000,000 rectangles (24 MB) read and played into a square on an A4 page of a
 //   PDF writer at 600 dpi, and onto a bitmap of 1000 × 1000 pixels; the peer draws the same
 //   rectangles with the same pen and brush onto the same device (goal 1.3 x each).
+// - An EMF of 200,000 mixed primitives (27 MB: half polylines of 16 points with a one-pixel
+//   pen, the rest filled rectangles, filled polygons and short texts, in a chart's dozen
+//   colours) read and played into the same square; the peer draws the same shapes (goal 1.3 x).
 // Before timing, the program checks what both sides wrote: both PDFs of the report hold the 400
 // texts (pdftotext) and no image (pdfimages), both PDFs of the rectangles draw every rectangle
-// (qpdf), and both bitmaps are the same pixels. Both sides of each pair run on this thread;
+// (qpdf), both PDFs of the mixed primitives (at 600 dpi and at 96) hold every text and no
+// image, their sizes printed, and both bitmaps are the same pixels. Both sides of each pair run on this thread;
 // the time is the thread's processor time (the machine is shared).
 #include "BenchPdf.h"
 #include "BenchUtil.h"
@@ -321,8 +325,9 @@ bool WholeRun(const std::string& File) {
 
 constexpr double kScale = 600.0 / 96;  // report pixels to the PDF writer's at 600 dpi
 
-void SetA4(QPdfWriter& Writer) {
-  Writer.setResolution(600);
+// An A4 page without margins at Dpi (the PDF printer's 600 unless said).
+void SetA4(QPdfWriter& Writer, int Dpi = 600) {
+  Writer.setResolution(Dpi);
   Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 }
 
@@ -380,21 +385,22 @@ const std::shared_ptr<const TBytes>& RectanglesEmf() {
   return file;
 }
 
-// Where the picture goes on the A4 page at 600 dpi: a square of 718 report pixels inside a
-// margin of 10 mm.
-QRectF PageSquare() {
-  const double margin = 10 * 600 / 25.4;
-  return {margin, margin, 718 * kScale, 718 * kScale};
+// Where a picture goes on the A4 page at Dpi: a square of 718 report pixels inside a margin of
+// 10 mm.
+QRectF PageSquare(int Dpi = 600) {
+  const double margin = 10 * Dpi / 25.4, side = 718.0 * Dpi / 96;
+  return {margin, margin, side, side};
 }
 
-bool PlayOntoPdf(const std::string& File) {
-  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(RectanglesEmf());
+// An EMF read and played into the square of a page at Dpi, whole (not cut by its bound).
+bool PlayOntoPdf(const std::string& File, const std::shared_ptr<const TBytes>& Emf, int Dpi = 600) {
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(Emf);
   if (!records->Error().empty()) return false;
   QPdfWriter writer(QString::fromStdString(File));
-  SetA4(writer);
+  SetA4(writer, Dpi);
   QPainter painter(&writer);
-  records->Render(painter, PageSquare());
-  return painter.end();
+  const TMetafileRecords::TPlayCost cost = records->RenderCosted(painter, PageSquare(Dpi));
+  return painter.end() && !cost.OverBound;
 }
 
 const std::vector<QRect>& Cells() {
@@ -503,32 +509,11 @@ const TMixed& Mixed() {
   return mixed;
 }
 
-void SetA4Dpi(QPdfWriter& Writer, int Dpi) {
-  Writer.setResolution(Dpi);
-  Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-}
-
-// The square of 718 report pixels inside a margin of 10 mm, on a page at Dpi.
-QRectF PageSquareAt(int Dpi) {
-  const double margin = 10 * Dpi / 25.4, side = 718.0 * Dpi / 96;
-  return {margin, margin, side, side};
-}
-
-bool PlayMixedOntoPdf(const std::string& File, int Dpi = 600) {
-  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(Mixed().Emf);
-  if (!records->Error().empty()) return false;
-  QPdfWriter writer(QString::fromStdString(File));
-  SetA4Dpi(writer, Dpi);
-  QPainter painter(&writer);
-  const TMetafileRecords::TPlayCost cost = records->RenderCosted(painter, PageSquareAt(Dpi));
-  return painter.end() && !cost.OverBound;
-}
-
 bool DrawMixedPdf(const std::string& File, int Dpi = 600) {
   QPdfWriter writer(QString::fromStdString(File));
-  SetA4Dpi(writer, Dpi);
+  SetA4(writer, Dpi);
   QPainter painter(&writer);
-  DrawShapes(painter, Mixed().Shapes, PageSquareAt(Dpi), kMixedSide, kMixedSide);
+  DrawShapes(painter, Mixed().Shapes, PageSquare(Dpi), kMixedSide, kMixedSide);
   return painter.end();
 }
 
@@ -566,7 +551,7 @@ bool CheckOutputs() {
   }
   {
     const std::string ours = Temp("check-rects.pdf"), peer = Temp("check-rects-peer.pdf");
-    const long played = PlayOntoPdf(ours) ? bench::PdfRectangles(ours) : -1,
+    const long played = PlayOntoPdf(ours, RectanglesEmf()) ? bench::PdfRectangles(ours) : -1,
                drawn = DrawRectanglesPdf(peer) ? bench::PdfRectangles(peer) : -1;
     std::printf("1,000,000 rectangles to PDF: %ld rectangles by qpdf played, %ld drawn by the peer\n", played, drawn);
     ok = ok && played >= kRectangles && drawn >= kRectangles;
@@ -580,7 +565,7 @@ bool CheckOutputs() {
                 kMixedShapes, Mixed().Texts);
     for (const int dpi : {600, 96}) {
       const std::string ours = Temp("check-mixed.pdf"), peer = Temp("check-mixed-peer.pdf");
-      const bool played = PlayMixedOntoPdf(ours, dpi), drawn = DrawMixedPdf(peer, dpi);
+      const bool played = PlayOntoPdf(ours, Mixed().Emf, dpi), drawn = DrawMixedPdf(peer, dpi);
       for (const auto& [who, file, made] : {std::tuple{"played", ours, played}, std::tuple{"drawn by the peer", peer, drawn}}) {
         const std::string text = bench::CommandOutput("pdftotext '" + file + "' - 2>/dev/null");
         int found = 0;
@@ -621,13 +606,17 @@ template <class F> auto Failing(benchmark::State& State, const char* Why, F Side
   };
 }
 
-void BM_ReportWholeRun(benchmark::State& state) {
-  const std::string ours = Temp("ours.pdf"), peer = Temp("peer.pdf");
-  bench::MeasurePair(state, Failing(state, "the report failed", [&] { return WholeRun(ours); }),
-                     Failing(state, "the peer failed", [&] { return DrawPeer(peer); }), kCpu);
+// Both sides each writing a PDF file of their own (Name's), timed in pairs; the files go after.
+template <class FOurs, class FPeer>
+void MeasurePdfPair(benchmark::State& state, const std::string& Name, FOurs Ours, FPeer Peer) {
+  const std::string ours = Temp(Name + ".pdf"), peer = Temp(Name + "-peer.pdf");
+  bench::MeasurePair(state, Failing(state, "our side failed", [&] { return Ours(ours); }),
+                     Failing(state, "the peer failed", [&] { return Peer(peer); }), kCpu);
   std::filesystem::remove(ours);
   std::filesystem::remove(peer);
 }
+
+void BM_ReportWholeRun(benchmark::State& state) { MeasurePdfPair(state, "report", WholeRun, DrawPeer); }
 BENCHMARK(BM_ReportWholeRun)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Printing alone: the report read and prepared, its pictures' readings forgotten, before the
@@ -654,20 +643,13 @@ void BM_ReportPrint(benchmark::State& state) {
 BENCHMARK(BM_ReportPrint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RectanglesPdf(benchmark::State& state) {
-  const std::string ours = Temp("rects.pdf"), peer = Temp("rects-peer.pdf");
-  bench::MeasurePair(state, Failing(state, "the player failed", [&] { return PlayOntoPdf(ours); }),
-                     Failing(state, "the peer failed", [&] { return DrawRectanglesPdf(peer); }), kCpu);
-  std::filesystem::remove(ours);
-  std::filesystem::remove(peer);
+  MeasurePdfPair(state, "rects", [](const std::string& File) { return PlayOntoPdf(File, RectanglesEmf()); }, DrawRectanglesPdf);
 }
 BENCHMARK(BM_RectanglesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MixedPdf(benchmark::State& state) {
-  const std::string ours = Temp("mixed.pdf"), peer = Temp("mixed-peer.pdf");
-  bench::MeasurePair(state, Failing(state, "the player failed", [&] { return PlayMixedOntoPdf(ours); }),
-                     Failing(state, "the peer failed", [&] { return DrawMixedPdf(peer); }), kCpu);
-  std::filesystem::remove(ours);
-  std::filesystem::remove(peer);
+  MeasurePdfPair(state, "mixed", [](const std::string& File) { return PlayOntoPdf(File, Mixed().Emf); },
+                 [](const std::string& File) { return DrawMixedPdf(File); });
 }
 BENCHMARK(BM_MixedPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -80,6 +80,8 @@ public:
   virtual void FillMode(int Mode) = 0;    // 1 alternate, 2 winding
   virtual void SaveDc() = 0;
   virtual void RestoreDc(int Which) = 0;
+  virtual void Rop2(int Mode) = 0;         // SETROP2: R2_BLACK 1 ... R2_WHITE 16
+  virtual void StretchMode(int Mode) = 0;  // SETSTRETCHBLTMODE: BLACKONWHITE 1 ... HALFTONE 4
   virtual void Rectangle(int L, int T, int R, int B) = 0;
   virtual void Ellipse(int L, int T, int R, int B) = 0;
   virtual void MoveTo(int X, int Y) = 0;
@@ -306,8 +308,8 @@ public:
     Record(95, {h, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, Width, Style, Colour, Hatch, 0});
     return h;
   }
-  void Rop2(int Mode) { Record(20, {Mode}); }
-  void StretchMode(int Mode) { Record(21, {Mode}); }
+  void Rop2(int Mode) override { Record(20, {Mode}); }
+  void StretchMode(int Mode) override { Record(21, {Mode}); }
   void WorldTransform(float M11, float M12, float M21, float M22, float Dx, float Dy) {
     String b;
     for (float f : {M11, M12, M21, M22, Dx, Dy}) PutFloat(b, f);
@@ -389,6 +391,8 @@ public:
   void FillMode(int Mode) override { Record(0x0106, {Mode}); }
   void SaveDc() override { Record(0x001E, String()); }
   void RestoreDc(int Which) override { Record(0x0127, {Which}); }
+  void Rop2(int Mode) override { Record(0x0104, {Mode}); }
+  void StretchMode(int Mode) override { Record(0x0107, {Mode}); }
   void Rectangle(int L, int T, int R, int B) override { Record(0x041B, {B, R, T, L}); }
   void Ellipse(int L, int T, int R, int B) override { Record(0x0418, {B, R, T, L}); }
   void MoveTo(int X, int Y) override { Record(0x0214, {Y, X}); }

@@ -460,8 +460,8 @@ namespace {
 
 // A patch needs no more than a 600-dpi page shows of the picture at its own size.
 constexpr double kPatchZoom = 600.0 / 96;
-// The shadow of a picture made patches of: at most this many pixels (64 MB).
-constexpr double kMaxShadowPixels = double(1 << 24);
+// The shadow of a picture made patches of: at most this many pixels (16 MB).
+constexpr double kMaxShadowPixels = double(1 << 22);
 
 }  // namespace
 

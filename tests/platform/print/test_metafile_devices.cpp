@@ -52,10 +52,14 @@ int Apart(QRgb A, QRgb B) {
 
 struct TRow {
   const char* Name;
-  int W, H;  // the picture's size, multiples of 16 (a whole number of pixels at 600 dpi)
-  std::function<void(mw::TEmfWriter&)> Draw;
+  bool WmfToo;  // the records exist in both formats (else the EMF's alone)
+  int W, H;     // the picture's size, multiples of 16 (a whole number of pixels at 600 dpi)
+  std::function<void(mw::TMetaWriter&)> Draw;
   std::function<void(const TDrawn&)> Check;
 };
+
+// The EMF writer of a row whose records the EMF has alone.
+mw::TEmfWriter& Emf(mw::TMetaWriter& W) { return static_cast<mw::TEmfWriter&>(W); }
 
 // ---------------------------------------------------------------- the rows
 
@@ -83,8 +87,6 @@ std::uint32_t Mixed(int Mode, std::uint32_t P, std::uint32_t D) {
 }
 
 constexpr std::uint32_t kUnder = mw::Rgb(0x3C, 0x78, 0xB4), kPen = mw::Rgb(0xF0, 0x5A, 0x96), kWhite = 0xFFFFFF;
-constexpr int kNullPen = 8;
-constexpr std::uint32_t kStock = 0x80000000u;
 
 // A vertical line every so often in a 16 x 16 bitmap: at columns 0, 5, 10 and 15.
 bool LineColumn(int X) { return X % 5 == 0; }
@@ -131,9 +133,9 @@ QRgb GradientAt(double X, double Y) {
 }
 
 const TRow kRows[] = {
-    {"each of the sixteen mix modes over a colour and over the paper, as the mode defines it", 256, 32,
-     [](mw::TEmfWriter& w) {
-       w.Select(int(kStock | kNullPen));
+    {"each of the sixteen mix modes over a colour and over the paper, as the mode defines it", true, 256, 32,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
        w.Select(w.Brush(0, kUnder));
        w.Rectangle(0, 0, 257, 17);  // without a pen a pixel smaller: the band [0, 256) x [0, 16)
        w.Select(w.Brush(0, kPen));
@@ -150,9 +152,9 @@ const TRow kRows[] = {
          EXPECT_LE(Apart(d.At(x, 24), Qt24(Mixed(mode, kPen, kWhite))), 1);
        }
      }},
-    {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", 128, 64,
-     [](mw::TEmfWriter& w) {
-       w.Select(int(kStock | kNullPen));
+    {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
        w.Select(w.Brush(0, kUnder));
        w.Rectangle(0, 0, 129, 21);  // [0, 128) x [0, 20)
        w.Select(w.Pen(0, 8, kPen));
@@ -170,9 +172,9 @@ const TRow kRows[] = {
        EXPECT_LE(Apart(d.At(60, 10), Qt24(kUnder)), 1);
        for (double y : {40.5, 44.0, 47.5}) EXPECT_EQ(d.At(60, y), 0xFFFFFFu) << y;
      }},
-    {"two gradient triangles fill their square without a seam, each pixel the colour of its place", kSquare, kSquare,
-     [](mw::TEmfWriter& w) {
-       w.GradientTriangles({{0, 0, kTl}, {kSquare, 0, kTr}, {0, kSquare, kBl}, {kSquare, kSquare, kBr}}, {{0, 1, 2}, {1, 3, 2}});
+    {"two gradient triangles fill their square without a seam, each pixel the colour of its place", false, kSquare, kSquare,
+     [](mw::TMetaWriter& w) {
+       Emf(w).GradientTriangles({{0, 0, kTl}, {kSquare, 0, kTr}, {0, kSquare, kBl}, {kSquare, kSquare, kBr}}, {{0, 1, 2}, {1, 3, 2}});
      },
      [](const TDrawn& d) {
        // Every pixel whose centre is a pixel or more inside the square.
@@ -189,13 +191,13 @@ const TRow kRows[] = {
        EXPECT_LT(sum / n, 1.5);
        EXPECT_LE(most, 4);
      }},
-    {"ETO_PDY: each glyph 24 across and, by an advance of -16 up, 16 down from the one before", 128, 96,
-     [](mw::TEmfWriter& w) {
+    {"ETO_PDY: each glyph 24 across and, by an advance of -16 up, 16 down from the one before", false, 128, 96,
+     [](mw::TMetaWriter& w) {
        w.Select(w.Font(-16, 0, 700, u"Arial"));
        w.BkMode(1);
        String chars;
        for (char16_t c : u"HHHH") if (c) mw::Put16(chars, c);
-       w.TextRecord(84, 8, 4, chars, 4, {24, -16, 24, -16, 24, -16, 24, -16}, 0x2000);
+       Emf(w).TextRecord(84, 8, 4, chars, 4, {24, -16, 24, -16, 24, -16, 24, -16}, 0x2000);
      },
      [](const TDrawn& d) {
        // The top of each glyph's ink, in the picture's pixels.
@@ -212,10 +214,11 @@ const TRow kRows[] = {
        }
        for (int i = 1; i < 4; ++i) EXPECT_NEAR(top[std::size_t(i)] - top[0], 16.0 * i, 1.0) << "glyph " << i;
      }},
-    {"a geometric pen of a hatched brush draws its line in the hatch: one row in eight, the rest the paper", 128, 48,
-     [](mw::TEmfWriter& w) {
+    {"a geometric pen of a hatched brush draws its line in the hatch: one row in eight, the rest the paper", false, 128,
+     48,
+     [](mw::TMetaWriter& w) {
        w.BkMode(1);
-       w.Select(w.BrushPen(24, kPen, 2, 0));  // BS_HATCHED, HS_HORIZONTAL
+       w.Select(Emf(w).BrushPen(24, kPen, 2, 0));  // BS_HATCHED, HS_HORIZONTAL
        w.MoveTo(0, 24);
        w.LineTo(128, 24);  // rows 12 to 36
      },
@@ -233,8 +236,8 @@ const TRow kRows[] = {
      }},
     {"a bitmap of four one-pixel lines shrunk by each stretch mode: AND keeps them, OR loses them, deletion keeps "
      "some, halftone greys them",
-     80, 16,
-     [](mw::TEmfWriter& w) {
+     true, 80, 16,
+     [](mw::TMetaWriter& w) {
        String bits;
        const String info = mw::Dib24(16, 16, [](int x, int) { return LineColumn(x) ? 0u : kWhite; }, &bits);
        for (int m = 0; m < 4; ++m) {
@@ -318,29 +321,33 @@ using MetafileDevices = printtest::PrinterFixture;
 TEST_F(MetafileDevices, EachRowDrawsByGdisRulesOnEveryDevice) {
   Use({});
   const fs::path dir = printtest::PrintTempFolder("metafile_devices");
-  for (std::size_t i = 0; i < std::size(kRows); ++i) {
-    const TRow& row = kRows[i];
-    mw::TEmfWriter w;
-    row.Draw(w);
-    const String bytes = w.Bytes(row.W, row.H);
-    const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
-    ASSERT_EQ(records->Error(), "") << row.Name;
-    const std::pair<const char*, std::function<TDrawn()>> devices[] = {
-        {"a bitmap at 96 dpi", [&] { return OnBitmap(records, row.W, row.H, 1); }},
-        {"a bitmap at 192 dpi", [&] { return OnBitmap(records, row.W, row.H, 2); }},
-        {"a PDF writer at 600 dpi", [&] { return OnPdfWriter(records, row.W, row.H, dir); }},
-        {"the printer's PDF", [&] { return OnPrinter(*P(), bytes, row.W, row.H, dir, false); }},
-        {"the printer's PDF, drawn twice and held once", [&] { return OnPrinter(*P(), bytes, row.W, row.H, dir, true); }},
-    };
-    for (std::size_t k = 0; k < std::size(devices); ++k) {
-      SCOPED_TRACE(String(row.Name) + " / " + devices[k].first);
-      const TDrawn drawn = devices[k].second();
-      ASSERT_FALSE(drawn.Image.isNull());
-      drawn.Image.save(QString("screens/metafile_devices_%1_%2.png").arg(i).arg(k));
-      EXPECT_TRUE(drawn.Whole);
-      row.Check(drawn);
+  for (std::size_t i = 0; i < std::size(kRows); ++i)
+    for (const bool enhanced : {true, false}) {
+      const TRow& row = kRows[i];
+      if (!enhanced && !row.WmfToo) continue;
+      std::unique_ptr<mw::TMetaWriter> w;
+      if (enhanced) w = std::make_unique<mw::TEmfWriter>();
+      else w = std::make_unique<mw::TWmfWriter>();
+      row.Draw(*w);
+      const String bytes = w->Bytes(row.W, row.H);
+      const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+      ASSERT_EQ(records->Error(), "") << row.Name;
+      const std::pair<const char*, std::function<TDrawn()>> devices[] = {
+          {"a bitmap at 96 dpi", [&] { return OnBitmap(records, row.W, row.H, 1); }},
+          {"a bitmap at 192 dpi", [&] { return OnBitmap(records, row.W, row.H, 2); }},
+          {"a PDF writer at 600 dpi", [&] { return OnPdfWriter(records, row.W, row.H, dir); }},
+          {"the printer's PDF", [&] { return OnPrinter(*P(), bytes, row.W, row.H, dir, false); }},
+          {"the printer's PDF, drawn twice and held once", [&] { return OnPrinter(*P(), bytes, row.W, row.H, dir, true); }},
+      };
+      for (std::size_t k = 0; k < std::size(devices); ++k) {
+        SCOPED_TRACE(String(row.Name) + (enhanced ? " (EMF) / " : " (WMF) / ") + devices[k].first);
+        const TDrawn drawn = devices[k].second();
+        ASSERT_FALSE(drawn.Image.isNull());
+        drawn.Image.save(QString("screens/metafile_devices_%1_%2_%3.png").arg(i).arg(enhanced ? "emf" : "wmf").arg(k));
+        EXPECT_TRUE(drawn.Whole);
+        row.Check(drawn);
+      }
     }
-  }
   fs::remove_all(dir);
 }
 
