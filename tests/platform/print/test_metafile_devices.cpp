@@ -6,6 +6,7 @@
 // expected are worked out here from the rules, at each device's own resolution.
 #include "MetafileWriter.h"
 #include "PrintTestUtil.h"
+#include "StretchRules.h"
 
 #include "core/Streams.h"
 #include "gui/Pictures.h"
@@ -88,30 +89,9 @@ std::uint32_t Mixed(int Mode, std::uint32_t P, std::uint32_t D) {
 
 constexpr std::uint32_t kUnder = mw::Rgb(0x3C, 0x78, 0xB4), kPen = mw::Rgb(0xF0, 0x5A, 0x96), kWhite = 0xFFFFFF;
 
-// A vertical line every so often in a 16 x 16 bitmap: at columns 0, 5, 10 and 15.
-bool LineColumn(int X) { return X % 5 == 0; }
+using stretch_rules::LineColumn;
+using stretch_rules::StretchedGrey;
 constexpr int kStretchModes[] = {1, 2, 3, 4};  // BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE
-
-// What column J of N device pixels shows of the 16 columns shrunk (or grown) into them by a
-// stretch mode: the pixels that meet in one by AND, OR, the middle one or their average; one
-// pixel each when they grow (nearest). -1: a place between two columns, not asked.
-int StretchedGrey(int Mode, int N, int J) {
-  if (N >= 16) {
-    const double at = (J + 0.5) * 16 / N, part = at - std::floor(at);
-    if (part < 0.25 || part > 0.75) return -1;
-    return LineColumn(int(at)) ? 0 : 255;
-  }
-  const int first = J * 16 / N, end = std::max(first + 1, (J + 1) * 16 / N);
-  int lines = 0;
-  for (int x = first; x < end; ++x) lines += LineColumn(x);
-  const int count = end - first;
-  switch (Mode) {
-    case 1: return lines > 0 ? 0 : 255;
-    case 2: return lines == count ? 0 : 255;
-    case 3: return LineColumn((2 * J + 1) * 16 / (2 * N)) ? 0 : 255;
-    default: return (255 * (count - lines) + count / 2) / count;
-  }
-}
 
 // The colour of a point of the square whose corners are TL, TR, BL, BR, cut along the
 // diagonal from its top-right to its bottom-left: between the corners of its triangle.
