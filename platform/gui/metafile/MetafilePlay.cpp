@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "core/UserTexts.h"
+#include "gui/Background.h"
 #include "gui/GdiDC.h"
 
 #include "gui/metafile/MetafilePlayDc_p.h"
@@ -341,11 +342,18 @@ String TMetafileRecords::NotDrawn() const {
   return FError.empty() && !FLayout->Lost.empty() ? Format(SMetafileNotAllDrawn, {FLayout->Lost}) : String();
 }
 
+namespace {
+std::atomic<long> gPlaysInWindowPaints{0};
+}  // namespace
+
+long MetafilePlaysInWindowPaints() { return gPlaysInWindowPaints.load(std::memory_order_relaxed); }
+
 void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const { RenderCosted(Painter, Target); }
 
 TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target,
                                                            bool ClipToTarget) const {
   if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
+  if (WindowBeingPainted()) gPlaysInWindowPaints.fetch_add(1, std::memory_order_relaxed);
   TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget);
   const bool over = player.Play();
   if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
