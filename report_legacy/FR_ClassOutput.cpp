@@ -3,6 +3,7 @@
 // prepared page, the heights of stretchable objects and splitting a text over pages, and the
 // hand-over to export filters.
 #include "report_legacy/FR_Class.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_Pars.h"
 #include "report_legacy/FR_Utils.h"
@@ -20,9 +21,7 @@ using namespace frstream;
 
 namespace {
 
-constexpr char kMark = '\x01';
 
-TCanvas* WorkCanvas() { return TfrGlobals::Instance()->WorkCanvas(); }
 TfrReport* Report() { return frState().CurrentReport; }
 
 void RunEventScript(TfrView* v) {

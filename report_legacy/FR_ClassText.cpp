@@ -5,6 +5,7 @@
 // Wrapping works on characters, not bytes: a Chinese character is never split, and a word
 // is hyphenated only between letters.
 #include "report_legacy/FR_Class.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_Utils.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr char kMark = '\x01';
 
 bool Designing() { return frState().EngineMode == 0; }
 bool HasMark(const String& s) { return !s.empty() && s.back() == kMark; }
@@ -37,7 +37,6 @@ int CountBlanks(const String& s) {
   for (char32_t c : Utf8ToUtf32(s)) n += IsBlank(c);
   return n;
 }
-TCanvas* WorkCanvas() { return TfrGlobals::Instance()->WorkCanvas(); }
 TStringList* WrapList() { return TfrGlobals::Instance()->WrapList.get(); }
 
 // The widths of a line's character runs, measured once: extents add up, so any run's width

@@ -3,6 +3,7 @@
 // functions; the printed form of values; and the interpreter that routes scripts back into
 // the running report.
 #include "report_legacy/FR_Class.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_DBRel.h"
 #include "report_legacy/FR_DBSet.h"
@@ -287,9 +288,6 @@ void ParseInlineFormat(String f, int& code, String& text) {
 
 String Hashes(int n) { return String(static_cast<std::size_t>(std::max(0, n)), '#'); }
 
-String PickFormat(const std::vector<String>& list, int e) {
-  return e >= 0 && e < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(e)] : String();
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // those of its class. An element is written without its closing mark; the document writer
 // closes it.
 #include "report_legacy/FR_Class.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_DBRel.h"
 #include "report_legacy/FR_Utils.h"
@@ -39,9 +40,6 @@ String JoinLines(const TStringList& l) {
   return r;
 }
 
-String PickFormat(const std::vector<String>& list, int e) {
-  return e >= 0 && e < static_cast<int>(list.size()) ? list[static_cast<std::size_t>(e)] : String();
-}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The lexer: configuration, blanks and comments, words, positions. Literals (numbers, strings,
 // bracketed references) are read in fs_iparserliterals.cpp.
 #include "script/fs_iparser.h"
+#include "script/fs_icharclass_p.h"
 
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
 bool IsContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
 

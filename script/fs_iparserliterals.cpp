@@ -1,6 +1,7 @@
 // The lexer's literal readers: numbers, strings with their codes and escapes, and bracketed
 // references. Each restores the position when it fails.
 #include "script/fs_iparser.h"
+#include "script/fs_icharclass_p.h"
 
 #include "core/Exceptions.h"
 #include "core/StrUtils.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }

@@ -89,10 +89,6 @@ std::vector<String> SplitArguments(const String& Inner) {
   return result;
 }
 
-bool IsAggregateName(const String& Name) {
-  String n = UpperCase(Name);
-  return n == "SUM" || n == "MIN" || n == "MAX" || n == "AVG" || n == "COUNT";
-}
 
 // Acc combined with V by the function: Null takes V, a Null V changes nothing, SUM and AVG add,
 // MIN and MAX keep the smaller or larger, COUNT keeps what it has.
@@ -477,4 +473,9 @@ void TfrxAggregateList::StartKeeping() {
 
 void TfrxAggregateList::EndKeeping() {
   for (auto& item : FItems) item->EndKeeping();
+}
+
+bool IsAggregateName(const String& Name) {
+  const String n = UpperCase(Name);
+  return n == "SUM" || n == "MIN" || n == "MAX" || n == "AVG" || n == "COUNT";
 }

@@ -9,6 +9,9 @@
 #include <memory>
 #include <vector>
 
+// SUM, AVG, MIN, MAX or COUNT, in any case: the functions a report's totals know.
+bool IsAggregateName(const String& Name);
+
 class TfrxBand;
 class TfrxBoundExpression;
 class TfrxComponent;

@@ -2,6 +2,7 @@
 // through the cache of compiled expressions, and the script events of report objects.
 #include "report/model/frxDBSet.h"
 #include "report/model/frxReport.h"
+#include "report/binding/frxAggregate.h"
 
 #include "core/Format.h"
 #include "core/ObjectHandles.h"
@@ -39,13 +40,6 @@ bool CanBeIdentifier(const String& Name) {
 // The longest system variable is "TotalPages#"; SystemValue answers the first eight.
 constexpr std::size_t kLongestSystemVariable = 11;
 constexpr int kSystemVariableCount = 8;
-
-bool IsAggregateName(const String& Name) {
-  static const char* const kNames[] = {"SUM", "AVG", "MIN", "MAX", "COUNT"};
-  for (const char* n : kNames)
-    if (Name == n) return true;
-  return false;
-}
 
 // A field's value, Null turned into its type's empty value when the report says so.
 void FieldValue(TfrxReport* Report, TfrxDataSet* DataSet, const String& Field, Variant& Value) {

@@ -1,4 +1,5 @@
 #include "report/model/frxDMPClass.h"
+#include "report/model/frxModelText_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
@@ -20,10 +21,6 @@ namespace {
 Extended RoundCells(Extended Value, Extended Cell) { return std::nearbyint(Value / Cell) * Cell; }
 Extended TruncCells(Extended Value, Extended Cell) { return std::trunc(Value / Cell) * Cell; }
 
-String TypeName(const char* Key, const char* Fallback) {
-  String t = ReportResources()->TextOf(Key);
-  return t == Key ? String(Fallback) : t;
-}
 
 // The object's page, when it is a dot-matrix page.
 TfrxDMPPage* DMPPageOf(const TfrxComponent* Object) { return dynamic_cast<TfrxDMPPage*>(Object->Page()); }

@@ -1,4 +1,5 @@
 #include "report/model/frxMemoView.h"
+#include "report/model/frxModelText_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
@@ -23,12 +24,7 @@
 
 namespace {
 
-int RoundPx(Extended v) { return static_cast<int>(std::lround(static_cast<double>(v))); }
 
-String TypeName(const char* Key, const char* Fallback) {
-  String t = ReportResources()->TextOf(Key);
-  return t == Key ? String(Fallback) : t;
-}
 
 // The lines as one text without the line break after the last.
 String JoinedText(const TWideStrings* Lines) {

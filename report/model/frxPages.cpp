@@ -1,4 +1,5 @@
 #include "report/model/frxPages.h"
+#include "report/model/frxModelText_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/FloatFormat.h"
@@ -21,12 +22,7 @@
 
 namespace {
 
-String TypeName(const char* Key, const char* Fallback) {
-  String t = ReportResources()->TextOf(Key);
-  return t == Key ? String(Fallback) : t;
-}
 
-int RoundPx(Extended v) { return static_cast<int>(std::lround(static_cast<double>(v))); }
 
 String PointFloat(Extended v) {
   static const TFormatSettings fs = [] {

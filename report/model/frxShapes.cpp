@@ -1,4 +1,5 @@
 #include "report/model/frxShapes.h"
+#include "report/model/frxModelText_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
@@ -22,13 +23,8 @@
 
 namespace {
 
-int RoundPx(Extended v) { return static_cast<int>(std::lround(static_cast<double>(v))); }
 
 // The type name by key, with the built-in English name when the texts lack the key.
-String TypeName(const char* Key, const char* Fallback) {
-  String t = ReportResources()->TextOf(Key);
-  return t == Key ? String(Fallback) : t;
-}
 
 }  // namespace
 

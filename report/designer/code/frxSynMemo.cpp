@@ -2,6 +2,7 @@
 // block indent and find. Keys and mouse are in frxSynMemoKeys.cpp, colouring and painting in
 // frxSynMemoPaint.cpp.
 #include "report/designer/code/frxSynMemo.h"
+#include "report/designer/code/frxCodeText_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"
@@ -36,11 +37,6 @@ std::vector<std::u32string> SplitBreaks(const std::u32string& s) {
   return parts;
 }
 
-void TrimRight(std::u32string& s) {
-  std::size_t e = s.size();
-  while (e > 0 && s[e - 1] <= U' ') --e;
-  s.resize(e);
-}
 
 }  // namespace
 

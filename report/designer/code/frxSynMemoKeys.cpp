@@ -2,6 +2,7 @@
 // unindent, Del, Enter with indent, page and word moves, bookmarks, selecting with the mouse
 // and the wheel.
 #include "report/designer/code/frxSynMemo.h"
+#include "report/designer/code/frxCodeText_p.h"
 
 #include "core/StrUtils.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr int kTabWidth = 8;
 
-void TrimRight(std::u32string& s) {
-  std::size_t e = s.size();
-  while (e > 0 && s[e - 1] <= U' ') --e;
-  s.resize(e);
-}
 
 }  // namespace
 

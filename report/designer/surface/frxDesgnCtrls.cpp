@@ -1,4 +1,5 @@
 #include "report/designer/surface/frxDesgnCtrls.h"
+#include "report/designer/surface/frxSurfacePixels_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/DateUtils.h"
@@ -33,7 +34,6 @@ KELM_PUBLISH(TfrxColorSelector) {}
 KELM_PUBLISH(TfrxLineSelector) {}
 
 namespace {
-int R(Extended v) { return static_cast<int>(Round(v)); }
 }  // namespace
 
 // ================================================================ popup form
@@ -96,7 +96,7 @@ Extended TfrxRuler::Step() const {
 
 int TfrxRuler::Origin() const {
   int o = FOffset - FStart;
-  if (FUnits == ruChars) o += R((Vertical() ? frx_units::CharHeight : frx_units::CharWidth) * FScale * 0.5);
+  if (FUnits == ruChars) o += RoundToPixel((Vertical() ? frx_units::CharHeight : frx_units::CharWidth) * FScale * 0.5);
   return o;
 }
 
@@ -112,7 +112,7 @@ std::vector<TfrxRulerMark> TfrxRuler::Marks(int LabelWidth) const {
   bool middles = major * step >= 21;
   int every = LabelWidth > major * step * 1.5 ? 4 * major : LabelWidth > major * step * 0.7 ? 2 * major : major;
   for (int n = 0; n * step < length; ++n) {
-    int p = R(origin + n * step);
+    int p = RoundToPixel(origin + n * step);
     if (p < FOffset || n == 0) continue;
     TfrxRulerMark m;
     m.Pos = p;
@@ -140,7 +140,7 @@ void TfrxRuler::Paint() {
   if (vertical) c->Font()->SetOrientation(900);
   Extended length = (vertical ? Height() : Width()) + FStart;
   Extended step = Step();
-  int largest = step > 0 ? R(length / step) + FStart : 0;
+  int largest = step > 0 ? RoundToPixel(length / step) + FStart : 0;
   if (FUnits != ruPixels) largest /= 10;
   int labelWidth = c->TextWidth(std::to_string(largest));
   c->Brush()->SetStyle(bsClear);
@@ -162,7 +162,7 @@ void TfrxRuler::Paint() {
       c->LineTo(m.Pos, from + m.Length);
     }
   }
-  int mark = R(Origin() + FPosition * step * (FUnits == ruPixels ? 1 : 10));
+  int mark = RoundToPixel(Origin() + FPosition * step * (FUnits == ruPixels ? 1 : 10));
   if (mark >= FOffset) {
     if (vertical) {
       c->MoveTo(3, mark);

@@ -1,6 +1,7 @@
 // Painting of the design surface: background and grid, the objects with their band frames,
 // caption strips, corner and event marks, and the selection marks.
 #include "report/designer/surface/frxDesgnWorkspace.h"
+#include "report/designer/surface/frxSurfacePixels_p.h"
 
 #include "report/model/frxBands.h"
 #include "report/model/frxPages.h"
@@ -17,7 +18,6 @@
 #include <cmath>
 
 namespace {
-int R(Extended v) { return static_cast<int>(Round(v)); }
 
 // The marker before a data band's data set, drawn on the strip's colour.
 TBitmap* BandMarker() {
@@ -74,7 +74,7 @@ void TfrxDesignerWorkspace::DrawGrid(TCanvas* C, const TRect& Area) {
     for (int k = 0; k * step < far; ++k) {
       if (FGridType == gkCm && k % 5 != 0) continue;
       C->Pen()->SetColor(k % 10 == 0 ? base : base + 0x101010);
-      int at = R(k * step);
+      int at = RoundToPixel(k * step);
       C->MoveTo(at, 0);
       C->LineTo(at, h);
       C->MoveTo(0, at);
@@ -91,9 +91,9 @@ void TfrxDesignerWorkspace::DrawGrid(TCanvas* C, const TRect& Area) {
   s->Brush()->SetColor(FPageColor);
   s->FillRect(TRect{0, 0, w, 1});
   TColor dot = FGridType == gkDialog ? clBlack : TColor(0x808080);
-  for (int k = 0; k * sx < w; ++k) s->SetPixels(R(k * sx), 0, dot);
+  for (int k = 0; k * sx < w; ++k) s->SetPixels(RoundToPixel(k * sx), 0, dot);
   for (int k = 0; k * sy < h; ++k) {
-    int y = R(k * sy);
+    int y = RoundToPixel(k * sy);
     if (y < Area.Top || y >= Area.Bottom) continue;
     C->Draw(0, y, &strip);
   }
@@ -112,9 +112,9 @@ void TfrxDesignerWorkspace::DrawObjects(TCanvas* C) {
       TfrxFrameTypes all{ftLeft, ftRight, ftTop, ftBottom};
       if (v->Frame()->Typ() != all) {
         // Corner marks, 3 and 4 document pixels long.
-        int l = R(v->AbsLeft() * FScale), t = R(v->AbsTop() * FScale);
-        int r = R((v->AbsLeft() + v->Width()) * FScale), btm = R((v->AbsTop() + v->Height()) * FScale);
-        int a = R(3 * FScale), b4 = R(4 * FScale);
+        int l = RoundToPixel(v->AbsLeft() * FScale), t = RoundToPixel(v->AbsTop() * FScale);
+        int r = RoundToPixel((v->AbsLeft() + v->Width()) * FScale), btm = RoundToPixel((v->AbsTop() + v->Height()) * FScale);
+        int a = RoundToPixel(3 * FScale), b4 = RoundToPixel(4 * FScale);
         C->Pen()->SetColor(clBlack);
         C->Pen()->SetStyle(psSolid);
         const int marks[4][6] = {{l, t + b4, l, t, l + b4, t}, {r - a, t, r, t, r, t + b4},
@@ -127,8 +127,8 @@ void TfrxDesignerWorkspace::DrawObjects(TCanvas* C) {
       }
     }
     if (HasScriptEvent(rc)) {
-      int x = R(rc->AbsLeft() * FScale) + 2, y = R(rc->AbsTop() * FScale) + 1;
-      if (auto* b = dynamic_cast<TfrxBand*>(rc); b && !b->Vertical()) y = R((b->Top() - FCaptionHeight) * FScale) + 1;
+      int x = RoundToPixel(rc->AbsLeft() * FScale) + 2, y = RoundToPixel(rc->AbsTop() * FScale) + 1;
+      if (auto* b = dynamic_cast<TfrxBand*>(rc); b && !b->Vertical()) y = RoundToPixel((b->Top() - FCaptionHeight) * FScale) + 1;
       C->Pen()->SetColor(clRed);
       for (int i = 0; i < 4; ++i) {
         C->MoveTo(x + i, y + i);
@@ -145,15 +145,15 @@ void TfrxDesignerWorkspace::DrawBand(TCanvas* C, TfrxBand* B) {
   C->Brush()->SetStyle(bsClear);
   if (!B->Vertical()) {
     B->SetLeft(0);
-    int top = R((B->Top() - FCaptionHeight) * FScale), right = R(B->Width() * FScale) + 1;
-    C->Rectangle(0, top, right, R((B->Top() + B->Height()) * FScale) + 1);
+    int top = RoundToPixel((B->Top() - FCaptionHeight) * FScale), right = RoundToPixel(B->Width() * FScale) + 1;
+    C->Rectangle(0, top, right, RoundToPixel((B->Top() + B->Height()) * FScale) + 1);
     if (FShowBandCaptions) {
       C->Brush()->SetStyle(bsSolid);
       C->Brush()->SetColor(dynamic_cast<TfrxDataBand*>(B) ? TColor(0xEEBB00) : clBtnFace);
-      C->FillRect(TRect{1, top + 1, right - 1, R(B->Top() * FScale)});
+      C->FillRect(TRect{1, top + 1, right - 1, RoundToPixel(B->Top() * FScale)});
       C->Brush()->SetStyle(bsClear);
       C->Font()->SetName("Tahoma");
-      C->Font()->SetSize(std::max(1, R(8 * FScale)));
+      C->Font()->SetSize(std::max(1, RoundToPixel(8 * FScale)));
       C->Font()->SetColor(clBlack);
       C->Font()->SetStyle({fsBold});
       String kind = B->KindName();
@@ -170,23 +170,23 @@ void TfrxDesignerWorkspace::DrawBand(TCanvas* C, TfrxBand* B) {
       C->Brush()->SetStyle(bsClear);
       for (int i = 0; i < d->Columns(); ++i) {
         Extended l = i * (d->ColumnWidth() + d->ColumnGap());
-        C->Rectangle(R(l * FScale), R(B->Top() * FScale), R((l + d->ColumnWidth()) * FScale) + 1,
-                     R((B->Top() + B->Height()) * FScale) + 1);
+        C->Rectangle(RoundToPixel(l * FScale), RoundToPixel(B->Top() * FScale), RoundToPixel((l + d->ColumnWidth()) * FScale) + 1,
+                     RoundToPixel((B->Top() + B->Height()) * FScale) + 1);
       }
       C->Pen()->SetStyle(psSolid);
     }
   } else {
     B->SetTop(0);
-    int left = R((B->Left() - FCaptionHeight) * FScale);
-    C->Rectangle(left, 0, R((B->Left() + B->Width()) * FScale) + 1, R(B->Height() * FScale) + 1);
+    int left = RoundToPixel((B->Left() - FCaptionHeight) * FScale);
+    C->Rectangle(left, 0, RoundToPixel((B->Left() + B->Width()) * FScale) + 1, RoundToPixel(B->Height() * FScale) + 1);
     if (FShowBandCaptions) {
       C->Brush()->SetStyle(bsSolid);
       C->Brush()->SetColor(dynamic_cast<TfrxDataBand*>(B) ? TColor(0xEEBB00) : clBtnFace);
-      C->FillRect(TRect{left + 1, 1, R(B->Left() * FScale), R(B->Height() * FScale)});
+      C->FillRect(TRect{left + 1, 1, RoundToPixel(B->Left() * FScale), RoundToPixel(B->Height() * FScale)});
       // Read upward: the text runs from the bottom to 4 pixels below the top.
       C->Brush()->SetStyle(bsClear);
       C->Font()->SetName("Tahoma");
-      C->Font()->SetSize(std::max(1, R(8 * FScale)));
+      C->Font()->SetSize(std::max(1, RoundToPixel(8 * FScale)));
       C->Font()->SetColor(clBlack);
       C->Font()->SetStyle({fsBold});
       String kind = B->KindName() + ": ";
@@ -238,7 +238,7 @@ void TfrxDesignerWorkspace::DrawSelection(TCanvas* C) {
   C->Pen()->SetMode(pmXor);
   C->Brush()->SetStyle(bsClear);
   auto mark = [&](Extended x, Extended y, TColor color) {
-    int cx = R(x * FScale), cy = R(y * FScale);
+    int cx = RoundToPixel(x * FScale), cy = RoundToPixel(y * FScale);
     C->Pen()->SetColor(color);
     C->Rectangle(cx - half, cy - half, cx - half + size, cy - half + size);
   };
@@ -284,7 +284,7 @@ void TMarginsPanel::Paint() {
   Extended s = FWorkspace->Scale();
   c->Pen()->SetColor(0xC0C0C0);
   c->Pen()->SetStyle(psDot);
-  c->Rectangle(R(m.Left * s) - 1, R(m.Top * s) - 1, w - R(m.Right * s) + 1, h - R(m.Bottom * s) + 1);
+  c->Rectangle(RoundToPixel(m.Left * s) - 1, RoundToPixel(m.Top * s) - 1, w - RoundToPixel(m.Right * s) + 1, h - RoundToPixel(m.Bottom * s) + 1);
   c->Pen()->SetStyle(psSolid);
   c->Brush()->SetStyle(bsSolid);
 }

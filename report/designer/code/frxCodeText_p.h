@@ -1,0 +1,10 @@
+#pragma once
+// What the code editor's files share about its lines.
+#include <string>
+
+// The line without the blanks and control characters at its end.
+inline void TrimRight(std::u32string& s) {
+  std::size_t e = s.size();
+  while (e > 0 && s[e - 1] <= U' ') --e;
+  s.resize(e);
+}
