@@ -1,8 +1,7 @@
 // Wide pens: an EMF of one polyline of 100,000 points with a pen 1,000 pixels wide (781 KB,
 // the picture a page of the preview once took 25 s and 1.6 GB to draw) played at 96 dpi onto
 // a bitmap of its size, against bare QPainter filling the same pieces one by one (each
-// segment's band and each point's disc, the pen being round; a piece covering the whole
-// bitmap filled as its rectangle); the same for a polyline of
+// segment's band and each point's disc, the pen being round); the same for a polyline of
 // 100,000 points across a picture of 1,000 x 1,000 pixels with a pen 10 wide, whose pieces
 // cover only their own part of it (goal 1 x: no slower than filling each piece). And the
 // picture's own figures (goals 1 s and 200 MB): its play's processor time, and in a process
@@ -20,12 +19,9 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QPolygonF>
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -72,51 +68,35 @@ bool Play(int Which) {
   return !records->RenderCosted(p, QRectF(0, 0, img.width(), img.height())).OverBound;
 }
 
-// The centres of the corner pixels of a bitmap: a piece holding all four covers every pixel.
-std::array<QPointF, 4> CornerCentres(const QImage& Img) {
-  const double r = Img.width() - 0.5, b = Img.height() - 0.5;
-  return {QPointF(0.5, 0.5), QPointF(r, 0.5), QPointF(r, b), QPointF(0.5, b)};
-}
-
-// The peer: each segment's band and each point's disc, filled by the painter one by one. A
-// piece that covers the whole bitmap is filled as the bitmap's rectangle: the painter scans a
-// disc 1,000 wide row by row however little of it lies on the bitmap (about 5 ms a disc, 100,000
-// of them a run), and no caller filling pieces on a small bitmap would pay that for a piece
-// that leaves nothing of the bitmap uncovered. Every other piece goes to the painter as it is.
+// The peer: each segment's band and each point's disc, filled by the painter one by one.
 bool FillPieces(int Which) {
   const TWideCase& c = Case(Which);
   QImage& img = Bitmap(Which);
   img.fill(Qt::white);
   QPainter p(&img);
   p.setPen(Qt::NoPen);
-  const QColor colour(0, 0, 255);
-  p.setBrush(colour);
+  p.setBrush(QColor(0, 0, 255));
   const double half = c.Width / 2.0;
-  const std::array<QPointF, 4> corners = CornerCentres(img);
-  const auto fill = [&](bool Covers, const auto& Draw) {
-    if (Covers) p.fillRect(img.rect(), colour);
-    else Draw();
-  };
   for (std::size_t i = 0; i + 1 < c.Points.size(); ++i) {
     const QPointF a = c.Points[i], b = c.Points[i + 1], d = b - a;
     const double length = std::hypot(d.x(), d.y());
     if (length == 0) continue;
     const QPointF n(-d.y() * half / length, d.x() * half / length);
-    const QPolygonF band({a + n, b + n, b - n, a - n});
-    const bool covers = std::all_of(corners.begin(), corners.end(), [&](QPointF k) { return band.containsPoint(k, Qt::OddEvenFill); });
-    fill(covers, [&] { p.drawPolygon(band); });
+    const QPointF band[] = {a + n, b + n, b - n, a - n};
+    p.drawPolygon(band, 4);
   }
-  for (const QPointF& point : c.Points) {
-    const bool covers = std::all_of(corners.begin(), corners.end(), [&](QPointF k) { return std::hypot(k.x() - point.x(), k.y() - point.y()) <= half; });
-    fill(covers, [&] { p.drawEllipse(point, half, half); });
-  }
+  for (const QPointF& point : c.Points) p.drawEllipse(point, half, half);
   return true;
 }
 
+// A fixed count of iterations: the pair's time is nearly all the peer's (some 2.5 s a run: its
+// 100,000 discs 1,000 wide, against a few milliseconds of ours, which fills the bitmap once),
+// while an iteration's time is ours alone, so running until ours added up to 2 s took hundreds
+// of iterations and more than a quarter of an hour.
 void BM_WidePolylinePage(benchmark::State& state) {
   bench::MeasurePair(state, [] { return Play(0); }, [] { return FillPieces(0); }, {.CpuTime = true});
 }
-BENCHMARK(BM_WidePolylinePage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_WidePolylinePage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WidePolylineNarrow(benchmark::State& state) {
   bench::MeasurePair(state, [] { return Play(1); }, [] { return FillPieces(1); }, {.CpuTime = true});

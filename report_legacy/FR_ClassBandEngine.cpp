@@ -2,6 +2,7 @@
 // objects, lets each object emit itself into the prepared page, splits over pages when it is
 // higher than the room left, and prints side by side in page columns.
 #include "report_legacy/FR_ClassPrepared.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_DBRel.h"
 #include "report_legacy/FR_Pars.h"
@@ -17,21 +18,8 @@
 
 namespace {
 
-TfrReport* Running() { return frState().CurrentReport; }
-TfrReport* Root() { return frState().RootReport ? frState().RootReport : frState().CurrentReport; }
-bool Terminated() { return Root() && Root()->Terminated; }
-bool IsDataKind(int k) { return k == btMasterData || k == btDetailData || k == btSubDetailData; }
 // Bands printed where they stand, not at the position.
 bool IsFixedKind(int k) { return k == btPageFooter || k == btOverlay || k == btNone; }
-
-void RunScript(TStrings* Script) {
-  if (Script->Count() == 0) return;
-  try {
-    TfrGlobals::Instance()->Interpretator->RunSource(Script);
-  } catch (const Exception& e) {
-    if (TfrReport* r = Running()) r->BuildExpressionError(e);
-  }
-}
 
 int ColumnFooterHeight(TfrPage* page) {
   TfrBand* cf = page->Band(btColumnFooter);

@@ -2,6 +2,7 @@
 // alignment, pictures, lines, and how bands, sub-reports and dialog controls look in the
 // designer. Text layout is in FR_ClassText.cpp.
 #include "report_legacy/FR_Class.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_Utils.h"
 
@@ -31,7 +32,6 @@ namespace {
 
 constexpr Word kRight = 1, kBottom = 2, kLeft = 4, kTop = 8;
 
-bool Designing() { return frState().EngineMode == 0; }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The object model: defaults, script properties and methods of every view, the designer's
 // popup items, the factory and the registries.
 #include "report_legacy/FR_Class.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_Intrp.h"
 #include "report_legacy/FR_Pars.h"
@@ -77,7 +78,6 @@ bool IsBoolTrue(const Variant& v) {
 
 void SetBit(Word& flags, Word bit, bool on) { flags = on ? Word(flags | bit) : Word(flags & ~bit); }
 
-TfrParser* GlobalParser() { return TfrGlobals::Instance()->Parser.get(); }
 
 }  // namespace
 

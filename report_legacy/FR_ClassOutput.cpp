@@ -24,10 +24,6 @@ namespace {
 
 TfrReport* Report() { return frState().CurrentReport; }
 
-void RunEventScript(TfrView* v) {
-  if (v->EventScript.Count() > 0) TfrGlobals::Instance()->Interpretator->RunSource(&v->EventScript);
-}
-
 // The record's preamble: the type code and, for add-ins, the class name.
 void WritePreamble(TStream* S, TfrView* v) {
   WriteByte(S, v->TypeCode);

@@ -2,6 +2,7 @@
 // page walks its data bands over their data sets with groups, headers and footers, and starts
 // new pages and page columns.
 #include "report_legacy/FR_ClassPrepared.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_DBRel.h"
 #include "report_legacy/FR_Pars.h"
@@ -19,20 +20,7 @@
 
 namespace {
 
-TfrReport* Running() { return frState().CurrentReport; }
-TfrReport* Root() { return frState().RootReport ? frState().RootReport : frState().CurrentReport; }
-bool Terminated() { return Root() && Root()->Terminated; }
-bool IsDataKind(int k) { return k == btMasterData || k == btDetailData || k == btSubDetailData; }
 constexpr int kDataKinds[] = {btMasterData, btDetailData, btSubDetailData};
-
-void RunScript(TStrings* Script) {
-  if (Script->Count() == 0) return;
-  try {
-    TfrGlobals::Instance()->Interpretator->RunSource(Script);
-  } catch (const Exception& e) {
-    if (TfrReport* r = Running()) r->BuildExpressionError(e);
-  }
-}
 
 // Repeated values of the band's text objects print again.
 void ForgetPrinted(TfrBand* b) {

@@ -25,7 +25,6 @@
 namespace {
 
 
-bool Designing() { return frState().EngineMode == 0; }
 bool HasMark(const String& s) { return !s.empty() && s.back() == kMark; }
 String StripMark(String s) {
   if (HasMark(s)) s.pop_back();

@@ -26,7 +26,6 @@
 
 namespace {
 
-TfrParser* GlobalParser() { return TfrGlobals::Instance()->Parser.get(); }
 TfrVariables* ScriptVariables() { return TfrGlobals::Instance()->ScriptVariables.get(); }
 
 TDataSet* AsDataSet(TComponent* c) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-String Str(int V) { return IntToStr(V); }
 
 // Font styles as the newer format numbers them: bold 1, italic 2, underline 4, strike-out 8.
 int NewStyle(TFontStyles s) {

@@ -2,6 +2,7 @@
 // measuring and rendering through the rich edit's range formatting, the height search, the
 // split over pages, the newer XML format, and the editor dialog with its tool bar and ruler.
 #include "report_legacy/FR_Rich.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_Class.h"
 #include "report_legacy/FR_DBRel.h"
@@ -54,10 +55,6 @@ private:
 // Twips of a length in pixels less two gaps, on a device of Dpi pixels per inch.
 int Twips(int Pixels, int Gap, int Dpi) {
   return static_cast<int>(std::lround((Pixels * 1440.0 - Gap * 2880.0) / Dpi));
-}
-
-void RunEventScript(TfrView* v) {
-  if (v->EventScript.Count() > 0) TfrGlobals::Instance()->Interpretator->RunSource(&v->EventScript);
 }
 
 // Removes the characters [From, To) of an editor.

@@ -3,6 +3,7 @@
 // the data sets and variables as the report's property data. Also the two control helpers of
 // the engine's dialogs.
 #include "report_legacy/FR_Utils.h"
+#include "report_legacy/FR_ClassShared_p.h"
 
 #include "report_legacy/FR_Class.h"
 #include "report_legacy/FR_DBRel.h"
@@ -24,7 +25,6 @@ namespace {
 
 const char* const kCrLf = "\r\n";
 
-String Str(int V) { return IntToStr(V); }
 
 // Lengths of page geometry: pixels to millimetres.
 int Millimetres(int Pixels) { return static_cast<int>(std::nearbyint(Pixels / 3.77953 * 1.0477419354838709677)); }

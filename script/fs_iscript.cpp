@@ -33,7 +33,7 @@ KELM_PUBLISH(TfsScript) { Published(b); }
 namespace {
 
 // Stack a call leaves for the host after the deepest script call.
-constexpr std::uintptr_t kStackReserve = 256 * 1024;
+constexpr std::uintptr_t kScriptStackReserve = 256 * 1024;
 
 // The sort key of a name: its upper case under the user's locale. ASCII names, nearly all of
 // them, are folded into the caller's buffer without the general case mapping.
@@ -573,7 +573,7 @@ void TfsScript::BeginOuterRun() {
   if (FOuterRuns++ > 0) return;
   char here = 0;
   const std::size_t left = StackSpaceLeft();
-  FStackFloor = left == static_cast<std::size_t>(-1) ? 0 : reinterpret_cast<std::uintptr_t>(&here) - left + kStackReserve;
+  FStackFloor = left == static_cast<std::size_t>(-1) ? 0 : reinterpret_cast<std::uintptr_t>(&here) - left + kScriptStackReserve;
 }
 
 void TfsScript::CompileStopPoint() const {

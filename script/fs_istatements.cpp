@@ -415,7 +415,7 @@ void TfsAssignPlusStmt::Perform() {
 namespace {
 
 // A slot's value as a double where it is a plain Integer or a Double.
-inline bool SlotNumber(const TfsSlot& S, double& D) {
+inline bool SlotDouble(const TfsSlot& S, double& D) {
   if (S.IntHeld) {
     D = S.Int;
     return true;
@@ -431,8 +431,8 @@ inline bool SlotNumber(const TfsSlot& S, double& D) {
 inline bool QuotientOnSlots(TfsCustomVariable* Target, const TfsOperatorNode* Quotient, TfsOpCode Op) {
   TfsSlot& t = Target->Slot();
   double x, a, b;
-  if (t.IntHeld || !t.Value.GetDouble(x) || Target->ReadOnly() || !SlotNumber(Quotient->LeftValue->Slot(), a) ||
-      !SlotNumber(Quotient->RightValue->Slot(), b) || b == 0)
+  if (t.IntHeld || !t.Value.GetDouble(x) || Target->ReadOnly() || !SlotDouble(Quotient->LeftValue->Slot(), a) ||
+      !SlotDouble(Quotient->RightValue->Slot(), b) || b == 0)
     return false;
   const double q = a / b;
   const double r = Op == opPlus ? x + q : Op == opMinus ? x - q : x * q;
@@ -1088,7 +1088,7 @@ bool CompareInt(TfsOpCode Op, Integer A, Integer B) {
   }
 }
 
-bool IsComparison(TfsOpCode Op) {
+bool IsPlainComparison(TfsOpCode Op) {
   return Op == opLess || Op == opLessEq || Op == opGreat || Op == opGreatEq || Op == opEq || Op == opNonEq;
 }
 
@@ -1158,7 +1158,7 @@ bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 
 TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   TCounting c;
-  if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition.get()); cmp && IsComparison(cmp->OpCode)) {
+  if (auto* cmp = dynamic_cast<TfsOperatorNode*>(FCondition.get()); cmp && IsPlainComparison(cmp->OpCode)) {
     // A plain variable's node is gone from the final tree: the comparison reads the variable.
     TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : cmp->LeftValue;
     TfsCustomVariable* right = cmp->Right ? PlainBound(cmp->Right) : cmp->RightValue;

@@ -11,6 +11,7 @@
 #include "gui/MessageBox.h"
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
+#include "gui/ToolkitLife_p.h"
 #include "gui/Screen.h"
 
 #include "core/ClassBuilder.h"
@@ -34,6 +35,7 @@
 #include <QtWidgets/QApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 TApplication* Application = nullptr;
@@ -455,8 +457,19 @@ void LoadToolkitTranslation() {
 }
 }  // namespace
 
+namespace {
+// Set by an exit handler registered once the toolkit is up: handlers run in the reverse order
+// of their registration, so it is set before the toolkit's statics (registered as it started)
+// go, and after the objects statics made later have gone.
+bool gToolkitGone = false;
+}  // namespace
+
+bool gui_glue::ToolkitGone() { return gToolkitGone || !QCoreApplication::instance(); }
+
 void InitApplication(int& argc, char** argv) {
   if (!QCoreApplication::instance()) gQtApp = new QApplication(argc, argv);
+  static const bool exitWatched = std::atexit([] { gToolkitGone = true; }) == 0;
+  (void)exitWatched;
   QApplication::setQuitOnLastWindowClosed(false);
   LoadToolkitTranslation();
   gui_glue::InstallInputFilter();

@@ -9,6 +9,7 @@
 #include "gui/Forms.h"
 #include "gui/QtBridge_p.h"
 #include "gui/QtGlue_p.h"
+#include "gui/ToolkitLife_p.h"
 #include "gui/Screen.h"
 #include "gui/SizeMoveLoop_p.h"
 #include "gui/WinScroll.h"
@@ -89,7 +90,7 @@ TWinControl::~TWinControl() {
   gui_glue::UnregisterWindow(FHandle);
   if (FWidget) {
     FWidget->Control = nullptr;
-    delete FWidget;
+    if (!gui_glue::ToolkitGone()) delete FWidget;
     FWidget = nullptr;
   }
 }

@@ -49,7 +49,7 @@ bool StartsWithNoCase(const std::u32string& s, std::size_t at, std::u32string_vi
   return true;
 }
 
-int HexDigit(char32_t c) {
+int WideHexDigit(char32_t c) {
   if (c >= U'0' && c <= U'9') return int(c - U'0');
   if (c >= U'a' && c <= U'f') return int(c - U'a') + 10;
   if (c >= U'A' && c <= U'F') return int(c - U'A') + 10;
@@ -63,7 +63,7 @@ bool ColorOfValue(const std::u32string& v, TColor& Color) {
     if (digits.empty() || digits.size() > 8) return false;
     std::uint32_t rgb = 0;
     for (char32_t c : digits) {
-      int d = HexDigit(c);
+      int d = WideHexDigit(c);
       if (d < 0) return false;  // not a colour: the tag stays text
       rgb = rgb * 16 + std::uint32_t(d);
     }

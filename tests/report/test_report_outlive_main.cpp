@@ -21,6 +21,7 @@
 #include "gui/Forms.h"
 #include "gui/Graphics.h"
 #include "gui/Pictures.h"
+#include "gui/Edit.h"
 #include "gui/StdCtrls.h"
 #include "gui/metafile/ForeignMetafile.h"
 #include "report/model/frxBands.h"
@@ -83,7 +84,7 @@ struct TOutlivingObjects {
         "begin Seen := Seen + 1; RowMemo.Text := 'row ' + IntToStr(Seen); end;\n"
         "begin Seen := 0; end.");
     ASSERT_TRUE(Report.Prepare()) << Report.Errors()->Text();
-    ASSERT_EQ(Report.PreviewPages()->Count(), 1);
+    ASSERT_EQ(static_cast<TfrxPreviewPages*>(Report.PreviewPages())->Count(), 1);
     Unprepared.SetScriptLanguage("JScript");
     Unprepared.ScriptText()->SetText("var kept = [1, 2, 3];");
   }
@@ -94,13 +95,14 @@ struct TOutlivingObjects {
     Script->RunProgram();
   }
 
-  // A database made by the connection, a table read through a query and a report's data set.
+  // A database of one table, open on the connection, read through a query and a report's data
+  // set.
   void OpenQuery() {
-    Connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + Folder / "kept.mdb");
+    const String file = Folder / "kept.mdb";
+    CreateDatabaseFromScript(file, "create table T (Name varchar(20)); insert into T (Name) values ('甲')");
+    Connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
     Connection.SetLoginPrompt(false);
     Connection.Open();
-    Connection.Execute("create table T (Name varchar(20))");
-    Connection.Execute("insert into T (Name) values ('甲')");
     Query.SetConnection(&Connection);
     Query.SQL()->SetText("select Name from T");
     Query.Open();

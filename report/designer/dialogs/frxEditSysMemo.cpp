@@ -27,7 +27,7 @@ KELM_PUBLISH(TfrxSysMemoEditorForm) {
 
 namespace {
 
-TfrxCustomDesigner* DesignerOf(TComponent* Form) { return dynamic_cast<TfrxCustomDesigner*>(Form->Owner()); }
+TfrxCustomDesigner* MemoFormDesigner(TComponent* Form) { return dynamic_cast<TfrxCustomDesigner*>(Form->Owner()); }
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void TfrxSysMemoEditorForm::FormCreate(TObject*) {
 }
 
 void TfrxSysMemoEditorForm::FormShow(TObject*) {
-  TfrxCustomDesigner* designer = DesignerOf(this);
+  TfrxCustomDesigner* designer = MemoFormDesigner(this);
   FReport = designer ? designer->Report() : nullptr;
   DataBandCB->Items()->Clear();
   if (designer)
@@ -106,7 +106,7 @@ void TfrxSysMemoEditorForm::SampleChange(TObject*) {
 }
 
 void TfrxSysMemoEditorForm::DataBandCBClick(TObject*) {
-  TfrxCustomDesigner* designer = DesignerOf(this);
+  TfrxCustomDesigner* designer = MemoFormDesigner(this);
   TfrxComponent* found = designer && designer->Page() ? designer->Page()->FindObject(DataBandCB->Text()) : nullptr;
   auto* band = dynamic_cast<TfrxDataBand*>(found);
   if (band && band->DataSet() && !dynamic_cast<TfrxUserDataSet*>(band->DataSet()) && FReport) {
@@ -130,7 +130,7 @@ void TfrxSysMemoEditorForm::DataFieldCBClick(TObject*) {
 }
 
 void TfrxSysMemoEditorForm::ExpressionBClick(TObject*) {
-  TfrxCustomDesigner* designer = DesignerOf(this);
+  TfrxCustomDesigner* designer = MemoFormDesigner(this);
   if (!designer) return;
   String expression = ExpressionE->Text();
   if (designer->AskExpression(expression) && !expression.empty()) ExpressionE->SetText(expression);

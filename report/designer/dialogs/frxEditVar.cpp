@@ -49,10 +49,10 @@ KELM_PUBLISH(TfrxVarEditorForm) {
 
 namespace {
 
-constexpr const char* kSection = "Form.TfrxVarEditorForm";
+constexpr const char* kVarSection = "Form.TfrxVarEditorForm";
 enum : int { kImageFolder = 66, kImageVariable = 80 };
 
-TTreeNode* AddNode(TTreeView* Tree, TTreeNode* Parent, const String& Text, int Image) {
+TTreeNode* AddVariableNode(TTreeView* Tree, TTreeNode* Parent, const String& Text, int Image) {
   TTreeNode* n = Tree->Items()->AddChild(Parent, Text);
   n->SetImageIndex(Image);
   n->SetSelectedIndex(Image);
@@ -98,8 +98,8 @@ void TfrxVarEditorForm::FormCreate(TObject*) {
 void TfrxVarEditorForm::FormShow(TObject*) {
   if (std::unique_ptr<TCustomIniFile> store = DialogSettingsStore(this)) {
     RestoreDialogLayout(store.get(), this);
-    ExprMemo->SetHeight(store->ReadInteger(kSection, "Split1Pos", 76));
-    FDataTree->Tabs->SetWidth(store->ReadInteger(kSection, "Split2Pos", 400));
+    ExprMemo->SetHeight(store->ReadInteger(kVarSection, "Split1Pos", 76));
+    FDataTree->Tabs->SetWidth(store->ReadInteger(kVarSection, "Split2Pos", 400));
   }
   BuildTree();
   if (VarTree->CanFocus()) VarTree->SetFocus();
@@ -108,8 +108,8 @@ void TfrxVarEditorForm::FormShow(TObject*) {
 void TfrxVarEditorForm::FormHide(TObject*) {
   if (std::unique_ptr<TCustomIniFile> store = DialogSettingsStore(this)) {
     SaveDialogLayout(store.get(), this);
-    store->WriteInteger(kSection, "Split1Pos", ExprMemo->Height());
-    store->WriteInteger(kSection, "Split2Pos", FDataTree->Tabs->Width());
+    store->WriteInteger(kVarSection, "Split1Pos", ExprMemo->Height());
+    store->WriteInteger(kVarSection, "Split2Pos", FDataTree->Tabs->Width());
   }
   if (ModalResult() != mrOk || !FReport) return;
   SelectRoot();
@@ -133,15 +133,15 @@ void TfrxVarEditorForm::BuildTree() {
   TStringList categories, names;
   FVariables->ListCategories(&categories);
   VarTree->Items()->Clear();
-  TTreeNode* root = AddNode(VarTree, nullptr, String(), kImageFolder);
+  TTreeNode* root = AddVariableNode(VarTree, nullptr, String(), kImageFolder);
   // Variables before the first category sit under the root, categories or not.
   FVariables->ListCategoryVariables(String(), &names);
   for (int i = 0; i < names.Count(); ++i)
-    if (!names[i].empty()) AddNode(VarTree, root, names[i], kImageVariable);
+    if (!names[i].empty()) AddVariableNode(VarTree, root, names[i], kImageVariable);
   for (int c = 0; c < categories.Count(); ++c) {
-    TTreeNode* category = AddNode(VarTree, root, categories[c], kImageFolder);
+    TTreeNode* category = AddVariableNode(VarTree, root, categories[c], kImageFolder);
     FVariables->ListCategoryVariables(categories[c], &names);
-    for (int i = 0; i < names.Count(); ++i) AddNode(VarTree, category, names[i], kImageVariable);
+    for (int i = 0; i < names.Count(); ++i) AddVariableNode(VarTree, category, names[i], kImageVariable);
   }
   UpdateRootText();
   VarTree->FullExpand();
@@ -182,7 +182,7 @@ String TfrxVarEditorForm::FreeName(const String& Base) const {
 void TfrxVarEditorForm::NewCategoryBClick(TObject*) {
   const String name = FreeName(" New Category");
   FVariables->AppendItem()->SetName(name);
-  AddNode(VarTree, Root(), name.substr(1), kImageFolder);
+  AddVariableNode(VarTree, Root(), name.substr(1), kImageFolder);
   VarTree->FullExpand();
   UpdateRootText();
 }
@@ -200,7 +200,7 @@ void TfrxVarEditorForm::NewVarBClick(TObject*) {
   }
   const String name = FreeName("New Variable");
   FVariables->AddToCategory(category->Text(), name, String());
-  AddNode(VarTree, category, name, kImageVariable);
+  AddVariableNode(VarTree, category, name, kImageVariable);
   category->Expand(false);
 }
 
