@@ -4,7 +4,8 @@
 // window's whole search: statement, query, columns with their footer sums, row count) against
 // its bare query through the C API, every column of every row read. Each benchmark runs both
 // sides and reports their ratio. Aims: backup within 3x the plain copy, compaction within 1.3x
-// VACUUM INTO with its copy put in place, the search within 1.5x its bare query.
+// VACUUM INTO with its copy put in place, the search within 1.5x its bare query, the start's open
+// with its acceptance within 1.2x the same checks and open through the C API.
 #include "data/ADODB.h"
 #include "data/DatabaseFiles.h"
 #include "BenchUtil.h"
@@ -196,6 +197,37 @@ void Compact(benchmark::State& state) {
   bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
 }
 
+// The start's open of the 50 MB database as the program opens it, its acceptance included (who
+// else holds the file, the full integrity check of its state, the open for writing), against the
+// same work through the C API: a read-only open that counts the tables and runs the integrity
+// check, then the open for writing in the write-ahead-log mode.
+void OpenDatabase(benchmark::State& state) {
+  TBenchFiles& files = Files();
+  const String file = files.File();
+  double raw = 0, kelm = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA integrity_check", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto t1 = Clock::now();
+    {
+      TADOConnection conn(nullptr);
+      conn.SetConnectionString("Data Source=" + file + ";");
+      conn.Open();
+    }
+    auto t2 = Clock::now();
+    if (rc != SQLITE_OK) state.SkipWithError("the bare open failed");
+    raw += Seconds(t0, t1);
+    kelm += Seconds(t1, t2);
+  }
+  bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
+}
+
 constexpr int kFundRows = 100000;
 
 // A program folder with the default database holding kFundRows receipts of 1,000 contracts
@@ -320,6 +352,7 @@ void ReceiptSearch(benchmark::State& state) {
 BENCHMARK(Backup)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReceiptSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -328,6 +361,7 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(r, "Backup", "backup of a 50 MB database against a plain copy", 3.0);
     bench::PrintTimeRatio(r, "Compact", "compaction against VACUUM INTO", 1.3);
     bench::PrintTimeRatio(r, "ReceiptSearch", "receipt search over 100,000 rows against its bare query", 1.5);
+    bench::PrintTimeRatio(r, "OpenDatabase", "the start's open of a 50 MB database, checks included, against the same through the C API", 1.2);
   });
   DoneApplication();
   return rc;
