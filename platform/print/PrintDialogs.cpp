@@ -107,7 +107,7 @@ void AskPrintFileThroughOwnDialog(QPrintDialog& Dialog) {
   QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
   QObject::connect(browse, &QAbstractButton::clicked, &Dialog, [&Dialog, edit, printers] {
     TSaveDialog ask(nullptr);
-    ask.SetTitle(FromQString(QPrintDialog::tr("Print To File ...")));
+    ask.SetTitle(SPrintToFileDialogTitle);
     ask.SetFileName(FromQString(edit->text()));
     // The toolkit's print dialog asks before it replaces a file.
     ask.SetOptions(ask.Options() - ofOverwritePrompt);

@@ -57,28 +57,6 @@ struct TOpener {
   std::function<void()> Open;
 };
 
-// Runs Fn on the toolkit's dialog of class ClassName once it is up; whatever else comes up in
-// its place is closed after a minute, so a test never hangs.
-void WhenToolkitDialogUp(const char* ClassName, std::function<void(QDialog*)> Fn) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  QObject::connect(timer, &QTimer::timeout, timer, [=] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits(ClassName)) {
-      timer->stop();
-      timer->deleteLater();
-      Fn(d);
-    } else if (started->elapsed() > 60000) {
-      timer->stop();
-      timer->deleteLater();
-      if (w) w->close();
-    }
-  });
-  timer->start();
-}
-
 // Names of file formats and their extensions, in the filters' and the kinds' texts: no English to
 // translate.
 const QStringList kFormatNames{"Windows", "BMP",  "JPEG", "RTF", "Pascal", "JavaScript", "Basic", "doc", "docx", "jpg",
@@ -318,7 +296,7 @@ TEST_F(FileDialogsTest, EveryPlaceOpensTheOneFileDialogInChineseWithEveryColumnW
     const QString folder = QString::fromStdString(SampleFolder(dir));
     TFileListShown shown;
     bool met = false;
-    WhenFileDialogUp([&](QFileDialog* d) {
+    WhenDialogUp<QFileDialog>([&](QFileDialog* d) {
       met = true;
       shown = ReadFileList(d, folder, QString::fromUtf8(o.Screen), kFormatNames);
       d->reject();

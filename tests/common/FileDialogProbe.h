@@ -6,20 +6,18 @@
 // the list's width, without scrolling. A picture of the
 // dialog goes to screens/<Screen>.png. Allowed: words that are no English to translate (names of
 // file formats and their extensions).
+#include "DialogUp.h"
 #include "EnglishWords.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtGui/QFileSystemModel>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTreeView>
 
-#include <functional>
-#include <memory>
 
 struct TFileListShown {
   QString Title;
@@ -29,27 +27,6 @@ struct TFileListShown {
   QStringList English;            // texts of the dialog and of its list that hold English
   bool Saved = false;             // the picture
 };
-
-// Runs Fn on the file dialog once it is up (inside its own loop); a guard closes whatever modal
-// window is up after a minute instead, so a test that never meets its dialog ends.
-inline void WhenFileDialogUp(std::function<void(QFileDialog*)> Fn) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, Fn, started] {
-    if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      Fn(d);
-    } else if (started->elapsed() > 60000) {
-      timer->stop();
-      timer->deleteLater();
-      if (QWidget* any = QApplication::activeModalWidget()) any->close();
-    }
-  });
-  timer->start();
-}
 
 // The dialog's list in Folder, where the user goes to (a folder the dialog has not listed yet),
 // read once the toolkit has listed it and given every entry its date: the listing, and then each

@@ -399,30 +399,6 @@ TEST(OtherDialogs, ScriptsNestAndRestoreTheOuterOne) {
 
 // ================================================================ the real dialogs
 
-namespace {
-
-// Acts on the modal dialog as soon as it is up (inside its own loop); a guard closes any
-// dialog still open after a while, so a failing test ends instead of waiting for a person.
-template <class W> void WhenDialogUp(std::function<void(W*)> Fn) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, Fn, started] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      Fn(w);
-    } else if (started->elapsed() > 3000) {
-      if (QWidget* any = QApplication::activeModalWidget()) any->close();
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
-  timer->start();
-}
-
-}  // namespace
 
 TEST(RealDialogs, WithoutAHookTheMessageDialogShowsItsButtonsInOrderAndReturnsTheChosenOne) {
   ASSERT_FALSE(DialogHooked());

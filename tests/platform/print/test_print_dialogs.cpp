@@ -4,6 +4,7 @@
 #include "print/PrintDialogs.h"
 #include "core/FileUtils.h"
 
+#include "DialogUp.h"
 #include "EnglishWords.h"
 
 #include <QApplication>
@@ -150,30 +151,6 @@ TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastF
   std::filesystem::remove_all(other);
 }
 
-namespace {
-
-// Runs Fn on the toolkit's dialog of class ClassName once it is up; whatever else comes up in its
-// place is closed after three seconds, so a test never hangs.
-void WhenToolkitDialogUp(const char* ClassName, std::function<void(QDialog*)> Fn) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [=] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits(ClassName)) {
-      timer->stop();
-      timer->deleteLater();
-      Fn(d);
-    } else if (++*waited > 600) {
-      timer->stop();
-      timer->deleteLater();
-      if (w) w->close();
-    }
-  });
-  timer->start();
-}
-
-}  // namespace
 
 // The toolkit's print dialog shows the proposal as the PDF's file, not a name of its own, and
 // the file confirmed there is the one printed to.
@@ -225,7 +202,7 @@ TEST_F(PrintDialogTest, TheToolkitsPrintDialogAsksForItsFileThroughTheProgramsFi
   TPrintDialog(nullptr).Execute();
   ASSERT_EQ(asked.size(), 1u) << "the program's file dialog was asked";
   EXPECT_EQ(asked[0].Kind, dkSaveFile);
-  EXPECT_FALSE(HasLatinWord(QString::fromStdString(asked[0].Caption))) << asked[0].Caption;
+  EXPECT_EQ(asked[0].Caption, "打印到文件");
   EXPECT_EQ(shown.toStdString(), chosen);
   EXPECT_EQ(printer, last) << "the PDF printer";
 }
