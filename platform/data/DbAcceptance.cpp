@@ -18,6 +18,26 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// ------------------------------------------------------------------------------ TDbDeadline
+
+int TDbDeadline::LeftMs() const {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FUntil - std::chrono::steady_clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void TDbDeadline::Bind(sqlite3* db) const {
+  sqlite3_busy_handler(
+      db,
+      [](void* self, int tries) {
+        const int left = static_cast<const TDbDeadline*>(self)->LeftMs();
+        if (left == 0) return 0;
+        // Short pauses first: most locks are let go within a few milliseconds.
+        sqlite3_sleep(std::min({left, 1 << std::min(tries, 5), 50}));
+        return 1;
+      },
+      const_cast<TDbDeadline*>(this));
+}
+
 // ------------------------------------------------------------------------------ TRawDb
 
 TRawDb::TRawDb(const String& uriOrPath, int flags, int busyMs) {
@@ -216,13 +236,12 @@ public:
   sqlite3_file* File() const { return FFile; }
 
   // A shared lock, waited for while another connection holds the file to write it: SQLITE_OK,
-  // SQLITE_BUSY when it still does after WaitMs, or the failure of the lock itself.
-  int Share(int WaitMs) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs);
+  // SQLITE_BUSY when it still does at the deadline, or the failure of the lock itself.
+  int Share(const TDbDeadline& Deadline) {
     for (int pause = 1;; pause = std::min(pause * 2, 50)) {
       const int rc = FFile->pMethods->xLock(FFile, SQLITE_LOCK_SHARED);
-      if ((rc & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) return rc;
-      sqlite3_sleep(pause);
+      if ((rc & 0xFF) != SQLITE_BUSY || Deadline.Passed()) return rc;
+      sqlite3_sleep(std::min(pause, std::max(Deadline.LeftMs(), 1)));
     }
   }
 
@@ -313,14 +332,15 @@ std::optional<TDbRefusal> AcceptRecoveredCopy(const TDbAcceptRequest& r, const S
 
 // The checks on the file itself, read-only: unchanging when no other connection has it (nothing
 // beside it then is to be recovered, so nothing is overlooked and nothing is made), else through
-// SQLite's locks, waiting for a writer at most WaitMs.
+// SQLite's locks, waiting for a writer until the deadline.
 std::optional<TDbRefusal> AcceptInPlace(const TDbAcceptRequest& r, bool alone) {
-  TRawDb db(ReadOnlyDbUri(r.Path, alone), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, r.WaitMs);
+  TRawDb db(ReadOnlyDbUri(r.Path, alone), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0);
   if (!db.Ok()) return RefusalFor(db.Get(), db.Code(), db.Error());
+  r.Deadline.Bind(db.Get());
   if (!r.CopyTo.empty()) {
     // What the copy could not tell (a header of a later format copies as it is) is told first.
     if (auto refused = ReadDbHead(db.Get())) return refused;
-    if (auto refused = CopyDbPages(db.Get(), r.CopyTo)) return refused;
+    if (auto refused = CopyDbPages(db.Get(), r.CopyTo, &r.Deadline)) return refused;
     db.Close();
     TRawDb copy(ReadOnlyDbUri(r.CopyTo, true), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0);
     if (!copy.Ok()) return RefusalFor(copy.Get(), copy.Code(), copy.Error());
@@ -342,7 +362,7 @@ String PrivateCopyName() {
 
 // ------------------------------------------------------------------------------ copies
 
-std::optional<TDbRefusal> CopyDbPages(sqlite3* source, const String& dest) {
+std::optional<TDbRefusal> CopyDbPages(sqlite3* source, const String& dest, const TDbDeadline* deadline) {
   {
     TRawDb out(dest, SQLITE_OPEN_READWRITE, 0);
     if (!out.Ok()) return RefusalFor(out.Get(), out.Code(), out.Error());
@@ -353,7 +373,7 @@ std::optional<TDbRefusal> CopyDbPages(sqlite3* source, const String& dest) {
     int rc;
     // A source another connection writes meanwhile is copied again from its start.
     for (int tries = 0; (rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED; ++tries) {
-      if (tries == 100) break;
+      if (tries == 100 || (deadline && deadline->Passed())) break;
       sqlite3_sleep(50);
     }
     const int finish = sqlite3_backup_finish(b);
@@ -383,7 +403,7 @@ std::optional<TDbRefusal> AcceptDatabaseFile(const TDbAcceptRequest& r) {
   {
     TDbLockProbe probe(r.Path);
     if (!probe.Db().Ok() || !probe.File()) return RefusalFor(probe.Db().Get(), probe.Db().Code(), probe.Db().Error());
-    if (int rc = probe.Share(r.WaitMs); rc != SQLITE_OK) return RefusalFor(nullptr, rc, sqlite3_errstr(rc));
+    if (int rc = probe.Share(r.Deadline); rc != SQLITE_OK) return RefusalFor(nullptr, rc, sqlite3_errstr(rc));
     alone = probe.Alone();
     // With the file alone, a journal or a log beside it is what a killed writer left: copied
     // while the lock keeps every other connection out, and recovered on the copy.

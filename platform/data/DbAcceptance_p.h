@@ -11,13 +11,15 @@
 //     whatever the answer (the file might be refused, or be a backup the user only chose);
 //   - that state must be readable by this SQLite (not a later format), hold at least one table and
 //     pass the full integrity check, and hold the tables and columns a caller asks for;
-//   - a lock another program holds is waited for at most WaitMs, then the file is refused as in use;
+//   - a lock another program holds is waited for until the request's deadline, then the file is
+//     refused as in use: one bound for every wait of the open, not a time-out for each statement;
 //   - nothing is ever made beside the file: the copy lies where the caller says, or in a private
 //     folder of the temporary folder, and goes with the answer.
 #include "core/System.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <set>
@@ -26,8 +28,27 @@
 
 // How long an open waits for a lock another program holds before it says the database is in use.
 // A user who started the program or chose a backup hears why at once, not after the connection's
-// time-out for statements.
-constexpr int kDbOpenWaitMs = 2000;
+// time-out for statements: the message is up within two seconds, the rest of the start (its
+// windows, the message itself) included.
+constexpr int kDbOpenWaitMs = 1500;
+
+// The moment by which an open answers. Every wait on the way for a lock another program holds (the
+// acceptance's, then the open's own first statements) ends there: SQLite's busy time-out starts
+// again at each statement, so an open of a few statements waited for a few times its time-out.
+class TDbDeadline {
+public:
+  explicit TDbDeadline(int WaitMs = kDbOpenWaitMs)
+      : FUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitMs)) {}
+  bool Passed() const { return std::chrono::steady_clock::now() >= FUntil; }
+  // What is left, in whole milliseconds (0 once passed).
+  int LeftMs() const;
+  // Db waits for a lock until the deadline and no longer; the deadline must outlive that use of
+  // the handle (sqlite3_busy_timeout puts a time-out of its own back).
+  void Bind(sqlite3* Db) const;
+
+private:
+  std::chrono::steady_clock::time_point FUntil;
+};
 
 // An SQLite handle of the data layer's own, closed when it goes.
 class TRawDb {
@@ -69,7 +90,7 @@ struct TDbRefusal {
 
 struct TDbAcceptRequest {
   String Path;                        // the file, as the system finds it
-  int WaitMs = kDbOpenWaitMs;         // for a lock another program holds
+  TDbDeadline Deadline;               // for a lock another program holds: from when the request is made
   const TDbSchema* Wanted = nullptr;  // tables and columns it must hold (a restore's)
   // Where a copy of the accepted state is to stand alone (a restore's working file, made empty
   // beside its target); '' when only the answer is wanted.
@@ -84,8 +105,9 @@ std::optional<TDbRefusal> AcceptDatabaseFile(const TDbAcceptRequest& Request);
 
 // Copies every page of Source (a consistent snapshot, whatever another connection commits
 // meanwhile) into the empty file Dest, which then stands alone: no journal, no log, and no
-// write-ahead-log mark in its header. Nothing when done, else why not.
-std::optional<TDbRefusal> CopyDbPages(sqlite3* Source, const String& Dest);
+// write-ahead-log mark in its header. A source another connection holds is waited for until
+// Deadline, when given. Nothing when done, else why not.
+std::optional<TDbRefusal> CopyDbPages(sqlite3* Source, const String& Dest, const TDbDeadline* Deadline = nullptr);
 
 // Writes all of Size bytes to Fd; false on a failure (errno tells which).
 bool WriteAllBytes(int Fd, const char* Data, std::size_t Size);

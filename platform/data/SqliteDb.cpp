@@ -11,6 +11,7 @@
 #include "core/UserTexts.h"
 #include "core/Variant.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -32,13 +33,30 @@ const TDbFailure kDbFailures[] = {
     {SQLITE_NOMEM, SDbNoMemory, SDbDoFreeMemory},
 };
 
-// Opens the file with Flags, then runs Pragmas; failures raise Message with the file's name and
-// the reason. A file that fails here had been accepted (AcceptDatabaseFile) and was not written
-// before the pragmas (a pragma such as the journal mode rewrites the file's header); what the open
-// made beside it and left empty goes with the failure.
+// Runs a pragma of the open, again while another connection holds the lock it needs, until
+// Deadline (when given). SQLite answers at once, without waiting, where waiting could deadlock
+// (the change of the journal mode wants the write lock another connection holds): the pragma
+// then waits here, its statement done and its read lock let go between tries.
+void RunOpenPragma(TSqliteDb& db, const char* pragma, const TDbDeadline* deadline) {
+  for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+    try {
+      db.ExecRaw(pragma);
+      return;
+    } catch (const EADOError& e) {
+      if ((e.ErrorCode() & 0xFF) != SQLITE_BUSY || !deadline || deadline->Passed()) throw;
+    }
+    sqlite3_sleep(std::min(pause, std::max(deadline->LeftMs(), 1)));
+  }
+}
+
+// Opens the file with Flags, then runs Pragmas, waiting for another connection's lock until
+// Deadline (when given); failures raise Message with the file's name and the reason. A file that
+// fails here had been accepted (AcceptDatabaseFile) and was not written before the pragmas (a
+// pragma such as the journal mode rewrites the file's header); what the open made beside it and
+// left empty goes with the failure.
 std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, int flags,
                                     std::initializer_list<const char*> pragmas, const char* message,
-                                    const std::function<TSqliteDb*(sqlite3*)>& make) {
+                                    const TDbDeadline* deadline, const std::function<TSqliteDb*(sqlite3*)>& make) {
   const TDbSideFilesNote sideFiles(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -56,8 +74,9 @@ std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, 
     throw EADOError(Format(message, {fileName, DbFileReason(nullptr, SQLITE_READONLY)}), SQLITE_READONLY, "");
   }
   std::unique_ptr<TSqliteDb> result(make(db));
+  if (deadline) deadline->Bind(db);
   try {
-    for (const char* p : pragmas) result->ExecRaw(p);
+    for (const char* p : pragmas) RunOpenPragma(*result, p, deadline);
   } catch (const EADOError& e) {
     const String reason = DbFileReason(result->Handle(), e.ErrorCode());
     result.reset();
@@ -98,24 +117,25 @@ std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeo
   if (!FileExists(path)) throw EADOError(Format(SDbFileMissing, {path}), SQLITE_CANTOPEN, "");
   // The one acceptance every open of a database goes through, before anything is written.
   // Messages name the file as the system finds it ("DataBase\kelm.mdb" is ".../DataBase/kelm.mdb").
+  // The open answers within busyTimeoutMs whatever it waits for: the acceptance, then the
+  // pragmas (the journal mode's takes the file's write lock), wait until one deadline.
   TDbAcceptRequest request;
   request.Path = path;
-  request.WaitMs = busyTimeoutMs;
+  request.Deadline = TDbDeadline(busyTimeoutMs);
   if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request))
     throw EADOError(Format(SDbCannotOpen, {path, refused->Reason}), refused->Code, "", refused->Words);
-  return OpenFile(path, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
-                  SDbCannotOpen, [&](sqlite3* db) {
-                    auto* made = new TSqliteDb(db, path);
-                    made->SetBusyTimeout(busyTimeoutMs);
-                    return made;
-                  });
+  std::unique_ptr<TSqliteDb> opened =
+      OpenFile(path, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
+               SDbCannotOpen, &request.Deadline, [&](sqlite3* db) { return new TSqliteDb(db, path); });
+  opened->SetBusyTimeout(busyTimeoutMs);
+  return opened;
 }
 
 std::unique_ptr<TSqliteDb> TSqliteDb::Create(const String& fileName) {
   String path = ResolvePath(fileName);
   if (FileExists(path)) throw EADOError(Format(SDbFileExists, {fileName}), SQLITE_CANTOPEN, "");
   return OpenFile(fileName, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {"PRAGMA journal_mode=WAL"},
-                  SDbCannotCreate,
+                  SDbCannotCreate, nullptr,
                   [&](sqlite3* db) { return new TSqliteDb(db, path); });
 }
 

@@ -1,5 +1,6 @@
 // What the program opens as its database at the start, and what 数据恢复 puts in place of it,
-// accepted by one rule: a table of files x {the start, 数据恢复}. Each file is the program's
+// accepted by one rule: a table of files x {the start, 数据恢复}, each file with one outcome on
+// both paths. Each file is the program's
 // database with 3000 customers, made as it comes about: a backup as the program keeps one, a
 // journal left by a writer killed in the middle of renaming every customer, a log holding the
 // commits of a program killed before it folded them in, a log that drops every table, another
@@ -59,18 +60,13 @@ const char* const kRenameAll = "BEGIN; UPDATE t_custom SET CustName = kelm_stall
 
 using TMake = std::function<void(const String& File, std::unique_ptr<TWriterProcess>& Writer)>;
 
-// How a path takes the file: accepted, or refused with the reason the start names.
-struct TOutcome {
-  bool Accepted;
-  String StartReason;  // the start's message after the file's name; '' when accepted
-};
-
+// A kind of file and how both paths take it: accepted, listing Renamed customers renamed, or
+// refused, the start naming Reason.
 struct TFileCase {
   const char* What;
   TMake Make;
-  const char* Renamed;  // customers whose committed name is renamed, as the program lists them
-  TOutcome Start;
-  bool RestoreAccepts;
+  const char* Renamed;  // customers whose committed name is renamed; nullptr: refused
+  String Reason;        // the start's message after the file's name; '' when accepted
   bool FullDisk = false;  // the path runs on a disk with no room left
 };
 
@@ -94,7 +90,7 @@ String FirstProgramTable() {
 
 const std::vector<TFileCase>& FileCases() {
   static const std::vector<TFileCase> cases = {
-      {"a backup as the program keeps one", [](const String& f, auto&) { MakeProgramBackup(f); }, "0", {true, ""}, true},
+      {"a backup as the program keeps one", [](const String& f, auto&) { MakeProgramBackup(f); }, "0", ""},
       {"a journal left by a writer killed in the middle of renaming every customer",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
          MakeProgramBackup(f);
@@ -103,7 +99,7 @@ const std::vector<TFileCase>& FileCases() {
          writer.Kill();
          ASSERT_GT(FileSize(f + "-journal"), 0) << "a hot journal";
        },
-       "0", {true, ""}, true},
+       "0", ""},
       {"the commits of a program killed before it folded its log in",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
          MakeProgramDatabase(f);
@@ -112,7 +108,7 @@ const std::vector<TFileCase>& FileCases() {
          writer.Kill();
          ASSERT_GT(FileSize(f + "-wal"), 0);
        },
-       "3000", {true, ""}, true},
+       "3000", ""},
       {"a log whose commit drops every table",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
          MakeProgramDatabase(f);
@@ -120,7 +116,7 @@ const std::vector<TFileCase>& FileCases() {
          ASSERT_EQ(writer.Failure(), "");
          writer.Kill();
        },
-       nullptr, {false, kNoTables}, false},
+       nullptr, kNoTables},
       {"another database's log beside it",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
          MakeProgramDatabase(f);
@@ -132,16 +128,14 @@ const std::vector<TFileCase>& FileCases() {
          ASSERT_TRUE(RenameFile(other + "-wal", f + "-wal"));
          for (const char* s : {"", "-shm"}) DeleteFile(other + s);
        },
-       nullptr,
-       {false, "数据库的日志文件会删去数据表 " + FirstProgramTable() + "，它可能不是这个数据库的日志。请用备份恢复数据库。"},
-       false},
+       nullptr, "数据库的日志文件会删去数据表 " + FirstProgramTable() + "，它可能不是这个数据库的日志。请用备份恢复数据库。"},
       {"another program in the middle of renaming every customer",
        [](const String& f, std::unique_ptr<TWriterProcess>& w) {
          MakeProgramBackup(f);
          w = std::make_unique<TWriterProcess>(f, kRenameAll, 1500);
          ASSERT_EQ(w->Failure(), "");
        },
-       nullptr, {false, kInUse}, false},
+       nullptr, kInUse},
       {"a database whose index disagrees with its table",
        [](const String& f, auto&) {
          // A unique index of the customers' codes whose definition then claims their names.
@@ -151,18 +145,18 @@ const std::vector<TFileCase>& FileCases() {
                   "SET sql = 'CREATE UNIQUE INDEX ix_cust_code ON t_custom (CustName)' WHERE name = 'ix_cust_code'; "
                   "PRAGMA writable_schema=OFF;");
        },
-       nullptr, {false, kDamaged}, false},
+       nullptr, kDamaged},
       {"a backup on a full disk", [](const String& f, auto&) { MakeProgramDatabase(f); }, nullptr,
-       {false, "磁盘空间不足。请删除不需要的文件，腾出磁盘空间，然后再试一次。"}, false, true},
+       "磁盘空间不足。请删除不需要的文件，腾出磁盘空间，然后再试一次。", true},
       {"an empty file", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::Empty, f), ""); }, nullptr,
-       {false, "文件是空的，不是数据库文件。请用备份恢复数据库。"}, false},
+       "文件是空的，不是数据库文件。请用备份恢复数据库。"},
       {"a text file", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NoDatabase, f), ""); }, nullptr,
-       {false, "这不是数据库文件。请用备份恢复数据库。"}, false},
+       "这不是数据库文件。请用备份恢复数据库。"},
       {"a database without tables", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NoTables, f), ""); },
-       nullptr, {false, kNoTables}, false},
+       nullptr, kNoTables},
       {"a database of a later format",
        [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NewerFormat, f), ""); }, nullptr,
-       {false, "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"}, false},
+       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
   };
   return cases;
 }
@@ -189,22 +183,17 @@ protected:
     Application->CreateForm<TFrm_Data>(&Frm_Data);
     return Frm_Data->DBConnected() == 1;
   }
-};
 
-}  // namespace
-
-// The start: the file is the program's database. Accepted, the program lists the committed names
-// and, once closed, leaves the file alone (its journal rolled back, its log folded in); refused,
-// the message says why within the open's wait, the program ends, and the folder is byte for byte
-// as it was.
-TEST_F(DatabaseAcceptanceTest, TheStartTakesEachFileAsTheRestoreDoes) {
-  for (const TFileCase& c : FileCases()) {
-    SCOPED_TRACE(String(c.What) + " / the start");
+  // The start: the file is the program's database. Accepted, the program lists the committed
+  // names and, once closed, leaves nothing beside the file (its journal rolled back, its log
+  // folded in); refused, the message says why, the program ends, and the folder is byte for
+  // byte as it was. Whether it was accepted.
+  static bool StartOn(const TFileCase& c) {
     TProgramFolder folder;
     const String file = ExpandFileName(folder / "DataBase/kelm.mdb");
     std::unique_ptr<TWriterProcess> writer;
     c.Make(file, writer);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure()) return false;
     const std::map<String, String> before = FolderBytes(folder / "DataBase");
     bool started;
     {
@@ -217,35 +206,37 @@ TEST_F(DatabaseAcceptanceTest, TheStartTakesEachFileAsTheRestoreDoes) {
     EXPECT_LE(Frm_Data->ADOConnection1->OpenWaitMs(), 2000) << "the answer comes within two seconds";
     const std::map<String, String> after = FolderBytes(folder / "DataBase");
     writer.reset();
-    EXPECT_EQ(started, c.Start.Accepted);
     if (started) {
       EXPECT_TRUE(folder.Messages.empty());
-      EXPECT_EQ(RenamedCustomers(), c.Renamed);
+      EXPECT_EQ(RenamedCustomers(), c.Renamed ? c.Renamed : "");
       Frm_Data->ADOConnection1->Close();
       EXPECT_EQ(FolderNames(folder / "DataBase"), std::vector<String>{"kelm.mdb"}) << "nothing beside the file";
     } else {
-      ASSERT_EQ(folder.Messages.size(), 1u);
-      EXPECT_EQ(folder.Messages[0].Text, kConnectFailed + String("\n") + "无法打开数据库文件“" + file + "”。" + c.Start.StartReason);
+      EXPECT_EQ(folder.Messages.size(), 1u);
+      if (!folder.Messages.empty()) {
+        EXPECT_EQ(folder.Messages[0].Text, kConnectFailed + String("\n") + "无法打开数据库文件“" + file + "”。" + c.Reason);
+      }
       EXPECT_TRUE(after == before) << "the file, and every file beside it, as they were";
     }
     RenewApplication();
+    return started;
   }
-}
 
-// 数据恢复: the file is the one chosen. Accepted, the program lists its committed names; either
-// way the chosen file and every file beside it stay byte for byte, and nothing is left beside the
-// program's database.
-TEST_F(DatabaseAcceptanceTest, TheRestoreTakesEachFileAsTheStartDoes) {
-  for (const TFileCase& c : FileCases()) {
-    SCOPED_TRACE(String(c.What) + " / 数据恢复");
+  // 数据恢复: the file is the one chosen. Accepted, the program lists its committed names; either
+  // way the chosen file and every file beside it stay byte for byte, and nothing is left beside
+  // the program's database. Whether it was accepted.
+  static bool RestoreFrom(const TFileCase& c) {
     TProgramFolder folder;
     ForceDirectories(folder / "Save");
     folder.Write("Config.ini", "[Config]\r\nDBName=kelm\r\nDirectoryList=" + folder / "Save" + "\r\n");
     const String chosen = folder / "Save/chosen.mdb";
     std::unique_ptr<TWriterProcess> writer;
     c.Make(chosen, writer);
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(Start());
+    if (HasFatalFailure()) return false;
+    if (!Start()) {
+      ADD_FAILURE() << "the program's own database did not open";
+      return false;
+    }
     Frm_Main->CurrentUser = "Admin";
     const std::map<String, String> before = FolderBytes(folder / "Save");
     TDialogScript script;
@@ -274,11 +265,12 @@ TEST_F(DatabaseAcceptanceTest, TheRestoreTakesEachFileAsTheStartDoes) {
     writer.reset();
     std::vector<String> told;
     for (const TDialogRequest& r : script.Asked()) told.push_back(r.Text);
-    EXPECT_EQ(told, (std::vector<String>{TFrm_Backup::RestoreQuestion, c.RestoreAccepts ? "数据恢复成功!" : "数据恢复失败!"}));
+    const bool restored = told.size() == 2 && told[1] == "数据恢复成功!";
+    EXPECT_EQ(told, (std::vector<String>{TFrm_Backup::RestoreQuestion, restored ? "数据恢复成功!" : "数据恢复失败!"}));
     EXPECT_TRUE(after == before) << "the chosen file, and every file beside it, only read";
-    ASSERT_TRUE(Frm_Data->ADOConnection1->Connected());
-    if (c.RestoreAccepts) {
-      EXPECT_EQ(RenamedCustomers(), c.Renamed);
+    EXPECT_TRUE(Frm_Data->ADOConnection1->Connected());
+    if (restored) {
+      EXPECT_EQ(RenamedCustomers(), c.Renamed ? c.Renamed : "");
     } else {
       TADOQuery* q = Frm_Data->Qry_Str;
       Frm_Data->OpenQuery(q, "select count(*) from t_custom where CustName like '客户%'");
@@ -287,5 +279,28 @@ TEST_F(DatabaseAcceptanceTest, TheRestoreTakesEachFileAsTheStartDoes) {
     Frm_Data->ADOConnection1->Close();
     EXPECT_EQ(FolderNames(folder / "DataBase"), std::vector<String>{"kelm.mdb"}) << "nothing left beside the database";
     RenewApplication();
+    return restored;
+  }
+};
+
+// Every way the program takes a file as its database.
+struct TOpenPath {
+  const char* What;
+  bool (*Run)(const TFileCase&);
+};
+
+}  // namespace
+
+// Each kind of file through each path: the same outcome on every path, what the user is shown,
+// the names then listed, and every file's bytes before and after.
+TEST_F(DatabaseAcceptanceTest, TheStartAndTheRestoreTakeEachFileAlike) {
+  const TOpenPath paths[] = {{"the start", &DatabaseAcceptanceTest::StartOn},
+                             {"数据恢复", &DatabaseAcceptanceTest::RestoreFrom}};
+  for (const TFileCase& c : FileCases()) {
+    for (const TOpenPath& path : paths) {
+      SCOPED_TRACE(String(c.What) + " / " + path.What);
+      EXPECT_EQ(path.Run(c), c.Renamed != nullptr) << "accepted";
+      if (HasFatalFailure()) return;
+    }
   }
 }

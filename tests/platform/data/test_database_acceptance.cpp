@@ -6,6 +6,7 @@
 // or killed in the middle of its work (WriterProcess.h); refused kinds by the stock sqlite3
 // command. A table of files x paths.
 #include "DbFilesTestUtil.h"
+#include "FailingSqliteVfs.h"
 #include "FileSizeLimit.h"
 #include "StockSqliteFiles.h"
 #include "WriterProcess.h"
@@ -227,7 +228,9 @@ TEST(DatabaseAcceptance, EveryPathGivesTheSameFileTheSameAnswerAndLeavesItAsItWa
         continue;
       }
       EXPECT_EQ(said, "");
-      if (path.Result) EXPECT_EQ(path.Result(world, file), kind.Content);
+      if (path.Result) {
+        EXPECT_EQ(path.Result(world, file), kind.Content);
+      }
       if (!path.WritesTheFile) {
         EXPECT_TRUE(chosenAfter == chosenBefore) << "the file chosen is only read, and nothing is made beside it";
       } else {
@@ -235,5 +238,37 @@ TEST(DatabaseAcceptance, EveryPathGivesTheSameFileTheSameAnswerAndLeavesItAsItWa
       }
       EXPECT_EQ(StrayFiles(folder / "DataBase", {"kelm.mdb"}), std::vector<String>{});
     }
+  }
+}
+
+// Another program has begun to write the file (its write lock held, nothing written yet) and
+// ends its transaction while the open waits for it: the open then opens. It lets go at the first
+// refusal of a lock the open meets (the acceptance's look at who holds the file) or at the
+// second (the change to the write-ahead log, where SQLite answers at once without waiting).
+TEST(DatabaseAcceptance, AnOpenWaitsForAWriteLockLetGoWithinItsWait) {
+  for (int at : {1, 2}) {
+    SCOPED_TRACE("let go at refusal " + IntToStr(at));
+    TempFolder folder;
+    const String file = folder / "kelm.mdb";
+    MakeBackupLike(file);
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    int refused = 0;
+    String said;
+    {
+      TFailingSqliteVfs vfs;
+      vfs.OnBusyLock = [&] {
+        if (++refused == at) sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+      };
+      TADOConnection c(nullptr);
+      c.SetConnectionString(ConnectionStringFor(file));
+      said = MessageOf([&] { c.Open(); });
+      c.Close();
+    }
+    sqlite3_close(holder);
+    EXPECT_EQ(said, "");
+    EXPECT_GE(refused, at) << "the other program's lock was met";
+    EXPECT_EQ(TaggedContent(file), "old:3000");
   }
 }
