@@ -89,7 +89,7 @@ String FirstProgramTable() {
 }
 
 const std::vector<TFileCase>& FileCases() {
-  static const std::vector<TFileCase> cases = {
+  static std::vector<TFileCase> cases = {
       {"a backup as the program keeps one", [](const String& f, auto&) { MakeProgramBackup(f); }, "0", ""},
       {"a journal left by a writer killed in the middle of renaming every customer",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
@@ -148,16 +148,14 @@ const std::vector<TFileCase>& FileCases() {
        nullptr, kDamaged},
       {"a backup on a full disk", [](const String& f, auto&) { MakeProgramDatabase(f); }, nullptr,
        "磁盘空间不足。请删除不需要的文件，腾出磁盘空间，然后再试一次。", true},
-      {"an empty file", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::Empty, f), ""); }, nullptr,
-       "文件是空的，不是数据库文件。请用备份恢复数据库。"},
-      {"a text file", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NoDatabase, f), ""); }, nullptr,
-       "这不是数据库文件。请用备份恢复数据库。"},
-      {"a database without tables", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NoTables, f), ""); },
-       nullptr, kNoTables},
-      {"a database of a later format",
-       [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NewerFormat, f), ""); }, nullptr,
-       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
   };
+  // The kinds the stock sqlite3 command makes, with the reasons every open gives them.
+  static const bool withStock = [] {
+    for (const TStockRefusal& r : kStockRefusals)
+      cases.push_back({r.What, [k = r.Kind](const String& f, auto&) { ASSERT_EQ(MakeStockFile(k, f), ""); }, nullptr, r.Reason});
+    return true;
+  }();
+  (void)withStock;
   return cases;
 }
 

@@ -69,7 +69,7 @@ const char* const kAcceptDamaged = "数据库文件已损坏。请用备份恢�
 const char* const kAcceptInUse = "数据库正被其他程序使用。请关闭正在使用数据库的其他程序，然后再试一次。";
 
 const std::vector<TKind>& Kinds() {
-  static const std::vector<TKind> kinds = {
+  static std::vector<TKind> kinds = {
       {"a sound file", [](const String& f, auto&) { MakeBackupLike(f); }, "old:3000", nullptr},
       {"a journal a writer killed in the middle of an update of every row left",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
@@ -134,16 +134,14 @@ const std::vector<TKind>& Kinds() {
                 "sql='CREATE UNIQUE INDEX bulk_pad ON bulk(id)' WHERE name='bulk_pad'; PRAGMA writable_schema=OFF");
        },
        nullptr, kAcceptDamaged},
-      {"an empty file", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::Empty, f), ""); }, nullptr,
-       "文件是空的，不是数据库文件。请用备份恢复数据库。"},
-      {"a text file", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NoDatabase, f), ""); }, nullptr,
-       "这不是数据库文件。请用备份恢复数据库。"},
-      {"a database without tables", [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NoTables, f), ""); },
-       nullptr, kAcceptNoTables},
-      {"a database of a later format",
-       [](const String& f, auto&) { ASSERT_EQ(MakeStockFile(TStockFile::NewerFormat, f), ""); }, nullptr,
-       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
   };
+  // The kinds the stock sqlite3 command makes, with the reasons every open gives them.
+  static const bool withStock = [] {
+    for (const TStockRefusal& r : kStockRefusals)
+      kinds.push_back({r.What, [k = r.Kind](const String& f, auto&) { ASSERT_EQ(MakeStockFile(k, f), ""); }, nullptr, r.Reason});
+    return true;
+  }();
+  (void)withStock;
   return kinds;
 }
 
