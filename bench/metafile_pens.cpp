@@ -89,10 +89,10 @@ bool FillPieces(int Which) {
   return true;
 }
 
-// A fixed count of iterations: the pair's time is nearly all the peer's (some 2.5 s a run: its
-// 100,000 discs 1,000 wide, against a few milliseconds of ours, which fills the bitmap once),
-// while an iteration's time is ours alone, so running until ours added up to 2 s took hundreds
-// of iterations and more than a quarter of an hour.
+// A fixed count of iterations: the pair's time is nearly all the peer's (some 3.7 s of processor
+// time a run for its 200,000 pieces, against some 60 ms of ours, which fills the bitmap once),
+// while an iteration's time is ours alone: running until ours added up to 2 s took dozens of
+// iterations of 7.5 s each, and a run of five repetitions more than a quarter of an hour.
 void BM_WidePolylinePage(benchmark::State& state) {
   bench::MeasurePair(state, [] { return Play(0); }, [] { return FillPieces(0); }, {.CpuTime = true});
 }
