@@ -187,7 +187,7 @@ std::vector<TCostlyFigures> MeasureCostly() {
       if (output == costly_metafiles::kPage300 && c.Pixels) continue;
       std::tie(f.TimeToBound[output], f.Megabytes[output]) = DrawCostly(c, output, page);
       std::printf("%s (%.0f KB) %s: %.2f of its bound in time, %.1f MB%s\n", c.Name, double(c.Bytes.size()) / 1024,
-                  kOutputNames[output], f.TimeToBound[output], f.Megabytes[output], c.Cut[output] ? "; cut, as it should" : "");
+                  kOutputNames[output], f.TimeToBound[output], f.Megabytes[output], c.Cut ? "; cut, as it should" : "");
     }
     out.push_back(f);
   }

@@ -1,9 +1,9 @@
 #pragma once
 // Metafiles whose records are each small but ask much of the painter together, for the tests of
-// the player's cost bound and its benchmark, each with whether drawing it at its size passes
-// the bound of its bytes on the three outputs the tests draw on (a screen, a page of 300 dpi, a
-// PDF file of 600 dpi); and sound pictures that ask much of the output's pixels only, whole
-// at every size.
+// the player's cost bound and its benchmark, each with whether drawing it at its own size passes
+// the bound of its bytes (and so whether it is cut, on every output the tests draw it on: a
+// screen, a page of 300 dpi, a PDF file of 600 dpi); and sound pictures that ask much of the
+// output's pixels only, whole at every size.
 #include "MetafileWriter.h"
 
 #include <vector>
@@ -70,9 +70,8 @@ struct TCostly {
   const char* Name;
   String Bytes;
   int Side;  // the picture's width and height at 96 dpi
-  // Whether drawing it passes its bound (named in the errors) on the screen, the 300-dpi page,
-  // and in the 600-dpi PDF.
-  bool Cut[3];
+  // Whether drawing it at its own size passes its bound: cut, and named in the errors.
+  bool Cut;
   // Whether its work is the output's pixels: drawn on a page of ten times a screen's pixels it
   // takes ten times the time, as any drawing of as many pixels does (the tests draw it on the
   // screen and into the PDF).
@@ -88,42 +87,45 @@ inline std::vector<TCostly> Pictures() {
     for (int i = 0; i < 3000; ++i) w.Record(26, {i % 3 - 1, 1 - i % 3});
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 100, 100);
-    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), 100, {false, false, false}});
+    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), 100, false});
   }
   {
-    // The same region given to the painter again before each of 3,000 dots.
+    // The same region given to the painter again before each of 3,000 dots (on paper, the
+    // part of it each dot can reach).
     mw::TEmfWriter w;
     SelectManyRectangles(w, 4096);
     for (int i = 0; i < 3000; ++i) {
       w.Record(26, {i % 3 - 1, 1 - i % 3});
       w.Record(15, {i % 100, i % 97, 0});
     }
-    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), 100, {false, false, true}});
+    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), 100, false});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Pen(0, 32767, mw::Rgb(0, 0, 255)));
     PointsRecord(w, 4, Scattered(100000, 100, 0));
-    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), 100, {false, false, false}});
+    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), 100, false});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Brush(2, mw::Rgb(0, 160, 0), 5));  // a hatch: a pattern over every pixel
     for (int i = 0; i < 2000; ++i) w.Rectangle(0, 0, 101, 101);
-    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), 100, false, true});
   }
   {
     mw::TEmfWriter w;
     String bits;
     const String info = mw::Dib24(1, 1, [](int, int) { return mw::Rgb(200, 0, 200); }, &bits);
     for (int i = 0; i < 2000; ++i) w.Bitmap(0, 0, 100, 100, 1, 1, info, bits);
-    out.push_back({"2,000 one-pixel bitmaps stretched over the whole picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+    out.push_back({"2,000 one-pixel bitmaps stretched over the whole picture", w.Bytes(100, 100), 100, false, true});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Font(-100, 0, 400, u"Arial"));
     for (int i = 0; i < 500; ++i) w.Text(0, 0, u"WWWWWWWWWWWWWWWWWWWW");
-    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+    // Letters as high as the picture are filled as their outlines, the W's slanted edges each
+    // row apart: their time passes the bound.
+    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, true, true});
   }
   {
     // A clip path of one long polyline: its region, row by row, holds hundreds of rectangles
@@ -132,7 +134,7 @@ inline std::vector<TCostly> Pictures() {
     ClipToPath(w, Scattered(2821, 800), false, 5);
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 800, 800);
-    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, {true, true, true}});
+    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, true});
   }
   {
     // A clip path of 1,000 points far above and below the picture, each edge down across it
@@ -143,7 +145,7 @@ inline std::vector<TCostly> Pictures() {
     ClipToPath(w, far, false, 5);
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 800, 800);
-    out.push_back({"a clip path of 1,000 points far outside the picture", w.Bytes(800, 800), 800, {false, false, false}});
+    out.push_back({"a clip path of 1,000 points far outside the picture", w.Bytes(800, 800), 800, false});
   }
   {
     // Curves widened by a pen and made the clip, again and again (29 KB).
@@ -158,7 +160,7 @@ inline std::vector<TCostly> Pictures() {
       w.Record(67, {1});
       w.Rectangle(0, 0, 800, 800);
     }
-    out.push_back({"curves widened by a pen 20 wide made the clip 12 times", w.Bytes(800, 800), 800, {true, true, true}});
+    out.push_back({"curves widened by a pen 20 wide made the clip 12 times", w.Bytes(800, 800), 800, true});
   }
   {
     // A path widened by a dashed pen as wide as the picture, made the clip (1 KB).
@@ -171,7 +173,7 @@ inline std::vector<TCostly> Pictures() {
     w.Record(67, {5});
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 800, 800);
-    out.push_back({"curves widened by a dashed pen as wide as the picture made the clip", w.Bytes(800, 800), 800, {true, true, true}});
+    out.push_back({"curves widened by a dashed pen as wide as the picture made the clip", w.Bytes(800, 800), 800, true});
   }
   {
     // An alternating pen (a pixel on, a pixel off) under a turn (103 KB).
@@ -179,14 +181,14 @@ inline std::vector<TCostly> Pictures() {
     w.WorldTransform(0.866f, 0.5f, -0.5f, 0.866f, 400.f, 0.f);
     SelectExtPen(w, 8, 1, mw::Rgb(0, 0, 0));
     for (int i = 0; i < 850; ++i) PointsRecord(w, 4, Scattered(12, 800, i + 1));
-    out.push_back({"850 polylines of an alternating pen under a turn", w.Bytes(800, 800), 800, {false, false, false}});
+    out.push_back({"850 polylines of an alternating pen under a turn", w.Bytes(800, 800), 800, false});
   }
   {
     // A polyline of dashes and dots with a pen 32,767 wide (1 KB).
     mw::TEmfWriter w;
     SelectExtPen(w, 0x10000 | 3, 32767, mw::Rgb(0, 0, 255));
     PointsRecord(w, 4, Scattered(100, 800));
-    out.push_back({"a polyline of dashes and dots with a pen 32,767 wide", w.Bytes(800, 800), 800, {false, false, false}});
+    out.push_back({"a polyline of dashes and dots with a pen 32,767 wide", w.Bytes(800, 800), 800, false});
   }
   return out;
 }

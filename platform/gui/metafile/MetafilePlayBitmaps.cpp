@@ -312,9 +312,9 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
     if (!std::isfinite(v)) return;
   const QRectF src = Src.normalized().intersected(QRectF(Source.rect()));
   if (src.isEmpty()) return;
-  if (!AffordArea(box & QRectF(FReach), 4) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
+  if (!AffordArea(box & QRectF(FReach), 4, false) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
     return;
-  SyncClip();
+  if (!BeginDraw(-1, box)) return;
   const TRopMode& mode = RopModeOf(Byte((Rop >> 16) & 0xFF));
   QImage image = Source;
   QPainter::CompositionMode composition = mode.Raster;
@@ -357,8 +357,7 @@ void TRecordPlayer::PatBlt(const QRectF& Dest, std::uint32_t Rop) {
       if (FRaster) InvertOut(PolygonRegion(corners, Qt::OddEvenFill));
       return;
     case 0x5A:
-      if (!FRaster || !AffordArea(area.boundingRect() & QRectF(FReach), 4)) return;
-      SyncClip();
+      if (!FRaster || !AffordArea(area.boundingRect() & QRectF(FReach), 4, false) || !BeginDraw(-1, area.boundingRect())) return;
       FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       FPainterRop2 = -1;
       FPainter->fillPath(area, MakeBrush(*S.Brush));
@@ -411,8 +410,8 @@ void TRecordPlayer::GradientTriangle(const TPlayVertex& A, const TPlayVertex& B,
     return QColor(mix([](QRgb q) { return qRed(q); }), mix([](QRgb q) { return qGreen(q); }), mix([](QRgb q) { return qBlue(q); }));
   };
   auto at = [&](double u, double v) { return a + u * (b - a) + v * (c - a); };
-  if (!AffordArea(QPolygonF({a, b, c}).boundingRect() & QRectF(FReach), 4.0 * n * n)) return;
-  BeginDraw(R2_COPYPEN);
+  const QRectF box = QPolygonF({a, b, c}).boundingRect();
+  if (!AffordArea(box & QRectF(FReach), 4.0 * n * n, true) || !BeginDraw(R2_COPYPEN, box)) return;
   FPainter->setPen(Qt::NoPen);
   FPainterPenOf.reset();
   for (int i = 0; i < n; ++i)

@@ -400,7 +400,7 @@ void TRecordPlayer::MoveAlongText(QPointF Reference, double Width, const TTextPl
 void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face,
                                 const TTextPlace& Place, const TTextAdvances& A, const QRectF& Cell,
                                 const QPainterPath& Box) {
-  SyncClip();
+  if (!BeginDraw(-1, Place.Frame.mapRect(Cell))) return;
   // A text clipped to its box is drawn in a state of its own; any other puts back what it
   // changed by hand: on paper a painter's restore writes the whole state out at once, drawn
   // with or not.
