@@ -193,6 +193,101 @@ inline std::vector<TCostly> Pictures() {
   return out;
 }
 
+// Pictures for a table of outputs: drawn at their own size, at larger sizes (the part a
+// preview's window shows of them) and into a PDF, each is drawn whole, or cut at one record,
+// alike on every one. Each ends with a green square at its top left, an eighth of its width
+// wide, drawn last: it shows whether a play got to the end.
+struct TCutPicture {
+  const char* Name;
+  String Bytes;
+  int Width, Height;  // at 96 dpi
+  // The records it may be cut at (counted from 1, the header the first): one, or those where
+  // its estimates may put it; none (0, 0) when it is whole.
+  std::int64_t CutFrom, CutTo;
+};
+inline constexpr std::uint32_t kEndGreen = mw::Rgb(0, 200, 0);
+
+inline void EndWithGreenSquare(mw::TEmfWriter& W, int Width) {
+  W.Select(W.Pen(5, 0, 0));
+  W.Select(W.Brush(0, kEndGreen));
+  W.Rectangle(0, 0, Width / 8, Width / 8);
+}
+
+inline std::vector<TCutPicture> CutPictures() {
+  std::vector<TCutPicture> out;
+  {
+    // A geometric pen one unit wide, dotted, along a polyline of 200 points: a pixel wide at its
+    // own size, wider at every larger one, its dots pieces of their own.
+    mw::TEmfWriter w;
+    SelectExtPen(w, 0x10000 | 2, 1, mw::Rgb(0, 0, 0));
+    PointsRecord(w, 4, Scattered(200, 120));
+    EndWithGreenSquare(w, 160);
+    out.push_back({"a dotted geometric pen one unit wide", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
+    // A clip path of seven slanted bars, hatches filled under it: a region of a rectangle for
+    // each bar in each row, thousands of them at a large size.
+    mw::TEmfWriter w;
+    w.Record(59, String());  // BEGINPATH
+    std::vector<std::vector<mw::TPoint16>> bars;
+    for (int i = 0; i < 7; ++i) bars.push_back({{i * 22 - 40, 0}, {i * 22 - 30, 0}, {i * 22 + 70, 120}, {i * 22 + 60, 120}});
+    w.PolyPolygon(bars);
+    w.Record(60, String());  // ENDPATH
+    w.Record(67, {5});       // SELECTCLIPPATH, RGN_COPY
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(200, 0, 0), 3));
+    for (int i = 0; i < 20; ++i) w.Rectangle(0, 0, 161, 121);
+    w.Record(75, {0, 5});  // EXTSELECTCLIPRGN of no region: no clip
+    EndWithGreenSquare(w, 160);
+    out.push_back({"a clip path of seven slanted bars over hatches", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
+    mw::TEmfWriter w;
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 4));
+    for (int i = 0; i < 400; ++i) w.Ellipse(i % 40, i % 30, 160 - i % 25, 120 - i % 20);
+    EndWithGreenSquare(w, 160);
+    out.push_back({"400 hatched ellipses", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
+    // A clip path whose region would hold more rectangles than a clip may: cut at its
+    // SELECTCLIPPATH, the fifth record.
+    mw::TEmfWriter w;
+    ClipToPath(w, Scattered(2821, 800), false, 5);
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    w.Rectangle(0, 0, 800, 800);
+    EndWithGreenSquare(w, 800);
+    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, 800, 5, 5});
+  }
+  {
+    // Hatches over the whole of a large picture, more than its bytes may pay for at its own
+    // size: cut among them (records 6 to 705, after the pen and the brush).
+    mw::TEmfWriter w;
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 5));
+    for (int i = 0; i < 700; ++i) w.Rectangle(0, 0, 801, 801);
+    EndWithGreenSquare(w, 800);
+    out.push_back({"700 hatched rectangles over 800 x 800 pixels", w.Bytes(800, 800), 800, 800, 7, 705});
+  }
+  {
+    // A bitmap of run lengths claiming 4,000 x 4,000 pixels in two bytes: the 64 MB its pixels
+    // take is past the 32 MB a small picture may hold. Cut at that record, the sixth.
+    mw::TEmfWriter w;
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 1));  // records 2, 3
+    w.Rectangle(10, 10, 150, 110);                 // 4
+    String info;
+    for (std::int64_t v : {40, 4000, 4000}) mw::Put32(info, v);
+    mw::Put16(info, 1);
+    mw::Put16(info, 8);
+    for (std::int64_t v : {1, 2, 0, 0, 1, 0}) mw::Put32(info, v);
+    mw::Put32(info, 0x0000FF);
+    w.Rectangle(20, 20, 140, 100);                                       // 5
+    w.Bitmap(0, 0, 160, 120, 4000, 4000, info, String("\0\1", 2));     // 6
+    EndWithGreenSquare(w, 160);
+    out.push_back({"a bitmap of run lengths claiming 16 million pixels", w.Bytes(160, 120), 160, 120, 6, 6});
+  }
+  return out;
+}
+
 // Sound pictures whose work is the output's pixels: whole at their size, and as whole at
 // every size and resolution, however many pixels that is.
 inline std::vector<std::pair<const char*, String>> SoundPictures() {

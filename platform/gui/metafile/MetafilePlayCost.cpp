@@ -62,10 +62,11 @@ constexpr TWork kVectorElement{3000, 0, 30};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
-// of a glyph's outline when it is filled as one. An outline filled smoothed takes a few
-// nanoseconds for each pixel of its em square and microseconds for each row of it where its
-// edges run slanted (a W of 1,000 pixels about 6 ms, an H a twentieth of it).
-constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 3, kOutlineRow = 3000;
+// of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
+// fill does for each pixel of its em square, and microseconds for each row of it where its
+// edges run slanted (a W of 100 pixels takes about 400 µs played, an H a seventh of it; a W of
+// 1,000 pixels 6 ms, an H 0.3 ms).
+constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25, kOutlineRow = 4000;
 // Glyphs larger than this (pixels) are rasterised outside the glyph cache, each time.
 constexpr double kCachedEm = 64;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
