@@ -123,9 +123,7 @@ inline std::vector<TCostly> Pictures() {
     mw::TEmfWriter w;
     w.Select(w.Font(-100, 0, 400, u"Arial"));
     for (int i = 0; i < 500; ++i) w.Text(0, 0, u"WWWWWWWWWWWWWWWWWWWW");
-    // Letters as high as the picture are filled as their outlines, the W's slanted edges each
-    // row apart: their time passes the bound.
-    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, true, true});
+    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, false, true});
   }
   {
     // A clip path of one long polyline: its region, row by row, holds hundreds of rectangles

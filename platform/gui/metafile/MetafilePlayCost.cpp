@@ -11,11 +11,11 @@
 // it ends; everywhere, the rectangles of the regions made.
 //
 // Where a picture is cut is decided once, whatever draws it: the charge pass plays its records
-// at its own size (96 dpi), on pixels, drawing nothing, with memory counted as work at the rate
-// that makes 2 MB cost as much as 50 ms; a picture may cost 50 ms for each kilobyte of its file
-// (and every picture what one of 16 KB may). The first drawing that would pass that bound cuts
-// the picture at its record: every play plays the records before it, none after, and names the
-// picture (a picture whole at its own size is whole at every size, on every device).
+// at its own size (96 dpi), on pixels, drawing nothing; a picture may take 50 ms of time, and
+// hold 2 MB of memory at once, for each kilobyte of its file (and every picture what one of
+// 16 KB may). The first drawing that would pass either bound cuts the picture at its record:
+// every play plays the records before it, none after, and names the picture (a picture whole
+// at its own size is whole at every size, on every device).
 //
 // A play then charges the same estimates in its own device's pixels, against that device's own
 // bounds: its memory within kDeviceMemory whatever the picture and the size (a clip the painter
@@ -305,14 +305,17 @@ TWork TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
 
 bool TRecordPlayer::AffordPixels(std::int64_t Pixels) { return Afford(kBitmapPixel * double(std::max<std::int64_t>(Pixels, 0))); }
 
-bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em) {
+bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell) {
   const double n = double(std::max<qsizetype>(Glyphs, 0));
   const bool outlines = Em > kCachedEm;
   if (!FRaster) return Afford(kVectorElement * (n * (outlines ? kOutlineElements : 1)));
   TWork w{kText + n * kGlyph};
   if (outlines) {
+    // Every glyph's outline is made; those of the part of the cell beyond the reach are passed
+    // over by the rasteriser, the rest filled.
+    const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
     const double area = std::min(Em * Em, AreaOf(QRectF(FReach))), rows = std::min(Em, double(FReach.height()));
-    w += (kRasterElement * kOutlineElements + TWork{area * kOutlinePixel + rows * kOutlineRow}) * n;
+    w += kRasterElement * (kOutlineElements * n) + TWork{(area * kOutlinePixel + rows * kOutlineRow) * filled};
   }
   w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kPatternPixel);
   return Afford(w);

@@ -251,7 +251,8 @@ public:
   // (a rectangle of a picture of a million of them passes here once each).
   bool AffordArea(const QRect& Out, double Elements, bool Solid);
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
-  bool AffordGlyphs(qsizetype Glyphs, double Em);
+  // Glyphs of an em of Em out pixels in a cell Cell (out pixels).
+  bool AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell);
   // Work of a drawing, to be charged together: a path filled with Brush (the brush selected
   // when none is given); a path stroked with a pen (QPen::NoPen: none); a path widened by the
   // pen selected (its outline made).

@@ -465,6 +465,6 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   // Glyph numbers are no text to find.
   if (FTexts && !glyphNumbers)
     FTexts->push_back(TKeptText{text, face.Font.families().value(0, face.Font.family()), place.Frame.mapRect(cell)});
-  if (!FPainter || !Reaches(place.Frame.mapRect(cell)) || !AffordGlyphs(text.size(), place.DrawnEm)) return;
+  if (!FPainter || !Reaches(place.Frame.mapRect(cell)) || !AffordGlyphs(text.size(), place.DrawnEm, place.Frame.mapRect(cell))) return;
   DrawTextRun(Run, text, face, place, advances, cell, box);
 }
