@@ -272,14 +272,8 @@ inline std::vector<TCutPicture> CutPictures() {
     mw::TEmfWriter w;
     w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 1));  // records 2, 3
     w.Rectangle(10, 10, 150, 110);                 // 4
-    String info;
-    for (std::int64_t v : {40, 4000, 4000}) mw::Put32(info, v);
-    mw::Put16(info, 1);
-    mw::Put16(info, 8);
-    for (std::int64_t v : {1, 2, 0, 0, 1, 0}) mw::Put32(info, v);
-    mw::Put32(info, 0x0000FF);
-    w.Rectangle(20, 20, 140, 100);                                       // 5
-    w.Bitmap(0, 0, 160, 120, 4000, 4000, info, String("\0\1", 2));     // 6
+    w.Rectangle(20, 20, 140, 100);                                                              // 5
+    w.Bitmap(0, 0, 160, 120, 4000, 4000, mw::RunLengthInfo(4000, 4000), String("\0\1", 2));  // 6
     EndWithGreenSquare(w, 160);
     out.push_back({"a bitmap of run lengths claiming 16 million pixels", w.Bytes(160, 120), 160, 120, 6, 6});
   }

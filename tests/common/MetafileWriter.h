@@ -61,6 +61,18 @@ template <class F> String Dib24(int W, int H, F Pixel, String* Bits) {
   return info;
 }
 
+// A BITMAPINFOHEADER of 8-bit run lengths (RLE8) claiming W × H pixels, its one colour red: with
+// an end of bitmap at once for its bits, it asks for pixels its bytes never hold.
+inline String RunLengthInfo(int W, int H) {
+  String info;
+  for (std::int64_t v : {std::int64_t(40), std::int64_t(W), std::int64_t(H)}) Put32(info, v);
+  Put16(info, 1);
+  Put16(info, 8);
+  for (std::int64_t v : {1, 2, 0, 0, 1, 0}) Put32(info, v);
+  Put32(info, 0x0000FF);
+  return info;
+}
+
 // The calls both formats take. Objects are made into the slot a writer chooses and selected by
 // what the making call answered.
 class TMetaWriter {

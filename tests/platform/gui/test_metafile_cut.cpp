@@ -664,20 +664,17 @@ std::map<std::uint8_t, TCutWmfKind> CutWmfKinds() {
   };
   state(U_WMR_CREATEPALETTE, [palette](W& w) { palette(w); });
   state(U_WMR_SELECTPALETTE, [palette](W& w) { palette(w); });
-  state(U_WMR_SETPALENTRIES, [palette](W& w) {
-    palette(w);
-    U_PLTNTRY entry = U_PLTNTRY_set(colorref3_set(255, 0, 0));
-    U_PALETTE* pal = U_PLTENTRY_set(0, 1, &entry);
-    CutWmf(w, U_WMRSETPALENTRIES_set(pal));
-    std::free(pal);
-  });
-  state(U_WMR_ANIMATEPALETTE, [palette](W& w) {
-    palette(w);
-    U_PLTNTRY entry = U_PLTNTRY_set(colorref3_set(255, 0, 0));
-    U_PALETTE* pal = U_PLTENTRY_set(0, 1, &entry);
-    CutWmf(w, U_WMRANIMATEPALETTE_set(pal));
-    std::free(pal);
-  });
+  // The palette's first entry changed, by SETPALENTRIES or ANIMATEPALETTE.
+  using TPaletteChange = char* (*)(U_PALETTE*);
+  for (const auto& [function, change] : {std::pair<int, TPaletteChange>{U_WMR_SETPALENTRIES, [](U_PALETTE* P) { return U_WMRSETPALENTRIES_set(P); }},
+                                         std::pair<int, TPaletteChange>{U_WMR_ANIMATEPALETTE, [](U_PALETTE* P) { return U_WMRANIMATEPALETTE_set(P); }}})
+    state(function, [palette, change](W& w) {
+      palette(w);
+      U_PLTNTRY entry = U_PLTNTRY_set(colorref3_set(255, 0, 0));
+      U_PALETTE* pal = U_PLTENTRY_set(0, 1, &entry);
+      CutWmf(w, change(pal));
+      std::free(pal);
+    });
   state(U_WMR_RESIZEPALETTE, [palette](W& w) {
     palette(w);
     CutWmf(w, U_WMRRESIZEPALETTE_set(4));

@@ -65,13 +65,7 @@ std::vector<std::pair<String, String>> AskingTooMuch() {
   {
     // Run-length pixels (RLE8) for 16000 × 16000 pixels: an end of bitmap at once.
     mw::TEmfWriter w;
-    String info;
-    for (std::int64_t v : {40, 16000, 16000}) mw::Put32(info, v);
-    mw::Put16(info, 1);
-    mw::Put16(info, 8);
-    for (std::int64_t v : {1, 2, 0, 0, 1, 0}) mw::Put32(info, v);
-    mw::Put32(info, 0x0000FF);
-    w.Bitmap(0, 0, 100, 100, 16000, 16000, info, String("\0\1", 2));
+    w.Bitmap(0, 0, 100, 100, 16000, 16000, mw::RunLengthInfo(16000, 16000), String("\0\1", 2));
     files.emplace_back("run-length pixels for 256 million pixels", w.Bytes(100, 100));
   }
   {
