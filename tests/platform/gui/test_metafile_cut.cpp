@@ -324,12 +324,14 @@ struct TCutRegion {
   ~TCutRegion() { std::free(Data); }
 };
 
-// A picture for a record type: what it writes before the rectangle it may end with, and whether
-// the record draws by itself (else the rectangle shows what it set).
-struct TCutKind {
+// A picture for a record type: what it writes before the rectangle and text it may end with,
+// and whether the record draws by itself (else they show what it set).
+template <class W> struct TCutKindOf {
   bool Draws;
-  std::function<void(mw::TEmfWriter&)> Emf;
+  std::function<void(W&)> Write;
 };
+using TCutKind = TCutKindOf<mw::TEmfWriter>;
+using TCutWmfKind = TCutKindOf<mw::TWmfWriter>;
 
 std::map<std::uint32_t, TCutKind> CutEmfKinds() {
   using W = mw::TEmfWriter;
@@ -610,10 +612,6 @@ std::map<std::uint32_t, TCutKind> CutEmfKinds() {
 }
 
 // The same for the WMF functions the player plays (by their low byte).
-struct TCutWmfKind {
-  bool Draws;
-  std::function<void(mw::TWmfWriter&)> Wmf;
-};
 
 // A blue 4 x 4 bitmap of 16-bit colours, in the older form of a WMF blit's source.
 U_BITMAP16* CutBitmap16() {
@@ -806,45 +804,21 @@ TCutPlays CutPlays(const String& Bytes) {
   return out;
 }
 
-// Each EMF record type the player plays, in a picture that draws with it: with its bound the
-// picture draws something; with a bound of nothing it draws nothing at all and is named, cut at
-// a record after its header. A type the player plays that has no picture here fails the test:
-// a type played later must come with one.
-TEST(MetafileCut, EveryEmfRecordThePlayerPlaysDrawsNothingWithABoundOfNothing) {
-  const std::map<std::uint32_t, TCutKind> kinds = CutEmfKinds();
-  int played = 0;
-  for (std::uint32_t type = U_EMR_MIN; type <= U_EMR_MAX; ++type) {
-    if (!EmfPlayOf(type)) continue;
-    ++played;
-    SCOPED_TRACE(U_emr_names(type));
-    const auto kind = kinds.find(type);
-    ASSERT_NE(kind, kinds.end()) << "no picture for a type the player plays";
-    mw::TEmfWriter w;
+// The picture of each record type the player plays (Played, each named by Name), with its
+// bound and with a bound of nothing: with its bound it draws something; with a bound of
+// nothing it draws nothing at all and is named, cut at FirstRecord (counted as the messages
+// count) or after it. A type played with no picture fails, and so does a picture of a type not
+// played: a type played later must come with one.
+template <class W, class TKey>
+void CutEveryKindWithNothing(const std::map<TKey, TCutKindOf<W>>& Kinds, const std::vector<TKey>& Played,
+                             std::int64_t FirstRecord, const std::function<String(TKey)>& Name) {
+  for (const TKey type : Played) {
+    SCOPED_TRACE(Name(type));
+    const auto kind = Kinds.find(type);
+    ASSERT_NE(kind, Kinds.end()) << "no picture for a type the player plays";
+    W w;
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
-    kind->second.Emf(w);
-    if (!kind->second.Draws) w.Rectangle(30, 30, 130, 70);
-    const TCutPlays plays = CutPlays(w.Bytes(160, 100));
-    ASSERT_EQ(plays.Error, "");
-    EXPECT_FALSE(CutBlank(plays.Bound));
-    EXPECT_TRUE(CutBlank(plays.Nothing));
-    EXPECT_TRUE(plays.NothingCost.OverBound);
-    EXPECT_GE(plays.NothingCost.CutAt, 2);
-  }
-  EXPECT_EQ(std::size_t(played), kinds.size()) << "a picture for a type the player does not play";
-}
-
-TEST(MetafileCut, EveryWmfRecordThePlayerPlaysDrawsNothingWithABoundOfNothing) {
-  const std::map<std::uint8_t, TCutWmfKind> kinds = CutWmfKinds();
-  int played = 0;
-  for (int function = 1; function <= 0xFF; ++function) {
-    if (!WmfPlayOf(std::uint16_t(function))) continue;
-    ++played;
-    SCOPED_TRACE(function);
-    const auto kind = kinds.find(std::uint8_t(function));
-    ASSERT_NE(kind, kinds.end()) << "no picture for a function the player plays";
-    mw::TWmfWriter w;
-    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
-    kind->second.Wmf(w);
+    kind->second.Write(w);
     if (!kind->second.Draws) {
       w.Rectangle(30, 30, 130, 70);
       w.Text8(40, 40, "Hi");
@@ -854,9 +828,24 @@ TEST(MetafileCut, EveryWmfRecordThePlayerPlaysDrawsNothingWithABoundOfNothing) {
     EXPECT_FALSE(CutBlank(plays.Bound));
     EXPECT_TRUE(CutBlank(plays.Nothing));
     EXPECT_TRUE(plays.NothingCost.OverBound);
-    EXPECT_GE(plays.NothingCost.CutAt, 1);
+    EXPECT_GE(plays.NothingCost.CutAt, FirstRecord);
   }
-  EXPECT_EQ(std::size_t(played), kinds.size()) << "a picture for a function the player does not play";
+  EXPECT_EQ(Played.size(), Kinds.size()) << "a picture for a type the player does not play";
+}
+
+TEST(MetafileCut, EveryEmfRecordThePlayerPlaysDrawsNothingWithABoundOfNothing) {
+  std::vector<std::uint32_t> played;
+  for (std::uint32_t type = U_EMR_MIN; type <= U_EMR_MAX; ++type)
+    if (EmfPlayOf(type)) played.push_back(type);
+  CutEveryKindWithNothing<mw::TEmfWriter, std::uint32_t>(CutEmfKinds(), played, 2, [](std::uint32_t T) { return String(U_emr_names(T)); });
+}
+
+TEST(MetafileCut, EveryWmfRecordThePlayerPlaysDrawsNothingWithABoundOfNothing) {
+  std::vector<std::uint8_t> played;
+  for (int function = 1; function <= 0xFF; ++function)
+    if (WmfPlayOf(std::uint16_t(function))) played.push_back(std::uint8_t(function));
+  CutEveryKindWithNothing<mw::TWmfWriter, std::uint8_t>(CutWmfKinds(), played, 1,
+                                                        [](std::uint8_t F) { return std::to_string(int(F)); });
 }
 
 }  // namespace
