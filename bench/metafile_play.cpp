@@ -163,7 +163,6 @@ std::pair<double, double> DrawCostly(const costly_metafiles::TCostly& C, costly_
   const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-costly-" + std::to_string(::getpid()) + ".pdf");
   std::vector<double> ms;
   long long rise = 0;
-  double bound = 0;
   for (int run = 0; run < 3; ++run) {
     // Read anew each run: a picture cut once is cut again.
     const auto records = TMetafileRecords::Read(TBytes(C.Bytes.begin(), C.Bytes.end()));
@@ -178,17 +177,17 @@ std::pair<double, double> DrawCostly(const costly_metafiles::TCostly& C, costly_
         writer.setResolution(600);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         QPainter p(&writer);
-        bound = records->RenderCosted(p, target).Bound;
+        records->RenderCosted(p, target);
       } else {
         QPainter p(Output == costly_metafiles::kScreen ? &screen : &Page);
-        bound = records->RenderCosted(p, target).Bound;
+        records->RenderCosted(p, target);
       }
     });
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::filesystem::remove(pdf);
   std::sort(ms.begin(), ms.end());
-  return {ms[1] * 1e6 / bound, double(std::max(0LL, rise)) / 1048576};
+  return {ms[1] * 1e6 / PlayBound(C.Bytes.size()), double(std::max(0LL, rise)) / 1048576};
 }
 
 std::vector<TCostlyFigures> MeasureCostly() {

@@ -202,14 +202,17 @@ double TRecordPlayer::ClippedRowWork(double Rows, double Rate) const {
   return Rows * FClipSpans * (Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan);
 }
 
+TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool Solid) const {
+  const double rate = PixelRate(Solid);
+  TWork w = PixelWork(Width * Height, 0, rate) + kRasterElement * Elements;
+  w.Time += kDrawing + Height * kAreaRow + ClippedRowWork(Height, rate);
+  return w;
+}
+
 bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
   if (!FRaster) return Afford(kVectorElement * Elements);
   const QRectF r = Out.normalized() & QRectF(FReach);
-  const double rate = PixelRate(Solid);
-  TWork w = PixelWork(AreaOf(r), 0, rate) + kRasterElement * Elements;
-  w.Time += kDrawing + r.height() * kAreaRow;
-  w.Time += ClippedRowWork(r.height(), rate);
-  return Afford(w);
+  return Afford(r.isValid() ? BoxWork(r.width(), r.height(), Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
 
 bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
@@ -219,12 +222,7 @@ bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
   const int left = std::max(Out.left(), FReach.left()), top = std::max(Out.top(), FReach.top());
   const int right = std::min(Out.right(), FReach.right()) + 1, bottom = std::min(Out.bottom(), FReach.bottom()) + 1;
   const bool overlap = right > left && bottom > top;
-  const double width = overlap ? right - left : 0, height = overlap ? bottom - top : 0;
-  const double rate = PixelRate(Solid);
-  TWork w = PixelWork(width * height, 0, rate) + kRasterElement * Elements;
-  w.Time += kDrawing + height * kAreaRow;
-  w.Time += ClippedRowWork(height, rate);
-  return Afford(w);
+  return Afford(overlap ? BoxWork(right - left, bottom - top, Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
 
 TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) const {

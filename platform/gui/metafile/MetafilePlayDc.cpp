@@ -669,8 +669,9 @@ namespace {
 // of its rows (a region of slanted bars at a large size would take gigabytes); given as the
 // outline of its rectangles, for the spans the rows have. The room of a span, a row's.
 constexpr double kClipSpanRoom = 12, kClipRowRoom = 16;
-// A region given to the painter as it is, while the room it makes stays within this.
-constexpr double kRegionClipRoom = 8 << 20;
+// A region given to the painter as it is, while the room it makes (its spans written, the rest
+// only reserved) stays within this.
+constexpr double kRegionClipRoom = 64 << 20;
 // On paper, a clip of more rectangles than this goes as the part a drawing can reach.
 constexpr int kFewClipRects = 16;
 
@@ -694,10 +695,14 @@ bool TRecordPlayer::SyncClip(const QRectF& Box) {
   const bool narrowed = !FRaster && S.Clipped && S.Clip.rectCount() > kFewClipRects &&
                         !Box.toAlignedRect().contains(S.Clip.boundingRect());
   if (!FClipStale && !narrowed) return true;
+  // Rectangles beyond the device (on paper, beyond what the drawing can reach) clip nothing
+  // there: given, they would only take room.
   QRegion clip = S.Clip;
-  if (narrowed) {
+  QRect within = FDeviceBounds;
+  if (narrowed) within &= Box.toAlignedRect().adjusted(-1, -1, 1, 1);
+  if (S.Clipped && !within.contains(S.Clip.boundingRect())) {
     if (!Afford(RegionWork(S.Clip.rectCount(), S.Clip.rectCount()))) return false;
-    clip = S.Clip.intersected(Box.toAlignedRect().adjusted(-1, -1, 1, 1));
+    clip = S.Clip.intersected(within);
   }
   FClipStale = false;
   if (S.Clipped == FPainterClipped && (!S.Clipped || clip == FPainterClip)) return true;

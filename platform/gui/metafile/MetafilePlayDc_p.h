@@ -459,6 +459,8 @@ private:
   // Pixel work: Area pixels touched of a brush or pen that costs Rate each, Rows rows crossed
   // (out).
   TWork PixelWork(double Area, double Rows, double Rate) const;
+  // A box of out pixels filled (Elements elements of an outline), solid or not.
+  TWork BoxWork(double Width, double Height, double Elements, bool Solid) const;
   // What a pixel costs with a solid colour (or a tile, a gradient, a bitmap) and the mix mode
   // in force; the clip's spans Rows rows of a drawing cross, blended apart.
   double PixelRate(bool Solid) const;

@@ -52,8 +52,9 @@ struct TMetafileBoundFlag {
   String Why() const;
 };
 
-// A metafile read and checked once; played onto any painter (immutable after Read, so any
-// number of threads may play it at once).
+// A metafile read and checked once; played onto any painter (immutable after Read but for the
+// cut the first play decides, kept atomically: plays deciding it at once decide the same, so
+// any number of threads may play it at once).
 class TMetafileRecords : public TKeptDrawing {
 public:
   // Reads and checks every record of Data (bounded by its bytes); never throws for bad data.
