@@ -20,7 +20,10 @@
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
 // bars) played at its own size onto a bitmap: the median time of three plays against the work
 // the charge pass charged for it (goal 1.5 x: what a picture is cut by is what it takes). And
-// the pictures the tests draw on every output, at their own size, 2, 4 and 12.5 times it (a
+// the pictures the tests draw on every output, with others of the kinds users found cut or held
+// differently by device and zoom (a dotted pen a unit wide, clip paths of 4 and 7 slanted bars,
+// 4,156 hatched ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles),
+// at their own size, 2, 4 and 12.5 times it (a
 // preview's window of at most 1000 pixels a side) and into a PDF of 600 dpi: their time
 // against their bound for as many pixels as the output shows (goal 8 x, what a device may
 // take), and the memory's rise (goal 300 MB).
@@ -402,12 +405,51 @@ struct TOutputFigure {
   double TimeToBound, Megabytes;
 };
 
-// The pictures the tests draw on every output: each output's median time against the
-// picture's bound for as many pixels as it shows, and the memory's rise.
+// A clip path of Bars slanted bars over the picture, hatched rectangles filled under it.
+String SlantedBarsClip(int Bars, int Fills) {
+  mw::TEmfWriter w;
+  w.Record(59, String());
+  std::vector<std::vector<mw::TPoint16>> bars;
+  for (int i = 0; i < Bars; ++i) bars.push_back({{i * 40, 0}, {i * 40 + 20, 0}, {i * 40 + 220, 240}, {i * 40 + 200, 240}});
+  w.PolyPolygon(bars);
+  w.Record(60, String());
+  w.Record(67, {5});
+  w.Select(w.Brush(2, mw::Rgb(200, 0, 0), 3));
+  for (int i = 0; i < Fills; ++i) w.Rectangle(0, 0, 321, 241);
+  return w.Bytes(320, 240);
+}
+
+// Pictures of the kinds users found cut or held differently by device and zoom, beside the
+// tests' pictures: a dotted pen a unit wide, clip paths of slanted bars, thousands of hatched
+// ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles.
+std::vector<costly_metafiles::TCutPicture> OutputPictures() {
+  namespace cm = costly_metafiles;
+  std::vector<cm::TCutPicture> out = cm::CutPictures();
+  {
+    mw::TEmfWriter w;
+    cm::SelectExtPen(w, 0x10000 | 2, 1, mw::Rgb(0, 0, 0));
+    cm::PointsRecord(w, 4, cm::Scattered(50, 240));
+    out.push_back({"a dotted pen a unit wide along 50 points", w.Bytes(320, 240), 320, 240, 0, 0});
+  }
+  out.push_back({"a clip path of 7 slanted bars over a hatch", SlantedBarsClip(7, 1), 320, 240, 0, 0});
+  out.push_back({"a clip path of 4 slanted bars over 20 hatches", SlantedBarsClip(4, 20), 320, 240, 0, 0});
+  {
+    mw::TEmfWriter w;
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 4));
+    for (int i = 0; i < 4156; ++i) w.Ellipse(i % 100, i % 80, 320 - i % 60, 240 - i % 50);
+    out.push_back({"4,156 hatched ellipses", w.Bytes(320, 240), 320, 240, 0, 0});
+  }
+  for (const auto& [name, bytes] : DrawingKinds())
+    if (std::strstr(name, "XOR") || std::strstr(name, "2,116")) out.push_back({name, bytes, 320, 240, 0, 0});
+  return out;
+}
+
+// The pictures the tests draw on every output and those above: each output's median time
+// against the picture's bound for as many pixels as it shows, and the memory's rise.
 std::vector<TOutputFigure> MeasureOutputs() {
   std::vector<TOutputFigure> out;
   const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-cut-" + std::to_string(::getpid()) + ".pdf");
-  for (const costly_metafiles::TCutPicture& p : costly_metafiles::CutPictures()) {
+  for (const costly_metafiles::TCutPicture& p : OutputPictures()) {
     const auto records = TMetafileRecords::Read(TBytes(p.Bytes.begin(), p.Bytes.end()));
     const double own = double(p.Width) * p.Height, bound = PlayBound(p.Bytes.size());
     for (const double scale : {1.0, 2.0, 4.0, 12.5, 0.0}) {
@@ -434,7 +476,8 @@ std::vector<TOutputFigure> MeasureOutputs() {
       const std::string where = scale == 0 ? "into a 600-dpi PDF" : "at " + std::to_string(scale).substr(0, 4) + " x";
       out.push_back({std::string(p.Name) + ", " + where, ms * 1e6 / (bound * std::max(1.0, shown / own)),
                      double(std::max(0LL, rise)) / 1048576});
-      std::printf("%s %s: %.0f ms, %.1f MB\n", p.Name, where.c_str(), ms, out.back().Megabytes);
+      std::printf("%s (%zu bytes) %s: %.0f ms, %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms, out.back().Megabytes,
+                  records->PlayedInPart().empty() ? "" : ("; " + records->PlayedInPart()).c_str());
     }
   }
   std::filesystem::remove(pdf);

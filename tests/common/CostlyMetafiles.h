@@ -6,11 +6,28 @@
 // output's pixels only, whole at every size.
 #include "MetafileWriter.h"
 
+#include "core/UserTexts.h"
+
+#include <cctype>
 #include <vector>
 
 namespace costly_metafiles {
 
 namespace mw = metafile_writer;
+
+// Whether Message names a picture cut where its own size cuts it (SMetafileOverBound, with the
+// record, whichever it is).
+inline bool NamesCut(const String& Message) {
+  const String text = SMetafileOverBound;
+  const std::size_t hole = text.find("%d");
+  const String head = text.substr(0, hole), tail = text.substr(hole + 2);
+  for (std::size_t at = Message.find(head); at != String::npos; at = Message.find(head, at + 1)) {
+    std::size_t end = at + head.size();
+    while (end < Message.size() && std::isdigit(static_cast<unsigned char>(Message[end]))) ++end;
+    if (end > at + head.size() && Message.compare(end, tail.size(), tail) == 0) return true;
+  }
+  return false;
+}
 
 // An EMF clip region of Count one-pixel-high rectangles down the picture (EXTSELECTCLIPRGN,
 // RGN_COPY).
@@ -337,6 +354,26 @@ inline std::vector<std::pair<const char*, String>> SoundPictures() {
     out.emplace_back("an elliptic clip path over hatches, dashes and a wide line", w.Bytes(320, 240));
   }
   return out;
+}
+
+// Text in fonts far larger than the picture (glyphs of 2,000 to 6,000 units in a picture of
+// 600 x 400), each record a line of Chinese characters over the picture, about Kilobytes long:
+// every glyph is filled as its outline, each larger than the picture itself. A picture of this
+// kind (120 KB) once held a designer's window for minutes. Side: the picture's width and
+// height, when not 600 x 400 (a square of 2,000 has every glyph in view fill its rows, and is
+// past its bound at its own size).
+inline String HugeTextEmf(int Kilobytes = 120, int Height = 2000, int Side = 0) {
+  mw::TEmfWriter w;
+  const int fonts[] = {w.Font(-Height, 0, 400, u"宋体"), w.Font(-2 * Height, 0, 700, u"宋体"), w.Font(-3 * Height, 0, 400, u"宋体")};
+  w.BkMode(1);
+  w.TextColour(mw::Rgb(0, 0, 160));
+  const std::u16string line = u"合同管理软件客户名称联系电话地址金额合计";
+  // A record of 20 characters takes 124 bytes.
+  for (int i = 0; i < Kilobytes * 1024 / 124; ++i) {
+    if (i % 8 == 0) w.Select(fonts[(i / 8) % 3]);
+    w.Text(-300 * (i % 5), -1000 + 120 * (i % 23), line);
+  }
+  return Side > 0 ? w.Bytes(Side, Side) : w.Bytes(600, 400);
 }
 
 }  // namespace costly_metafiles

@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "core/UserTexts.h"
+#include "gui/Background.h"
 #include "gui/GdiDC.h"
 
 #include "gui/metafile/MetafilePlayDc_p.h"
@@ -373,11 +374,18 @@ bool TMetafileRecords::Cut(TCut& Out) const {
   return true;
 }
 
+namespace {
+std::atomic<long> gPlaysInWindowPaints{0};
+}  // namespace
+
+long MetafilePlaysInWindowPaints() { return gPlaysInWindowPaints.load(std::memory_order_relaxed); }
+
 void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const { RenderCosted(Painter, Target); }
 
 TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target,
                                                            bool ClipToTarget) const {
   if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
+  if (WindowBeingPainted()) gPlaysInWindowPaints.fetch_add(1, std::memory_order_relaxed);
   TCut cut;
   if (!Cut(cut)) return {.Abandoned = true};
   return Play(Painter, Target, ClipToTarget, cut);
@@ -417,30 +425,13 @@ std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
 }
 
 void TRecordPlayer::Play() {
-  const TBytes& d = Records.Data();
-  const TRecordView file{d.data(), d.size()};
   // Reading found every record within the file and checked each one its format's table plays.
-  // Rectangles wait to be drawn together while rectangle records follow each other; any other
-  // record draws them first. A record that stops the play is not counted as played: in the
-  // charge pass the picture is cut there.
+  // A record that stops the play is not counted as played: in the charge pass the picture is
+  // cut there.
   std::size_t at = Layout.First;
   for (FPlayed = 0; at < Layout.End && FPlayed < FToPlay; ++FPlayed) {
-    // Every drawing of the record charges its own work before it is drawn (BeginDraw).
-    FCharged = false;
-    if (Enhanced) {
-      const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
-      if (type != U_EMR_RECTANGLE && !FRects.empty()) FlushRects();
-      if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(at, size));
-      at += size;
-    } else {
-      const std::size_t size = std::size_t(file.U32(at)) * 2;
-      const std::uint16_t function = file.U16(at + 4);
-      if ((function & U_WMR_MASK) != U_WMR_RECTANGLE && !FRects.empty()) FlushRects();
-      if (const TWmfPlay play = WmfPlayOf(function)) play(*this, file.Sub(at, size));
-      at += size;
-    }
+    at = PlayRecord(at);
     if (OverBound() || Abandoned()) break;
-    CheckDc();
   }
   // A drawing nobody wants any more leaves its waiting rectangles undrawn.
   if (FPainter && !Abandoned()) FlushRects();
@@ -449,4 +440,30 @@ void TRecordPlayer::Play() {
 std::int64_t TRecordPlayer::MessageIndex(std::size_t Record) const {
   // Messages count an EMF's header as its first record, a WMF's records from the first after it.
   return std::int64_t(Record) + (Enhanced ? 2 : 1);
+}
+
+std::size_t TRecordPlayer::PlayRecord(std::size_t At) {
+  const TBytes& d = Records.Data();
+  const TRecordView file{d.data(), d.size()};
+  // Every drawing of the record charges its own work before it is drawn (BeginDraw).
+  FCharged = false;
+  // Rectangles wait to be drawn together while rectangle records follow each other; any other
+  // record draws them first.
+  std::size_t next;
+  if (Enhanced) {
+    const std::uint32_t type = file.U32(At), size = file.U32(At + 4);
+    if (type != U_EMR_RECTANGLE && !FRects.empty()) FlushRects();
+    if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(At, size));
+    next = At + size;
+  } else {
+    const std::size_t size = std::size_t(file.U32(At)) * 2;
+    const std::uint16_t function = file.U16(At + 4);
+    if ((function & U_WMR_MASK) != U_WMR_RECTANGLE && !FRects.empty()) FlushRects();
+    if (const TWmfPlay play = WmfPlayOf(function)) play(*this, file.Sub(At, size));
+    next = At + size;
+  }
+  // A record drawn in part with what the device cannot draw as vectors is drawn as a patch.
+  if (FPatching) MakePatch(At, next);
+  if (!OverBound() && !Abandoned()) CheckDc();
+  return next;
 }

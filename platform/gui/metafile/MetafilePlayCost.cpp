@@ -65,7 +65,9 @@ constexpr TWork kBitmapPixel{2, 4};
 // of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
 // fill does for each pixel of its em square, and microseconds for each row of it where its
 // edges run slanted (a W of 100 pixels takes about 400 µs played, an H a seventh of it; a W of
-// 1,000 pixels 6 ms, an H 0.3 ms).
+// 1,000 pixels 6 ms, an H 0.3 ms). A glyph taller than what it can reach costs rows beyond it
+// too, as many again at most: a line of Chinese characters 2,000 pixels high over a picture of
+// 600 x 400 takes about 4 ms for each glyph in view, where the rows in view alone give 1.7 ms.
 constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25, kOutlineRow = 4000;
 // Glyphs larger than this (pixels) are rasterised outside the glyph cache, each time.
 constexpr double kCachedEm = 64;
@@ -312,7 +314,8 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
     // Every glyph's outline is made; those of the part of the cell beyond the reach are passed
     // over by the rasteriser, the rest filled.
     const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
-    const double area = std::min(Em * Em, AreaOf(QRectF(FReach))), rows = std::min(Em, double(FReach.height()));
+    const double reach = FReach.height(), area = std::min(Em * Em, AreaOf(QRectF(FReach)));
+    const double rows = std::min(Em, reach) + std::min(std::max(0.0, Em - reach), reach);
     w += kRasterElement * (kOutlineElements * n) + TWork{(area * kOutlinePixel + rows * kOutlineRow) * filled};
   }
   w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kPatternPixel);

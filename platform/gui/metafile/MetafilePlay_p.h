@@ -155,3 +155,8 @@ private:
   // run twice at once by two threads sets the same).
   mutable std::atomic<std::size_t> FCutRecords{kUndecided};
 };
+
+// How many plays ran inside a window's paint (on the user-interface thread) since the program
+// started: none should, a window shows images its pictures were drawn into by workers
+// (MetafileWindowImages.cpp). For tests.
+long MetafilePlaysInWindowPaints();

@@ -160,15 +160,20 @@ String CutTwentyBars() {
 constexpr int kCutLargestWindow = 2048;
 
 // Plays Bytes at each size a preview shows (into a window of at most kCutLargestWindow pixels
-// along a side) and into a PDF at each resolution a printer uses; Why names what went wrong.
+// along a side) and into a PDF at each resolution from a screen's to a printer's, each cut at
+// the same record; Why names what went wrong.
 bool CutPlayedEverywhere(const String& Name, const String& Bytes, const String& Pdf, String& Why) {
   auto records = TMetafileRecords::Read(TBytes(Bytes.begin(), Bytes.end()));
   if (!records->Error().empty()) return true;
   const QSize natural = records->NaturalSize();
+  std::int64_t cutAt = -1;
   auto check = [&](const char* Where, const TMetafileRecords::TPlayCost& Cost) {
     // Whole, cut where its own size says, or stopped and named by the device's bound.
     if (Cost.DeviceBound && records->PlayedInPart().empty()) Why = Name + " " + Where + ": stopped and not named";
     if (Cost.Work > Cost.Bound) Why = Name + " " + Where + ": past its bound";
+    // Cut at the same record at every size and resolution.
+    if (cutAt < 0) cutAt = Cost.CutAt;
+    if (Cost.CutAt != cutAt) Why = Name + " " + Where + ": cut at record " + std::to_string(Cost.CutAt) + ", not " + std::to_string(cutAt);
     return Why.empty();
   };
   for (const double scale : {1.0, 2.0, 4.0, 12.5}) {
@@ -179,7 +184,7 @@ bool CutPlayedEverywhere(const String& Name, const String& Bytes, const String& 
     QPainter p(&window);
     if (!check("on pixels", records->RenderCosted(p, target))) return false;
   }
-  for (const int dpi : {300, 600, 1200}) {
+  for (const int dpi : {96, 300, 600, 1200}) {
     QPdfWriter writer(QString::fromStdString(Pdf));
     writer.setResolution(dpi);
     writer.setPageSize(QPageSize(QSizeF(natural.width() * 25.4 / 96, natural.height() * 25.4 / 96), QPageSize::Millimeter));
@@ -361,6 +366,7 @@ std::map<std::uint32_t, TCutKind> CutEmfKinds() {
   state(U_EMR_SETBKMODE, [](W& w) { CutEmf(w, U_EMRSETBKMODE_set(U_OPAQUE)); });
   state(U_EMR_SETPOLYFILLMODE, [](W& w) { CutEmf(w, U_EMRSETPOLYFILLMODE_set(U_WINDING)); });
   state(U_EMR_SETROP2, [](W& w) { CutEmf(w, U_EMRSETROP2_set(U_R2_NOTCOPYPEN)); });
+  state(U_EMR_SETSTRETCHBLTMODE, [](W& w) { w.StretchMode(U_HALFTONE); });
   state(U_EMR_SETTEXTALIGN, [](W& w) { CutEmf(w, U_EMRSETTEXTALIGN_set(U_TA_BASELINE)); });
   state(U_EMR_SETTEXTCOLOR, [](W& w) { CutEmf(w, U_EMRSETTEXTCOLOR_set(colorref3_set(0, 0, 255))); });
   state(U_EMR_SETBKCOLOR, [](W& w) { CutEmf(w, U_EMRSETBKCOLOR_set(colorref3_set(0, 255, 0))); });
@@ -644,6 +650,7 @@ std::map<std::uint8_t, TCutWmfKind> CutWmfKinds() {
   state(U_WMR_SETBKMODE, [](W& w) { CutWmf(w, U_WMRSETBKMODE_set(U_OPAQUE)); });
   state(U_WMR_SETPOLYFILLMODE, [](W& w) { CutWmf(w, U_WMRSETPOLYFILLMODE_set(U_WINDING)); });
   state(U_WMR_SETROP2, [](W& w) { CutWmf(w, U_WMRSETROP2_set(U_R2_NOTCOPYPEN)); });
+  state(U_WMR_SETSTRETCHBLTMODE, [](W& w) { w.StretchMode(U_HALFTONE); });
   state(U_WMR_SETTEXTALIGN, [](W& w) { CutWmf(w, U_WMRSETTEXTALIGN_set(U_TA_BASELINE)); });
   state(U_WMR_SETTEXTCHAREXTRA, [](W& w) { CutWmf(w, U_WMRSETTEXTCHAREXTRA_set(2)); });
   state(U_WMR_SETTEXTJUSTIFICATION, [](W& w) { CutWmf(w, U_WMRSETTEXTJUSTIFICATION_set(1, 8)); });
