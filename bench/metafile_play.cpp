@@ -4,6 +4,9 @@
 // process of its own, the peak growth of its resident memory from before the file is made to
 // after it has played, less the bitmap, against the file's size (goal 2 x: the file and as much
 // again). Before timing, both sides' bitmaps are compared: the program fails when they differ.
+// The charge pass that decides once where a picture is cut (its records at its own size,
+// drawing nothing), against a play of the same picture onto its bitmap (goal 0.25 x: deciding
+// costs a fraction of a drawing).
 //
 // And the cost bound: each costly picture of the tests (records small one by one, much
 // together) drawn at its size on a screen, on an A4 page of 300 dpi (a bitmap) and into an A4
@@ -11,12 +14,28 @@
 // picture's bound (50 ms for each kilobyte of the file, at least what one of 16 KB may take;
 // goal 4 x) and the rise of the process's memory (goal 300 MB). A picture whose work is the
 // output's pixels is not drawn on the page: its time there is that of as many more pixels.
+//
+// The charge against the time: a picture of each kind of drawing (solid, hatched and mixed
+// fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
+// and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
+// bars) played at its own size onto a bitmap: the median time of three plays against the work
+// the charge pass charged for it (goal 1.5 x: what a picture is cut by is what it takes). And
+// the pictures the tests draw on every output, with others of the kinds users found cut or held
+// differently by device and zoom (a dotted pen a unit wide, clip paths of 4 and 7 slanted bars,
+// 4,156 hatched ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles),
+// at their own size, 2, 4 and 12.5 times it (a
+// preview's window of at most 1000 pixels a side) and into a PDF of 600 dpi: their time
+// against their bound for as many pixels as the output shows (goal 8 x, what a device may
+// take), and the memory's rise (goal 300 MB).
 #include "BenchUtil.h"
 #include "CostlyMetafiles.h"
 #include "FreshProcess.h"
 #include "MemoryRise.h"
 #include "PeakMemory.h"
 
+#include "MetafileWriter.h"
+
+#include "gui/metafile/MetafilePlayDc_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QGuiApplication>
@@ -30,6 +49,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -146,7 +166,6 @@ std::pair<double, double> DrawCostly(const costly_metafiles::TCostly& C, costly_
   const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-costly-" + std::to_string(::getpid()) + ".pdf");
   std::vector<double> ms;
   long long rise = 0;
-  double bound = 0;
   for (int run = 0; run < 3; ++run) {
     // Read anew each run: a picture cut once is cut again.
     const auto records = TMetafileRecords::Read(TBytes(C.Bytes.begin(), C.Bytes.end()));
@@ -161,17 +180,17 @@ std::pair<double, double> DrawCostly(const costly_metafiles::TCostly& C, costly_
         writer.setResolution(600);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
         QPainter p(&writer);
-        bound = records->RenderCosted(p, target).Bound;
+        records->RenderCosted(p, target);
       } else {
         QPainter p(Output == costly_metafiles::kScreen ? &screen : &Page);
-        bound = records->RenderCosted(p, target).Bound;
+        records->RenderCosted(p, target);
       }
     });
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::filesystem::remove(pdf);
   std::sort(ms.begin(), ms.end());
-  return {ms[1] * 1e6 / bound, double(std::max(0LL, rise)) / 1048576};
+  return {ms[1] * 1e6 / PlayBound(C.Bytes.size()), double(std::max(0LL, rise)) / 1048576};
 }
 
 std::vector<TCostlyFigures> MeasureCostly() {
@@ -187,13 +206,296 @@ std::vector<TCostlyFigures> MeasureCostly() {
       if (output == costly_metafiles::kPage300 && c.Pixels) continue;
       std::tie(f.TimeToBound[output], f.Megabytes[output]) = DrawCostly(c, output, page);
       std::printf("%s (%.0f KB) %s: %.2f of its bound in time, %.1f MB%s\n", c.Name, double(c.Bytes.size()) / 1024,
-                  kOutputNames[output], f.TimeToBound[output], f.Megabytes[output], c.Cut[output] ? "; cut, as it should" : "");
+                  kOutputNames[output], f.TimeToBound[output], f.Megabytes[output], c.Cut ? "; cut, as it should" : "");
     }
     out.push_back(f);
   }
   return out;
 }
 
+
+// ---------------------------------------------------------------- the charge against the time
+
+namespace mw = metafile_writer;
+
+String KindEmf(const std::function<void(mw::TEmfWriter&)>& F, int W = 320, int H = 240) {
+  mw::TEmfWriter w;
+  F(w);
+  return w.Bytes(W, H);
+}
+
+// An EMF clip region of G x G small rectangles over the picture (RGN_COPY).
+void ClipGrid(mw::TEmfWriter& W, int G) {
+  String data;
+  const int n = G * G;
+  for (std::int64_t v : {std::int64_t(32), std::int64_t(1), std::int64_t(n), std::int64_t(16) * n}) mw::Put32(data, v);
+  for (int v : {0, 0, 320, 240}) mw::Put32(data, v);
+  for (int i = 0; i < G; ++i)
+    for (int j = 0; j < G; ++j)
+      for (int v : {j * 320 / G, i * 240 / G, j * 320 / G + 160 / G + 1, i * 240 / G + 120 / G + 1}) mw::Put32(data, v);
+  String b;
+  mw::Put32(b, std::int64_t(data.size()));
+  mw::Put32(b, 5);
+  W.Record(75, b + data);
+}
+
+std::vector<std::pair<const char*, String>> DrawingKinds() {
+  namespace cm = costly_metafiles;
+  using W = mw::TEmfWriter;
+  std::vector<std::pair<const char*, String>> k;
+  auto add = [&](const char* Name, std::function<void(W&)> F) { k.emplace_back(Name, KindEmf(F)); };
+  add("2,000 solid rectangles over the picture", [](W& w) {
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+    for (int i = 0; i < 2000; ++i) w.Rectangle(0, 0, 321, 241);
+  });
+  add("20,000 small solid rectangles", [](W& w) {
+    w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+    for (int i = 0; i < 20000; ++i) w.Rectangle(i % 300, i % 200, i % 300 + 5, i % 200 + 5);
+  });
+  add("500 hatched rectangles", [](W& w) {
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(0, 200, 0), 3));
+    for (int i = 0; i < 500; ++i) w.Rectangle(0, 0, 321, 241);
+  });
+  add("500 hatched rectangles mixed by XOR", [](W& w) {
+    w.Record(20, {7});
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(0, 200, 0), 5));
+    for (int i = 0; i < 500; ++i) w.Rectangle(0, 0, 321, 241);
+  });
+  add("1,000 solid ellipses", [](W& w) {
+    w.Select(w.Brush(0, mw::Rgb(0, 0, 200)));
+    for (int i = 0; i < 1000; ++i) w.Ellipse(i % 100, i % 80, 320 - i % 60, 240 - i % 50);
+  });
+  add("1,000 hatched ellipses", [](W& w) {
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 4));
+    for (int i = 0; i < 1000; ++i) w.Ellipse(i % 100, i % 80, 320 - i % 60, 240 - i % 50);
+  });
+  add("300 gradients", [](W& w) {
+    for (int i = 0; i < 300; ++i) w.GradientRect(0, 0, 320, 240, mw::Rgb(255, 0, 0), mw::Rgb(0, 0, 255), i % 2);
+  });
+  add("100 gradients under a clip of 2,116 rectangles", [](W& w) {
+    ClipGrid(w, 46);
+    for (int i = 0; i < 100; ++i) w.GradientRect(0, 0, 320, 240, mw::Rgb(255, 0, 0), mw::Rgb(0, 0, 255), i % 2);
+  });
+  add("300 solid rectangles under a clip of 2,116 rectangles", [](W& w) {
+    ClipGrid(w, 46);
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+    for (int i = 0; i < 300; ++i) w.Rectangle(0, 0, 321, 241);
+  });
+  add("20,000 short lines of one pixel", [](W& w) {
+    for (int i = 0; i < 20000; ++i) {
+      w.MoveTo(i % 320, i % 240);
+      w.LineTo(i % 320 + 3, i % 240 + 2);
+    }
+  });
+  add("5,000 lines of one pixel across the picture", [](W& w) {
+    for (int i = 0; i < 5000; ++i) {
+      w.MoveTo(i % 320, 0);
+      w.LineTo(320 - i % 320, 240);
+    }
+  });
+  add("5,000 dotted lines of one pixel", [](W& w) {
+    w.Select(w.Pen(2, 1, 0));
+    for (int i = 0; i < 5000; ++i) {
+      w.MoveTo(i % 320, 0);
+      w.LineTo(320 - i % 320, 240);
+    }
+  });
+  add("2,000 lines 6 pixels wide", [](W& w) {
+    w.Select(w.Pen(0, 6, 0));
+    for (int i = 0; i < 2000; ++i) {
+      w.MoveTo(i % 320, 0);
+      w.LineTo(320 - i % 320, 240);
+    }
+  });
+  add("1,000 dotted lines of a geometric pen 2 wide", [](W& w) {
+    w.Select(w.Pen(2, 2, 0, true));
+    for (int i = 0; i < 1000; ++i) {
+      w.MoveTo(i % 320, 0);
+      w.LineTo(320 - i % 320, 240);
+    }
+  });
+  add("5,000 texts of one letter 12 pixels high", [](W& w) {
+    w.Select(w.Font(-12, 0, 400, u"Arial"));
+    for (int i = 0; i < 5000; ++i) w.Text(i % 250, i % 230, u"H");
+  });
+  add("300 texts of 60 letters 12 pixels high", [](W& w) {
+    w.Select(w.Font(-12, 0, 400, u"Arial"));
+    for (int i = 0; i < 300; ++i) w.Text(0, i % 230, u"Hello world Hello world Hello world Hello world Hello world 12");
+  });
+  add("1,000 H's 100 pixels high, filled as outlines", [](W& w) {
+    w.Select(w.Font(-100, 0, 400, u"Arial"));
+    for (int i = 0; i < 200; ++i) w.Text(0, 0, u"HHHHH");
+  });
+  add("1,000 W's 100 pixels high, filled as outlines", [](W& w) {
+    w.Select(w.Font(-100, 0, 400, u"Arial"));
+    for (int i = 0; i < 200; ++i) w.Text(0, 0, u"WWWWW");
+  });
+  add("100 bitmaps of 48 x 48 pixels stretched over the picture", [](W& w) {
+    String bits;
+    const String info = mw::Dib24(48, 48, [](int x, int y) { return mw::Rgb(x * 5, y * 5, 0); }, &bits);
+    for (int i = 0; i < 100; ++i) w.Bitmap(0, 0, 320, 240, 48, 48, info, bits);
+  });
+  add("500 polygons of 20 points crossing themselves", [](W& w) {
+    w.Select(w.Brush(0, mw::Rgb(0, 0, 200)));
+    for (int i = 0; i < 500; ++i) w.Polygon(cm::Scattered(20, 240, i));
+  });
+  add("50 clip paths of seven slanted bars, each over a fill", [](W& w) {
+    for (int r = 0; r < 50; ++r) {
+      w.Record(59, String());
+      std::vector<std::vector<mw::TPoint16>> bars;
+      for (int i = 0; i < 7; ++i) bars.push_back({{i * 40, 0}, {i * 40 + 20, 0}, {i * 40 + 220, 240}, {i * 40 + 200, 240}});
+      w.PolyPolygon(bars);
+      w.Record(60, String());
+      w.Record(67, {5});
+      w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+      w.Rectangle(0, 0, 320, 240);
+    }
+  });
+  return k;
+}
+
+double MedianMs(const std::function<void()>& F) {
+  std::vector<double> ms;
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    F();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[1];
+}
+
+struct TKindFigure {
+  std::string Name;
+  double TimeToCharge;
+};
+
+// Each kind at its own size: the median time of three plays (the cut decided before) against
+// the work the charge pass charged for its records.
+std::vector<TKindFigure> MeasureKinds() {
+  std::vector<TKindFigure> out;
+  for (const auto& [name, bytes] : DrawingKinds()) {
+    const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
+    QImage img(320, 240, QImage::Format_RGB32);
+    TMetafileRecords::TPlayCost cost;
+    {
+      // The cut decided before the clock starts.
+      QPainter p(&img);
+      records->RenderCosted(p, QRectF(0, 0, 320, 240));
+    }
+    const double ms = MedianMs([&] {
+      img.fill(Qt::white);
+      QPainter p(&img);
+      cost = records->RenderCosted(p, QRectF(0, 0, 320, 240));
+    });
+    out.push_back({name, ms / (cut.Work / 1e6)});
+    std::printf("%s (%.0f KB): %.1f ms played, %.1f ms charged%s\n", name, double(bytes.size()) / 1024, ms, cut.Work / 1e6,
+                cost.OverBound ? "; cut" : "");
+  }
+  return out;
+}
+
+struct TOutputFigure {
+  std::string Name;
+  double TimeToBound, Megabytes;
+};
+
+// A clip path of Bars slanted bars over the picture, hatched rectangles filled under it.
+String SlantedBarsClip(int Bars, int Fills) {
+  mw::TEmfWriter w;
+  w.Record(59, String());
+  std::vector<std::vector<mw::TPoint16>> bars;
+  for (int i = 0; i < Bars; ++i) bars.push_back({{i * 40, 0}, {i * 40 + 20, 0}, {i * 40 + 220, 240}, {i * 40 + 200, 240}});
+  w.PolyPolygon(bars);
+  w.Record(60, String());
+  w.Record(67, {5});
+  w.Select(w.Brush(2, mw::Rgb(200, 0, 0), 3));
+  for (int i = 0; i < Fills; ++i) w.Rectangle(0, 0, 321, 241);
+  return w.Bytes(320, 240);
+}
+
+// Pictures of the kinds users found cut or held differently by device and zoom, beside the
+// tests' pictures: a dotted pen a unit wide, clip paths of slanted bars, thousands of hatched
+// ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles.
+std::vector<costly_metafiles::TCutPicture> OutputPictures() {
+  namespace cm = costly_metafiles;
+  std::vector<cm::TCutPicture> out = cm::CutPictures();
+  {
+    mw::TEmfWriter w;
+    cm::SelectExtPen(w, 0x10000 | 2, 1, mw::Rgb(0, 0, 0));
+    cm::PointsRecord(w, 4, cm::Scattered(50, 240));
+    out.push_back({"a dotted pen a unit wide along 50 points", w.Bytes(320, 240), 320, 240, 0, 0});
+  }
+  out.push_back({"a clip path of 7 slanted bars over a hatch", SlantedBarsClip(7, 1), 320, 240, 0, 0});
+  out.push_back({"a clip path of 4 slanted bars over 20 hatches", SlantedBarsClip(4, 20), 320, 240, 0, 0});
+  {
+    mw::TEmfWriter w;
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 4));
+    for (int i = 0; i < 4156; ++i) w.Ellipse(i % 100, i % 80, 320 - i % 60, 240 - i % 50);
+    out.push_back({"4,156 hatched ellipses", w.Bytes(320, 240), 320, 240, 0, 0});
+  }
+  for (const auto& [name, bytes] : DrawingKinds())
+    if (std::strstr(name, "XOR") || std::strstr(name, "2,116")) out.push_back({name, bytes, 320, 240, 0, 0});
+  return out;
+}
+
+// The pictures the tests draw on every output and those above: each output's median time
+// against the picture's bound for as many pixels as it shows, and the memory's rise.
+std::vector<TOutputFigure> MeasureOutputs() {
+  std::vector<TOutputFigure> out;
+  const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-cut-" + std::to_string(::getpid()) + ".pdf");
+  for (const costly_metafiles::TCutPicture& p : OutputPictures()) {
+    const auto records = TMetafileRecords::Read(TBytes(p.Bytes.begin(), p.Bytes.end()));
+    const double own = double(p.Width) * p.Height, bound = PlayBound(p.Bytes.size());
+    for (const double scale : {1.0, 2.0, 4.0, 12.5, 0.0}) {
+      long long rise = 0;
+      double shown = own * 39;
+      const double ms = MedianMs([&] {
+        rise = memory_rise::RiseDuring([&] {
+          if (scale == 0) {
+            QPdfWriter writer(QString::fromStdString(pdf));
+            writer.setResolution(600);
+            writer.setPageSize(QPageSize(QSizeF(p.Width * 25.4 / 96, p.Height * 25.4 / 96), QPageSize::Millimeter));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            records->RenderCosted(painter, QRectF(0, 0, p.Width * 6.25, p.Height * 6.25));
+          } else {
+            QImage window(std::min(int(p.Width * scale), 1000), std::min(int(p.Height * scale), 1000), QImage::Format_RGB32);
+            shown = double(window.width()) * window.height();
+            window.fill(Qt::white);
+            QPainter painter(&window);
+            records->RenderCosted(painter, QRectF(0, 0, p.Width * scale, p.Height * scale));
+          }
+        });
+      });
+      const std::string where = scale == 0 ? "into a 600-dpi PDF" : "at " + std::to_string(scale).substr(0, 4) + " x";
+      out.push_back({std::string(p.Name) + ", " + where, ms * 1e6 / (bound * std::max(1.0, shown / own)),
+                     double(std::max(0LL, rise)) / 1048576});
+      std::printf("%s (%zu bytes) %s: %.0f ms, %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms, out.back().Megabytes,
+                  records->PlayedInPart().empty() ? "" : ("; " + records->PlayedInPart()).c_str());
+    }
+  }
+  std::filesystem::remove(pdf);
+  return out;
+}
+
+// The charge pass of the EMF of rectangles against a play of it onto its bitmap.
+double MeasureChargePass() {
+  const auto records = TMetafileRecords::Read(File());
+  const double charge = MedianMs([&] { records->CutWithin(HUGE_VAL); });
+  const double play = MedianMs([&] {
+    Bitmap().fill(Qt::white);
+    QPainter p(&Bitmap());
+    records->RenderCosted(p, QRectF(0, 0, kSide, kSide));
+  });
+  std::printf("the charge pass of the 1,000,000 rectangles: %.0f ms; their play: %.0f ms\n", charge, play);
+  return charge / play;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,7 +511,10 @@ int main(int argc, char** argv) {
   }
   const double memory = RunInFreshProcess("--memory");
   const std::vector<TCostlyFigures> costly = MeasureCostly();
-  return bench::RunBenchmarks(argc, argv, [memory, &costly](const bench::TTimesReporter& times) {
+  const double chargePass = MeasureChargePass();
+  const std::vector<TKindFigure> kinds = MeasureKinds();
+  const std::vector<TOutputFigure> outputs = MeasureOutputs();
+  return bench::RunBenchmarks(argc, argv, [memory, chargePass, &costly, &kinds, &outputs](const bench::TTimesReporter& times) {
     bench::PrintTimeRatio(times, "BM_PlayRectangles",
                           "an EMF of 1,000,000 rectangles read and played onto a bitmap against bare QPainter", 1.5);
     bench::PrintRatio("peak memory of reading and playing it, less the bitmap, against the file's size", memory, 2);
@@ -221,6 +526,12 @@ int main(int argc, char** argv) {
                           std::max(f.TimeToBound[output], 0.01), 4);
         bench::PrintRatio("costly: " + f.Name + ", " + kOutputNames[output] + ", MB of memory", std::max(f.Megabytes[output], 0.01), 300);
       }
+    bench::PrintRatio("the charge pass of 1,000,000 rectangles against their play onto a bitmap", chargePass, 0.25);
+    for (const TKindFigure& k : kinds) bench::PrintRatio("charged: " + k.Name + ", time against its charge", k.TimeToCharge, 1.5);
+    for (const TOutputFigure& o : outputs) {
+      bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
+      bench::PrintRatio("cut alike: " + o.Name + ", MB of memory", std::max(o.Megabytes, 0.01), 300);
+    }
     return memory > 0;
   });
 }

@@ -52,22 +52,20 @@
 
 namespace {
 
-// The pictures past their bound: each place shows each one (the table's second side).
+// The pictures past their bound: each place shows each one (the table's second side). Each is
+// cut where its own size cuts it, and so named by every place, paper as well as pixels.
 struct TOverBound {
   const char* Name;
   String Bytes;
-  // Whether it passes its bound on paper too (a printer, a PDF file), not only on pixels.
-  bool OnPaper;
 };
 
 const std::vector<TOverBound>& OverBound() {
   static const std::vector<TOverBound> pictures = [] {
     std::vector<TOverBound> out;
-    // Glyph outlines cost the rows and pixels they fill on pixels; on paper each is a few
-    // elements written, whatever its size.
-    out.push_back({"text in huge fonts (40 KB)", costly_metafiles::HugeTextEmf(40), false});
+    // Glyph outlines cost the rows and pixels they fill, at the picture's own size.
+    out.push_back({"text in huge fonts (40 KB)", costly_metafiles::HugeTextEmf(40, 2000, 2000)});
     for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
-      if (String(c.Name).find("clip path of a polyline") != String::npos) out.push_back({c.Name, c.Bytes, true});
+      if (String(c.Name).find("clip path of a polyline") != String::npos) out.push_back({c.Name, c.Bytes});
     return out;
   }();
   return pictures;
@@ -121,7 +119,7 @@ String Designer(TempFolder& Dir) {
   auto* window = static_cast<TfrxDesignerForm*>(TfrxDesignerForm::Create(nullptr, &report, false));
   window->Show();
   // The worker's image repaints the surface, whose paint names the picture then.
-  const bool named = guitest::WaitFor([&] { return report.Errors()->Text().find(SMetafileOverBound) != String::npos; });
+  const bool named = guitest::WaitFor([&] { return costly_metafiles::NamesCut(report.Errors()->Text()); });
   delete window;
   return named ? report.Errors()->Text() : "";
 }
@@ -224,8 +222,6 @@ String PictureEditor(TempFolder&) {
 
 struct TPlace {
   const char* Name;
-  // A place on paper (a printer, a PDF file), not on a window's pixels.
-  bool Paper;
   // The source files whose drawing of a picture the row drives.
   std::vector<const char*> Sources;
   String (*Show)(TempFolder& Dir);
@@ -233,20 +229,19 @@ struct TPlace {
 
 const std::vector<TPlace>& Places() {
   static const std::vector<TPlace> places = {
-      {"the designer's surface", false, {"report/designer/surface/frxDesgnWorkspacePaint.cpp", "report/model/frxShapes.cpp",
+      {"the designer's surface", {"report/designer/surface/frxDesgnWorkspacePaint.cpp", "report/model/frxShapes.cpp",
                                   "report/common/frxUtils.cpp"}, Designer},
-      {"the report's preview", false, {"report/output/frxPreview.cpp", "report/output/frxPreviewPageImages.cpp"}, Preview},
-      {"the report printed (to the PDF printer)", true, {"report/output/frxPreviewPagesOutput.cpp"}, Print},
-      {"the older engine's preview", false, {"report_legacy/FR_View.cpp", "report_legacy/FR_ClassDraw.cpp"}, LegacyPreview},
-      {"the older engine printed (to the PDF printer)", true, {"report_legacy/FR_ClassPrepared.cpp"}, LegacyPrint},
-      {"the picture editor (a picture box on a window)", false, {"report/designer/dialogs/frxEditPicture.cpp"}, PictureEditor},
+      {"the report's preview", {"report/output/frxPreview.cpp", "report/output/frxPreviewPageImages.cpp"}, Preview},
+      {"the report printed (to the PDF printer)", {"report/output/frxPreviewPagesOutput.cpp"}, Print},
+      {"the older engine's preview", {"report_legacy/FR_View.cpp", "report_legacy/FR_ClassDraw.cpp"}, LegacyPreview},
+      {"the older engine printed (to the PDF printer)", {"report_legacy/FR_ClassPrepared.cpp"}, LegacyPrint},
+      {"the picture editor (a picture box on a window)", {"report/designer/dialogs/frxEditPicture.cpp"}, PictureEditor},
   };
   return places;
 }
 
-// Each place draws each picture as far as its bound lets it there and names it (a picture past
-// its bound on pixels only is drawn whole on paper and named nowhere); a window's paint never
-// played it.
+// Each place draws each picture as far as the record its own size cuts it at and names it, on
+// paper as on pixels; a window's paint never played it.
 TEST(PicturePlaces, EveryPlaceDrawsAPicturePastItsBoundInPartNamesItAndLeavesTheWindowsThreadFree) {
   for (const TOverBound& picture : OverBound())
     for (const TPlace& place : Places()) {
@@ -257,8 +252,7 @@ TEST(PicturePlaces, EveryPlaceDrawsAPicturePastItsBoundInPartNamesItAndLeavesThe
       TempFolder dir;
       const long plays = MetafilePlaysInWindowPaints();
       const String named = place.Show(dir);
-      if (!place.Paper || picture.OnPaper) EXPECT_NE(named.find(SMetafileOverBound), String::npos) << named;
-      else EXPECT_EQ(named.find(SMetafileOverBound), String::npos) << named;
+      EXPECT_TRUE(costly_metafiles::NamesCut(named)) << named;
       EXPECT_EQ(MetafilePlaysInWindowPaints(), plays) << "a window's paint played the picture itself";
       EXPECT_TRUE(WorkersIdle());
     }

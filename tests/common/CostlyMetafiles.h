@@ -1,16 +1,33 @@
 #pragma once
 // Metafiles whose records are each small but ask much of the painter together, for the tests of
-// the player's cost bound and its benchmark, each with whether drawing it at its size passes
-// the bound of its bytes on the three outputs the tests draw on (a screen, a page of 300 dpi, a
-// PDF file of 600 dpi); and sound pictures that ask much of the output's pixels only, whole
-// at every size.
+// the player's cost bound and its benchmark, each with whether drawing it at its own size passes
+// the bound of its bytes (and so whether it is cut, on every output the tests draw it on: a
+// screen, a page of 300 dpi, a PDF file of 600 dpi); and sound pictures that ask much of the
+// output's pixels only, whole at every size.
 #include "MetafileWriter.h"
 
+#include "core/UserTexts.h"
+
+#include <cctype>
 #include <vector>
 
 namespace costly_metafiles {
 
 namespace mw = metafile_writer;
+
+// Whether Message names a picture cut where its own size cuts it (SMetafileOverBound, with the
+// record, whichever it is).
+inline bool NamesCut(const String& Message) {
+  const String text = SMetafileOverBound;
+  const std::size_t hole = text.find("%d");
+  const String head = text.substr(0, hole), tail = text.substr(hole + 2);
+  for (std::size_t at = Message.find(head); at != String::npos; at = Message.find(head, at + 1)) {
+    std::size_t end = at + head.size();
+    while (end < Message.size() && std::isdigit(static_cast<unsigned char>(Message[end]))) ++end;
+    if (end > at + head.size() && Message.compare(end, tail.size(), tail) == 0) return true;
+  }
+  return false;
+}
 
 // An EMF clip region of Count one-pixel-high rectangles down the picture (EXTSELECTCLIPRGN,
 // RGN_COPY).
@@ -70,9 +87,8 @@ struct TCostly {
   const char* Name;
   String Bytes;
   int Side;  // the picture's width and height at 96 dpi
-  // Whether drawing it passes its bound (named in the errors) on the screen, the 300-dpi page,
-  // and in the 600-dpi PDF.
-  bool Cut[3];
+  // Whether drawing it at its own size passes its bound: cut, and named in the errors.
+  bool Cut;
   // Whether its work is the output's pixels: drawn on a page of ten times a screen's pixels it
   // takes ten times the time, as any drawing of as many pixels does (the tests draw it on the
   // screen and into the PDF).
@@ -88,42 +104,43 @@ inline std::vector<TCostly> Pictures() {
     for (int i = 0; i < 3000; ++i) w.Record(26, {i % 3 - 1, 1 - i % 3});
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 100, 100);
-    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), 100, {false, false, false}});
+    out.push_back({"a clip region of 4,096 rectangles moved 3,000 times, then a rectangle", w.Bytes(100, 100), 100, false});
   }
   {
-    // The same region given to the painter again before each of 3,000 dots.
+    // The same region given to the painter again before each of 3,000 dots (on paper, the
+    // part of it each dot can reach).
     mw::TEmfWriter w;
     SelectManyRectangles(w, 4096);
     for (int i = 0; i < 3000; ++i) {
       w.Record(26, {i % 3 - 1, 1 - i % 3});
       w.Record(15, {i % 100, i % 97, 0});
     }
-    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), 100, {false, false, true}});
+    out.push_back({"a clip region of 4,096 rectangles moved before each of 3,000 dots", w.Bytes(100, 100), 100, false});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Pen(0, 32767, mw::Rgb(0, 0, 255)));
     PointsRecord(w, 4, Scattered(100000, 100, 0));
-    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), 100, {false, false, false}});
+    out.push_back({"a polyline of 100,000 points with a pen 32,767 wide", w.Bytes(100, 100), 100, false});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Brush(2, mw::Rgb(0, 160, 0), 5));  // a hatch: a pattern over every pixel
     for (int i = 0; i < 2000; ++i) w.Rectangle(0, 0, 101, 101);
-    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+    out.push_back({"2,000 hatched rectangles over the whole picture", w.Bytes(100, 100), 100, false, true});
   }
   {
     mw::TEmfWriter w;
     String bits;
     const String info = mw::Dib24(1, 1, [](int, int) { return mw::Rgb(200, 0, 200); }, &bits);
     for (int i = 0; i < 2000; ++i) w.Bitmap(0, 0, 100, 100, 1, 1, info, bits);
-    out.push_back({"2,000 one-pixel bitmaps stretched over the whole picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+    out.push_back({"2,000 one-pixel bitmaps stretched over the whole picture", w.Bytes(100, 100), 100, false, true});
   }
   {
     mw::TEmfWriter w;
     w.Select(w.Font(-100, 0, 400, u"Arial"));
     for (int i = 0; i < 500; ++i) w.Text(0, 0, u"WWWWWWWWWWWWWWWWWWWW");
-    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, {false, false, false}, true});
+    out.push_back({"500 lines of 20 characters as high as the picture", w.Bytes(100, 100), 100, false, true});
   }
   {
     // A clip path of one long polyline: its region, row by row, holds hundreds of rectangles
@@ -132,7 +149,7 @@ inline std::vector<TCostly> Pictures() {
     ClipToPath(w, Scattered(2821, 800), false, 5);
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 800, 800);
-    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, {true, true, true}});
+    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, true});
   }
   {
     // A clip path of 1,000 points far above and below the picture, each edge down across it
@@ -143,7 +160,7 @@ inline std::vector<TCostly> Pictures() {
     ClipToPath(w, far, false, 5);
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 800, 800);
-    out.push_back({"a clip path of 1,000 points far outside the picture", w.Bytes(800, 800), 800, {false, false, false}});
+    out.push_back({"a clip path of 1,000 points far outside the picture", w.Bytes(800, 800), 800, false});
   }
   {
     // Curves widened by a pen and made the clip, again and again (29 KB).
@@ -158,7 +175,7 @@ inline std::vector<TCostly> Pictures() {
       w.Record(67, {1});
       w.Rectangle(0, 0, 800, 800);
     }
-    out.push_back({"curves widened by a pen 20 wide made the clip 12 times", w.Bytes(800, 800), 800, {true, true, true}});
+    out.push_back({"curves widened by a pen 20 wide made the clip 12 times", w.Bytes(800, 800), 800, true});
   }
   {
     // A path widened by a dashed pen as wide as the picture, made the clip (1 KB).
@@ -171,7 +188,7 @@ inline std::vector<TCostly> Pictures() {
     w.Record(67, {5});
     w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
     w.Rectangle(0, 0, 800, 800);
-    out.push_back({"curves widened by a dashed pen as wide as the picture made the clip", w.Bytes(800, 800), 800, {true, true, true}});
+    out.push_back({"curves widened by a dashed pen as wide as the picture made the clip", w.Bytes(800, 800), 800, true});
   }
   {
     // An alternating pen (a pixel on, a pixel off) under a turn (103 KB).
@@ -179,14 +196,103 @@ inline std::vector<TCostly> Pictures() {
     w.WorldTransform(0.866f, 0.5f, -0.5f, 0.866f, 400.f, 0.f);
     SelectExtPen(w, 8, 1, mw::Rgb(0, 0, 0));
     for (int i = 0; i < 850; ++i) PointsRecord(w, 4, Scattered(12, 800, i + 1));
-    out.push_back({"850 polylines of an alternating pen under a turn", w.Bytes(800, 800), 800, {false, false, false}});
+    out.push_back({"850 polylines of an alternating pen under a turn", w.Bytes(800, 800), 800, false});
   }
   {
     // A polyline of dashes and dots with a pen 32,767 wide (1 KB).
     mw::TEmfWriter w;
     SelectExtPen(w, 0x10000 | 3, 32767, mw::Rgb(0, 0, 255));
     PointsRecord(w, 4, Scattered(100, 800));
-    out.push_back({"a polyline of dashes and dots with a pen 32,767 wide", w.Bytes(800, 800), 800, {false, false, false}});
+    out.push_back({"a polyline of dashes and dots with a pen 32,767 wide", w.Bytes(800, 800), 800, false});
+  }
+  return out;
+}
+
+// Pictures for a table of outputs: drawn at their own size, at larger sizes (the part a
+// preview's window shows of them) and into a PDF, each is drawn whole, or cut at one record,
+// alike on every one. Each ends with a green square at its top left, an eighth of its width
+// wide, drawn last: it shows whether a play got to the end.
+struct TCutPicture {
+  const char* Name;
+  String Bytes;
+  int Width, Height;  // at 96 dpi
+  // The records it may be cut at (counted from 1, the header the first): one, or those where
+  // its estimates may put it; none (0, 0) when it is whole.
+  std::int64_t CutFrom, CutTo;
+};
+inline constexpr std::uint32_t kEndGreen = mw::Rgb(0, 200, 0);
+
+inline void EndWithGreenSquare(mw::TEmfWriter& W, int Width) {
+  W.Select(W.Pen(5, 0, 0));
+  W.Select(W.Brush(0, kEndGreen));
+  W.Rectangle(0, 0, Width / 8, Width / 8);
+}
+
+inline std::vector<TCutPicture> CutPictures() {
+  std::vector<TCutPicture> out;
+  {
+    // A geometric pen one unit wide, dotted, along a polyline of 200 points: a pixel wide at its
+    // own size, wider at every larger one, its dots pieces of their own.
+    mw::TEmfWriter w;
+    SelectExtPen(w, 0x10000 | 2, 1, mw::Rgb(0, 0, 0));
+    PointsRecord(w, 4, Scattered(200, 120));
+    EndWithGreenSquare(w, 160);
+    out.push_back({"a dotted geometric pen one unit wide", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
+    // A clip path of seven slanted bars, hatches filled under it: a region of a rectangle for
+    // each bar in each row, thousands of them at a large size.
+    mw::TEmfWriter w;
+    w.Record(59, String());  // BEGINPATH
+    std::vector<std::vector<mw::TPoint16>> bars;
+    for (int i = 0; i < 7; ++i) bars.push_back({{i * 22 - 40, 0}, {i * 22 - 30, 0}, {i * 22 + 70, 120}, {i * 22 + 60, 120}});
+    w.PolyPolygon(bars);
+    w.Record(60, String());  // ENDPATH
+    w.Record(67, {5});       // SELECTCLIPPATH, RGN_COPY
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(200, 0, 0), 3));
+    for (int i = 0; i < 20; ++i) w.Rectangle(0, 0, 161, 121);
+    w.Record(75, {0, 5});  // EXTSELECTCLIPRGN of no region: no clip
+    EndWithGreenSquare(w, 160);
+    out.push_back({"a clip path of seven slanted bars over hatches", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
+    mw::TEmfWriter w;
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 4));
+    for (int i = 0; i < 400; ++i) w.Ellipse(i % 40, i % 30, 160 - i % 25, 120 - i % 20);
+    EndWithGreenSquare(w, 160);
+    out.push_back({"400 hatched ellipses", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
+    // A clip path whose region would hold more rectangles than a clip may: cut at its
+    // SELECTCLIPPATH, the fifth record.
+    mw::TEmfWriter w;
+    ClipToPath(w, Scattered(2821, 800), false, 5);
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    w.Rectangle(0, 0, 800, 800);
+    EndWithGreenSquare(w, 800);
+    out.push_back({"a clip path of a polyline of 2,821 points", w.Bytes(800, 800), 800, 800, 5, 5});
+  }
+  {
+    // Hatches over the whole of a large picture, more than its bytes may pay for at its own
+    // size: cut among them (records 6 to 705, after the pen and the brush).
+    mw::TEmfWriter w;
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 5));
+    for (int i = 0; i < 700; ++i) w.Rectangle(0, 0, 801, 801);
+    EndWithGreenSquare(w, 800);
+    out.push_back({"700 hatched rectangles over 800 x 800 pixels", w.Bytes(800, 800), 800, 800, 7, 705});
+  }
+  {
+    // A bitmap of run lengths claiming 4,000 x 4,000 pixels in two bytes: the 64 MB its pixels
+    // take is past the 32 MB a small picture may hold. Cut at that record, the sixth.
+    mw::TEmfWriter w;
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 1));  // records 2, 3
+    w.Rectangle(10, 10, 150, 110);                 // 4
+    w.Rectangle(20, 20, 140, 100);                                                              // 5
+    w.Bitmap(0, 0, 160, 120, 4000, 4000, mw::RunLengthInfo(4000, 4000), String("\0\1", 2));  // 6
+    EndWithGreenSquare(w, 160);
+    out.push_back({"a bitmap of run lengths claiming 16 million pixels", w.Bytes(160, 120), 160, 120, 6, 6});
   }
   return out;
 }
@@ -253,8 +359,10 @@ inline std::vector<std::pair<const char*, String>> SoundPictures() {
 // Text in fonts far larger than the picture (glyphs of 2,000 to 6,000 units in a picture of
 // 600 x 400), each record a line of Chinese characters over the picture, about Kilobytes long:
 // every glyph is filled as its outline, each larger than the picture itself. A picture of this
-// kind (120 KB) once held a designer's window for minutes.
-inline String HugeTextEmf(int Kilobytes = 120, int Height = 2000) {
+// kind (120 KB) once held a designer's window for minutes. Side: the picture's width and
+// height, when not 600 x 400 (a square of 2,000 has every glyph in view fill its rows, and is
+// past its bound at its own size).
+inline String HugeTextEmf(int Kilobytes = 120, int Height = 2000, int Side = 0) {
   mw::TEmfWriter w;
   const int fonts[] = {w.Font(-Height, 0, 400, u"宋体"), w.Font(-2 * Height, 0, 700, u"宋体"), w.Font(-3 * Height, 0, 400, u"宋体")};
   w.BkMode(1);
@@ -265,7 +373,7 @@ inline String HugeTextEmf(int Kilobytes = 120, int Height = 2000) {
     if (i % 8 == 0) w.Select(fonts[(i / 8) % 3]);
     w.Text(-300 * (i % 5), -1000 + 120 * (i % 23), line);
   }
-  return w.Bytes(600, 400);
+  return Side > 0 ? w.Bytes(Side, Side) : w.Bytes(600, 400);
 }
 
 }  // namespace costly_metafiles

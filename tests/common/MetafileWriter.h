@@ -6,6 +6,7 @@
 // (MS-WMF, MS-EMF); fields the player must not rely on are written as programs write them.
 #include "core/System.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,18 @@ template <class F> String Dib24(int W, int H, F Pixel, String* Bits) {
     }
     Bits->append(std::size_t(stride - W * 3), '\0');
   }
+  return info;
+}
+
+// A BITMAPINFOHEADER of 8-bit run lengths (RLE8) claiming W × H pixels, its one colour red: with
+// an end of bitmap at once for its bits, it asks for pixels its bytes never hold.
+inline String RunLengthInfo(int W, int H) {
+  String info;
+  for (std::int64_t v : {std::int64_t(40), std::int64_t(W), std::int64_t(H)}) Put32(info, v);
+  Put16(info, 1);
+  Put16(info, 8);
+  for (std::int64_t v : {1, 2, 0, 0, 1, 0}) Put32(info, v);
+  Put32(info, 0x0000FF);
   return info;
 }
 
@@ -123,6 +136,11 @@ public:
     String b;
     for (std::int64_t v : Values) Put32(b, v);
     Record(Type, b);
+  }
+  // A whole record made elsewhere, its type and size in its first eight bytes.
+  void RawRecord(const String& Whole) {
+    FRecords += Whole;
+    ++FCount;
   }
   int Pen(int Style, int Width, std::uint32_t Colour, bool Geometric = false) override {
     const int h = ++FHandles;
@@ -282,6 +300,29 @@ public:
     Put32(b, 1);
     Record(118, b);
   }
+  // POLYTEXTOUTA (96) or W (97): texts at their points, each an EMRTEXT with a rectangle and
+  // without advances, their characters after the EMRTEXTs.
+  void PolyText(bool Wide, const std::vector<std::tuple<int, int, std::u16string>>& Texts) {
+    String b;
+    for (int v : {0, 0, -1, -1}) Put32(b, v);
+    Put32(b, 1);
+    PutFloat(b, 1.f);
+    PutFloat(b, 1.f);
+    Put32(b, std::int64_t(Texts.size()));
+    std::int64_t at = 8 + std::int64_t(b.size()) + 40 * std::int64_t(Texts.size());
+    String chars;
+    for (const auto& [x, y, text] : Texts) {
+      for (std::int64_t v : {std::int64_t(x), std::int64_t(y), std::int64_t(text.size()), at + std::int64_t(chars.size()), std::int64_t(0)})
+        Put32(b, v);
+      for (int v : {0, 0, 0, 0, 0}) Put32(b, v);  // the rectangle, no advances
+      for (char16_t c : text) {
+        if (Wide) Put16(chars, int(c));
+        else Put8(chars, int(c));
+      }
+      while (chars.size() % 4) chars += '\0';
+    }
+    Record(Wide ? 97 : 96, b + chars);
+  }
   // GRADIENTFILL of triangles (TRIANGLE 2): each corner a point and a colour, each triangle
   // three indices into them.
   void GradientTriangles(const std::vector<std::tuple<int, int, std::uint32_t>>& Corners,
@@ -364,7 +405,33 @@ public:
     for (int w : Words) Put16(p, w);
     Record(Function, p);
   }
+  // A whole record made elsewhere, its size in words in its first four bytes. Objects it makes
+  // are counted by Made.
+  void RawRecord(const String& Whole) {
+    FRecords += Whole;
+    FLargest = std::max(FLargest, int(Whole.size() / 2));
+  }
   int Made() { return FObjects++; }
+  // A region (META_CREATEREGION) of scans, each rows [Top, Bottom) and columns [Left, Right) as
+  // {left, top, right, bottom}, with the head of the format's definition (22 bytes, a 32-bit
+  // count of objects) or the shorter head some writers make (20 bytes); its object.
+  int Region(const std::vector<std::array<int, 4>>& Scans, bool LongHead) {
+    String scans;
+    for (const auto& [left, top, right, bottom] : Scans)
+      for (int v : {2, top, bottom, left, right, 2}) Put16(scans, v);
+    String p;
+    const int head = LongHead ? 22 : 20;
+    Put16(p, 0);
+    Put16(p, 6);  // a region
+    if (LongHead) Put32(p, 0);
+    else Put16(p, 0);
+    Put16(p, head + int(scans.size()));
+    Put16(p, int(Scans.size()));
+    Put16(p, 2);
+    for (int v : {Scans.front()[0], Scans.front()[1], Scans.back()[2], Scans.back()[3]}) Put16(p, v);
+    Record(0x06FF, p + scans);
+    return Made();
+  }
   int Pen(int Style, int Width, std::uint32_t Colour, bool = false) override {
     Record(0x02FA, {Style, Width, 0, int(Colour & 0xFFFF), int(Colour >> 16)});
     return Made();

@@ -18,6 +18,8 @@
 
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "gui/Graphics_p.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 #include "report/model/frxBands.h"
 #include "report/model/frxClass.h"
 #include "report/model/frxMemoView.h"
@@ -218,7 +220,8 @@ TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundIsNamedInTheErrorsASou
     const QRect box = HostileMetafileReport::Box(0);
     return bmp.Canvas()->Pixels(int((box.left() + 129) * Scale), int((box.top() + 96) * Scale));
   };
-  const String named = "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限\r\n";
+  // Cut at its SELECTCLIPPATH, the fifth record (its header the first).
+  const String named = "Costly: 图元文件只绘制了一部分：从第 5 条记录起，绘制它所需的工作超出了按文件大小允许的上限\r\n";
   EXPECT_EQ(draw(1), TColor(0x00C800));
   EXPECT_EQ(made.Report.Errors()->Text(), named);
   EXPECT_EQ(draw(1200.0 / 96), TColor(0x00C800));
@@ -228,21 +231,20 @@ TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundIsNamedInTheErrorsASou
 // A picture past its bound in a print to PDF: the PDF plays its pictures at the job's end, after
 // the report's pages were drawn, and the picture is named all the same, once, in the errors and
 // in the one box the message-box mode shows (none when nothing new is named); the PDF is whole
-// (pdfinfo reads its page, pdftotext the report's other text).
+// (pdfinfo reads its page, pdftotext the report's other text). The picture: the costly clip
+// path of a polyline of 2,821 points, cut at its SELECTCLIPPATH, the fifth record, at its own
+// size and so in the PDF, which is the first to play it.
 TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundInAPdfIsNamedToTheUser) {
-  // The costly pictures' clip region moved before each dot, smaller: 1,024 rectangles and 600
-  // dots (38 KB, a bound of 1.9 s of work) ask the PDF for 600 × 1,024 clip rectangles, about
-  // 2.3 s of work by the player's estimate.
-  metafile_writer::TEmfWriter w;
-  costly_metafiles::SelectManyRectangles(w, 1024);
-  for (int i = 0; i < 600; ++i) {
-    w.Record(26, {i % 3 - 1, 1 - i % 3});  // OFFSETCLIPRGN
-    w.Record(15, {i % 100, i % 97, 0});   // SETPIXELV
-  }
-  const String dots = w.Bytes(100, 100);
-  const String named = "Costly: 图元文件只绘制了一部分：绘制它所需的工作超出了按文件大小允许的上限";
+  String clipped;
+  for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
+    if (String(c.Name).find("clip path of a polyline") != String::npos) clipped = c.Bytes;
+  ASSERT_FALSE(clipped.empty());
+  const String named = "Costly: 图元文件只绘制了一部分：从第 5 条记录起，绘制它所需的工作超出了按文件大小允许的上限";
+  // Read anew: a reading of the same bytes another case played knows its cut already, and the
+  // report would name it as it loads.
+  ForgetReadMetafiles();
   TempFolder dir;
-  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, std::vector<std::pair<String, String>>{{"Costly", dots}});
+  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, std::vector<std::pair<String, String>>{{"Costly", clipped}});
   ASSERT_TRUE(made.Report.Prepare());
   EXPECT_EQ(made.Report.Errors()->Text(), "");
   made.Report.EngineOptions()->SetNewSilentMode(simMessageBoxes);
@@ -261,6 +263,43 @@ TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundInAPdfIsNamedToTheUser
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << info;
     EXPECT_NE(printtest::PdfText(std::string(file)).find("The other objects print"), std::string::npos);
   }
+}
+
+// The pictures the player's tests draw on every output (a dotted pen one unit wide, a clip path
+// of slanted bars, hatched ellipses, a clip path of too many rectangles, hatches past a large
+// picture's bound, a bitmap claiming 16 million pixels), printed in a report to PDF, which is
+// the first to play them: each is drawn whole, or cut at the record a charge at its own size
+// cuts it at (a pass of its own here, apart from the one that decided for the print), and each
+// cut one is named with that record, once. The green square each ends with is on the printed
+// page exactly when it is whole.
+TEST(ReportHostileMetafiles, APrintedReportCutsEachPictureWhereItsOwnSizeCutsIt) {
+  ForgetReadMetafiles();
+  const std::vector<costly_metafiles::TCutPicture> pictures = costly_metafiles::CutPictures();
+  std::vector<std::pair<String, String>> given;
+  for (std::size_t i = 0; i < pictures.size(); ++i) given.emplace_back("Cut" + std::to_string(i + 1), pictures[i].Bytes);
+  HostileMetafileReport made(HostileMetafileReport::TBytesGiven{}, given);
+  ASSERT_TRUE(made.Report.Prepare());
+  EXPECT_EQ(made.Report.Errors()->Text(), "");
+  TempFolder dir;
+  const QImage page = PrintedPage(made.Report, dir);
+  ASSERT_FALSE(page.isNull());
+  String named;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const costly_metafiles::TCutPicture& p = pictures[i];
+    SCOPED_TRACE(p.Name);
+    auto records = TMetafileRecords::Read(TBytes(p.Bytes.begin(), p.Bytes.end()));
+    const std::int64_t at = records->CutWithin(PlayBound(p.Bytes.size())).At;
+    EXPECT_GE(at, p.CutFrom);
+    EXPECT_LE(at, p.CutTo);
+    if (at)
+      named += given[i].first + ": 图元文件只绘制了一部分：从第 " + std::to_string(at) + " 条记录起，绘制它所需的工作超出了按文件大小允许的上限\r\n";
+    // The square's middle, the picture kept in its proportions in its box.
+    const QRect box = HostileMetafileReport::Box(i);
+    const double scale = std::min(double(box.width()) / p.Width, double(box.height()) / p.Height), middle = p.Width / 16.0 * scale;
+    const QRgb c = page.pixel(box.left() + int(middle), box.top() + int(middle));
+    EXPECT_EQ(std::abs(qRed(c)) < 60 && std::abs(qGreen(c) - 200) < 60 && qBlue(c) < 60, at == 0) << std::hex << c;
+  }
+  EXPECT_EQ(made.Report.Errors()->Text(), named);
 }
 
 // ---------------------------------------------------------------- hostile pictures

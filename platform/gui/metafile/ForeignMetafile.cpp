@@ -225,10 +225,11 @@ String TForeignMetafile::PlayError() const {
   if (!FData) return String();
   const TMetafileRecords& records = Played().Records();
   if (!records.Error().empty()) return records.Error();
-  // A picture with records that cannot be drawn here, or whose drawing went past its cost
-  // bound, was drawn only in part.
+  // A picture with records that cannot be drawn here, cut where its drawing at its own size
+  // went past its cost bound, or stopped where a device's bounds were passed, was drawn only in
+  // part.
   if (String lost = records.NotDrawn(); !lost.empty()) return lost;
-  return records.OverBound() ? String(SMetafileOverBound) : String();
+  return records.PlayedInPart();
 }
 
 TMetafileBoundWatch TForeignMetafile::BoundWatch() const {
@@ -237,9 +238,7 @@ TMetafileBoundWatch TForeignMetafile::BoundWatch() const {
   return watch;
 }
 
-String TMetafileBoundWatch::PlayError() const {
-  return FFlag && FFlag->Over.load(std::memory_order_relaxed) ? String(SMetafileOverBound) : String();
-}
+String TMetafileBoundWatch::PlayError() const { return FFlag ? FFlag->Why() : String(); }
 
 void TForeignMetafile::SaveToStream(TStream* Stream) { WriteSharedBytes(Stream, FData); }
 

@@ -14,7 +14,9 @@ struct TMetafileBoundFlag;        // the same
 // the report's pages that held them may be gone.
 class TMetafileBoundWatch {
 public:
-  // SMetafileOverBound once a drawing of the picture went past its bound, else ''.
+  // Why the picture was drawn only in part once that is known (SMetafileOverBound, cut where
+  // its drawing at its own size passes its bound; SMetafileDeviceBound, a device's bounds
+  // passed), else ''.
   String PlayError() const;
   // What the watch is known by: the same for every picture of the same reading; null when it
   // watches nothing (an empty picture, one that cannot be played).

@@ -342,6 +342,38 @@ String TMetafileRecords::NotDrawn() const {
   return FError.empty() && !FLayout->Lost.empty() ? Format(SMetafileNotAllDrawn, {FLayout->Lost}) : String();
 }
 
+String TMetafileBoundFlag::Why() const {
+  if (const std::int64_t at = CutAt.load(std::memory_order_relaxed)) return Format(SMetafileOverBound, {Int64(at)});
+  if (const std::int64_t at = DeviceStopAt.load(std::memory_order_relaxed)) return Format(SMetafileDeviceBound, {Int64(at)});
+  return String();
+}
+
+// ---------------------------------------------------------------- where every play stops
+
+TMetafileRecords::TCut TMetafileRecords::CutWithin(double Bound) const {
+  TRecordPlayer pass(*this, Bound);
+  pass.Play();
+  return {pass.Played(), pass.OverBound() ? pass.MessageIndex(pass.Played()) : 0, pass.Work()};
+}
+
+bool TMetafileRecords::Cut(TCut& Out) const {
+  if (!FError.empty()) return false;
+  std::size_t records = FCutRecords.load(std::memory_order_acquire);
+  if (records == kUndecided) {
+    TRecordPlayer pass(*this, PlayBound(FData->size()));
+    pass.Play();
+    // A pass whose job was cancelled decides nothing: the next play passes again.
+    if (pass.Abandoned()) return false;
+    records = pass.Played();
+    if (pass.OverBound()) FOverBound->CutAt.store(pass.MessageIndex(records), std::memory_order_relaxed);
+    std::size_t undecided = kUndecided;
+    FCutRecords.compare_exchange_strong(undecided, records, std::memory_order_acq_rel);
+  }
+  Out.Records = records;
+  Out.At = records < FLayout->Count ? FOverBound->CutAt.load(std::memory_order_relaxed) : 0;
+  return true;
+}
+
 namespace {
 std::atomic<long> gPlaysInWindowPaints{0};
 }  // namespace
@@ -354,31 +386,67 @@ TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, co
                                                            bool ClipToTarget) const {
   if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
   if (WindowBeingPainted()) gPlaysInWindowPaints.fetch_add(1, std::memory_order_relaxed);
-  TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget);
-  const bool over = player.Play();
-  if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
-  return {player.Work(), player.Bound(), over, player.Abandoned()};
+  TCut cut;
+  if (!Cut(cut)) return {.Abandoned = true};
+  return Play(Painter, Target, ClipToTarget, cut);
+}
+
+TMetafileRecords::TPlayCost TMetafileRecords::RenderWithin(QPainter& Painter, const QRectF& Target, double Bound) const {
+  if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
+  return Play(Painter, Target, false, CutWithin(Bound));
+}
+
+TMetafileRecords::TPlayCost TMetafileRecords::Play(QPainter& Painter, const QRectF& Target, bool ClipToTarget,
+                                                   const TCut& Cut) const {
+  TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget, Cut.Records);
+  player.Play();
+  TPlayCost cost{.Work = player.Work(),
+                 .Bound = player.Bound(),
+                 .Played = player.Played(),
+                 .CutAt = Cut.At,
+                 .OverBound = Cut.At > 0,
+                 .DeviceBound = player.OverBound(),
+                 .Abandoned = player.Abandoned()};
+  if (cost.DeviceBound) {
+    std::int64_t none = 0;
+    FOverBound->DeviceStopAt.compare_exchange_strong(none, player.MessageIndex(player.Played()), std::memory_order_relaxed);
+  }
+  return cost;
 }
 
 std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
   std::vector<TKeptText> texts;
-  if (!FError.empty() || !Target.isValid()) return texts;
-  TRecordPlayer player(*this, nullptr, Target, &texts);
+  TCut cut;
+  // The texts of the records every play draws.
+  if (!Target.isValid() || !Cut(cut)) return texts;
+  TRecordPlayer player(*this, nullptr, Target, &texts, false, cut.Records);
   player.Play();
   return texts;
 }
 
-bool TRecordPlayer::Play() {
+void TRecordPlayer::Play() {
   // Reading found every record within the file and checked each one its format's table plays.
-  for (std::size_t at = Layout.First; at < Layout.End && !OverBound() && !Abandoned();) at = PlayRecord(at);
+  // A record that stops the play is not counted as played: in the charge pass the picture is
+  // cut there.
+  std::size_t at = Layout.First;
+  for (FPlayed = 0; at < Layout.End && FPlayed < FToPlay; ++FPlayed) {
+    at = PlayRecord(at);
+    if (OverBound() || Abandoned()) break;
+  }
   // A drawing nobody wants any more leaves its waiting rectangles undrawn.
   if (FPainter && !Abandoned()) FlushRects();
-  return OverBound();
+}
+
+std::int64_t TRecordPlayer::MessageIndex(std::size_t Record) const {
+  // Messages count an EMF's header as its first record, a WMF's records from the first after it.
+  return std::int64_t(Record) + (Enhanced ? 2 : 1);
 }
 
 std::size_t TRecordPlayer::PlayRecord(std::size_t At) {
   const TBytes& d = Records.Data();
   const TRecordView file{d.data(), d.size()};
+  // Every drawing of the record charges its own work before it is drawn (BeginDraw).
+  FCharged = false;
   // Rectangles wait to be drawn together while rectangle records follow each other; any other
   // record draws them first.
   std::size_t next;
@@ -396,6 +464,6 @@ std::size_t TRecordPlayer::PlayRecord(std::size_t At) {
   }
   // A record drawn in part with what the device cannot draw as vectors is drawn as a patch.
   if (FPatching) MakePatch(At, next);
-  CheckDc();
+  if (!OverBound() && !Abandoned()) CheckDc();
   return next;
 }

@@ -304,7 +304,7 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   // Paper draws a copy as it is; what combines the bitmap with the page is a patch.
   const Byte code = Byte((Rop >> 16) & 0xFF);
   if (!DrawsHere(box, code == 0xCC)) return;
-  if (!AffordArea(box & QRectF(FReach), 4) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
+  if (!AffordArea(box & QRectF(FReach), 4, false) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
     return;
   QImage image = Source;
   // A bitmap shrunk onto the device loses pixels by the stretch mode's rule, at the device's
@@ -318,7 +318,7 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
     image = ShrinkPixels(Source, whole, device, S.StretchMode);
     src = QRectF(image.rect());
   }
-  SyncClip();
+  if (!BeginDraw(-1, box)) return;
   QPainter::CompositionMode composition = FRaster ? RopModeOf(code).Raster : QPainter::CompositionMode_SourceOver;
   if (composition != QPainter::CompositionMode_SourceOver && image.hasAlphaChannel())
     image = image.convertToFormat(QImage::Format_RGB32);
@@ -352,8 +352,9 @@ void TRecordPlayer::PatBlt(const QRectF& Dest, std::uint32_t Rop) {
     case 0xFF: FillOut(area, QBrush(Qt::white)); return;
     case 0x55: InvertOut(PolygonRegion(corners, Qt::OddEvenFill)); return;
     case 0x5A:
-      if (!DrawsHere(area.boundingRect(), false) || !AffordArea(area.boundingRect() & QRectF(FReach), 4)) return;
-      SyncClip();
+      if (!DrawsHere(area.boundingRect(), false) || !AffordArea(area.boundingRect() & QRectF(FReach), 4, false) ||
+          !BeginDraw(-1, area.boundingRect()))
+        return;
       FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       FPainterRop2 = -1;
       FPainter->fillPath(area, MakeBrush(*S.Brush));
@@ -412,10 +413,10 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   if (box.isEmpty() || !Reaches(box)) return;
   const double k = DevicePixels(1);  // raster pixels per out pixel
   const QRect grid = QRectF(box.topLeft() * k, box.bottomRight() * k).toAlignedRect();
-  if (!AffordArea(box, 4.0 * double(Triangles.size())) || !AffordPixels(std::int64_t(area / (Zoom() * Zoom()))) ||
-      !DrawsHere(box, true))
+  // Every pixel of a triangle's box at the device's resolution is looked at.
+  if (!DrawsHere(box, true) || !AffordArea(box, 4.0 * double(Triangles.size()), false) ||
+      !AffordPixels(std::int64_t(std::min(area * k * k, 1e18))) || !BeginDraw(R2_COPYPEN, box))
     return;
-  BeginDraw(R2_COPYPEN);
   // In bands of rows, each a raster of at most kMaxGradientBand pixels.
   const int rows = std::max(1, int(kMaxGradientBand / std::max(1, grid.width())));
   for (int top = grid.top(); top <= grid.bottom(); top += rows) {
@@ -502,8 +503,9 @@ bool TRecordPlayer::ShadowTo(std::size_t End) {
   TShadow& s = *FShadow;
   while (s.At < End && !s.Player->OverBound() && !s.Player->Abandoned()) s.At = s.Player->PlayRecord(s.At);
   s.Player->FlushRects();
+  // The shadow's drawings are this play's work, charged as they are done.
   const double work = s.Player->Work();
-  if (!Afford(work - s.Charged)) return false;
+  if (!Afford(TWork{work - s.Charged})) return false;
   s.Charged = work;
   if (s.Player->OverBound()) Refuse();
   return !OverBound() && !s.Player->Abandoned();
@@ -517,8 +519,9 @@ bool TRecordPlayer::MakeShadow() {
   const double pixels = bounds.width() * bounds.height() * scale * scale;
   if (pixels > kMaxShadowPixels) scale *= std::sqrt(kMaxShadowPixels / pixels);
   const QRect grid = QRectF(bounds.topLeft() * scale, bounds.bottomRight() * scale).toAlignedRect();
-  const double own = scale * FZoom;  // its pixels for one of the picture at its own size
-  if (!AffordPixels(std::int64_t(double(grid.width()) * grid.height() / (own * own)))) return false;
+  // Its pixels made, and held till the play ends.
+  const double held = 4.0 * grid.width() * grid.height();
+  if (!AffordPixels(std::int64_t(double(grid.width()) * grid.height())) || !Afford(TWork{0, 0, held})) return false;
   std::unique_ptr<TShadow, TShadowEnd> shadow(new TShadow);
   shadow->Image = QImage(grid.size(), QImage::Format_RGB32);
   if (shadow->Image.isNull()) {
@@ -530,7 +533,9 @@ bool TRecordPlayer::MakeShadow() {
   shadow->Scale = scale;
   shadow->Painter.begin(&shadow->Image);
   shadow->Painter.setTransform(FBase * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-grid.left(), -grid.top()));
-  shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget);
+  shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget, FToPlay);
+  // What the shadow's device holds is the play's device's memory too.
+  shadow->Player->FMemoryBound = std::max(0.0, FMemoryBound - FHeld);
   shadow->At = Layout.First;
   FShadow = std::move(shadow);
   return true;
@@ -543,8 +548,8 @@ void TRecordPlayer::MakePatch(std::size_t At, std::size_t End) {
   TShadow& s = *FShadow;
   const QRect r = QRectF(box.topLeft() * s.Scale, box.bottomRight() * s.Scale).toAlignedRect().translated(-s.Origin) &
                   s.Image.rect();
-  const double own = s.Scale * FZoom;
-  if (r.isEmpty() || !AffordPixels(std::int64_t(2.0 * r.width() * r.height() / (own * own)))) {
+  // The pixels under the patch kept before the record plays, and the patch made of them.
+  if (r.isEmpty() || !AffordPixels(std::int64_t(2.0 * r.width() * r.height()))) {
     ShadowTo(End);
     return;
   }
@@ -565,8 +570,9 @@ void TRecordPlayer::MakePatch(std::size_t At, std::size_t End) {
       }
   }
   if (changed.isEmpty()) return;
+  // A patch is a drawing of its own: its pixels written into the page, charged before.
   const QRect place = changed.translated(r.topLeft() + s.Origin);
-  BeginDraw(R2_COPYPEN);
-  FPainter->drawImage(QRectF(place.left() / s.Scale, place.top() / s.Scale, place.width() / s.Scale, place.height() / s.Scale),
-                      patch.copy(changed));
+  const QRectF out(place.left() / s.Scale, place.top() / s.Scale, place.width() / s.Scale, place.height() / s.Scale);
+  if (!AffordPixels(std::int64_t(changed.width()) * changed.height()) || !BeginDraw(R2_COPYPEN, out)) return;
+  FPainter->drawImage(out, patch.copy(changed));
 }

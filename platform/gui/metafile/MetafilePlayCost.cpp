@@ -1,24 +1,33 @@
 // The cost bound of a play. Records are bounded one by one by their bytes, but not what they
 // ask of the painter together: a few bytes may fill a page, stroke a line with a pen as wide as
 // the coordinates go, or set a clip region of thousands of rectangles again and again. Every
-// drawing is therefore charged, before the painter does it, an estimate of its work in
-// nanoseconds of this machine's kind, memory it holds counted at the rate that makes 2 MB cost
-// as much as 50 ms; a picture may cost 50 ms for each kilobyte of its file (and every picture
-// what one of 16 KB may). A drawing that would pass the bound is not done, and the play ends
-// there: the picture is drawn as far as it went and its records say so (OverBound), so that it
-// is named in the errors. The estimates follow where the painter spends: on pixels, the area
-// touched, the rows each edge crosses, the pieces of a wide pen and the elements of an
-// outline; on paper, in PDF files and in recordings, the elements written, each held in the
-// page until it ends; everywhere, the rectangles of the regions made.
+// drawing is therefore charged, before the painter does it, an estimate of its work: the time
+// it takes in nanoseconds of this machine's kind, and the memory it holds (while it is made, and
+// what the device keeps of it after: a page's content). The estimates follow where the painter
+// spends: on pixels, the area touched (a solid colour copied costs less than a pattern, a
+// gradient or a mix of bits), the rows each edge crosses, the spans of a clip of several
+// rectangles each row blends apart, the pieces of a wide pen and the elements of an outline;
+// on paper, in PDF files and in recordings, the elements written, each held in the page until
+// it ends; everywhere, the rectangles of the regions made.
 //
-// The work is counted in the picture's own terms, not the output's: an out pixel counts as
-// much of a pixel of the picture at its own size (at 96 dpi) as it covers, and a row as much
-// of a row, so that a picture is drawn whole, or cut, at every size and resolution as it is
-// at its own size (drawn larger, its pixels take the time any drawing of as many pixels
-// takes); what a picture asks beyond its bytes is cut at every size alike.
+// Where a picture is cut is decided once, whatever draws it: the charge pass plays its records
+// at its own size (96 dpi), on pixels, drawing nothing; a picture may take 50 ms of time, and
+// hold 2 MB of memory at once, for each kilobyte of its file (and every picture what one of
+// 16 KB may). The first drawing that would pass either bound cuts the picture at its record:
+// every play plays the records before it, none after, and names the picture (a picture whole
+// at its own size is whole at every size, on every device).
+//
+// A play then charges the same estimates in its own device's pixels, against that device's own
+// bounds: its memory within kDeviceMemory whatever the picture and the size (a clip the painter
+// would hold as gigabytes of spans is given as its outline; one that still would not fit stops
+// the play), its time within the picture's bound for as many more pixels as it shows than the
+// picture at its own size, kDeviceTime times over. A play past them stops there, and the
+// picture is named as drawn in part on that device.
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "gui/Background.h"
+
+#include <QtGui/QPaintEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -26,40 +35,61 @@
 namespace {
 
 constexpr double kWorkPerByte = 50e6 / 1024;
-// A byte held while the picture plays (outlines, bitmaps, a page's content).
-constexpr double kMemoryWork = kWorkPerByte / 2048;
+// The memory a picture may hold at once, for each byte of its file: what its drawings keep, and
+// what the one under way takes while it is made.
+constexpr double kMemoryPerByte = 2048;
 // The least any picture may cost: a small file drawn over a whole page at 600 dpi.
 constexpr double kLeastBytes = 16 * 1024;
-// Pixels: one touched (a hatch or pattern fills one in about 1.4 ns, a solid colour faster),
-// a row crossed by an edge, an element of an outline (with its place in the rasteriser's edge
-// list).
-constexpr double kRasterPixel = 2, kScanCrossing = 4, kRasterElement = 60 + 48 * kMemoryWork;
+// A play's device: the memory it may take for a picture (the picture's reading, and the
+// bitmap it draws on, are apart), and its time bound against the picture's for as many pixels.
+constexpr double kDeviceMemory = 256 << 20;
+constexpr double kDeviceTime = 8;
+// Pixels: one touched with a solid colour copied (the painter fills a row of them at once), one
+// with a pattern, a hatch, a gradient, a bitmap or a mix of bits; a row of a box filled; a row
+// crossed by an edge of an outline (the rasteriser's sorted crossings, a span for each).
+constexpr double kSolidPixel = 0.25, kPatternPixel = 5, kAreaRow = 4, kScanCrossing = 150;
+// A drawing given to the painter on pixels: its path, pen and brush set up, the rasteriser's
+// start (a rectangle filled takes about 2 µs, a line stroked 3 µs).
+constexpr double kDrawing = 2500;
+// A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
+// setting up a blend takes (a solid colour copied, anything else).
+constexpr double kClippedSolidSpan = 40, kClippedSpan = 500;
+// An element of an outline (with its place in the rasteriser's edge list).
+constexpr TWork kRasterElement{60, 48};
 // Paper, PDF and recordings: an element written into the page (a clip rectangle takes the PDF
 // writer about 1.6 µs; about 30 bytes held till the page ends).
-constexpr double kVectorElement = 3000 + 30 * kMemoryWork;
+constexpr TWork kVectorElement{3000, 0, 30};
 // A bitmap's pixel made from a record (4 bytes held).
-constexpr double kBitmapPixel = 2 + 4 * kMemoryWork;
-// A glyph placed, and the elements of its outline when it is filled as one.
-constexpr double kGlyph = 200, kOutlineElements = 60;
+constexpr TWork kBitmapPixel{2, 4};
+// A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
+// of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
+// fill does for each pixel of its em square, and microseconds for each row of it where its
+// edges run slanted (a W of 100 pixels takes about 400 µs played, an H a seventh of it; a W of
+// 1,000 pixels 6 ms, an H 0.3 ms). A glyph taller than what it can reach costs rows beyond it
+// too, as many again at most: a line of Chinese characters 2,000 pixels high over a picture of
+// 600 x 400 takes about 4 ms for each glyph in view, where the rows in view alone give 1.7 ms.
+constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25, kOutlineRow = 4000;
 // Glyphs larger than this (pixels) are rasterised outside the glyph cache, each time.
 constexpr double kCachedEm = 64;
-// A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row, a
-// flattened point held.
-constexpr double kWidePiece = 150 + 104 * kMemoryWork, kPieceRow = 10, kFlatPoint = 5 + 16 * kMemoryWork;
+// A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
+// span a rectangle filled), a flattened point held.
+constexpr TWork kWidePiece{150, 104}, kFlatPoint{5, 16};
+constexpr double kPieceRow = 200;
 // An edge of a polygon made a region (48 bytes held), and its crossing of a row: found, sorted
 // among the row's, made a span.
-constexpr double kEdgeHeld = 20 + 48 * kMemoryWork, kRowCrossing = 20;
-// A region's rectangle walked or made by an operation (16 bytes held).
-constexpr double kRegionRect = 30 + 16 * kMemoryWork;
-// A rectangle of a clip region given to the painter on pixels (its span in each of its rows).
-constexpr double kClipSpan = 20;
-// A dash of a one-pixel pen: a run of its own for the painter.
-constexpr double kCosmeticDash = 20;
+constexpr TWork kEdgeHeld{20, 48};
+constexpr double kRowCrossing = 20;
+// A region's rectangle walked or made by an operation (16 bytes held), or copied moved.
+constexpr TWork kRegionRect{30, 16}, kMovedRect{5, 16};
+// A rectangle of a clip region given to the painter on pixels, and each of its rows' spans.
+constexpr double kClipSpan = 20, kClipSpanRow = 10;
+// A pixel of a one-pixel line, and a dash of a one-pixel pen: a run of its own for the painter.
+constexpr double kLinePixel = 35, kCosmeticDash = 150;
 // The elements an outline of a widened path makes for each of the path's: two sides and a
 // join of curves.
 constexpr double kWidenedElements = 12;
 // A path's element made, held (24 bytes).
-constexpr double kPathElement = 40 + 24 * kMemoryWork;
+constexpr TWork kPathElement{40, 24};
 
 double AreaOf(const QRectF& R) { return R.isValid() ? R.width() * R.height() : 0; }
 
@@ -77,19 +107,81 @@ double CurvePoints(const QPainterPath& Out) {
   return n;
 }
 
+// The charge pass's device: the picture's pixels at its own size, keeping nothing drawn on it.
+class TNothingEngine final : public QPaintEngine {
+public:
+  TNothingEngine() : QPaintEngine(AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawRects(const QRect*, int) override {}
+  void drawRects(const QRectF*, int) override {}
+  void drawTextItem(const QPointF&, const QTextItem&) override {}
+  Type type() const override { return User; }
+};
+
+class TNothingDevice final : public QPaintDevice {
+public:
+  explicit TNothingDevice(QSize Size) : FSize(Size) {}
+  QPaintEngine* paintEngine() const override { return &FEngine; }
+
+protected:
+  int metric(PaintDeviceMetric M) const override {
+    switch (M) {
+      case PdmWidth: return FSize.width();
+      case PdmHeight: return FSize.height();
+      case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+      case PdmDepth: return 32;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 1;
+    }
+  }
+
+private:
+  QSize FSize;
+  mutable TNothingEngine FEngine;
+};
+
 }  // namespace
 
 double PlayBound(std::size_t Bytes) { return kWorkPerByte * std::max<double>(double(Bytes), kLeastBytes); }
 
-bool TRecordPlayer::Afford(double Work) {
+double PlayMemoryBound(std::size_t Bytes) { return kMemoryPerByte * std::max<double>(double(Bytes), kLeastBytes); }
+
+TRecordPlayer::TChargeSurface::TChargeSurface(QSize Size) : Device(std::make_unique<TNothingDevice>(Size)) {
+  Painter.begin(Device.get());
+}
+
+TRecordPlayer::TChargeSurface::~TChargeSurface() { Painter.end(); }
+
+void TRecordPlayer::StartBounds() {
+  // The pixels the play shows against the picture's at its own size: a play may take as much
+  // longer as it has more of them.
+  const QSize natural = Records.NaturalSize();
+  const double own = double(std::max(natural.width(), 1)) * std::max(natural.height(), 1);
+  const double shown = AreaOf(FBase.mapRect(FTarget) & QRectF(FDeviceBounds));
+  FBound = PlayBound(Records.Data().size()) * std::max(1.0, shown / own) * kDeviceTime;
+  FMemoryBound = kDeviceMemory;
+}
+
+bool TRecordPlayer::Afford(TWork W) {
   if (!FPainter) return true;  // a walk for texts draws nothing
   if (FOverBound || !Wanted()) return false;
-  if (!(Work >= 0)) Work = Work < 0 ? 0 : HUGE_VAL;  // a NaN estimate is past any bound
-  if (Work > FBound - FWork) {
+  // A NaN estimate is past any bound.
+  auto held = [](double V) { return V >= 0 ? V : V < 0 ? 0 : HUGE_VAL; };
+  const double time = held(W.Time), bytes = held(W.Bytes), kept = held(W.Kept);
+  // The drawing's memory is held while it is made, what the device keeps of it until the end.
+  if (!(time <= FBound - FWork) || !(FHeld + bytes + kept <= FMemoryBound)) {
     FOverBound = true;
     return false;
   }
-  FWork += Work;
+  FWork += time;
+  FHeld += kept;
+  FCharged = true;
   return true;
 }
 
@@ -100,44 +192,64 @@ bool TRecordPlayer::Wanted() {
   return !FAbandoned;
 }
 
-double TRecordPlayer::PixelWork(double Area, double Rows) const {
-  return Area * kRasterPixel / (FZoom * FZoom) + Rows * kScanCrossing / FZoom;
+TWork TRecordPlayer::PixelWork(double Area, double Rows, double Rate) const { return {Area * Rate + Rows * kScanCrossing}; }
+
+double TRecordPlayer::PixelRate(bool Solid) const {
+  // A mix of bits reads the pixels it writes, a row at a time.
+  const bool copied = S.Rop2 == R2_COPYPEN || S.Rop2 == R2_BLACK || S.Rop2 == R2_WHITE;
+  return Solid && copied ? kSolidPixel : kPatternPixel;
 }
 
-bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements) {
-  if (!FRaster) return Afford(Elements * kVectorElement);
+double TRecordPlayer::ClippedRowWork(double Rows, double Rate) const {
+  return Rows * FClipSpans * (Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan);
+}
+
+TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool Solid) const {
+  const double rate = PixelRate(Solid);
+  TWork w = PixelWork(Width * Height, 0, rate) + kRasterElement * Elements;
+  w.Time += kDrawing + Height * kAreaRow + ClippedRowWork(Height, rate);
+  return w;
+}
+
+bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
+  if (!FRaster) return Afford(kVectorElement * Elements);
   const QRectF r = Out.normalized() & QRectF(FReach);
-  return Afford(PixelWork(AreaOf(r), 2 * r.height()) + Elements * kRasterElement);
+  return Afford(r.isValid() ? BoxWork(r.width(), r.height(), Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
 
-bool TRecordPlayer::AffordArea(const QRect& Out, double Elements) {
-  if (!FRaster || !Out.isValid() || !FReach.isValid()) return AffordArea(QRectF(Out), Elements);
+bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
+  if (!FRaster || !Out.isValid() || !FReach.isValid()) return AffordArea(QRectF(Out), Elements, Solid);
   // The box's overlap with the reach, as the rectangles' intersection gives it: none when they
   // only touch.
   const int left = std::max(Out.left(), FReach.left()), top = std::max(Out.top(), FReach.top());
   const int right = std::min(Out.right(), FReach.right()) + 1, bottom = std::min(Out.bottom(), FReach.bottom()) + 1;
   const bool overlap = right > left && bottom > top;
-  const double width = overlap ? right - left : 0, height = overlap ? bottom - top : 0;
-  return Afford(PixelWork(width * height, 2 * height) + Elements * kRasterElement);
+  return Afford(overlap ? BoxWork(right - left, bottom - top, Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
 
-double TRecordPlayer::FillWork(const QPainterPath& Out) const {
+TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) const {
   const double n = Out.elementCount() + CurvePoints(Out);
-  if (!FRaster) return n * kVectorElement;
+  if (!FRaster) return kVectorElement * n;
   const double h = std::max(1, FReach.height());
   double crossings = 0;
   for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
-  return PixelWork(AreaOf(box), crossings) + n * kRasterElement;
+  const double rate = PixelRate(Brush ? Brush->style() == Qt::SolidPattern : S.Brush->Style == BS_SOLID);
+  TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
+  w.Time += kDrawing + ClippedRowWork(box.height(), rate);
+  return w;
 }
 
-double TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const {
-  if (Pen.style() == Qt::NoPen) return 0;
+TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const {
+  if (Pen.style() == Qt::NoPen) return {};
   const double n = Out.elementCount() + CurvePoints(Out);
-  if (!FRaster) return n * kVectorElement;
+  if (!FRaster) return kVectorElement * n;
+  const double rate = PixelRate(true);
   if (StrokesWide(Pen)) {
     const TWideWork w = WideStrokeWork(Out, WidePen(Pen), FReach);
-    return w.Pieces * kWidePiece + w.Points * kFlatPoint + PixelWork(w.Area, 0) + w.Rows * kPieceRow / FZoom;
+    TWork work = kWidePiece * w.Pieces + kFlatPoint * w.Points + PixelWork(w.Area, 0, rate);
+    work.Time += kDrawing + w.Rows * kPieceRow + ClippedRowWork(w.Rows, rate);
+    return work;
   }
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
   const double side = std::max(FReach.width(), FReach.height());
@@ -150,10 +262,12 @@ double TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const
   double period = 0;
   for (qreal d : Pen.dashPattern()) period += d;
   const double dashes = Pen.style() == Qt::SolidLine || period <= 0 ? 0 : length / period * Pen.dashPattern().size() / 2;
-  return PixelWork(0, rows) + n * kRasterElement + dashes * kCosmeticDash / FZoom;
+  TWork work = kRasterElement * n;
+  work.Time += kDrawing + rows * kLinePixel + dashes * kCosmeticDash + ClippedRowWork(std::min(rows, double(FReach.height())), rate);
+  return work;
 }
 
-double TRecordPlayer::WidenWork(const QPainterPath& Out, const QPen& Pen) const {
+TWork TRecordPlayer::WidenWork(const QPainterPath& Out, const QPen& Pen) const {
   double n = Out.elementCount() + CurvePoints(Out);
   double period = 0;
   for (qreal d : Pen.dashPattern()) period += d * std::max<qreal>(1, Pen.widthF());
@@ -163,38 +277,47 @@ double TRecordPlayer::WidenWork(const QPainterPath& Out, const QPen& Pen) const 
       length += std::hypot(Out.elementAt(i).x - Out.elementAt(i - 1).x, Out.elementAt(i).y - Out.elementAt(i - 1).y);
     n += std::min(length, 1e15) / period * Pen.dashPattern().size();
   }
-  return n * kWidenedElements * kPathElement;
+  return kPathElement * (n * kWidenedElements);
 }
 
-double TRecordPlayer::ClipWork(const QRegion& Clip, double Weight) const {
+TWork TRecordPlayer::ClipWork(const QRegion& Clip) const {
   // On paper each rectangle is written as a figure of four elements; on pixels the painter
   // makes the spans of each row within the region's box (in the room of the clip it replaces).
-  if (!FRaster) return 4.0 * Clip.rectCount() * Weight * kVectorElement;
+  if (!FRaster) return kVectorElement * (4.0 * Clip.rectCount());
   const QRectF box = QRectF(Clip.boundingRect()) & QRectF(FReach);
-  return Clip.rectCount() * Weight * kClipSpan + PixelWork(0, box.height());
+  return {Clip.rectCount() * kClipSpan + FClipSpanRows * kClipSpanRow + box.height() * kAreaRow, ClipRoom()};
 }
 
-double TRecordPlayer::RegionWork(double Walked, double Rects, double Weight) const {
-  return (Walked + Rects) * Weight * kRegionRect;
-}
+TWork TRecordPlayer::RegionWork(double Walked, double Rects) const { return kRegionRect * (Walked + Rects); }
 
-double TRecordPlayer::PathPointsWork(const QPainterPath& Out) const {
-  return (Out.elementCount() + CurvePoints(Out)) * kFlatPoint;
-}
+TWork TRecordPlayer::MovedRegionWork(double Rects) const { return kMovedRect * Rects; }
 
-double TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
+TWork TRecordPlayer::PathPointsWork(const QPainterPath& Out) const { return kFlatPoint * (Out.elementCount() + CurvePoints(Out)); }
+
+TWork TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
   // Edges sorted and kept, rows crossed (a crossing found and sorted in its row), rectangles made.
-  return Scan.Edges * (std::log2(Scan.Edges + 2) * 10 + kEdgeHeld) + Scan.Crossings * kRowCrossing / FZoom +
-         Rects * kRegionRect / FZoom;
+  // A row's crossings are sorted: each costs the more, the more the row has.
+  const double rows = std::max(1, FReach.height()), perRow = Scan.Crossings / rows;
+  TWork w = kEdgeHeld * Scan.Edges + kRegionRect * Rects;
+  w.Time += Scan.Edges * std::log2(Scan.Edges + 2) * 10 + Scan.Crossings * (kRowCrossing + 10 * std::log2(perRow + 2));
+  return w;
 }
 
-bool TRecordPlayer::AffordPixels(std::int64_t Pixels) { return Afford(double(std::max<std::int64_t>(Pixels, 0)) * kBitmapPixel); }
+bool TRecordPlayer::AffordPixels(std::int64_t Pixels) { return Afford(kBitmapPixel * double(std::max<std::int64_t>(Pixels, 0))); }
 
-bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em) {
+bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell) {
   const double n = double(std::max<qsizetype>(Glyphs, 0));
   const bool outlines = Em > kCachedEm;
-  if (!FRaster) return Afford(n * (outlines ? kOutlineElements : 1) * kVectorElement);
-  const double area = std::min(Em * Em, AreaOf(QRectF(FReach)));
-  // An outline is filled smoothed, as text is: three times a plain fill's work for each pixel.
-  return Afford(n * (kGlyph + (outlines ? PixelWork(3 * area, 0) + kOutlineElements * kRasterElement : 0)));
+  if (!FRaster) return Afford(kVectorElement * (n * (outlines ? kOutlineElements : 1)));
+  TWork w{kText + n * kGlyph};
+  if (outlines) {
+    // Every glyph's outline is made; those of the part of the cell beyond the reach are passed
+    // over by the rasteriser, the rest filled.
+    const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
+    const double reach = FReach.height(), area = std::min(Em * Em, AreaOf(QRectF(FReach)));
+    const double rows = std::min(Em, reach) + std::min(std::max(0.0, Em - reach), reach);
+    w += kRasterElement * (kOutlineElements * n) + TWork{(area * kOutlinePixel + rows * kOutlineRow) * filled};
+  }
+  w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kPatternPixel);
+  return Afford(w);
 }

@@ -24,9 +24,12 @@ namespace {
 constexpr std::size_t kMaxSavedStates = 4096;
 // Stock objects the record library does not name.
 constexpr std::uint32_t kStockDcBrush = 0x80000012, kStockDcPen = 0x80000013;
-// A clip region of more rectangles than this is not made: each clip record costs at most
-// work in proportion to it (thousands of holes cut one by one would cost their square).
+// A clip region of more rectangles than this is not made at the picture's own size: each clip
+// record costs at most work in proportion to it (thousands of holes cut one by one would cost
+// their square). A play, at another size, may make several times as many as its rows (a
+// region's rows, rounded, may hold a few more spans than the picture's own).
 constexpr int kMaxClipRects = 4096;
+constexpr double kPlayClipRoom = 4;
 // The object table of a file: EMF and WMF count their handles in 16 bits.
 constexpr std::size_t kMaxPlayObjects = 65536;
 
@@ -92,16 +95,38 @@ std::size_t StockIndex(std::uint32_t Id) {
 
 }  // namespace
 
-TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target,
-                                 std::vector<TKeptText>* Texts, bool ClipToTarget)
+TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target, std::vector<TKeptText>* Texts,
+                             bool ClipToTarget, std::size_t ToPlay)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FClipToTarget(ClipToTarget), FPainter(P), FTexts(Texts),
-      FTarget(Target) {
+      FToPlay(ToPlay) {
+  Begin(Target, ClipToTarget);
+  StartBounds();
+}
+
+TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, double Bound)
+    : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FToPlay(R.Layout().Count) {
+  // At the picture's own size, on pixels: the device is the picture, and draws nothing.
+  const QSize natural = R.NaturalSize();
+  FCharging = std::make_unique<TChargeSurface>(natural);
+  FPainter = &FCharging->Painter;
+  Begin(QRectF(QPointF(0, 0), QSizeF(natural)), false);
+  FBound = Bound;
+  FMemoryBound = PlayMemoryBound(R.Data().size());
+}
+
+void TRecordPlayer::Begin(const QRectF& Target, bool ClipToTarget) {
+  FTarget = Target;
   FObjects.resize(std::clamp<std::size_t>(Layout.Handles, 1, kMaxPlayObjects));
   // A device context starts with the black pen and the white brush.
   S.Pen = StockObjects().Pens[StockIndex(U_BLACK_PEN)];
   S.Brush = StockObjects().Brushes[StockIndex(U_WHITE_BRUSH)];
   S.Font = std::make_shared<TPlayFont>();
-  if (FPainter) {
+  if (FCharging) {
+    // The charge pass's painter is its own: nothing to save, the device the picture's pixels.
+    FDeviceBounds = QRect(QPoint(0, 0), Target.size().toSize());
+    FRaster = true;
+    FUnitSteps = 1;
+  } else if (FPainter) {
     // One saved state for the play, its clip to the target included: on paper every restore
     // writes the page's whole state out again.
     FPainter->save();
@@ -179,7 +204,6 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
   }
   MappingChanged();
   UpdateReach();
-  FBound = PlayBound(Records.Data().size());
   // How much larger (or smaller) than the picture at its own size (96 dpi) the painter's
   // pixels draw it.
   const QSize natural = Records.NaturalSize();
@@ -189,7 +213,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
 }
 
 TRecordPlayer::~TRecordPlayer() {
-  if (!FPainter) return;
+  if (!FPainter || FCharging) return;
   if (FClipLevel) FPainter->restore();
   FPainter->restore();
 }
@@ -433,7 +457,7 @@ QRegion TRecordPlayer::JoinRegion(const std::vector<QRect>& Rects) {
   if (!FPainter) return QRegion();
   // Joined pairwise: each level walks what the last made.
   const double n = double(Rects.size()), most = UnionRects(Rects);
-  if (!Afford(RegionWork((n + most) * std::log2(n + 2), most, 1))) return QRegion();
+  if (!Afford(RegionWork((n + most) * std::log2(n + 2), most))) return QRegion();
   return JoinRects(Rects);
 }
 
@@ -510,7 +534,7 @@ QRegion TRecordPlayer::PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule, co
   // rows, no more, and the rectangles stop at what a clip may hold.
   const QRect within = Within & FDeviceBounds;
   const TScanWork scan = PolygonScanWork(Out, within);
-  const double most = kMaxClipRects * Zoom();
+  const double most = MaxClipRects();
   if (!Afford(ScanWork(scan, std::min(scan.Crossings / 2, most)))) return QRegion();
   std::vector<QRect> rects;
   if (!PolygonRects(Out, Rule, within, std::size_t(most), rects)) {
@@ -522,6 +546,12 @@ QRegion TRecordPlayer::PolygonRegion(const QPolygonF& Out, Qt::FillRule Rule, co
   return area;
 }
 
+double TRecordPlayer::MaxClipRects() const {
+  // A play draws a region of as many more rows as it has pixels along a side for each of the
+  // picture's, made from the records the charge pass found within kMaxClipRects.
+  return FCharging ? kMaxClipRects : kMaxClipRects * std::max(1.0, FZoom) * kPlayClipRoom;
+}
+
 void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   QPolygonF corners;
@@ -531,33 +561,28 @@ void TRecordPlayer::ClipToRect(const QRectF& Logical, bool Exclude) {
   const QRegion r = FAxisAligned ? QRegion(corners.boundingRect().toRect().normalized())
                                  : PolygonRegion(corners, Qt::OddEvenFill, S.Clipped ? S.Clip.boundingRect() : FDeviceBounds);
   if (OverBound()) return;
-  ClipToRegion(&r, Exclude ? U_RGN_DIFF : U_RGN_AND, FAxisAligned ? 1 : 1 / Zoom());
+  ClipToRegion(&r, Exclude ? U_RGN_DIFF : U_RGN_AND);
 }
 
-void TRecordPlayer::SetClip(const QRegion& Clip, double Weight) {
-  if (Clip.rectCount() * Weight > kMaxClipRects) {
+void TRecordPlayer::SetClip(const QRegion& Clip) {
+  if (Clip.rectCount() > MaxClipRects()) {
     Refuse();
     return;
   }
   S.Clip = Clip;
-  S.ClipWeight = Weight;
   S.Clipped = true;
   UpdateReach();
   ClipChanged();
 }
 
-bool TRecordPlayer::RegionOp(const QRegion& A, double WeightA, const QRegion& B, double WeightB, int Mode, QRegion& Made,
-                             double& Weight) {
-  // What comes out is weighed as its operands' rectangles together; it is made only when the
-  // rectangles it may hold are within what a clip may, and within the bound.
-  const double nA = A.rectCount(), nB = B.rectCount();
-  const double weight = Mode == U_RGN_COPY || nA + nB == 0 ? WeightB : (nA * WeightA + nB * WeightB) / (nA + nB);
+bool TRecordPlayer::RegionOp(const QRegion& A, const QRegion& B, int Mode, QRegion& Made) {
+  // Made only when the rectangles it may hold are within what a clip may, and within the bound.
   const double most = RegionOpRects(A, B, Mode);
-  if (most * weight > kMaxClipRects) {
+  if (most > MaxClipRects()) {
     Refuse();
     return false;
   }
-  if (!Afford(RegionWork(nA + nB, most, weight))) return false;
+  if (!Afford(RegionWork(A.rectCount() + B.rectCount(), most))) return false;
   switch (Mode) {
     case U_RGN_AND: Made = A.intersected(B); break;
     case U_RGN_OR: Made = A.united(B); break;
@@ -565,16 +590,15 @@ bool TRecordPlayer::RegionOp(const QRegion& A, double WeightA, const QRegion& B,
     case U_RGN_DIFF: Made = A.subtracted(B); break;
     default: Made = B; break;
   }
-  Weight = weight;
   return true;
 }
 
-void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode, double Weight) {
+void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!Area) {
     if (Mode != U_RGN_COPY) return;
     if (S.MetaClipped) {
-      SetClip(S.Meta, S.MetaWeight);  // no clip within the meta region
+      SetClip(S.Meta);  // no clip within the meta region
       return;
     }
     S.Clipped = false;
@@ -586,11 +610,10 @@ void TRecordPlayer::ClipToRegion(const QRegion* Area, int Mode, double Weight) {
   if (Mode < U_RGN_MIN || Mode > U_RGN_MAX) return;
   // The clip so far lies within the meta region: what an operation adds to it is cut to it.
   QRegion area = *Area;
-  if (S.MetaClipped && !RegionOp(*Area, Weight, S.Meta, S.MetaWeight, U_RGN_AND, area, Weight)) return;
+  if (S.MetaClipped && !RegionOp(*Area, S.Meta, U_RGN_AND, area)) return;
   const QRegion before = S.Clipped ? S.Clip : QRegion(FDeviceBounds);
   QRegion clip;
-  double weight = 1;
-  if (RegionOp(before, S.Clipped ? S.ClipWeight : 1, area, Weight, Mode, clip, weight)) SetClip(clip, weight);
+  if (RegionOp(before, area, Mode, clip)) SetClip(clip);
 }
 
 void TRecordPlayer::SetMetaRegion() {
@@ -598,19 +621,18 @@ void TRecordPlayer::SetMetaRegion() {
   // which clips to the same pixels.
   S.MetaClipped = S.Clipped;
   S.Meta = S.Clip;
-  S.MetaWeight = S.ClipWeight;
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {
   if (!FPainter) return;  // texts are found wherever they are clipped
   if (!S.Clipped) return;
   const QPointF d = Out(Logical) - Out(QPointF(0, 0));
+  // Moved, the region is made anew.
+  if (!Afford(MovedRegionWork(S.Clip.rectCount()))) return;
   QRegion moved = S.Clip.translated(int(std::lround(ClampedCoord(d.x()))), int(std::lround(ClampedCoord(d.y()))));
-  double weight = S.ClipWeight;
   // The meta region stays where it is.
-  if (S.MetaClipped && !RegionOp(QRegion(moved), S.ClipWeight, S.Meta, S.MetaWeight, U_RGN_AND, moved, weight)) return;
+  if (S.MetaClipped && !RegionOp(QRegion(moved), S.Meta, U_RGN_AND, moved)) return;
   S.Clip = moved;
-  S.ClipWeight = weight;
   UpdateReach();
   ClipChanged();
 }
@@ -625,20 +647,86 @@ bool TRecordPlayer::Reaches(const QRectF& R) const {
   return r.intersects(QRectF(FReach));
 }
 
-void TRecordPlayer::ClipChanged() { FClipStale = true; }
+void TRecordPlayer::ClipChanged() {
+  FClipStale = true;
+  // The rows of the region a drawing crosses, its spans in each, are charged to the drawing.
+  FClipSpans = FClipSpanRows = 0;
+  if (S.Clipped && S.Clip.rectCount() > 1) {
+    for (const QRect& r : S.Clip) FClipSpanRows += r.height();
+    FClipSpans = FClipSpanRows / std::max(1, S.Clip.boundingRect().height());
+  }
+}
 
-void TRecordPlayer::SyncClip() {
-  if (!FClipStale || !FPainter) return;
+bool TRecordPlayer::BeginDraw(int Rop2, const QRectF& Box) {
+  // Every drawing reaches the painter through here, its work charged first: a drawing that was
+  // not would be drawn past every bound.
+  assert(FCharged && "a drawing reached the painter without its work charged");
+  FCharged = false;
+  if (FOverBound || FAbandoned || !SyncClip(Box) || FCharging) return false;
+  if (Rop2 < 0 || FPainterRop2 == Rop2) return true;
+  FPainterRop2 = Rop2;
+  // Mix modes combine bits on pixels only; paper takes the pen as it is.
+  FPainter->setCompositionMode(FRaster ? Rop2Composition(Rop2) : QPainter::CompositionMode_SourceOver);
+  return true;
+}
+
+namespace {
+
+// On pixels the painter keeps a clip of several rectangles as the spans of each of its rows.
+// Given as a region, it first makes room for every one of the region's rectangles in every one
+// of its rows (a region of slanted bars at a large size would take gigabytes); given as the
+// outline of its rectangles, for the spans the rows have. The room of a span, a row's.
+constexpr double kClipSpanRoom = 12, kClipRowRoom = 16;
+// A region given to the painter as it is, while the room it makes (its spans written, the rest
+// only reserved) stays within this.
+constexpr double kRegionClipRoom = 64 << 20;
+// On paper, a clip of more rectangles than this goes as the part a drawing can reach.
+constexpr int kFewClipRects = 16;
+
+double RegionClipRoom(const QRegion& Clip, int DeviceRows) {
+  return double(Clip.boundingRect().height()) * Clip.rectCount() * kClipSpanRoom + DeviceRows * kClipRowRoom;
+}
+
+}  // namespace
+
+double TRecordPlayer::ClipRoom() const {
+  if (!FRaster || FClipSpans == 0) return 0;
+  // As many spans as the region has rectangles in each row (made room for by doubling, when
+  // it goes as its outline), and a row's room for each of the device's rows.
+  return 2 * FClipSpanRows * kClipSpanRoom + (FDeviceBounds.bottom() + 1.0) * kClipRowRoom;
+}
+
+bool TRecordPlayer::SyncClip(const QRectF& Box) {
+  // On paper a clip is written whole each time it is set: a clip of many rectangles goes as the
+  // part of it the drawing can reach (a picture that moves such a clip before each of its dots
+  // writes a few rectangles for each, not thousands).
+  const bool narrowed = !FRaster && S.Clipped && S.Clip.rectCount() > kFewClipRects &&
+                        !Box.toAlignedRect().contains(S.Clip.boundingRect());
+  if (!FClipStale && !narrowed) return true;
+  // Rectangles beyond the device (on paper, beyond what the drawing can reach) clip nothing
+  // there: given, they would only take room.
+  QRegion clip = S.Clip;
+  QRect within = FDeviceBounds;
+  if (narrowed) within &= Box.toAlignedRect().adjusted(-1, -1, 1, 1);
+  if (S.Clipped && !within.contains(S.Clip.boundingRect())) {
+    if (!Afford(RegionWork(S.Clip.rectCount(), S.Clip.rectCount()))) return false;
+    clip = S.Clip.intersected(within);
+  }
   FClipStale = false;
-  if (S.Clipped == FPainterClipped && (!S.Clipped || S.Clip == FPainterClip)) return;
-  // Written whole each time it is set: charged as the drawing of its rectangles.
-  if (S.Clipped && !Afford(ClipWork(S.Clip, S.ClipWeight))) {
-    // The play ends here: what this record still draws is clipped away.
-    FPainter->setClipRect(QRect(), Qt::IntersectClip);
-    return;
+  if (S.Clipped == FPainterClipped && (!S.Clipped || clip == FPainterClip)) return true;
+  // Charged as the drawing of its rectangles; the clip the painter had is let go first.
+  FHeld -= FClipHeld;
+  FClipHeld = 0;
+  const TWork work = S.Clipped ? ClipWork(clip) : TWork();
+  if (!Afford(work)) {
+    FClipStale = true;
+    return false;
   }
   FPainterClipped = S.Clipped;
-  FPainterClip = S.Clip;
+  FPainterClip = clip;
+  FClipHeld = work.Bytes;
+  FHeld += FClipHeld;
+  if (FCharging) return true;  // the charge pass draws nothing, but charges as a play would
   // Back to the state the clip is set on: pen, brush and mix mode go with it.
   FPainterPenOf.reset();
   FPainterBrushOf.reset();
@@ -648,7 +736,15 @@ void TRecordPlayer::SyncClip() {
   if (FClipLevel) FPainter->restore();
   FPainter->save();
   FClipLevel = true;
-  if (S.Clipped) FPainter->setClipRegion(S.Clip, Qt::IntersectClip);
+  if (!S.Clipped) return true;
+  if (FRaster && clip.rectCount() > 1 && RegionClipRoom(clip, FDeviceBounds.bottom() + 1) > kRegionClipRoom) {
+    QPainterPath outline;
+    outline.addRegion(clip);
+    FPainter->setClipPath(outline, Qt::IntersectClip);
+  } else {
+    FPainter->setClipRegion(clip, Qt::IntersectClip);
+  }
+  return true;
 }
 
 void TRecordPlayer::CheckDc() const {
@@ -660,12 +756,10 @@ void TRecordPlayer::CheckDc() const {
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
   // Regions are counted only while in force (most records play unclipped, and this runs after
   // every one of them); out of force they are empty.
-  assert(S.Clipped ? S.Clip.rectCount() * S.ClipWeight <= kMaxClipRects : S.Clip.isEmpty());
-  assert(S.ClipWeight > 0 && FZoom > 0);
-  assert(S.MetaClipped ? S.Meta.rectCount() * S.MetaWeight <= kMaxClipRects && S.Clipped : S.Meta.isEmpty());
-  assert(S.MetaWeight > 0);
+  assert(S.Clipped ? S.Clip.rectCount() <= MaxClipRects() : S.Clip.isEmpty());
+  assert(S.MetaClipped ? S.Meta.rectCount() <= MaxClipRects() && S.Clipped : S.Meta.isEmpty());
   assert(FReach.isEmpty() || (FReach.left() >= FDeviceBounds.left() && FReach.right() <= FDeviceBounds.right() &&
                               FReach.top() >= FDeviceBounds.top() && FReach.bottom() <= FDeviceBounds.bottom()));
-  assert(FWork <= FBound);
+  assert(FWork <= FBound && FHeld <= FMemoryBound + 1);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));
 }

@@ -20,6 +20,7 @@
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QRawFont>
 #include <QtGui/QPainterPath>
 #include <QtGui/QRegion>
@@ -89,52 +90,75 @@ struct TPlayDc {
   unsigned Layout = 0;  // LAYOUT_RTL (mirrored drawing), LAYOUT_BITMAPORIENTATIONPRESERVED
   bool Clipped = false;
   QRegion Clip;  // out pixels
-  // The clip's rectangles in the picture's own terms, for each of its rectangles in out
-  // pixels: 1 for rectangles the records gave; for a region cut from a path, whose rectangles
-  // grow in number with the output's rows, the picture's rows for each out row.
-  double ClipWeight = 1;
   // The meta region (SETMETARGN): every clip lies within it; Clip is already within it.
   bool MetaClipped = false;
   QRegion Meta;  // out pixels
-  double MetaWeight = 1;  // as ClipWeight
   // SetTextJustification (WMF): extra logical units spread over the next texts' breaks, an
   // equal share each; the units left over (BreakRest, of the extra's sign, fewer than the
   // breaks) go one to a break, to the first breaks drawn, whichever text of the line holds them.
   int BreakExtra = 0, BreakCount = 0, BreakRest = 0;
 };
 
-// The work a picture of Bytes may cost (MetafilePlayCost.cpp).
+// The estimated work of a drawing: its time (nanoseconds of this machine's kind) and the
+// memory it holds at once (bytes).
+// The estimated work of a drawing: its time (nanoseconds of this machine's kind), the memory
+// it holds while it is made (bytes), and what the device keeps of it after (a page's content,
+// held until the page ends).
+struct TWork {
+  double Time = 0, Bytes = 0, Kept = 0;
+  TWork& operator+=(const TWork& W) {
+    Time += W.Time;
+    Bytes += W.Bytes;
+    Kept += W.Kept;
+    return *this;
+  }
+  friend TWork operator+(TWork A, const TWork& B) { return A += B; }
+  friend TWork operator*(TWork A, double K) { return {A.Time * K, A.Bytes * K, A.Kept * K}; }
+};
+
+// The time a picture of Bytes may take at its own size, and the memory it may hold
+// (MetafilePlayCost.cpp).
 double PlayBound(std::size_t Bytes);
+double PlayMemoryBound(std::size_t Bytes);
 // The rectangles a region operation (RGN_AND ... RGN_COPY) of A and B may make at the most,
 // found from their bands before it is done (MetafilePlayDc.cpp).
 double RegionOpRects(const QRegion& A, const QRegion& B, int Mode);
 // The rectangles the union of Rects may hold at the most (MetafilePlayDc.cpp).
 double UnionRects(const std::vector<QRect>& Rects);
 
-// One play of a metafile's records onto a painter (or, without one, a walk that gathers its
-// texts). Lives for one Render or Texts call: the records stay untouched. Its methods are
-// grouped as their files hold them.
+// One play of a metafile's records onto a painter, the charge pass that decides where every
+// play stops, or a walk that gathers the records' texts. Lives for one Render, Cut or Texts
+// call: the records stay untouched. Its methods are grouped as their files hold them.
 //
 // The device context's invariants, asserted after every record (CheckDc): a pen, a brush and a
 // font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
-// taken; a clip region holds at most kMaxClipRects rectangles and is empty when there is no
-// clip (counted in the picture's own terms, ClipWeight); the mapping to the painter's pixels is
-// finite and invertible (asserted where it is set, the one place it changes); what a drawing can
-// reach lies within the device; the work done stays within the picture's bound.
+// taken; a clip region is empty when there is no clip, and in the charge pass holds at most
+// kMaxClipRects rectangles; the mapping to the painter's pixels is finite and invertible
+// (asserted where it is set, the one place it changes); what a drawing can reach lies within
+// the device; the work charged stays within the bound; every drawing was charged before the
+// painter was given it (asserted where every drawing passes, BeginDraw).
 class TRecordPlayer {
 public:
-  // ClipToTarget: the painter's clip narrowed to Target for the play (RenderCosted).
-  TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target,
-                  std::vector<TKeptText>* Texts, bool ClipToTarget = false);
+  // A play of the first ToPlay records onto Painter (ClipToTarget: the painter's clip narrowed
+  // to Target for the play, RenderCosted), or, without a painter, a walk gathering their texts.
+  TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target, std::vector<TKeptText>* Texts,
+                bool ClipToTarget, std::size_t ToPlay);
+  // The charge pass: every record at the picture's own size (96 dpi, on pixels), each drawing
+  // charged and none drawn, until one would pass Bound.
+  TRecordPlayer(const TMetafileRecords& Records, double Bound);
   ~TRecordPlayer();
   TRecordPlayer(const TRecordPlayer&) = delete;
   TRecordPlayer& operator=(const TRecordPlayer&) = delete;
 
   // ---- playing the records (MetafilePlay.cpp)
-  // Plays every record in order, through the format's table, until the end record, the
-  // picture's cost bound or the drawing being abandoned; whether the bound stopped it.
-  bool Play();
+  // Plays the records in order, through the format's table, until the end record, the records
+  // it was given, its bound or the drawing being abandoned.
+  void Play();
+  // The records played whole: those before the one that stopped the play.
+  std::size_t Played() const { return FPlayed; }
+  // A record (counted from the first after the header) as the messages count it.
+  std::int64_t MessageIndex(std::size_t Record) const;
 
   // ---- the device context (MetafilePlayDc.cpp)
   const TMetafileRecords& Records;
@@ -192,9 +216,7 @@ public:
   // and only when it differs from the one the painter has (a run of clip records costs no
   // drawing; a region set again and again is not written again and again).
   void ClipToRect(const QRectF& Logical, bool Exclude);
-  // Weight: the region's rectangles in the picture's own terms for each of its own (see
-  // TPlayDc::ClipWeight).
-  void ClipToRegion(const QRegion* Out, int Mode, double Weight = 1);  // null: none (RGN_COPY) / as it is
+  void ClipToRegion(const QRegion* Out, int Mode);  // null: none (RGN_COPY) / as it is
   void OffsetClip(QPointF Logical);
   // The clip becomes the meta region, the clip within it none.
   void SetMetaRegion();
@@ -209,44 +231,58 @@ public:
   QRegion RegionOut(const QRegion& Logical);
   // Whether out rectangle R can change anything.
   bool Reaches(const QRectF& R) const;
-  // The records' clip onto the painter, when it has another (before every drawing).
-  void SyncClip();
+  // Where every drawing passes once its work is charged, before the painter is given anything:
+  // asserts it was charged, gives the painter the records' clip (for what the drawing can reach
+  // within Box, out pixels) when it has another, and the mix mode Rop2 (-1: none, the drawing
+  // sets its own); false when nothing is to be drawn (the charge pass, a clip past the bound).
+  bool BeginDraw(int Rop2, const QRectF& Box);
 
   // ---- the cost bound (MetafilePlayCost.cpp)
-  // Every drawing is charged its estimated work (time and memory, in nanoseconds of this
-  // machine's kind) before the painter does it; work past the picture's bound, which grows
-  // with its bytes, is not done and ends the play. The work is counted in the picture's own
-  // terms: a pixel is one of the picture at its own size, so that what is drawn whole at one
-  // size is drawn whole at every size (Zoom). Afford is where every charge passes.
-  bool Afford(double Work);
-  bool AffordArea(const QRectF& Out, double Elements);
+  // Every drawing is charged its estimated work (time, and memory held) before the painter
+  // does it. In the charge pass, at the picture's own size, the work of all drawings so far is
+  // held against the picture's bound: the drawing that would pass it is not done and the play
+  // ends there, which cuts the picture there for every play. A play on a device charges the
+  // same estimates in its own pixels against its device's bounds (memory, and time for the
+  // pixels it has more than the picture at its own size): past them it stops, and the picture
+  // is named. Afford is where every charge passes.
+  bool Afford(TWork Cost);
+  // A box of out pixels filled, of Elements elements on paper, with a solid colour (else a
+  // pattern, a gradient or a bitmap), in the mix mode in force.
+  bool AffordArea(const QRectF& Out, double Elements, bool Solid);
   // The same for a box of whole pixels, valid: the same charge, worked out in whole numbers
   // (a rectangle of a picture of a million of them passes here once each).
-  bool AffordArea(const QRect& Out, double Elements);
+  bool AffordArea(const QRect& Out, double Elements, bool Solid);
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
-  bool AffordGlyphs(qsizetype Glyphs, double Em);
-  // Work of a drawing, to be charged together: a path filled with a brush; a path stroked
-  // with a pen (QPen::NoPen: none); a path widened by the pen selected (its outline made).
-  double FillWork(const QPainterPath& Out) const;
-  double StrokeWork(const QPainterPath& Out, const QPen& Pen) const;
-  double WidenWork(const QPainterPath& Out, const QPen& Pen) const;
-  // A region of Rects rectangles (in out pixels, Weight each in the picture's terms) given to
-  // the painter as the clip, or made by an operation that walks Walked rectangles.
-  double ClipWork(const QRegion& Clip, double Weight) const;
-  double RegionWork(double Walked, double Rects, double Weight) const;
+  // Glyphs of an em of Em out pixels in a cell Cell (out pixels).
+  bool AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell);
+  // Work of a drawing, to be charged together: a path filled with Brush (the brush selected
+  // when none is given); a path stroked with a pen (QPen::NoPen: none); a path widened by the
+  // pen selected (its outline made).
+  TWork FillWork(const QPainterPath& Out, const QBrush* Brush = nullptr) const;
+  TWork StrokeWork(const QPainterPath& Out, const QPen& Pen) const;
+  TWork WidenWork(const QPainterPath& Out, const QPen& Pen) const;
+  // A clip given to the painter (the records' clip, or the part of it a drawing can reach); a
+  // region made by an operation that walks Walked rectangles and makes Rects; one moved.
+  TWork ClipWork(const QRegion& Clip) const;
+  TWork RegionWork(double Walked, double Rects) const;
+  TWork MovedRegionWork(double Rects) const;
   // A path flattened into the points of a polygon; a polygon's area made row by row.
-  double PathPointsWork(const QPainterPath& Out) const;
-  double ScanWork(const TScanWork& Scan, double Rects) const;
+  TWork PathPointsWork(const QPainterPath& Out) const;
+  TWork ScanWork(const TScanWork& Scan, double Rects) const;
   // Ends the play as past its bound: what is asked cannot be drawn as it should.
   void Refuse() { FOverBound = true; }
   // Whether the drawing is still wanted: false once the job it draws for was cancelled
   // (asked by every charge, and between the pieces of a long drawing).
   bool Wanted();
+  // Whether the play stopped at its bound (the picture's in the charge pass, the device's in a
+  // play).
   bool OverBound() const { return FOverBound; }
-  // How many out pixels stand for one of the picture at its own size, along a side.
-  double Zoom() const { return FZoom; }
+  // The most rectangles a clip region may hold: what the charge pass allows (at the picture's
+  // own size), as many more as the rows a play draws for each row of the picture.
+  double MaxClipRects() const;
   // Whether the play stopped because the job it draws for was cancelled (nobody will see it).
   bool Abandoned() const { return FAbandoned; }
+  // The work charged so far, and its bound.
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
 
@@ -323,15 +359,19 @@ public:
 
 private:
   // ---- the device context (MetafilePlayDc.cpp)
+  // Set up for the painter (none in a walk, FCharging's own in the charge pass).
+  void Begin(const QRectF& Target, bool ClipToTarget);
   void UpdateReach();
-  // Makes Clip the clip region unless it is beyond the bound of its rectangles.
-  void SetClip(const QRegion& Clip, double Weight);
-  // Made from A and B by region operation Mode (Weight, A's and B's rectangles in the
-  // picture's terms for each of their own), charged before it is made; false, nothing made,
-  // when past what a clip may hold or the bound.
-  bool RegionOp(const QRegion& A, double WeightA, const QRegion& B, double WeightB, int Mode, QRegion& Made, double& Weight);
+  // Makes Clip the clip region unless it holds more rectangles than a clip may.
+  void SetClip(const QRegion& Clip);
+  // Made from A and B by region operation Mode, charged before it is made; false, nothing
+  // made, when past what a clip may hold or the bound.
+  bool RegionOp(const QRegion& A, const QRegion& B, int Mode, QRegion& Made);
   // The clip changed: the painter gets it before the next drawing.
   void ClipChanged();
+  // The records' clip onto the painter, when it has another, for a drawing within Box
+  // (BeginDraw); false when its charge stopped the play.
+  bool SyncClip(const QRectF& Box);
 
   // ---- text (MetafilePlayText.cpp): TextOut's steps
   struct TTextPlace;
@@ -403,8 +443,6 @@ private:
   QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;
   // The pen and brush selected, given to the painter when they changed.
   void SetPenAndBrush();
-  // Before the painter draws: the clip synced, the mix mode set.
-  void BeginDraw(int Rop2);
   // On pixels, rectangles of a run of RECTANGLE records, each drawn with the pen and brush the
   // painter has, wait here and go to the painter together (one call, the painter's pen and
   // brush set up once): only while none covers a pixel another covers, so the order they are
@@ -432,11 +470,43 @@ private:
   QRegion FPainterClip;
   bool FClipStale = false;
   bool FClipLevel = false;  // the painter's state saved for the records' clip (SyncClip)
-  // The work charged so far and the picture's bound; whether a drawing was refused by it.
+  // The spans a row of the records' clip holds, on average (0: a rectangle or none): a
+  // drawing under it blends each it crosses apart; and the spans of all its rows.
+  double FClipSpans = 0, FClipSpanRows = 0;
+  // The memory the painter takes to hold the records' clip as its own (on pixels, as spans).
+  double ClipRoom() const;
+  // The charge pass: FPainter draws on a device of the picture's size that keeps nothing, and
+  // no drawing passes BeginDraw (MetafilePlayCost.cpp).
+  struct TChargeSurface {
+    explicit TChargeSurface(QSize Size);
+    ~TChargeSurface();
+    std::unique_ptr<QPaintDevice> Device;
+    QPainter Painter;
+  };
+  std::unique_ptr<TChargeSurface> FCharging;
+  // A play's bounds of its device: its time and memory (MetafilePlayCost.cpp).
+  void StartBounds();
+  // The records to play, and those played so far.
+  std::size_t FToPlay = 0, FPlayed = 0;
+  // Whether the drawing under way was charged (set by Afford, taken by BeginDraw, cleared at
+  // every record).
+  bool FCharged = false;
+  // The work charged so far and its bound (the picture's in the charge pass; a device's time
+  // bound in a play), the memory a play's device holds for it (a page's content, the painter's
+  // clip) and its bound; whether a drawing was refused.
   double FWork = 0, FBound = 0;
+  double FHeld = 0, FClipHeld = 0, FMemoryBound = 0;
+  // How many out pixels stand for one of the picture at its own size, along a side.
   double FZoom = 1;
-  // Pixel work in the picture's own terms: Area pixels touched, Rows rows crossed (out).
-  double PixelWork(double Area, double Rows) const;
+  // Pixel work: Area pixels touched of a brush or pen that costs Rate each, Rows rows crossed
+  // (out).
+  TWork PixelWork(double Area, double Rows, double Rate) const;
+  // A box of out pixels filled (Elements elements of an outline), solid or not.
+  TWork BoxWork(double Width, double Height, double Elements, bool Solid) const;
+  // What a pixel costs with a solid colour (or a tile, a gradient, a bitmap) and the mix mode
+  // in force; the clip's spans Rows rows of a drawing cross, blended apart.
+  double PixelRate(bool Solid) const;
+  double ClippedRowWork(double Rows, double Rate) const;
   bool FOverBound = false;
   bool FAbandoned = false;
   // The faces realised for the play's fonts, by font, em and width: a picture uses a few, each

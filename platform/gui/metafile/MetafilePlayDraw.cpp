@@ -171,14 +171,6 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   return b;
 }
 
-void TRecordPlayer::BeginDraw(int Rop2) {
-  SyncClip();
-  if (FPainterRop2 == Rop2) return;
-  FPainterRop2 = Rop2;
-  // Mix modes combine bits on pixels only; paper takes the pen as it is.
-  FPainter->setCompositionMode(FRaster ? Rop2Composition(Rop2) : QPainter::CompositionMode_SourceOver);
-}
-
 // ---------------------------------------------------------------- figures
 
 namespace {
@@ -269,8 +261,8 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
   const QRectF reach = Out.controlPointRect().adjusted(-grow, -grow, grow, grow);
   if (!Reaches(reach) || !DrawsHere(reach, S.Rop2 == R2_COPYPEN)) return;
   const bool brush = Fill && !S.Brush->Null();
-  if (!Afford((brush ? FillWork(Out) : 0) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1))) return;
-  BeginDraw(S.Rop2);
+  if (!Afford((brush ? FillWork(Out) : TWork()) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1)) || !BeginDraw(S.Rop2, reach))
+    return;
   QPainterPath filled = Out;
   if (Fill) filled.setFillRule(S.Winding ? Qt::WindingFill : Qt::OddEvenFill);
   if (!FRaster && !GapsShown(pen)) {
@@ -450,7 +442,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     if (t > btm) std::swap(t, btm);
     const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
     if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
-    if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5)) return;
+    if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5, S.Brush->Style == BS_SOLID)) return;
     // The pixels a one-pixel outline and the fill cover: left to right - 1.
     const QRect cover = box.adjusted(0, 0, 1, 1);
     if (!pen.Null() && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
@@ -461,7 +453,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
       return;
     }
     FlushRects();
-    BeginDraw(S.Rop2);
+    if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
     if (pen.Null()) {
       if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
       return;
@@ -476,8 +468,9 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     return;
   }
   const QRectF r = QRectF(Held(a), Held(b)).normalized().adjusted(inside, inside, -inside, -inside);
-  if (!Reaches(r) || !DrawsHere(r.adjusted(-1, -1, 1, 1), S.Rop2 == R2_COPYPEN) || !AffordArea(r, 5)) return;
-  BeginDraw(S.Rop2);
+  if (!Reaches(r) || !DrawsHere(r.adjusted(-1, -1, 1, 1), S.Rop2 == R2_COPYPEN) || !AffordArea(r, 5, S.Brush->Style == BS_SOLID) ||
+      !BeginDraw(S.Rop2, r.adjusted(-1, -1, 1, 1)))
+    return;
   if (pen.Null()) {
     FPainter->fillRect(r, MakeBrush(*S.Brush));
     return;
@@ -617,8 +610,7 @@ void TRecordPlayer::SetPixel(QPointF P, QRgb Colour) {
   if (!FPainter || FInPath) return;
   const QPointF p = Out(P);
   const QRectF r(p, QSizeF(1, 1));
-  if (!Reaches(r) || !DrawsHere(r, true) || !AffordArea(r, 1)) return;
-  BeginDraw(R2_COPYPEN);
+  if (!Reaches(r) || !DrawsHere(r, true) || !AffordArea(r, 1, true) || !BeginDraw(R2_COPYPEN, r)) return;
   FPainter->fillRect(r, QColor::fromRgb(Opaque(Colour)));
 }
 
@@ -675,8 +667,7 @@ void TRecordPlayer::SelectClipPath(int Mode) {
   const QRect within = S.Clipped && (Mode == U_RGN_AND || Mode == U_RGN_DIFF) ? S.Clip.boundingRect() : FDeviceBounds;
   const QRegion area = PolygonRegion(path.toFillPolygon(), S.Winding ? Qt::WindingFill : Qt::OddEvenFill, within);
   if (OverBound()) return;
-  // Its rectangles grow in number with the output's rows.
-  ClipToRegion(&area, Mode, 1 / Zoom());
+  ClipToRegion(&area, Mode);
 }
 
 // ---------------------------------------------------------------- areas
@@ -685,18 +676,17 @@ void TRecordPlayer::FillOut(const QRegion& Area, const TPlayBrush& Brush) {
   if (!FPainter || Area.isEmpty()) return;
   const QBrush b = MakeBrush(Brush);
   if (b.style() == Qt::NoBrush || !DrawsHere(QRectF(Area.boundingRect()), true) ||
-      !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount()))
+      !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount(), Brush.Style == BS_SOLID) ||
+      !BeginDraw(R2_COPYPEN, QRectF(Area.boundingRect())))
     return;
-  BeginDraw(R2_COPYPEN);
   for (const QRect& r : Area)
     if (Reaches(r)) FPainter->fillRect(r, b);
 }
 
 void TRecordPlayer::FillOut(const QPainterPath& Area, const QBrush& Brush) {
   if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect()) || !DrawsHere(Area.controlPointRect(), true) ||
-      !Afford(FillWork(Area)))
+      !Afford(FillWork(Area, &Brush)) || !BeginDraw(R2_COPYPEN, Area.controlPointRect()))
     return;
-  BeginDraw(R2_COPYPEN);
   FPainter->fillPath(Area, Brush);
 }
 
@@ -705,7 +695,7 @@ void TRecordPlayer::FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize
   // The band inside the region's edge: the region less itself moved in from each side (each
   // step at most doubles the rectangles).
   const double n = Area.rectCount();
-  if (!Afford(RegionWork(5 * n, 8 * n, 1))) return;
+  if (!Afford(RegionWork(5 * n, 8 * n))) return;
   QRegion inner = Area;
   for (QPoint d : {QPoint(Width.width(), 0), QPoint(-Width.width(), 0), QPoint(0, Width.height()), QPoint(0, -Width.height())})
     inner = inner.intersected(Area.translated(d));
@@ -714,9 +704,8 @@ void TRecordPlayer::FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize
 
 void TRecordPlayer::InvertOut(const QRegion& Area) {
   if (!FPainter || Area.isEmpty() || !DrawsHere(QRectF(Area.boundingRect()), false) ||
-      !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount()))
+      !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount(), false) || !BeginDraw(-1, QRectF(Area.boundingRect())))
     return;
-  SyncClip();
   FPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
   FPainterRop2 = -1;
   for (const QRect& r : Area)

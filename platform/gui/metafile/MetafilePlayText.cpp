@@ -254,6 +254,13 @@ struct TRecordPlayer::TTextAdvances {
   double Width = 0;
   QList<quint32> Glyphs;
   std::vector<float> Drops;
+  // Where its glyphs go: the cell, moved down and up as far as the drops take them.
+  QRectF Inked(const QRectF& Cell) const {
+    QRectF inked = Cell;
+    double down = 0;
+    for (const float d : Drops) inked |= Cell.translated(0, down += d);
+    return inked;
+  }
 };
 
 QPainterPath TRecordPlayer::TextBox(const TPlayTextRun& Run) const {
@@ -422,7 +429,7 @@ void TRecordPlayer::MoveAlongText(QPointF Reference, double Width, const TTextPl
 void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face,
                                 const TTextPlace& Place, const TTextAdvances& A, const QRectF& Cell,
                                 const QPainterPath& Box) {
-  SyncClip();
+  if (!BeginDraw(-1, Place.Frame.mapRect(A.Inked(Cell)) | Box.boundingRect())) return;
   // A text clipped to its box is drawn in a state of its own; any other puts back what it
   // changed by hand: on paper a painter's restore writes the whole state out at once, drawn
   // with or not.
@@ -504,12 +511,8 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   if (FTexts && !glyphNumbers)
     FTexts->push_back(TKeptText{text, face.Font.families().value(0, face.Font.family()), place.Frame.mapRect(cell)});
   if (!FPainter) return;
-  // Where its glyphs go: the cell, moved down and up as far as the drops take them.
-  QRectF inked = cell;
-  double down = 0;
-  for (const float d : advances.Drops) inked |= cell.translated(0, down += d);
-  const QRectF reach = place.Frame.mapRect(inked);
-  if (!Reaches(reach) || !AffordGlyphs(text.size(), place.DrawnEm) || !DrawsHere(reach | box.boundingRect(), true))
+  const QRectF reach = place.Frame.mapRect(advances.Inked(cell));
+  if (!Reaches(reach) || !DrawsHere(reach | box.boundingRect(), true) || !AffordGlyphs(text.size(), place.DrawnEm, reach))
     return;
   DrawTextRun(Run, text, face, place, advances, cell, box);
 }

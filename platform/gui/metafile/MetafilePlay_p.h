@@ -10,10 +10,15 @@
 // painter; it takes no lock, starts nothing and waits for nothing, and what it does is bounded
 // by the records (every loop by a count the record's size bounds, bitmaps by their pixels
 // before any memory is taken, coordinates held where the painter can draw them). What the
-// records ask of the painter together is bounded too: every drawing is charged its estimated
-// work before it is done, and a play that would pass the picture's bound (50 ms and 2 MB for
-// each kilobyte of the file, MetafilePlayCost.cpp) ends there, the picture drawn as far as it
-// went and named by OverBound.
+// records ask of the painter together is bounded too, by one decision every device keeps: a
+// charge pass plays the records at the picture's own size (96 dpi, on pixels, drawing nothing)
+// and charges every drawing its estimated work before it would be done; the first record that
+// would pass the picture's bound (50 ms and 2 MB for each kilobyte of the file,
+// MetafilePlayCost.cpp) is where the picture is cut. Every play, on whatever device and at
+// whatever size, plays the records before it and none after, and the picture is named with
+// that record. A play still counts what its drawings take of its own device (memory above all,
+// and time against the pixels it has more than the picture at its own size): one that would
+// pass that is stopped there and named, never let run out of memory.
 //
 // On a raster painter the records draw with GDI's pixel rules (rectangles and ellipses leave
 // out their right and bottom pixels, lines their end points, a null pen shrinks a filled shape
@@ -34,14 +39,22 @@
 class QPainter;
 class QRectF;
 
-// Whether a play of some records stopped at their cost bound, shared with whoever asks after
-// the play (a page kept for a PDF plays its pictures at the job's end), records alive or not.
+// Whether and where the plays of some records were drawn only in part, shared with whoever asks
+// after the play (a page kept for a PDF plays its pictures at the job's end), records alive or
+// not. Records are counted as the messages count them (an EMF's header the first); 0: none.
 struct TMetafileBoundFlag {
-  std::atomic<bool> Over{false};
+  // The record the picture is cut at, decided once at its own size: every play stops there.
+  std::atomic<std::int64_t> CutAt{0};
+  // The record a play stopped at because its device's memory or time would have passed its
+  // bound (the first such play's).
+  std::atomic<std::int64_t> DeviceStopAt{0};
+  // SMetafileOverBound or SMetafileDeviceBound with the record, '' when neither is known.
+  String Why() const;
 };
 
-// A metafile read and checked once; played onto any painter (immutable after Read, so any
-// number of threads may play it at once).
+// A metafile read and checked once; played onto any painter (immutable after Read but for the
+// cut the first play decides, kept atomically: plays deciding it at once decide the same, so
+// any number of threads may play it at once).
 class TMetafileRecords : public TKeptDrawing {
 public:
   // Reads and checks every record of Data (bounded by its bytes); never throws for bad data.
@@ -70,19 +83,44 @@ public:
   // coordinates and within its clip; draws nothing when Error() is set. The painter's state is
   // as it was afterwards.
   void Render(QPainter& Painter, const QRectF& Target) const override;
-  // The same, saying what it cost: the work charged (estimated nanoseconds, memory included),
-  // the picture's bound, whether the play stopped at it, and whether it stopped because the job
-  // it drew for on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
+  // The same, saying what it cost: the work charged to the device (estimated nanoseconds) and
+  // the device's bound of it, the records played, the record the picture is cut at (0: none),
+  // whether the device's bound stopped it, and whether it stopped because the job it drew for
+  // on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
   // ClipToTarget: nothing is drawn outside Target either (the painter's clip narrowed to it for
   // the play, in the play's own saved state).
   struct TPlayCost {
     double Work = 0, Bound = 0;
-    bool OverBound = false;
+    std::size_t Played = 0;
+    std::int64_t CutAt = 0;
+    bool OverBound = false;  // cut at CutAt: drawn only in part on every device
+    bool DeviceBound = false;
     bool Abandoned = false;
   };
   TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target, bool ClipToTarget = false) const;
-  // Whether a play of these records stopped at the cost bound (drawn only in part).
-  bool OverBound() const { return FOverBound->Over.load(std::memory_order_relaxed); }
+
+  // Where every play of the records stops: decided once, by the charge pass at the picture's
+  // own size, the first time a play or a walk asks (Decided says whether it was). Records:
+  // how many records after the header are played; At: the record cut at, as messages count
+  // them (0: the picture is whole).
+  struct TCut {
+    std::size_t Records = 0;
+    std::int64_t At = 0;
+    double Work = 0;  // what the records played cost at the picture's own size (the pass that decided)
+  };
+  // Decides it when it is not decided yet; false, nothing decided, when the job the charge pass
+  // ran for was cancelled.
+  bool Cut(TCut& Out) const;
+  bool Decided() const { return FCutRecords.load(std::memory_order_acquire) != kUndecided; }
+  // The charge pass alone, with a bound of one's own (tests): decides nothing.
+  TCut CutWithin(double Bound) const;
+  // The same play with the cut CutWithin gives for Bound (tests: a bound of nothing draws
+  // nothing and says so).
+  TPlayCost RenderWithin(QPainter& Painter, const QRectF& Target, double Bound) const;
+  // Whether the picture is cut (decided and drawn only in part on every device).
+  bool OverBound() const { return FOverBound->CutAt.load(std::memory_order_relaxed) > 0; }
+  // Why the plays so far drew it only in part ('' when they drew it whole, or none was decided).
+  String PlayedInPart() const { return FOverBound->Why(); }
   // The same, to be asked later: the flag outlives the records.
   std::shared_ptr<const TMetafileBoundFlag> BoundFlag() const { return FOverBound; }
   // Its texts in drawing order, where they land when stretched into Target (preview search).
@@ -104,12 +142,18 @@ protected:
   explicit TMetafileRecords(std::shared_ptr<const TBytes> Data);
 
 private:
+  TPlayCost Play(QPainter& Painter, const QRectF& Target, bool ClipToTarget, const TCut& Cut) const;
+  static constexpr std::size_t kUndecided = ~std::size_t(0);
+
   std::shared_ptr<const TBytes> FData;
   bool FEnhanced = false;
   QSize FNatural;
   String FError;
   std::unique_ptr<TLayout> FLayout;
   const std::shared_ptr<TMetafileBoundFlag> FOverBound = std::make_shared<TMetafileBoundFlag>();
+  // The records every play plays, kUndecided until the charge pass has run (set once; a pass
+  // run twice at once by two threads sets the same).
+  mutable std::atomic<std::size_t> FCutRecords{kUndecided};
 };
 
 // How many plays ran inside a window's paint (on the user-interface thread) since the program

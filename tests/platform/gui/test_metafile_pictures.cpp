@@ -481,12 +481,12 @@ TEST_F(MetafileWindowPaint, AWindowShowsTheImageAWorkerDrewAndIsRepaintedWhenItI
 // thread played nothing of it.
 TEST_F(MetafileWindowPaint, APicturePastItsBoundIsDrawnInPartByTheWorkerAndNamed) {
   const long plays = MetafilePlaysInWindowPaints();
-  Show(costly_metafiles::HugeTextEmf(120));
+  Show(costly_metafiles::HugeTextEmf(40, 2000, 2000));
   auto* metafile = dynamic_cast<TForeignMetafile*>(Box->Picture()->Graphic());
   ASSERT_NE(metafile, nullptr);
   Shown();
   ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
-  EXPECT_EQ(metafile->PlayError(), SMetafileOverBound);
+  EXPECT_TRUE(costly_metafiles::NamesCut(metafile->PlayError())) << metafile->PlayError();
   EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
 }
 

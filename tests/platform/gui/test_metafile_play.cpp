@@ -141,27 +141,6 @@ String PlayDib32(int W, int H, const std::function<std::uint32_t(int, int)>& Col
   return info;
 }
 
-// A WMF region (META_CREATEREGION) of scans, each rows [Top, Bottom) and columns [Left,
-// Right), with the head of the format's definition (22 bytes, a 32-bit count of objects) or
-// the shorter head some writers make (20 bytes).
-int PlayRegion(mw::TWmfWriter& W, const std::vector<std::array<int, 4>>& Scans, bool LongHead) {
-  String scans;
-  for (const auto& [left, top, right, bottom] : Scans)
-    for (int v : {2, top, bottom, left, right, 2}) mw::Put16(scans, v);
-  String p;
-  const int head = LongHead ? 22 : 20;
-  mw::Put16(p, 0);
-  mw::Put16(p, 6);  // a region
-  if (LongHead) mw::Put32(p, 0);
-  else mw::Put16(p, 0);
-  mw::Put16(p, head + int(scans.size()));
-  mw::Put16(p, int(Scans.size()));
-  mw::Put16(p, 2);
-  for (int v : {Scans.front()[0], Scans.front()[1], Scans.back()[2], Scans.back()[3]}) mw::Put16(p, v);
-  W.Record(0x06FF, p + scans);
-  return W.Made();
-}
-
 constexpr std::uint32_t kPlayOrange = mw::Rgb(0xE0, 0xA0, 0x00), kPlayRed = mw::Rgb(255, 0, 0), kPlayGreen = mw::Rgb(0, 0xA0, 0),
                         kPlayBlue = mw::Rgb(0, 0, 255), kPlayYellow = mw::Rgb(255, 255, 0), kPlayBlack = 0;
 
@@ -725,8 +704,8 @@ const TPlayFeature kPlayFeatures[] = {
        const int brush = v.Brush(0, kPlayRed), green = v.Brush(0, kPlayGreen);
        // An L of two scans: rows 10..29 over columns 10..39, rows 30..49 over 20..59; and
        // another right of it with the shorter head.
-       const int longHead = PlayRegion(v, {{10, 10, 40, 30}, {20, 30, 60, 50}}, true);
-       const int shortHead = PlayRegion(v, {{65, 10, 85, 30}, {70, 30, 95, 50}}, false);
+       const int longHead = v.Region({{10, 10, 40, 30}, {20, 30, 60, 50}}, true);
+       const int shortHead = v.Region({{65, 10, 85, 30}, {70, 30, 95, 50}}, false);
        v.Record(0x0228, {longHead, brush});
        v.Record(0x0228, {shortHead, green});
      },

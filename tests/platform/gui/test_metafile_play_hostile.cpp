@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -64,13 +65,7 @@ std::vector<std::pair<String, String>> AskingTooMuch() {
   {
     // Run-length pixels (RLE8) for 16000 × 16000 pixels: an end of bitmap at once.
     mw::TEmfWriter w;
-    String info;
-    for (std::int64_t v : {40, 16000, 16000}) mw::Put32(info, v);
-    mw::Put16(info, 1);
-    mw::Put16(info, 8);
-    for (std::int64_t v : {1, 2, 0, 0, 1, 0}) mw::Put32(info, v);
-    mw::Put32(info, 0x0000FF);
-    w.Bitmap(0, 0, 100, 100, 16000, 16000, info, String("\0\1", 2));
+    w.Bitmap(0, 0, 100, 100, 16000, 16000, mw::RunLengthInfo(16000, 16000), String("\0\1", 2));
     files.emplace_back("run-length pixels for 256 million pixels", w.Bytes(100, 100));
   }
   {
@@ -258,23 +253,24 @@ TMetafileRecords::TPlayCost PlayedAt(const TMetafileRecords& Records, QPainter& 
 }
 
 // Each costly picture drawn at its size on a screen, on an A4 page of 300 dpi and into an A4
-// PDF of 600 dpi: the player's count of its work stays within the bound of its bytes; a
-// picture that asks more (a clip path whose region would hold more rectangles than a clip
-// may, the same region given to the PDF again and again) is cut, and its records say so,
-// which names it; and the memory the process took while it drew stays within the bound too.
-// (The count holds memory as work; their time, against the bound, is the benchmark's.)
-TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAScreenAPageAndInAPdf) {
+// PDF of 600 dpi, from one reading: every output plays the same records, those the charge at
+// the picture's own size found within the bound of its bytes; a picture that asks more (a clip
+// path whose region would hold more rectangles than a clip may, letters as high as the picture
+// filled as outlines) is cut at the same record on every output, and its records say so,
+// which names it; no output's own bounds stop it; and the memory the process took while it
+// drew stays within the bound. (Their time, against the bound, is the benchmark's.)
+TEST(MetafilePlayHostile, EachCostlyPictureIsCutAtTheSameRecordOnAScreenAPageAndInAPdf) {
   QImage page(2480, 3508, QImage::Format_RGB32);
   page.fill(Qt::white);
   TempFolder dir;
   for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
     SCOPED_TRACE(c.Name);
+    auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
+    ASSERT_EQ(records->Error(), "");
+    std::vector<std::size_t> played;
     for (const costly_metafiles::TOutput output : {costly_metafiles::kScreen, costly_metafiles::kPage300, costly_metafiles::kPdf600}) {
       if (output == costly_metafiles::kPage300 && c.Pixels) continue;
       SCOPED_TRACE(int(output));
-      // Read apart for each output, so that each says for itself whether it was cut.
-      auto records = TMetafileRecords::Read(TBytes(c.Bytes.begin(), c.Bytes.end()));
-      ASSERT_EQ(records->Error(), "");
       QImage screen(c.Side, c.Side, QImage::Format_RGB32);
       screen.fill(Qt::white);
       const String file = dir / "costly.pdf";
@@ -292,8 +288,11 @@ TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAScreenAPageAndI
         }
       });
       EXPECT_LE(cost.Work, cost.Bound);
-      EXPECT_EQ(cost.OverBound, c.Cut[output]);
-      EXPECT_EQ(records->OverBound(), c.Cut[output]);
+      EXPECT_EQ(cost.OverBound, c.Cut);
+      EXPECT_EQ(cost.CutAt > 0, c.Cut);
+      EXPECT_FALSE(cost.DeviceBound);
+      EXPECT_FALSE(cost.Abandoned);
+      played.push_back(cost.Played);
       if (rise >= 0) {
         EXPECT_LE(rise, PictureMemoryBound(c.Bytes.size()));
       }
@@ -301,6 +300,9 @@ TEST(MetafilePlayHostile, EachCostlyPictureCostsAtMostItsBoundOnAScreenAPageAndI
         EXPECT_LE(std::filesystem::file_size(file), std::uintmax_t(PictureMemoryBound(c.Bytes.size())));
       }
     }
+    EXPECT_EQ(records->OverBound(), c.Cut);
+    EXPECT_EQ(std::count(played.begin(), played.end(), played.front()), std::ptrdiff_t(played.size()));
+    EXPECT_EQ(records->PlayedInPart().empty(), !c.Cut);
   }
 }
 

@@ -84,29 +84,6 @@ void RecSmallText(mw::TEmfWriter& E, int X, int Y, const std::u16string& Text, i
   E.Record(108, b);
 }
 
-// POLYTEXTOUTA (96) or W (97): texts at their points, each an EMRTEXT with a rectangle and
-// without advances, their characters after the EMRTEXTs.
-void RecPolyText(mw::TEmfWriter& E, bool Wide, const std::vector<std::tuple<int, int, std::u16string>>& Texts) {
-  String b;
-  for (int v : {0, 0, -1, -1}) mw::Put32(b, v);
-  mw::Put32(b, 1);
-  b += RecFloat(1) + RecFloat(1);
-  mw::Put32(b, std::int64_t(Texts.size()));
-  std::int64_t at = 8 + std::int64_t(b.size()) + 40 * std::int64_t(Texts.size());
-  String chars;
-  for (const auto& [x, y, text] : Texts) {
-    for (std::int64_t v : {std::int64_t(x), std::int64_t(y), std::int64_t(text.size()), at + std::int64_t(chars.size()), std::int64_t(0)})
-      mw::Put32(b, v);
-    for (int v : {0, 0, 0, 0, 0}) mw::Put32(b, v);  // the rectangle, no advances
-    for (char16_t c : text) {
-      if (Wide) mw::Put16(chars, int(c));
-      else mw::Put8(chars, int(c));
-    }
-    while (chars.size() % 4) chars += '\0';
-  }
-  E.Record(Wide ? 97 : 96, b + chars);
-}
-
 // A BITMAPINFOHEADER of 1 bit a pixel and its two colours, and its rows (bottom row first):
 // Bit(x, y) gives each pixel's index, y counted from the top.
 String RecDib1(int W, int H, std::uint32_t Colour0, std::uint32_t Colour1, const std::function<int(int, int)>& Bit, String* Bits) {
@@ -429,8 +406,8 @@ const TRecFeature kRecFeatures[] = {
     {"POLYTEXTOUTW and POLYTEXTOUTA: each text at its own point", true, 300, 120,
      [](mw::TMetaWriter& w) {
        w.Select(w.Font(-30, 0, 400, u"Arial"));
-       RecPolyText(RecEmf(w), true, {{10, 10, u"HH"}, {160, 60, u"HHH"}});
-       RecPolyText(RecEmf(w), false, {{10, 60, u"H"}});
+       RecEmf(w).PolyText(true, {{10, 10, u"HH"}, {160, 60, u"HHH"}});
+       RecEmf(w).PolyText(false, {{10, 60, u"H"}});
      },
      [](const QImage& img) {
        const QFontMetricsF m = RecFace("Liberation Sans", 30);
@@ -708,8 +685,8 @@ TEST(MetafileRecords, OnAPdfTheTextsOfTheTextRecordsPlayedLastAreText) {
   w.BkMode(1);
   RecSmallText(w, 10, 10, u"Small wide", 0x100);
   RecSmallText(w, 10, 40, u"Small narrow", 0x300);
-  RecPolyText(w, true, {{10, 70, u"Poly first"}, {200, 70, u"Poly second"}});
-  RecPolyText(w, false, {{10, 100, u"Poly narrow"}});
+  w.PolyText(true, {{10, 70, u"Poly first"}, {200, 70, u"Poly second"}});
+  w.PolyText(false, {{10, 100, u"Poly narrow"}});
   w.Select(w.Font(-20, 0, 400, u"Symbol", 2));
   w.Text8(10, 130, "abgd");
   const String bytes = w.Bytes(400, 160);

@@ -257,7 +257,8 @@ TDrawn OnBitmap(const std::shared_ptr<const TMetafileRecords>& Records, int W, i
   d.Image = QImage(int(W * Scale), int(H * Scale), QImage::Format_RGB32);
   d.Image.fill(Qt::white);
   QPainter p(&d.Image);
-  d.Whole = !Records->RenderCosted(p, QRectF(0, 0, W * Scale, H * Scale)).OverBound;
+  const TMetafileRecords::TPlayCost cost = Records->RenderCosted(p, QRectF(0, 0, W * Scale, H * Scale));
+  d.Whole = !cost.OverBound && !cost.DeviceBound;
   return d;
 }
 
@@ -270,7 +271,8 @@ TDrawn OnPdfWriter(const std::shared_ptr<const TMetafileRecords>& Records, int W
     writer.setResolution(600);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter p(&writer);
-    d.Whole = !Records->RenderCosted(p, QRectF(600, 600, W * kPdfScale, H * kPdfScale)).OverBound;
+    const TMetafileRecords::TPlayCost cost = Records->RenderCosted(p, QRectF(600, 600, W * kPdfScale, H * kPdfScale));
+    d.Whole = !cost.OverBound && !cost.DeviceBound;
   }
   d.Image = ReadBack(file, W, H);
   return d;
