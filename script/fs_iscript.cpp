@@ -69,7 +69,9 @@ int PlainLineNumber(std::string_view Text) {
 struct TfsCodeLineMarks {
   struct TUnit {
     String Name;
-    int Entry = 0;
+    // The unit's entry in the code-lines list; -1 while it has none, which the first flush
+    // adds: a compile that nobody asks for its code lines never builds the list.
+    int Entry = -1;
     std::unordered_set<String> Lines;  // as written in the entry, without the comma
     std::vector<bool> Numbered;          // the same for lines written as plain numbers, by number
     String Pending;                    // "n," for each line marked since the last flush
@@ -657,8 +659,11 @@ int UnitEntry(const TStringList& List, const String& AUnitName) {
 
 void TfsScript::FlushCodeLineMarks() const {
   if (!FCodeLineMarks) return;
-  for (TfsCodeLineMarks::TUnit& u : FCodeLineMarks->Units)
-    if (!u.Pending.empty()) FCodeLines->SetStrings(u.Entry, (*FCodeLines)[u.Entry] + u.Pending);
+  for (TfsCodeLineMarks::TUnit& u : FCodeLineMarks->Units) {
+    if (u.Pending.empty()) continue;
+    if (u.Entry < 0) CodeLineList().Add(u.Name + "=" + u.Pending);
+    else FCodeLines->SetStrings(u.Entry, (*FCodeLines)[u.Entry] + u.Pending);
+  }
   FCodeLineMarks->Units.clear();
 }
 
@@ -685,19 +690,17 @@ void TfsScript::MarkCodeLineAt(const String& AUnitName, const TfsSourcePos& Sour
 
 void TfsScript::MarkLine(const String& AUnitName, std::string_view line, int Number) {
   if (!FCodeLineMarks) FCodeLineMarks = std::make_unique<TfsCodeLineMarks>();
-  TStringList& codeLines = CodeLineList();
   std::vector<TfsCodeLineMarks::TUnit>& units = FCodeLineMarks->Units;
   // Nearly every mark is in the unit of the one before: the name as given is compared first.
   auto u = std::find_if(units.begin(), units.end(), [&](const auto& x) { return x.Name == AUnitName || AnsiSameText(x.Name, AUnitName); });
   if (u == units.end()) {
     TfsCodeLineMarks::TUnit fresh;
     fresh.Name = AUnitName;
-    fresh.Entry = UnitEntry(codeLines, AUnitName);
-    if (fresh.Entry < 0) {
-      // A new entry lists no line yet: nothing to read back.
-      fresh.Entry = codeLines.Add(AUnitName + "=");
-    } else {
-      const String entryText = codeLines[fresh.Entry];
+    // A unit without an entry lists no line yet: nothing to read back, and its entry waits
+    // for the flush.
+    fresh.Entry = FCodeLines && FCodeLines->Count() > 0 ? UnitEntry(*FCodeLines, AUnitName) : -1;
+    if (fresh.Entry >= 0) {
+      const String entryText = (*FCodeLines)[fresh.Entry];
       TStringList lines;
       lines.SetCommaText(entryText.substr(entryText.find('=') + 1));
       for (int i = 0; i < lines.Count(); ++i)
@@ -738,7 +741,7 @@ bool TfsScript::IsCodeLine(const String& AUnitName, int Line) const {
 void TfsScript::FreeProgram() {
   FMainStatement->FreeItems();
   if (FCodeLineMarks) FCodeLineMarks->Units.clear();
-  if (FCodeLines) FCodeLines->Clear();
+  if (FCodeLines && FCodeLines->Count() > 0) FCodeLines->Clear();
 }
 
 void TfsScript::RemoveOwnerItems(TfsOwnerTag Tag) {

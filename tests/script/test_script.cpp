@@ -740,6 +740,11 @@ TEST(ScriptRun, CodeLines) {
   s.MarkCodeLine("", "5:1");
   s.MarkCodeLine("", "6:1");
   EXPECT_EQ((*s.CodeLines())[0], "=5,6,");
+  // A unit first marked after the list was read gets its entry after the others.
+  s.MarkCodeLine("Other", "2:1");
+  s.MarkCodeLine("", "8:1");
+  EXPECT_EQ(s.CodeLines()->CommaText(), "\"=5,6,8,\",\"Lib=1,7,\",\"Other=2,\"");
+  EXPECT_TRUE(s.IsCodeLine("other", 2));
 }
 
 // ---------------------------------------------------------------- cleaning and modules
