@@ -14,7 +14,9 @@
 // a bitmap of 800 x 600 stretched small and texts, paged through at 300 % and 400 %:
 // - BM_PreviewStep/300, /400: each step (a Page Down of 300 pixels, every tenth step Ctrl+Page
 //   Down to the next page) from the key to the window having painted; the median, the longest
-//   and how many of them took over 100 ms (the aim: every step within 100 ms).
+//   and how many of them took over 100 ms (the aim: every step within 100 ms), in wall-clock
+//   time and in the window thread's own processor time (what its work took, whatever the
+//   machine's other load).
 // - BM_PreviewFirstZoomNotch: the first Ctrl+wheel notch after the window shows its first page
 //   (the aim: 100 ms).
 // - BM_PreviewClose: closing the window while its pages draw, until it is gone (the aim:
@@ -230,8 +232,7 @@ void BM_PreviewStep(benchmark::State& state) {
   preview->SetZoom(state.range(0) / 100.0);
   Settle();
   QWidget* pages = gui_glue::TAccess::Widget(preview->Workspace());
-  std::vector<double> steps;
-  double longestCpu = 0;
+  std::vector<double> steps, cpu;
   const long playsBefore = MetafilePlaysInWindowPaints();
   int step = 0;
   for (auto _ : state) {
@@ -241,15 +242,19 @@ void BM_PreviewStep(benchmark::State& state) {
     SendKey(pages, Qt::Key_PageDown, nextPage ? Qt::ControlModifier : Qt::NoModifier);
     Settle();
     const double seconds = bench::Seconds(start, bench::Clock::now());
-    longestCpu = std::max(longestCpu, ThreadCpuSeconds() - cpuStart);
+    cpu.push_back(ThreadCpuSeconds() - cpuStart);
     steps.push_back(seconds);
     state.SetIterationTime(seconds);
     // The workers' images arrive between steps, as they do while a user reads.
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   state.counters["longest_ms"] = *std::max_element(steps.begin(), steps.end()) * 1000;
-  state.counters["longest_cpu_ms"] = longestCpu * 1000;
-  state.counters["over_100ms"] = double(std::count_if(steps.begin(), steps.end(), [](double s) { return s > 0.1; }));
+  auto over100 = [](const std::vector<double>& Times) {
+    return double(std::count_if(Times.begin(), Times.end(), [](double s) { return s > 0.1; }));
+  };
+  state.counters["longest_cpu_ms"] = *std::max_element(cpu.begin(), cpu.end()) * 1000;
+  state.counters["over_100ms"] = over100(steps);
+  state.counters["cpu_over_100ms"] = over100(cpu);
   state.counters["plays_in_paint"] = double(MetafilePlaysInWindowPaints() - playsBefore);
   report.CloseAndWaitIdle();
 }
@@ -326,6 +331,8 @@ int main(int argc, char** argv) {
       bench::PrintRatio(std::string("the window thread's processor time in the longest step at ") + z + " % against 100 ms",
                         times.Counter(run, "longest_cpu_ms") * 1e6 / kAimNs, 1.0);
       std::printf("steps over 100 ms at %s %%: %.0f of 250\n", z, times.Counter(run, "over_100ms"));
+      std::printf("steps whose window thread's processor time passed 100 ms at %s %%: %.0f of 250\n", z,
+                  times.Counter(run, "cpu_over_100ms"));
     }
     bench::PrintRatio("the first Ctrl+wheel notch against 100 ms",
                       times.Time("BM_PreviewFirstZoomNotch/iterations:5/manual_time") / kAimNs, 1.0);

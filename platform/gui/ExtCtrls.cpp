@@ -166,8 +166,14 @@ TRect TImage::DestRect() const {
 void TImage::Paint() {
   TGraphic* g = FPicture->Graphic();
   if (!g || g->Empty()) return;
-  TRestore drawing(FDrawing, true);
-  Canvas()->StretchDraw(DestRect(), g);
+  {
+    TRestore drawing(FDrawing, true);
+    Canvas()->StretchDraw(DestRect(), g);
+  }
+  if (String why = g->DrawError(); why != FDrawError) {
+    FDrawError = std::move(why);
+    if (OnProgress.Assigned()) OnProgress(this);
+  }
 }
 
 TCanvas* TImage::ImageCanvas() {

@@ -111,6 +111,9 @@ public:
   // Where the picture is drawn within the control.
   TRect DestRect() const;
 
+  // The picture's drawing moved on: a paint found it drawn otherwise than the paint before
+  // (a metafile whose worker's image came back drawn in part names itself: Picture's
+  // graphic's DrawError). A window shows the reason from here; it is never left to a poll.
   TNotifyEvent OnProgress;
 
 protected:
@@ -123,6 +126,7 @@ private:
   bool FCenter = false, FStretch = false, FProportional = false, FTransparent = false;
   bool FIncrementalDisplay = false;
   bool FDrawing = false;
+  String FDrawError;  // what the last paint found of the picture's drawings
 };
 
 // ================================================================ TBevel

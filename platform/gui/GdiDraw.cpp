@@ -8,6 +8,8 @@
 #include "gui/ScreenFrames.h"
 
 #include "core/Coord.h"
+#include "core/Scope.h"
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <algorithm>
 #include <cstdint>
@@ -435,6 +437,72 @@ int ShrinkMiddle(int From, int Count, int N, int I) {
 
 }  // namespace
 
+namespace {
+
+// (V + N / 2) / N rounded down, by a multiplication set right by one where its rounding erred:
+// a division of 64 bits for each channel of each pixel took half of a shrink's time.
+struct TRoundedMean {
+  explicit TRoundedMean(std::uint64_t Count) : N(Count), Inverse(1.0 / double(Count)) {}
+  int operator()(std::uint64_t V) const {
+    const std::uint64_t a = V + N / 2;
+    auto q = std::uint64_t(double(a) * Inverse);
+    if (q * N > a) --q;
+    else if ((q + 1) * N <= a) ++q;
+    return int(q);
+  }
+  std::uint64_t N;
+  double Inverse;
+};
+
+// One destination row of a shrink by the mode's rule: Xs are the columns' source runs, Rows the
+// source rows that meet in it. Each run's sums are kept apart from the image's memory, so they
+// stay in registers.
+void ShrinkRow(const QImage& From, const std::vector<TShrinkRun>& Xs, TShrinkRun Rows, int StretchMode, QRgb* Out,
+               std::vector<std::uint64_t>& Sums) {
+  const std::size_t w = Xs.size();
+  if (StretchMode == HALFTONE) {
+    Sums.assign(4 * w, 0);
+    for (int y = Rows.First; y < Rows.End; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(From.constScanLine(y));
+      std::uint64_t* sum = Sums.data();
+      for (std::size_t i = 0; i < w; ++i, sum += 4) {
+        std::uint64_t r = 0, g = 0, b = 0, a = 0;
+        for (int x = Xs[i].First; x < Xs[i].End; ++x) {
+          const QRgb c = in[x];
+          r += qRed(c);
+          g += qGreen(c);
+          b += qBlue(c);
+          a += qAlpha(c);
+        }
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+        sum[3] += a;
+      }
+    }
+    const std::uint64_t rows = std::uint64_t(Rows.End - Rows.First);
+    const std::uint64_t* sum = Sums.data();
+    for (std::size_t i = 0; i < w; ++i, sum += 4) {
+      const TRoundedMean mean(rows * std::uint64_t(Xs[i].End - Xs[i].First));
+      Out[i] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+    }
+    return;
+  }
+  // AND (BLACKONWHITE), or OR (WHITEONBLACK).
+  const bool orMode = StretchMode == WHITEONBLACK;
+  for (std::size_t i = 0; i < w; ++i) Out[i] = orMode ? 0 : 0xFFFFFFFFu;
+  for (int y = Rows.First; y < Rows.End; ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(From.constScanLine(y));
+    for (std::size_t i = 0; i < w; ++i) {
+      QRgb all = Out[i];
+      for (int x = Xs[i].First; x < Xs[i].End; ++x) all = orMode ? all | in[x] : all & in[x];
+      Out[i] = all;
+    }
+  }
+}
+
+}  // namespace
+
 QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int StretchMode) {
   const QRect src = Src & Image.rect();
   if (src.isEmpty() || Size.isEmpty()) return QImage();
@@ -442,42 +510,19 @@ QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int Stret
   const QImage from = Image.convertToFormat(Image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   QImage out(w, h, from.format());
   if (out.isNull()) return out;
+  // The columns' runs, worked out once for every row (a preview shrinks a page's bitmaps on the
+  // window's thread as it records the page).
+  std::vector<TShrinkRun> xs(std::size_t(w), TShrinkRun{0, 0});
+  for (int i = 0; i < w; ++i) xs[std::size_t(i)] = ShrinkRun(src.left(), src.width(), w, i);
+  std::vector<std::uint64_t> sums;
   for (int j = 0; j < h; ++j) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(j));
-    const TShrinkRun ys = ShrinkRun(src.top(), src.height(), h, j);
-    for (int i = 0; i < w; ++i) {
-      const TShrinkRun xs = ShrinkRun(src.left(), src.width(), w, i);
-      if (StretchMode == COLORONCOLOR) {
-        const int y = ShrinkMiddle(src.top(), src.height(), h, j), x = ShrinkMiddle(src.left(), src.width(), w, i);
-        row[i] = reinterpret_cast<const QRgb*>(from.constScanLine(y))[x];
-        continue;
-      }
-      // AND, OR, or the sums of each channel for the average.
-      QRgb all = StretchMode == WHITEONBLACK ? 0 : 0xFFFFFFFFu;
-      std::uint64_t sum[4] = {0, 0, 0, 0};
-      for (int y = ys.First; y < ys.End; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
-        for (int x = xs.First; x < xs.End; ++x) {
-          const QRgb c = in[x];
-          if (StretchMode == HALFTONE) {
-            sum[0] += qRed(c);
-            sum[1] += qGreen(c);
-            sum[2] += qBlue(c);
-            sum[3] += qAlpha(c);
-          } else if (StretchMode == WHITEONBLACK) {
-            all |= c;
-          } else {
-            all &= c;
-          }
-        }
-      }
-      if (StretchMode == HALFTONE) {
-        const std::uint64_t n = std::uint64_t(ys.End - ys.First) * std::uint64_t(xs.End - xs.First);
-        auto mean = [n](std::uint64_t v) { return int((v + n / 2) / n); };
-        all = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
-      }
-      row[i] = all;
+    if (StretchMode == COLORONCOLOR) {
+      const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ShrinkMiddle(src.top(), src.height(), h, j)));
+      for (int i = 0; i < w; ++i) row[i] = in[ShrinkMiddle(src.left(), src.width(), w, i)];
+      continue;
     }
+    ShrinkRow(from, xs, ShrinkRun(src.top(), src.height(), h, j), StretchMode, row, sums);
   }
   return out;
 }
@@ -1296,6 +1341,29 @@ BOOL BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX, in
   return StretchBlt(Dest, X, Y, Width, Height, Src, SrcX, SrcY, Width, Height, Rop);
 }
 
+int& RecordedShrinkMode() {
+  static thread_local int mode = 0;
+  return mode;
+}
+
+namespace {
+
+// A plain copy that shrinks a bitmap onto a recording: the bitmap goes in at its own size with
+// the stretch mode, shrunk where the recording is replayed (RecordedShrinkMode).
+bool ShrinkOnReplay(HDC Dest, HDC Src, const TBltGeometry& g) {
+  const bool shrinks = g.Dest.width() < g.Src.width() || g.Dest.height() < g.Src.height();
+  if (!shrinks || g.MirrorX || g.MirrorY || IsMonoSurface(Dest) || IsMonoSurface(Src)) return false;
+  QPainter* p = Begin(Dest);
+  if (!p || !p->paintEngine() || p->paintEngine()->type() != QPaintEngine::User) return false;
+  const QImage source = SourcePixels(Dest, Src, g.Src, g.Src.size(), false, false);
+  p->setCompositionMode(QPainter::CompositionMode_Source);
+  TRestore<int> noted(RecordedShrinkMode(), Dest->S.StretchMode == 0 ? BLACKONWHITE : Dest->S.StretchMode);
+  p->drawImage(QRectF(g.Dest), source);
+  return true;
+}
+
+}  // namespace
+
 BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX, int SrcY, int SrcWidth,
                 int SrcHeight, DWORD Rop) {
   if (!Dest) return 0;
@@ -1305,6 +1373,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
   TBltGeometry g = BltGeometry(Dest, X, Y, Width, Height, Src, SrcX, SrcY, SrcWidth, SrcHeight);
   if (g.Dest.isEmpty() || g.Src.isEmpty()) return 1;
   if (code == 0xCC && DirectCopy(Dest, Src, g)) return 1;
+  if (code == 0xCC && ShrinkOnReplay(Dest, Src, g)) return 1;
   QImage source = ScaledSourcePixels(Dest, Src, g);
   if (source.isNull()) return 1;
   QPainter::CompositionMode mode;

@@ -44,6 +44,10 @@ public:
   // holds, when they are; else null. A graphic of the same class holding the same block writes
   // the same bytes: whoever kept the block alive knows the written data without writing it.
   virtual const TBytes* WrittenBlock() const { return nullptr; }
+  // Why the graphic's drawings so far were not whole (it cannot be drawn, or was drawn only in
+  // part: a metafile past its cost bound); '' when they were. A window that shows the graphic
+  // names it with this once a drawing has told it.
+  virtual String DrawError() const { return String(); }
 
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& v) { FOnChange = v; }

@@ -326,6 +326,11 @@ QList<qreal> GdiCosmeticDashes(int Style);
 // shrinks its bitmap here first. Src lies within Image; the result is of Image's format
 // (alpha kept), RGB32 or ARGB32.
 QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int StretchMode);
+// A recording (a metafile's device, QPaintEngine::User) keeps a shrinking blit's bitmap at its
+// own size and shrinks it by the rule where it is replayed, on the replay's thread: a preview
+// records its pages on the window's thread and draws them on workers. The blit draws its image
+// with this set to the stretch mode (0 otherwise); the recorder notes it with the image.
+int& RecordedShrinkMode();
 
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);

@@ -9,6 +9,7 @@
 #include <QRawFont>
 #include <QPixmap>
 #include <QTextItem>
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <numbers>
@@ -88,7 +89,7 @@ public:
     Add(RImage{std::make_shared<const TImageDraw>(TImageDraw{r, pm.toImage(), sr})});
   }
   void drawImage(const QRectF& r, const QImage& img, const QRectF& sr, Qt::ImageConversionFlags) override {
-    Add(RImage{std::make_shared<const TImageDraw>(TImageDraw{r, img, sr})});
+    Add(RImage{std::make_shared<const TImageDraw>(TImageDraw{r, img, sr, RecordedShrinkMode()})});
   }
   void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& p) override {
     // A tiled image is a fill with an image brush from the offset.
@@ -288,7 +289,26 @@ public:
   }
   void operator()(const RPath& r) { P.drawPath(r.Path); }
   void operator()(const REllipse& r) { P.drawEllipse(r.Rect); }
-  void operator()(const RImage& r) { P.drawImage(r.Draw->Target, r.Draw->Image, r.Draw->Source); }
+  void operator()(const RImage& r) {
+    const TImageDraw& d = *r.Draw;
+    // A first look draws a shrinking blit's bitmap as the painter scales it, quickly.
+    if (!d.ShrinkMode || !Drawings) {
+      P.drawImage(d.Target, d.Image, d.Source);
+      return;
+    }
+    const QRectF device = P.transform().mapRect(d.Target);
+    const QSize size(std::max(1, int(std::lround(device.width()))), std::max(1, int(std::lround(device.height()))));
+    QImage shrunk = ShrinkPixels(d.Image, d.Source.toAlignedRect(), size, d.ShrinkMode);
+    if (shrunk.isNull()) return;
+    // What still grows along an axis is scaled as the blit scales it; then pixel for pixel.
+    if (shrunk.size() != size)
+      shrunk = shrunk.scaled(size, Qt::IgnoreAspectRatio,
+                             d.ShrinkMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+    const bool smooth = P.testRenderHint(QPainter::SmoothPixmapTransform);
+    P.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    P.drawImage(d.Target, shrunk);
+    P.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+  }
   void operator()(const RDrawing& r) {
     if (!Drawings) return;
     const TDrawingDraw& d = *r.Draw;

@@ -29,7 +29,9 @@ struct RLines { std::vector<QLineF> Lines; };
 struct RPolygon { std::vector<QPointF> Points; QPaintEngine::PolygonDrawMode Mode; };
 struct RPath { QPainterPath Path; };
 struct REllipse { QRectF Rect; };
-struct TImageDraw { QRectF Target; QImage Image; QRectF Source; };
+// ShrinkMode: a blit's bitmap kept at its own size, shrunk by that stretch mode's rule to the
+// device pixels Target covers where it is replayed (0: drawn as the painter scales it).
+struct TImageDraw { QRectF Target; QImage Image; QRectF Source; int ShrinkMode = 0; };
 struct RImage { std::shared_ptr<const TImageDraw> Draw; };  // shared: keeps every record small
 // A drawing kept whole (a played metafile), rendered on the device at replay: its target and
 // its own transform and clip, which stand in for the state records around it.

@@ -326,5 +326,22 @@ void TfrxPictureView::DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended Sc
   }
   // A metafile whose drawing went past its cost bound is known once it has been drawn.
   if (has) ReportPlayError();
+  // The designer names a picture drawn only in part, or not at all, on the picture itself,
+  // where its author looks (a preview names it in the run's errors).
+  if (IsDesigning())
+    if (const String why = PlayError(); !why.empty()) DrawPlayError(Canvas, why);
   PaintFrame();
+}
+
+void TfrxPictureView::DrawPlayError(TCanvas* Canvas, const String& Why) {
+  Canvas->Font()->SetName("Tahoma");
+  Canvas->Font()->SetSize(8);
+  Canvas->Font()->SetStyle(TFontStyles{});
+  Canvas->Font()->SetColor(clInfoText);
+  Canvas->Font()->SetCharset(DefaultCharset);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(clInfoBk);
+  const TRect box{PixelLeft(), PixelTop(), PixelRight(), PixelBottom()};
+  TRect line{box.Left, box.Top, box.Right, std::min(box.Bottom, box.Top + Canvas->TextHeight(Why) + 4)};
+  Canvas->TextRect(line, line.Left + 2, line.Top + 2, Why);
 }

@@ -116,6 +116,8 @@ private:
   void ApplyAutoSize();
   // Why the picture cannot be drawn; '' when it can (or there is none).
   String PlayError() const;
+  // Why, over the top of the box: what the designer shows of a picture drawn only in part.
+  void DrawPlayError(TCanvas* Canvas, const String& Why);
   bool FAutoSize = false;
   bool FCenter = false;
   bool FKeepAspectRatio = true;

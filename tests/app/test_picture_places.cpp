@@ -1,22 +1,27 @@
 // Every place of the program that draws a picture, each with a picture whose drawing passes its
 // bound (an EMF of 120 KB of text in fonts far larger than the picture, every glyph filled as
 // its outline; one such picture once held the designer's window for minutes): each place draws
-// it as far as the bound lets it and names it "图元文件只绘制了一部分…", and a window's paint
-// never plays it on the window's own thread (a worker draws the image the window shows, and its
-// answer repaints the window). The verdict is the structure, not a time: the count of plays run
-// inside a window's paint stays where it was.
+// it as far as the bound lets it and names it "图元文件只绘制了一部分…" where it is shown (the
+// report's errors for a run, over the picture on the designer's surface, in the picture editor's
+// status bar), and a window's paint never plays it on the window's own thread (a worker draws
+// the image the window shows, and its answer repaints the window). The verdict is the
+// structure, not a time: the count of plays run inside a window's paint stays where it was.
 //
 // A new place must enter the table: the last test finds every source file of the libraries
 // that hands a graphic to a canvas, and each must be the source of a row here (or one of the
 // few that draw only images they made themselves).
 #include "CostlyMetafiles.h"
 #include "GuiTestUtil.h"
+#include "PixelAreas.h"
 #include "ReportTitlePage.h"
 #include "TempFolder.h"
 
 #include "app/StoredReports.h"
 #include "core/Streams.h"
+#include "core/SysUtils.h"
 #include "core/UserTexts.h"
+#include "gui/Colors.h"
+#include "gui/ComCtrls.h"
 #include "gui/Background.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Graphics_p.h"
@@ -105,7 +110,16 @@ bool WorkersIdle() {
 // what it names: the report's errors for the report engine's places, the picture's own
 // reason elsewhere. Its window is gone when it returns.
 
-// The customer list report as the program ships it, the picture put low on its page.
+// How much of a window's picture shows the colour of a named picture's caption (the designer
+// names a picture drawn in part over its top, in the colours of a hint).
+int CaptionPixels(TWinControl* Window) {
+  const QImage shown = guitest::WidgetOf(Window)->grab().toImage();
+  const COLORREF back = ColorToRGB(clInfoBk);
+  return pixel_areas::AreaOf(shown, qRgb(GetRValue(back), GetGValue(back), GetBValue(back)), 0).Count;
+}
+
+// The customer list report as the program ships it, the picture put low on its page. The
+// designer's surface names it over the picture.
 String Designer(TempFolder& Dir) {
   WriteStoredReports(Dir.Path());
   TfrxReport report(nullptr);
@@ -118,10 +132,15 @@ String Designer(TempFolder& Dir) {
   Load(picture->Picture(), Picture());
   auto* window = static_cast<TfrxDesignerForm*>(TfrxDesignerForm::Create(nullptr, &report, false));
   window->Show();
+  // Before the picture is drawn nothing on the surface has the caption's colour.
+  const int before = CaptionPixels(window->Workspace());
   // The worker's image repaints the surface, whose paint names the picture then.
   const bool named = guitest::WaitFor([&] { return costly_metafiles::NamesCut(report.Errors()->Text()); });
+  const int after = CaptionPixels(window->Workspace());
   delete window;
-  return named ? report.Errors()->Text() : "";
+  if (!named) return "";
+  if (before != 0 || after < 200) return "the surface does not name it (" + IntToStr(before) + ", " + IntToStr(after) + ")";
+  return report.Errors()->Text();
 }
 
 // One A4 page, the picture on its title band.
@@ -207,6 +226,7 @@ String LegacyPrint(TempFolder& Dir) {
   return PlayErrorOf(Picture());
 }
 
+// The picture editor names it in its status bar, beside the picture's size.
 String PictureEditor(TempFolder&) {
   auto* window = new TfrxPictureEditorForm(nullptr);
   window->InitForm();
@@ -214,8 +234,10 @@ String PictureEditor(TempFolder&) {
   window->UpdateImage();
   window->Show();
   guitest::WidgetOf(window)->grab();
+  auto shown = [&] { return window->StatusBar->Panels()->Items(window->StatusBar->Panels()->Count() - 1)->Text(); };
+  guitest::WaitFor([&] { return costly_metafiles::NamesCut(shown()); });
   const bool idle = WorkersIdle();
-  const String named = MetafileOf(window->Image->Picture())->PlayError();
+  const String named = shown();
   delete window;
   return idle ? named : "";
 }

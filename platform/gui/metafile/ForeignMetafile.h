@@ -62,6 +62,7 @@ public:
   // cannot be drawn here, a drawing past the picture's cost bound); '' when they play whole
   // (and for an empty metafile).
   String PlayError() const;
+  String DrawError() const override { return PlayError(); }
   // A watch on the drawings of this picture past its cost bound, for drawings played later
   // than they were drawn (TMetafileBoundWatch).
   TMetafileBoundWatch BoundWatch() const;

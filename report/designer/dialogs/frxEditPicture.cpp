@@ -31,6 +31,9 @@ void TfrxPictureEditorForm::FormCreate(TObject*) {
     button->SetHint(ResourceText(key));
     button->SetShowHint(true);
   }
+  // Beside the size, the reason a picture shows only in part.
+  if (StatusBar->Panels()->Count() < 2) StatusBar->Panels()->Add()->SetWidth(ClientWidth());
+  Image->OnProgress = MakeEvent(this, &TfrxPictureEditorForm::ImageProgress);
 }
 
 void TfrxPictureEditorForm::FormShow(TObject*) {
@@ -43,9 +46,12 @@ void TfrxPictureEditorForm::UpdateImage() {
   const bool empty = !p->Graphic() || p->Graphic()->Empty();
   StatusBar->Panels()->Items(0)->SetText(empty ? ReportResources()->TextOf("piEmpty")
                                                : Format("%d x %d", {p->Width(), p->Height()}));
+  if (StatusBar->Panels()->Count() > 1) StatusBar->Panels()->Items(1)->SetText(empty ? String() : p->Graphic()->DrawError());
   // Larger pictures are shrunk into the image, smaller ones drawn at their size, centred.
   Image->SetStretch(!empty && (p->Width() > Image->Width() || p->Height() > Image->Height()));
 }
+
+void TfrxPictureEditorForm::ImageProgress(TObject*) { UpdateImage(); }
 
 void TfrxPictureEditorForm::LoadFile(const String& FileName) {
   Image->Picture()->LoadFromFile(FileName);

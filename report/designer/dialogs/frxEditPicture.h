@@ -13,7 +13,8 @@ public:
 
   // What LoadB does once a file is chosen; the platform's picture error for a file it cannot read.
   void LoadFile(const String& FileName);
-  // Shows the picture's size in the status bar and fits it into the image.
+  // Shows the picture's size in the status bar and fits it into the image; a picture whose
+  // drawing was not whole (a metafile drawn only in part) is named beside its size.
   void UpdateImage();
 
   // ---- handlers named by the layout
@@ -26,6 +27,11 @@ public:
   void ClearBClick(TObject* Sender);
   void OkBClick(TObject* Sender);
   void CancelBClick(TObject* Sender);
+
+private:
+  // The image's drawing moved on (a worker's image of a metafile came back): the status bar
+  // says what it knows now.
+  void ImageProgress(TObject* Sender);
 };
 
 // The picture dialog on Picture; true with Picture changed when confirmed.

@@ -1010,3 +1010,44 @@ TEST_F(CanvasDraw, AShrunkBitmapKeepsOrLosesItsLinesByTheStretchMode) {
       }
     }
 }
+
+// Shrinking a bitmap of many colours (alpha too) by uneven ratios, in both directions at once:
+// every destination pixel combines, by the mode's rule, exactly the source pixels of its run
+// across and its run down (runs split at K × count / N), or takes the one at the middle of both.
+TEST(ShrinkPixels, EachDestinationPixelCombinesTheSourcePixelsOfItsRunsByTheModesRule) {
+  QImage src(37, 23, QImage::Format_ARGB32);
+  for (int y = 0; y < src.height(); ++y)
+    for (int x = 0; x < src.width(); ++x)
+      src.setPixel(x, y, qRgba((x * 53 + y * 7) % 256, (x * 11 + y * 97) % 256, (x * y * 13) % 256, 255 - (x + y) % 64));
+  auto run = [](int Count, int N, int I) {
+    const int first = I * Count / N;
+    return std::pair<int, int>{first, std::max(first + 1, (I + 1) * Count / N)};
+  };
+  auto expected = [&](int Mode, int W, int H, int I, int J) {
+    if (Mode == COLORONCOLOR) return src.pixel((2 * I + 1) * src.width() / (2 * W), (2 * J + 1) * src.height() / (2 * H));
+    const auto [x0, x1] = run(src.width(), W, I);
+    const auto [y0, y1] = run(src.height(), H, J);
+    QRgb all = Mode == WHITEONBLACK ? 0 : 0xFFFFFFFFu;
+    long sum[4] = {0, 0, 0, 0};
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const QRgb c = src.pixel(x, y);
+        all = Mode == WHITEONBLACK ? all | c : all & c;
+        sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c), sum[3] += qAlpha(c);
+      }
+    if (Mode != HALFTONE) return all;
+    const long n = long(x1 - x0) * (y1 - y0);
+    auto mean = [n](long v) { return int((v + n / 2) / n); };
+    return qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+  };
+  for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE})
+    for (QSize size : {QSize(5, 3), QSize(36, 22), QSize(10, 23), QSize(1, 1), QSize(17, 9)}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", into " << size.width() << " x " << size.height());
+      const QImage out = ShrinkPixels(src, src.rect(), size, mode);
+      ASSERT_EQ(out.size(), size);
+      int wrong = 0;
+      for (int j = 0; j < size.height(); ++j)
+        for (int i = 0; i < size.width(); ++i) wrong += out.pixel(i, j) != expected(mode, size.width(), size.height(), i, j);
+      EXPECT_EQ(wrong, 0);
+    }
+}

@@ -4,6 +4,7 @@
 // the played metafiles, at any size, and nothing when cancelled before it begins. The pixels
 // then show on a canvas at a place, within its clip, stretched or not.
 #include "../../common/MetafileSamples.h"
+#include "../../common/StretchRules.h"
 
 #include "core/Streams.h"
 #include "gui/GdiDC.h"
@@ -12,6 +13,7 @@
 #include "gui/metafile/ForeignMetafile.h"
 #include "print/Metafile.h"
 #include "print/MetafileSnapshot.h"
+#include "print/Metafile_p.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,49 @@ TEST(MetafileSnapshot, ARecordingWithoutPlayedMetafilesAndACancelledDrawing) {
   EXPECT_EQ(Count(none, Rect(0, 0, kWidth, kHeight), clWhite), kWidth * kHeight);
   // Nothing to draw on.
   EXPECT_TRUE(snapshot.Render(0, kHeight, clWhite, true).Empty());
+}
+
+// A bitmap of thin lines shrunk by a blit onto a recording, by each stretch mode: the recording
+// keeps the bitmap at its own size (the window's thread that records a page does no pixel work
+// for it), and the page drawn on another thread shows the lines by the mode's rule, as the blit
+// onto pixels shows them; drawn twice as large, the bitmap is shrunk to that size instead.
+TEST(MetafileSnapshot, ABitmapShrunkOntoARecordingIsShrunkWhereItIsDrawnByTheStretchMode) {
+  TBitmap lines;
+  lines.SetSize(stretch_rules::kColumns, 8);
+  for (int x = 0; x < stretch_rules::kColumns; ++x)
+    for (int y = 0; y < 8; ++y) lines.Canvas()->SetPixels(x, y, stretch_rules::LineColumn(x) ? clBlack : clWhite);
+  for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE}) {
+    SCOPED_TRACE(testing::Message() << "mode " << mode);
+    constexpr int n = 4;  // the 16 columns into 4
+    TMetafile page;
+    page.SetWidth(n);
+    page.SetHeight(8);
+    {
+      TBitmap reference;
+      reference.SetSize(1, 1);
+      TMetafileCanvas canvas(&page, reference.Canvas()->Handle());
+      SetStretchBltMode(canvas.Handle(), mode);
+      StretchBlt(canvas.Handle(), 0, 0, n, 8, lines.Canvas()->Handle(), 0, 0, stretch_rules::kColumns, 8, SRCCOPY);
+    }
+    int kept = 0;
+    for (const meta::TRecord& r : page.Data().Records)
+      if (auto* image = std::get_if<meta::RImage>(&r)) kept += image->Draw->Image.width() == stretch_rules::kColumns;
+    EXPECT_EQ(kept, 1) << "the recording keeps the bitmap at its own size";
+    TMetafileSnapshot snapshot(page);
+    TRasterImage drawn, doubled;
+    std::thread([&] {
+      drawn = snapshot.Render(n, 8, clWhite, true);
+      doubled = snapshot.Render(2 * n, 16, clWhite, true);
+    }).join();
+    auto shows = [mode](const TRasterImage& Drawn, int Columns) {
+      for (int j = 0; j < Columns; ++j) {
+        const int grey = stretch_rules::StretchedGrey(mode, Columns, j);
+        EXPECT_EQ(Drawn.Pixel(j, 4), TColor(grey | grey << 8 | grey << 16)) << Columns << " columns, column " << j;
+      }
+    };
+    shows(drawn, n);
+    shows(doubled, 2 * n);
+  }
 }
 
 // The pixels on a canvas: at their place, cut by the canvas's clip; stretched into a larger box.
