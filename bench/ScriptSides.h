@@ -47,9 +47,11 @@ private:
 
 class TLuaSide {
 public:
-  // Chunk: Lua text that returns the result.
-  explicit TLuaSide(const char* Chunk) : L(luaL_newstate()) {
+  // Chunk: Lua text that returns the result; Open, when given, adds the host's own functions
+  // to the state before the chunk is loaded.
+  explicit TLuaSide(const char* Chunk, void (*Open)(lua_State*) = nullptr) : L(luaL_newstate()) {
     luaL_openlibs(L);
+    if (Open) Open(L);
     if (luaL_loadstring(L, Chunk) != 0) FError = lua_tostring(L, -1);
   }
   ~TLuaSide() { lua_close(L); }
