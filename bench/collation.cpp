@@ -112,7 +112,7 @@ void OrderBy(benchmark::State& state) {
   sqlite3_open_v2(Db().File().c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   sqlite3_create_collation_v2(
       raw, kCollationSqlName, SQLITE_UTF8, nullptr,
-      [](void*, int la, const void* a, int lb, const void* b) { return CollateSqlText(la, a, lb, b); }, nullptr);
+      [](void*, int la, const void* a, int lb, const void* b) { return CollateStoredText(la, a, lb, b); }, nullptr);
   auto run = [&](const char* collation) {
     const String sql = String("select name from pact order by name COLLATE ") + collation;
     sqlite3_stmt* s = nullptr;

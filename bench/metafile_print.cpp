@@ -11,9 +11,13 @@
 // - An EMF of 1,000,000 rectangles (24 MB) read and played into a square on an A4 page of a
 //   PDF writer at 600 dpi, and onto a bitmap of 1000 × 1000 pixels; the peer draws the same
 //   rectangles with the same pen and brush onto the same device (goal 1.3 x each).
+// - An EMF of 200,000 mixed primitives (27 MB: half polylines of 16 points with a one-pixel
+//   pen, the rest filled rectangles, filled polygons and short texts, in a chart's dozen
+//   colours) read and played into the same square; the peer draws the same shapes (goal 1.3 x).
 // Before timing, the program checks what both sides wrote: both PDFs of the report hold the 400
 // texts (pdftotext) and no image (pdfimages), both PDFs of the rectangles draw every rectangle
-// (qpdf), and both bitmaps are the same pixels. Both sides of each pair run on this thread;
+// (qpdf), both PDFs of the mixed primitives (at 600 dpi and at 96) hold every text and no
+// image, their sizes printed, and both bitmaps are the same pixels. Both sides of each pair run on this thread;
 // the time is the thread's processor time (the machine is shared).
 #include "BenchPdf.h"
 #include "BenchUtil.h"
@@ -47,8 +51,10 @@
 #include <cstring>
 #include <filesystem>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -116,61 +122,88 @@ std::vector<int> Advances(const TShape& S) {
   return dx;
 }
 
-// The shapes as an EMF, as a program drawing them on a metafile's device context records them:
-// each shape's pen and brush (or font) made, selected, used and deleted.
-String EmfOf(const std::vector<TShape>& Shapes) {
+// The shapes as an EMF of Width × Height, as a program drawing them on a metafile's device
+// context records them: each shape's pen and brush (or font) made, selected, used and deleted;
+// or, Shared, each pen, brush and font made once, when first used, and selected for each shape
+// (a program that keeps its chart's pens).
+String EmfOf(const std::vector<TShape>& Shapes, int Width = kPictureWidth, int Height = kPictureHeight, bool Shared = false) {
   metafile_writer::TEmfWriter w;
   constexpr int kNullPen = 8, kNullBrush = 5, kBlackPen = 7, kWhiteBrush = 0;
   constexpr std::uint32_t kStock = 0x80000000u;
+  std::map<std::pair<int, std::uint32_t>, int> pens;
+  std::map<std::uint32_t, int> brushes;
+  std::map<std::pair<int, int>, int> fonts;
+  auto pen = [&](const TShape& S) {
+    if (!Shared) return w.Pen(0, S.PenWidth, S.PenColour);
+    auto [it, made] = pens.try_emplace({S.PenWidth, S.PenColour}, 0);
+    if (made) it->second = w.Pen(0, S.PenWidth, S.PenColour);
+    return it->second;
+  };
+  auto brush = [&](const TShape& S) {
+    if (!Shared) return w.Brush(0, S.BrushColour);
+    auto [it, made] = brushes.try_emplace(S.BrushColour, 0);
+    if (made) it->second = w.Brush(0, S.BrushColour);
+    return it->second;
+  };
   w.BkMode(1);
   for (const TShape& s : Shapes) {
     if (s.Kind == TShape::Label) {
-      const int font = w.Font(-s.FontHeight, 0, s.Weight, s.Face);
+      int font = 0;
+      if (!Shared) {
+        font = w.Font(-s.FontHeight, 0, s.Weight, s.Face);
+      } else {
+        auto [it, made] = fonts.try_emplace({s.FontHeight, s.Weight}, 0);
+        if (made) it->second = w.Font(-s.FontHeight, 0, s.Weight, s.Face);
+        font = it->second;
+      }
       w.Select(font);
       w.TextColour(s.TextColour);
       String chars;
       for (char16_t c : s.Text) metafile_writer::Put16(chars, c);
       w.TextRecord(84, s.Points[0].X, s.Points[0].Y, chars, int(s.Text.size()), Advances(s));
+      if (Shared) continue;
       w.Select(int(kStock | 13));  // SYSTEM_FONT
       w.Record(40, {font});       // DELETEOBJECT
       continue;
     }
-    const int pen = s.Pen ? w.Pen(0, s.PenWidth, s.PenColour) : 0;
-    const int brush = s.Brush ? w.Brush(0, s.BrushColour) : 0;
-    w.Select(s.Pen ? pen : int(kStock | kNullPen));
-    w.Select(s.Brush ? brush : int(kStock | kNullBrush));
+    const int p = s.Pen ? pen(s) : 0;
+    const int b = s.Brush ? brush(s) : 0;
+    w.Select(s.Pen ? p : int(kStock | kNullPen));
+    w.Select(s.Brush ? b : int(kStock | kNullBrush));
     const TPoint16 a = s.Points[0];
     switch (s.Kind) {
       case TShape::Rectangle: w.Rectangle(a.X, a.Y, s.Points[1].X, s.Points[1].Y); break;
       case TShape::Ellipse: w.Ellipse(a.X, a.Y, s.Points[1].X, s.Points[1].Y); break;
       case TShape::Polygon: w.Polygon(s.Points); break;
       case TShape::Polyline: {
-        String b;
-        for (int v : {0, 0, -1, -1}) metafile_writer::Put32(b, v);
-        metafile_writer::Put32(b, std::int64_t(s.Points.size()));
-        for (const TPoint16& p : s.Points) {
-          metafile_writer::Put32(b, p.X);
-          metafile_writer::Put32(b, p.Y);
+        String r;
+        for (int v : {0, 0, -1, -1}) metafile_writer::Put32(r, v);
+        metafile_writer::Put32(r, std::int64_t(s.Points.size()));
+        for (const TPoint16& pt : s.Points) {
+          metafile_writer::Put32(r, pt.X);
+          metafile_writer::Put32(r, pt.Y);
         }
-        w.Record(4, b);  // POLYLINE
+        w.Record(4, r);  // POLYLINE
         break;
       }
       case TShape::Label: break;
     }
+    if (Shared) continue;
     w.Select(int(kStock | kBlackPen));
     w.Select(int(kStock | kWhiteBrush));
-    if (s.Pen) w.Record(40, {pen});
-    if (s.Brush) w.Record(40, {brush});
+    if (s.Pen) w.Record(40, {p});
+    if (s.Brush) w.Record(40, {b});
   }
-  return w.Bytes(kPictureWidth, kPictureHeight);
+  return w.Bytes(Width, Height);
 }
 
-// The peer: the shapes drawn into Target (in the painter's coordinates) by a program that knows
-// them, with the same pens, brushes and text.
-void DrawShapes(QPainter& P, const std::vector<TShape>& Shapes, const QRectF& Target) {
+// The peer: the shapes of a picture of Width × Height drawn into Target (in the painter's
+// coordinates) by a program that knows them, with the same pens, brushes and text.
+void DrawShapes(QPainter& P, const std::vector<TShape>& Shapes, const QRectF& Target, int Width = kPictureWidth,
+                int Height = kPictureHeight) {
   P.save();
   P.translate(Target.topLeft());
-  P.scale(Target.width() / kPictureWidth, Target.height() / kPictureHeight);
+  P.scale(Target.width() / Width, Target.height() / Height);
   for (const TShape& s : Shapes) {
     const QPointF a(s.Points[0].X, s.Points[0].Y);
     if (s.Kind == TShape::Label) {
@@ -292,8 +325,9 @@ bool WholeRun(const std::string& File) {
 
 constexpr double kScale = 600.0 / 96;  // report pixels to the PDF writer's at 600 dpi
 
-void SetA4(QPdfWriter& Writer) {
-  Writer.setResolution(600);
+// An A4 page without margins at Dpi (the PDF printer's 600 unless said).
+void SetA4(QPdfWriter& Writer, int Dpi = 600) {
+  Writer.setResolution(Dpi);
   Writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 }
 
@@ -351,21 +385,22 @@ const std::shared_ptr<const TBytes>& RectanglesEmf() {
   return file;
 }
 
-// Where the picture goes on the A4 page at 600 dpi: a square of 718 report pixels inside a
-// margin of 10 mm.
-QRectF PageSquare() {
-  const double margin = 10 * 600 / 25.4;
-  return {margin, margin, 718 * kScale, 718 * kScale};
+// Where a picture goes on the A4 page at Dpi: a square of 718 report pixels inside a margin of
+// 10 mm.
+QRectF PageSquare(int Dpi = 600) {
+  const double margin = 10 * Dpi / 25.4, side = 718.0 * Dpi / 96;
+  return {margin, margin, side, side};
 }
 
-bool PlayOntoPdf(const std::string& File) {
-  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(RectanglesEmf());
+// An EMF read and played into the square of a page at Dpi, whole (not cut by its bound).
+bool PlayOntoPdf(const std::string& File, const std::shared_ptr<const TBytes>& Emf, int Dpi = 600) {
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(Emf);
   if (!records->Error().empty()) return false;
   QPdfWriter writer(QString::fromStdString(File));
-  SetA4(writer);
+  SetA4(writer, Dpi);
   QPainter painter(&writer);
-  records->Render(painter, PageSquare());
-  return painter.end();
+  const TMetafileRecords::TPlayCost cost = records->RenderCosted(painter, PageSquare(Dpi));
+  return painter.end() && !cost.OverBound;
 }
 
 const std::vector<QRect>& Cells() {
@@ -420,6 +455,68 @@ bool DrawRectanglesBitmap() {
   return true;
 }
 
+// ---------------------------------------------------------------- mixed primitives
+
+// An EMF of mixed primitives (24 MB), as a drawing of many charts records them: half are
+// polylines of 16 points with a one-pixel pen, the rest filled rectangles, filled polygons and
+// short texts in turn, in a chart's dozen colours, spread over a picture of 1000 × 1000.
+constexpr int kMixedSide = 1000, kMixedShapes = 200000;
+
+struct TMixed {
+  std::vector<TShape> Shapes;                 // the peer's list
+  std::shared_ptr<const TBytes> Emf;          // the same drawn as an EMF
+  int Texts = 0;
+};
+
+const TMixed& Mixed() {
+  static const TMixed mixed = [] {
+    TMixed m;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int Below) {
+      seed = seed * 1664525u + 1013904223u;
+      return int((seed >> 8) % std::uint32_t(Below));
+    };
+    // A chart's colours: a dozen, each pen, brush and font made once.
+    const std::uint32_t palette[] = {Rgb(0x1F, 0x77, 0xB4), Rgb(0xFF, 0x7F, 0x0E), Rgb(0x2C, 0xA0, 0x2C), Rgb(0xD6, 0x27, 0x28),
+                                     Rgb(0x94, 0x67, 0xBD), Rgb(0x8C, 0x56, 0x4B), Rgb(0xE3, 0x77, 0xC2), Rgb(0x7F, 0x7F, 0x7F),
+                                     Rgb(0xBC, 0xBD, 0x22), Rgb(0x17, 0xBE, 0xCF), Rgb(0, 0, 0), Rgb(0x40, 0x40, 0x80)};
+    auto colour = [&next, &palette] { return palette[next(int(std::size(palette)))]; };
+    m.Shapes.reserve(kMixedShapes);
+    for (int i = 0; i < kMixedShapes; ++i) {
+      const int x = next(kMixedSide - 48), y = next(kMixedSide - 48);
+      if (i % 2 == 0) {
+        TShape line{.Kind = TShape::Polyline, .PenColour = colour()};
+        for (int j = 0; j < 16; ++j) line.Points.push_back({x + 3 * j, y + next(40)});
+        m.Shapes.push_back(line);
+      } else if (i % 6 == 1) {
+        m.Shapes.push_back({.Kind = TShape::Rectangle, .Points = {{x, y}, {x + 8 + next(32), y + 8 + next(32)}},
+                            .PenColour = colour(), .Brush = true, .BrushColour = colour()});
+      } else if (i % 6 == 3) {
+        m.Shapes.push_back({.Kind = TShape::Polygon,
+                            .Points = {{x + 20, y}, {x + 40, y + 14}, {x + 32, y + 40}, {x + 8, y + 40}, {x, y + 14}},
+                            .PenColour = colour(), .Brush = true, .BrushColour = colour()});
+      } else {
+        const std::string text = "T" + std::to_string(i);
+        m.Shapes.push_back({.Kind = TShape::Label, .Points = {{x, y}}, .Text = std::u16string(text.begin(), text.end()),
+                            .FontHeight = 12, .Face = u"Arial", .TextColour = colour()});
+        ++m.Texts;
+      }
+    }
+    const String emf = EmfOf(m.Shapes, kMixedSide, kMixedSide, true);
+    m.Emf = std::make_shared<const TBytes>(emf.begin(), emf.end());
+    return m;
+  }();
+  return mixed;
+}
+
+bool DrawMixedPdf(const std::string& File, int Dpi = 600) {
+  QPdfWriter writer(QString::fromStdString(File));
+  SetA4(writer, Dpi);
+  QPainter painter(&writer);
+  DrawShapes(painter, Mixed().Shapes, PageSquare(Dpi), kMixedSide, kMixedSide);
+  return painter.end();
+}
+
 // ---------------------------------------------------------------- what the files hold
 
 // The report's PDF: its pages, its texts found by pdftotext and its images by pdfimages.
@@ -454,12 +551,40 @@ bool CheckOutputs() {
   }
   {
     const std::string ours = Temp("check-rects.pdf"), peer = Temp("check-rects-peer.pdf");
-    const long played = PlayOntoPdf(ours) ? bench::PdfRectangles(ours) : -1,
+    const long played = PlayOntoPdf(ours, RectanglesEmf()) ? bench::PdfRectangles(ours) : -1,
                drawn = DrawRectanglesPdf(peer) ? bench::PdfRectangles(peer) : -1;
     std::printf("1,000,000 rectangles to PDF: %ld rectangles by qpdf played, %ld drawn by the peer\n", played, drawn);
     ok = ok && played >= kRectangles && drawn >= kRectangles;
     std::filesystem::remove(ours);
     std::filesystem::remove(peer);
+  }
+  {
+    // Both sides' files of the mixed primitives hold every text and no image, at the printer's
+    // resolution and at a screen's.
+    std::printf("mixed primitives: an EMF of %lld bytes, %d shapes, %d texts\n", (long long)Mixed().Emf->size(),
+                kMixedShapes, Mixed().Texts);
+    for (const int dpi : {600, 96}) {
+      const std::string ours = Temp("check-mixed.pdf"), peer = Temp("check-mixed-peer.pdf");
+      const bool played = PlayOntoPdf(ours, Mixed().Emf, dpi), drawn = DrawMixedPdf(peer, dpi);
+      for (const auto& [who, file, made] : {std::tuple{"played", ours, played}, std::tuple{"drawn by the peer", peer, drawn}}) {
+        const std::string text = bench::CommandOutput("pdftotext '" + file + "' - 2>/dev/null");
+        int found = 0;
+        for (std::size_t at = text.find('T'); at != std::string::npos; at = text.find('T', at + 1)) ++found;
+        const std::string images = bench::CommandOutput("pdfimages -list '" + file + "' 2>/dev/null");
+        const int imageLines = std::max(0, int(std::count(images.begin(), images.end(), '\n')) - 2);
+        std::printf("mixed primitives at %d dpi, %s: %d of %d texts found by pdftotext, %d images, %lld bytes\n", dpi, who,
+                    found, Mixed().Texts, imageLines, made ? (long long)std::filesystem::file_size(file) : -1LL);
+        ok = ok && made && found == Mixed().Texts && imageLines == 0;
+      }
+      if (const char* keep = std::getenv("KEEP_PDF_IN")) {
+        const std::filesystem::path folder(keep);
+        const std::string tag = std::to_string(dpi);
+        std::filesystem::copy_file(ours, folder / ("mixed-" + tag + ".pdf"), std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(peer, folder / ("mixed-peer-" + tag + ".pdf"), std::filesystem::copy_options::overwrite_existing);
+      }
+      std::filesystem::remove(ours);
+      std::filesystem::remove(peer);
+    }
   }
   PlayOntoBitmap();
   const QImage played = Bitmap().copy();
@@ -481,13 +606,17 @@ template <class F> auto Failing(benchmark::State& State, const char* Why, F Side
   };
 }
 
-void BM_ReportWholeRun(benchmark::State& state) {
-  const std::string ours = Temp("ours.pdf"), peer = Temp("peer.pdf");
-  bench::MeasurePair(state, Failing(state, "the report failed", [&] { return WholeRun(ours); }),
-                     Failing(state, "the peer failed", [&] { return DrawPeer(peer); }), kCpu);
+// Both sides each writing a PDF file of their own (Name's), timed in pairs; the files go after.
+template <class FOurs, class FPeer>
+void MeasurePdfPair(benchmark::State& state, const std::string& Name, FOurs Ours, FPeer Peer) {
+  const std::string ours = Temp(Name + ".pdf"), peer = Temp(Name + "-peer.pdf");
+  bench::MeasurePair(state, Failing(state, "our side failed", [&] { return Ours(ours); }),
+                     Failing(state, "the peer failed", [&] { return Peer(peer); }), kCpu);
   std::filesystem::remove(ours);
   std::filesystem::remove(peer);
 }
+
+void BM_ReportWholeRun(benchmark::State& state) { MeasurePdfPair(state, "report", WholeRun, DrawPeer); }
 BENCHMARK(BM_ReportWholeRun)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Printing alone: the report read and prepared, its pictures' readings forgotten, before the
@@ -514,13 +643,15 @@ void BM_ReportPrint(benchmark::State& state) {
 BENCHMARK(BM_ReportPrint)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RectanglesPdf(benchmark::State& state) {
-  const std::string ours = Temp("rects.pdf"), peer = Temp("rects-peer.pdf");
-  bench::MeasurePair(state, Failing(state, "the player failed", [&] { return PlayOntoPdf(ours); }),
-                     Failing(state, "the peer failed", [&] { return DrawRectanglesPdf(peer); }), kCpu);
-  std::filesystem::remove(ours);
-  std::filesystem::remove(peer);
+  MeasurePdfPair(state, "rects", [](const std::string& File) { return PlayOntoPdf(File, RectanglesEmf()); }, DrawRectanglesPdf);
 }
 BENCHMARK(BM_RectanglesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_MixedPdf(benchmark::State& state) {
+  MeasurePdfPair(state, "mixed", [](const std::string& File) { return PlayOntoPdf(File, Mixed().Emf); },
+                 [](const std::string& File) { return DrawMixedPdf(File); });
+}
+BENCHMARK(BM_MixedPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RectanglesBitmap(benchmark::State& state) {
   bench::MeasurePair(state, Failing(state, "the player failed", PlayOntoBitmap), DrawRectanglesBitmap, kCpu);
@@ -553,6 +684,10 @@ int main(int argc, char** argv) {
       bench::PrintTimeRatio(times, "BM_RectanglesPdf",
                             "an EMF of 1,000,000 rectangles read and played onto a PDF page / bare QPainter drawing "
                             "them onto QPdfWriter",
+                            1.3);
+      bench::PrintTimeRatio(times, "BM_MixedPdf",
+                            "an EMF of mixed primitives (24 MB: polylines, rectangles, polygons, texts) read and "
+                            "played onto a PDF page / bare QPainter drawing them onto QPdfWriter",
                             1.3);
       bench::PrintTimeRatio(times, "BM_RectanglesBitmap",
                             "an EMF of 1,000,000 rectangles read and played onto a bitmap / bare QPainter drawing them",

@@ -10,6 +10,7 @@
 //   QPicture display lists, into a viewport-sized image at the same offsets (aim <= 2 x).
 #include "BenchText.h"
 #include "BenchUtil.h"
+#include "../tests/common/ReportTitlePage.h"
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/Forms.h"
@@ -61,13 +62,7 @@ public:
     FRows.SetRangeEndCount(Rows);
     FRows.OnGetValue = TfrxGetValueEvent::Lambda([this](const String&, Variant& v) { v = Variant(FRows.RecNo() + 1); });
     Report.DataSets()->AddDataSet(&FRows);
-    Report.EngineOptions()->SetNewSilentMode(simSilent);
-    Report.EngineOptions()->SetReloadAfterRun(false);
-    Report.PreviewOptions()->SetModal(false);
-    Report.PreviewOptions()->SetMaximized(false);
-    auto* page = new TfrxReportPage(&Report);
-    page->SetName("Page1");
-    page->SetPaperSize(9);
+    auto* page = AddPreviewedPage(Report);
     for (auto set : {&TfrxReportPage::SetLeftMargin, &TfrxReportPage::SetRightMargin, &TfrxReportPage::SetTopMargin,
                      &TfrxReportPage::SetBottomMargin})
       (page->*set)(10);

@@ -6,6 +6,7 @@
 #include "core/Filer.h"
 #include "core/Reader.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 #include "core/Writer.h"
 #include "editors/cxCanvas.h"
 #include "editors/cxClasses.h"
@@ -557,7 +558,7 @@ bool TcxCustomEdit::CanAcceptRepositoryItem(TcxEditRepositoryItem* Item) {
 
 void TcxCustomEdit::SetRepositoryItem(TcxEditRepositoryItem* Value) {
   if (Value == FRepositoryItem) return;
-  if (!CanAcceptRepositoryItem(Value)) throw EcxEditError(TranslateLibraryString("此仓库项目不可接收"));
+  if (!CanAcceptRepositoryItem(Value)) throw EcxEditError(TranslateLibraryString(SEditRepositoryItemRefused));
   RepositoryItemChanging();
   if (FRepositoryItem) {
     FRepositoryItem->DetachListener(this);

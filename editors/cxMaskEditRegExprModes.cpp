@@ -3,6 +3,7 @@
 #include "editors/cxMaskEditModes.h"
 
 #include "core/StrUtils.h"
+#include "core/UserTexts.h"
 #include "editors/cxClasses.h"
 #include "editors/cxEditRepository.h"
 #include "editors/cxRegExpr.h"
@@ -18,7 +19,7 @@ TcxMaskEditRegExprMode::TcxMaskEditRegExprMode(TcxCustomMaskEdit* AEdit, TcxCust
 TcxMaskEditRegExprMode::~TcxMaskEditRegExprMode() = default;
 
 void TcxMaskEditRegExprMode::RaiseMaskError(const EcxRegExprError& E) {
-  String message = TranslateLibraryString("规则表达式错误:");
+  String message = TranslateLibraryString(SEditRegExprError);
   if (const TcxRegExprErrors* errors = E.Errors())
     for (int i = 0; i < errors->Count(); ++i) message += "\r\n" + errors->Items(i)->FullText();
   throw EcxMaskEditError(message);

@@ -3,6 +3,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Scope.h"
+#include "core/UserTexts.h"
 #include "editors/cxCanvas.h"
 #include "editors/cxClasses.h"
 #include "editors/cxComponent.h"
@@ -168,7 +169,7 @@ void TcxCustomPopupEdit::CheckPopupControlCycle() {
   if (!c) return;
   bool cycle = c == PopupForm() || c == this;
   for (TWinControl* p = Parent(); p && !cycle; p = p->Parent()) cycle = c == p;
-  if (cycle) throw EcxEditError(TranslateLibraryString("不允许循环引用"));
+  if (cycle) throw EcxEditError(TranslateLibraryString(SEditCircularReference));
 }
 
 void TcxCustomPopupEdit::PreparePopup() {

@@ -10,6 +10,7 @@
 #include "core/Scope.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "core/UserTexts.h"
 #include "editors/cxClasses.h"
 #include "editors/cxCustomEdit.h"
 #include "editors/cxEditDefaultValues.h"
@@ -424,7 +425,7 @@ void TcxCustomTextEditProperties::PrepareDisplayValue(const Variant& Value, Vari
     DisplayValue = String();
     return;
   }
-  if (!VarIsNumeric(Value) && !VarIsStr(Value)) throw EConvertError(TranslateLibraryString("不能转换为数字"));
+  if (!VarIsNumeric(Value) && !VarIsStr(Value)) throw EConvertError(TranslateLibraryString(SEditNotNumber));
   DisplayValue = FormatNumber(Value, Focused);
 }
 

@@ -6,9 +6,9 @@
 #include "core/SqlTimSt.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 #include "core/Variant.h"
 #include "editors/cxClasses.h"
-#include "editors/cxDataConsts.h"
 
 #include <cstring>
 #include <vector>
@@ -19,8 +19,8 @@ namespace {
 // the stack runs out.
 constexpr int kMaxNesting = 64;
 
-[[noreturn]] void ReadError() { throw EReadError(TranslateLibraryString(cxSDataReadError)); }
-[[noreturn]] void WriteError() { throw EWriteError(TranslateLibraryString(cxSDataWriteError)); }
+[[noreturn]] void ReadError() { throw EReadError(TranslateLibraryString(SEditStreamReadError)); }
+[[noreturn]] void WriteError() { throw EWriteError(TranslateLibraryString(SEditStreamWriteError)); }
 
 template <class T> void WriteLE(TStream* S, T Value) {
   Byte b[sizeof(T)];

@@ -211,21 +211,16 @@ void RegisterStrings(TfsScript* S) {
 
 void RegisterStreams(TfsScript* S) {
   TfsClassVariable* c = S->RegisterScriptClass(TStream::StaticClass(), "TObject");
+  // Count counts characters, as Length does, so Write(s, Length(s)) writes all of s, and Read
+  // gives the characters Write takes (TStream::ReadChars, WriteChars).
   c->RegisterMethod("function Read(var Buffer: string; Count: Longint): Longint",
                     Method<TStream>([](TStream* O, TCall C) {
-                      String buffer(static_cast<std::size_t>(std::max(0, Int(C, 1))), '\0');
-                      Int64 n = O->Read(buffer.data(), static_cast<Int64>(buffer.size()));
-                      buffer.resize(static_cast<std::size_t>(n));
-                      C->SetParamValue(0, Variant(std::move(buffer)));
-                      return Variant(static_cast<int>(n));
+                      int count = std::max(0, Int(C, 1));
+                      C->SetParamValue(0, Variant(O->ReadChars(count)));
+                      return Variant(count);
                     }));
-  // Bytes beyond the text do not exist: a Count past its end writes the text.
   c->RegisterMethod("function Write(Buffer: string; Count: Longint): Longint",
-                    Method<TStream>([](TStream* O, TCall C) {
-                      String buffer = Str(C, 0);
-                      Int64 count = std::clamp<Int64>(Int(C, 1), 0, static_cast<Int64>(buffer.size()));
-                      return Variant(static_cast<int>(O->Write(buffer.data(), count)));
-                    }));
+                    Method<TStream>([](TStream* O, TCall C) { return Variant(O->WriteChars(Str(C, 0), Int(C, 1))); }));
   c->RegisterMethod("function Seek(Offset: Longint; Origin: Word): Longint",
                     Method<TStream>([](TStream* O, TCall C) {
                       return Int64Result(O->Seek(Int64Arg(C, 0), static_cast<Word>(Int(C, 1))));

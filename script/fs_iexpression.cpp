@@ -1491,7 +1491,9 @@ void DropPlainChild(TfsOperatorNode* Op, TfsExpressionNode** Child) {
 }
 
 void DropPlainLeaves(TfsExpressionNode* Node) {
-  if (auto* chain = dynamic_cast<TLoopedChain*>(Node)) {
+  // The class is final: its exact type tells it without a walk up the hierarchy.
+  if (Node && typeid(*Node) == typeid(TLoopedChain)) {
+    auto* chain = static_cast<TLoopedChain*>(Node);
     for (std::size_t k = 0; k < chain->Nodes().size(); ++k) {
       TfsOperatorNode* op = chain->Nodes()[k];
       // Above the lowest node the left operand is the chain's holder.

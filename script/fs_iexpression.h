@@ -164,7 +164,8 @@ public:
   using TfsCustomVariable::TfsCustomVariable;
 };
 
-class TfsExpression : public TfsCustomExpression {
+// Final: the whole-program check tells an expression among other values by its exact type.
+class TfsExpression final : public TfsCustomExpression {
 public:
   explicit TfsExpression(TfsScript* AScript);
   ~TfsExpression() override;

@@ -173,7 +173,8 @@ void TfsGrammar::ReadItem(const TfsXMLItem* Element, TfsGrammarItem& Item) const
   Item.NodeIsUses = Item.Node == "uses";
   Item.NodeIsExpr = Item.Node == "expr";
   String err = Element->Prop("err");
-  Item.HasErr = !err.empty();
+  Item.HasItemErr = !err.empty() && IsLoop(Item.Kind);
+  Item.HasErr = !err.empty() && !Item.HasItemErr;
   for (const auto& [key, message] : FErrors)
     if (SameText(key, err)) {
       Item.ErrText = message;

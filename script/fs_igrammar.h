@@ -10,6 +10,13 @@
 // optionalloop, optional; names ignoring case) or the name of another rule. Attributes of an
 // item: text, err, term, skip, node, add, addtext (opt is accepted and has no effect).
 //
+// A loop with a separator (`text`) is a list: once a separator is read, a whole item must
+// follow it. An iteration after a separator that fails is a syntax error there, the item's own
+// error or else the loop's `err` (SScriptSyntaxError when it has none), and no enclosing loop
+// drops it, whatever `term` or `skip` says. Only a loop with skip="1" may end after a
+// separator (Pascal's `;` before a case statement's `else` or `end`, JScript's trailing comma
+// in an array literal), and only when the iteration after it matched no token at all.
+//
 // In the parsed form kinds are enums, `text` and `node` are lower-cased, an `err` key is
 // replaced by its message, and a rule reference holds the index of the rule. A reference to a
 // rule the grammar lacks keeps RuleIndex -1 and raises "Invalid language definition" only when
@@ -52,7 +59,14 @@ struct TfsGrammarItem {
   bool HasErr = false;     // `err` given: a failure records ErrText when no error is pending
   bool Term = false;       // term="1": a loop of two or more iterations drops this item's error
   bool NoSkip = false;     // a char with skip="0": no blanks or comments skipped before it
-  bool DropError = false;  // a loop with skip="1": drops the error of its last iteration
+  // A loop with skip="1": a separator may end it (the iteration after the separator matching
+  // no token at all, its error dropped); a loop without a separator drops the error of its
+  // last iteration.
+  bool DropError = false;
+  // A loop with `err`: ErrText is what a separator promises, the error where no item follows
+  // one and the iteration recorded none of its own. Not HasErr: a loop records no error of
+  // its own when its first iteration fails.
+  bool HasItemErr = false;
   bool HasAdd = false;
   bool HasAddText = false;
   bool NodeIsUses = false;  // node "uses": the unit names written inside are inlined

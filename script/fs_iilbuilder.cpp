@@ -47,6 +47,8 @@ int IndexesTaken(const TfsDesignatorItem* P) {
   const TfsCustomVariable* r = P->Ref();
   if (!r) return 0;
   if (r->IsKind(fsvkArrayHelper) || typeid(*r) == typeid(TfsStringHelper)) return r->ParamCount();
+  // Kind bits first: a checked cast that misses walks the whole hierarchy.
+  if (!r->IsKind(fsvkHelper)) return 0;
   if (auto* m = dynamic_cast<const TfsMethodHelper*>(r); m && m->IndexMethod()) return m->ParamCount();
   return 0;
 }
@@ -56,7 +58,7 @@ int IndexesTaken(const TfsDesignatorItem* P) {
 
 // The value an item holds at build time, without running anything.
 Variant BuildTimeValue(TfsCustomVariable* Item) {
-  if (dynamic_cast<TfsVariable*>(Item)) return Item->FetchValue();
+  if (Item->IsKind(fsvkVariable)) return Item->FetchValue();
   return Item->RawValue();
 }
 
@@ -120,7 +122,7 @@ TfsCustomVariable* TfsILBuilder::FindOrCreateVariable(TfsScript* S, const String
 TfsCustomVariable* TfsILBuilder::FindHelper(TfsScript* S, const String& Name) {
   // The system library registers the indexing helpers of strings and Variant arrays.
   TfsCustomVariable* h = S->LookupName(Name);
-  if (!dynamic_cast<TfsCustomHelper*>(h)) Fail(fsIdUndeclared, Name);
+  if (!h || !h->IsKind(fsvkHelper)) Fail(fsIdUndeclared, Name);
   return h;
 }
 
@@ -266,6 +268,7 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   const void* from = fsArenaMark();
   // The routine's body is caught by its own try statements alone.
   TRestore<int> catching(FCatching, 0);
+  TRestore<int> outermost(FStatementDepth, 0);
   BuildProgramNode(E, proc->LocalProgram());
   proc->SetBodyMemory(from, fsArenaMark());
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
@@ -280,8 +283,18 @@ void TfsILBuilder::BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement*
   if (E->Count() > 1) List->ReserveMore(E->Count());
   const int from = List->StatementCount();
   for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
-  // `t := s + e; s := t` appends to s in place.
-  TfsAppendThroughStmt::FusePairs(List, from);
+  // `t := s + e; s := t` appends to s in place. A pair made one in a block that stands in no
+  // statement was checked as two.
+  if (TfsAppendThroughStmt::FusePairs(List, from) > 0 && FStatementDepth == 0)
+    for (int i = from; i < List->StatementCount(); ++i)
+      if (typeid(*List->Statements(i)) == typeid(TfsAppendThroughStmt)) CheckBuilt(List, i, i + 1);
+}
+
+void TfsILBuilder::CheckBuilt(const TfsStatement* List, int From, int To) {
+  if (TfsProgramCheck check; !check.Statements(List, From, To)) {
+    FParser->SetBuildErrorPos(check.Pos());
+    throw Exception(check.Message());
+  }
 }
 
 namespace {
@@ -294,6 +307,17 @@ template <class T> T* NewStatement(TfsILParser* P, TfsXMLItem* E, TfsScript* S) 
 }  // namespace
 
 void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
+  const int before = List->StatementCount();
+  bool own;
+  {
+    TRestore<int> nested(FStatementDepth, FStatementDepth + 1);
+    own = BuildStatementOfKind(E, S, List);
+  }
+  // Checked whole while its parts are still in the cache: once, with its outermost statement.
+  if (own && FStatementDepth == 0) CheckBuilt(List, before, List->StatementCount());
+}
+
+bool TfsILBuilder::BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
   SetPos(E);
   FRoot->CompileStopPoint();
   const TfsSourcePos pos = PosOf(E);
@@ -424,13 +448,21 @@ void TfsILBuilder::BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* Lis
     List->AddStatement(st);
   } else {
     mark = false;
-    if (Is(E, fsil::CompoundStmt)) BuildStatementList(E, S, List);
-    else if (Is(E, fsil::Uses)) BuildUses(E, S, List);
-    else if (Is(E, fsil::Var)) BuildVar(E, S, List);
+    // A block and a unit are statements of the level they stand at, each checked as it is
+    // built; a routine's body starts a level of its own.
+    const bool block = Is(E, fsil::CompoundStmt);
+    if (block || Is(E, fsil::Uses)) {
+      TRestore<int> level(FStatementDepth, FStatementDepth - 1);
+      if (block) BuildStatementList(E, S, List);
+      else BuildUses(E, S, List);
+      return false;
+    }
+    if (Is(E, fsil::Var)) BuildVar(E, S, List);
     else if (Is(E, fsil::Const)) BuildConst(E, S);
     else if (Is(E, fsil::Procedure) || Is(E, fsil::Function)) BuildRoutine(E, S);
   }
   if (mark && !pos.Empty()) FRoot->MarkCodeLineAt(FParser->CurrentUnit(), pos);
+  return true;
 }
 
 void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
@@ -474,7 +506,7 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
 void TfsILBuilder::BuildFor(TfsXMLItem* E, TfsScript* S, TfsStatement* List, bool Vb) {
   SetPos(E->Items(0));
   TfsCustomVariable* v = FindOrCreateVariable(S, TextOf(E->Items(0)));
-  if (!dynamic_cast<TfsVariable*>(v) ||
+  if (!v || !v->IsKind(fsvkVariable) ||
       !(v->TypeCode() == tcInteger || v->TypeCode() == tcFloat || v->TypeCode() == tcVariant))
     Fail(fsForError);
   auto build = [&](int I) {
@@ -896,7 +928,8 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     }
     TfsDesignatorItem* p = d->LastItem();
     TfsCustomVariable* r = p->Ref();
-    if (auto* m = dynamic_cast<TfsMethodHelper*>(r); m && m->IndexMethod() && !p->Indexed && !elementIndex) {
+    if (auto* m = r && r->IsKind(fsvkHelper) ? dynamic_cast<TfsMethodHelper*>(r) : nullptr;
+        m && m->IndexMethod() && !p->Indexed && !elementIndex) {
       p->Indexed = true;
       FParser->SetBuildErrorPos(p->SourcePos());
       if (t != fsil::NodeIndex) Fail(fsIndexRequired);

@@ -27,6 +27,8 @@ public:
   void BuildProgram();
   // A program or routine element, in two passes: routines first, then everything in order.
   void BuildProgramNode(TfsXMLItem* E, TfsScript* S);
+  // Builds the statement (or, for a block, a unit or a routine, the statements in it) into
+  // List; a statement that stands in no other is checked whole once built (fs_iprogramcheck.h).
   void BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   void BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S);
@@ -47,6 +49,11 @@ public:
 
 private:
   void SetPos(const TfsXMLItem* E);
+  // BuildStatement without the check: false for a block or a unit, whose statements were
+  // checked as they were built.
+  bool BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
+  // The statements From .. To - 1 of List, checked whole; a defect is the build's error.
+  void CheckBuilt(const TfsStatement* List, int From, int To);
   void DeclareRoutines(TfsXMLItem* E, TfsScript* S);
   void DeclareRoutine(TfsXMLItem* E, TfsScript* S);
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
@@ -82,4 +89,6 @@ private:
   // way out, before the error is reported); '' while none has.
   String FErrorUnit;
   bool FErrorUnitKnown = false;
+  // Statements being built around the one being built now, in this routine's body.
+  int FStatementDepth = 0;
 };

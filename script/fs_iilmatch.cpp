@@ -24,6 +24,19 @@ constexpr std::size_t kStackReserve = 256 * 1024;
 
 using K = TfsGrammarKind;
 
+const String kSyntaxErrorText = SScriptSyntaxError;
+
+// Keeps the furthest position over a stretch that counts its own from a new start: the greater
+// of the two when the stretch ends, however it ends.
+struct TKeepFurthest {
+  explicit TKeepFurthest(int& Furthest) : F(Furthest), Saved(Furthest) {}
+  ~TKeepFurthest() { F = std::max(F, Saved); }
+  TKeepFurthest(const TKeepFurthest&) = delete;
+  TKeepFurthest& operator=(const TKeepFurthest&) = delete;
+  int& F;
+  const int Saved;
+};
+
 // The unit name an element written inside a uses clause names: the `text` value of its first
 // element without children that has one, without the quotes of the string token; '' when none.
 String UnitNameOf(const TfsXMLItem* Item) {
@@ -92,10 +105,12 @@ void TfsILErrorState::Record(const String& Message, const String& Pos, bool Term
   FMessage = Message;
   FPos = Pos;
   FTerm = Term;
+  FFinal = false;
   ++FSerial;
 }
 
 void TfsILErrorState::Drop() {
+  if (FFinal) return;
   FPending = false;
   FMessage.clear();
   FPos.clear();
@@ -285,6 +300,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
       token = FLexer.ReadBracketedText();
       WriteReference(token);
       matched = !token.empty();
+      FTokensMatched += matched;
       break;
     case K::Eol:
       // The end of the text ends its last line: a text need not end with a line end.
@@ -375,7 +391,9 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   // Where this token was looked for: a reader that found nothing stays there.
   const int tried = Token.empty() ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  return !Token.empty() && (Item.Text.empty() || SameToken(Token, Item.Text));
+  const bool matched = !Token.empty() && (Item.Text.empty() || SameToken(Token, Item.Text));
+  FTokensMatched += matched;
+  return matched;
 }
 
 bool TfsILMatcher::SameToken(const String& Token, const String& Text) const {
@@ -399,12 +417,25 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
   int lastEnd = Start;
   int iterationStart = Start;
   int serialBeforeLast = FError.Serial();
+  long long tokensBeforeLast = FTokensMatched;
   bool iterationMatched = false;
+  bool afterSeparator = false;  // the last iteration began after a separator
+  int iterationFurthest = Start;
   for (;;) {
     iterationStart = FLexer.Position();
     serialBeforeLast = FError.Serial();
+    tokensBeforeLast = FTokensMatched;
     ++iterations;
-    iterationMatched = MatchChildren(Item, Depth);
+    if (afterSeparator) {
+      // How far this iteration looked, apart from where the matching looked before it: where
+      // an item begun after a separator stopped.
+      TKeepFurthest keep(FFurthest);
+      FFurthest = iterationStart;
+      iterationMatched = MatchChildren(Item, Depth);
+      iterationFurthest = FFurthest;
+    } else {
+      iterationMatched = MatchChildren(Item, Depth);
+    }
     lastEnd = FLexer.Position();
     if (!iterationMatched) break;
     if (!Item.Text.empty()) {
@@ -418,6 +449,7 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
         break;
       }
       FLexer.TakeWord(at, at + 1);
+      afterSeparator = true;
     }
     // An iteration that matched nothing (separator included) would match nothing forever.
     if (FLexer.Position() == iterationStart) break;
@@ -427,8 +459,19 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
   // operator short of its operand; dropped, the text after it would be read as something else.
   // It is an error where the iteration stopped (the item's own, when it recorded one).
   if (!iterationMatched && lastEnd != iterationStart) {
-    if (!FError.Pending()) FError.Record(String(SScriptSyntaxError), LineCol(FirstTokenPos(lastEnd)), false);
+    if (!FError.Pending()) FError.Record(kSyntaxErrorText, LineCol(FirstTokenPos(lastEnd)), false);
     return false;
+  }
+  // A separator promises another item: `F(1, )`, `var x, : Integer`, `case i of 1, : ...`.
+  // Ending the list after it would drop the separator without a word, and a typo that lost an
+  // item would compile into another program. Only a list the grammar lets end so (skip="1")
+  // may, and only where the iteration after it began nothing.
+  if (!iterationMatched && afterSeparator) {
+    const bool begun = FTokensMatched != tokensBeforeLast;
+    if (!Item.DropError || begun) {
+      BreakList(Item, begun ? iterationFurthest : iterationStart, begun, serialBeforeLast);
+      return false;
+    }
   }
   if (iterations >= 2) {
     // A last iteration that matched nothing ends the loop after the separator before it. The
@@ -443,6 +486,17 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
     return true;
   }
   return false;
+}
+
+void TfsILMatcher::BreakList(const TfsGrammarItem& Item, int At, bool Begun, int SerialBefore) {
+  // The item's own error names what was wanted where it failed. Else: nothing of an item after
+  // the separator is the list's error there; an item begun and left is a syntax error where it
+  // stopped. An error pending from before stays the first one.
+  if (!FError.Pending()) {
+    const String& message = !Begun && Item.HasItemErr ? Item.ErrText : kSyntaxErrorText;
+    FError.Record(message, LineCol(Begun ? At : FirstTokenPos(At)), false);
+  }
+  if (FError.Serial() > SerialBefore) FError.Seal();
 }
 
 void TfsILMatcher::MatchOptional(const TfsGrammarItem& Item, int Depth, int Start) {

@@ -59,8 +59,16 @@ public:
   // Counts the errors recorded, so a loop knows whether the pending one arose in its last
   // iteration.
   int Serial() const { return FSerial; }
+  // Whether no loop may drop it: a list broken after a separator.
+  bool Final() const { return FFinal; }
   // Records the error unless one is pending.
   void Record(const String& Message, const String& Pos, bool Term);
+  // Makes the pending error final: it no longer ends a loop quietly.
+  void Seal() {
+    FTerm = false;
+    FFinal = FPending;
+  }
+  // Drops the pending error unless it is final.
   void Drop();
 
 private:
@@ -68,6 +76,7 @@ private:
   String FMessage;
   String FPos;
   bool FTerm = false;
+  bool FFinal = false;
   int FSerial = 0;
 };
 
@@ -131,6 +140,9 @@ private:
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
+  // A list whose iteration after a separator failed: the error there, sealed. At: where the
+  // iteration began, or how far it looked when it Begun an item (matched a token).
+  void BreakList(const TfsGrammarItem& Item, int At, bool Begun, int SerialBefore);
   void MatchOptional(const TfsGrammarItem& Item, int Depth, int Start);
   void CheckNesting(int Depth) const;
   // Before elements are made: Levels of them, one inside another, at the current place.
@@ -165,6 +177,8 @@ private:
   TfsILOutput& FOutput;
   TfsILErrorState& FError;
   int FFurthest = 1;
+  // Tokens matched so far, kept or not: whether an iteration began an item at all.
+  long long FTokensMatched = 0;
   // The elements now being built around what is written: each is made, when its item has
   // matched, with everything written since the item began inside it. An element written now
   // therefore stands this many levels below the row it ends up in.

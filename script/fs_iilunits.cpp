@@ -8,6 +8,7 @@
 #include "script/fs_xml.h"
 #include "core/FileUtils.h"
 #include "core/Streams.h"
+#include "core/StrUtils.h"
 #include "core/StringList.h"
 
 void TfsILParser::InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting, int ILDepth) {
@@ -48,9 +49,10 @@ String TfsILParser::ReadUnitText(const String& UnitName) {
     FScript->OnGetUnit()(FScript, UnitName, text);
     return text;
   }
-  // Raises the file error when the file cannot be opened.
+  // Raises the file error when the file cannot be opened. A text file as a string list reads
+  // one: in its encoding, a byte it does not read a stray byte.
   TFileStream file(ResolvePath(UnitName), fmOpenRead | fmShareDenyWrite);
-  String text(static_cast<std::size_t>(file.Size()), '\0');
-  if (!text.empty()) file.ReadBuffer(text.data(), file.Size());
-  return text;
+  String bytes(static_cast<std::size_t>(file.Size()), '\0');
+  if (!bytes.empty()) file.ReadBuffer(bytes.data(), file.Size());
+  return TextFileToUtf8(bytes);
 }

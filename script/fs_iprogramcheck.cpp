@@ -8,6 +8,8 @@
 #include "script/fs_istatement.h"
 #include "core/UserTexts.h"
 
+#include <typeinfo>
+
 bool TfsProgramCheck::Program(const TfsScript* Script) {
   Statement(Script->MainStatement(), TfsSourcePos());
   // The routines' blocks are their local programs'; a routine declared in one is among its
@@ -16,6 +18,11 @@ bool TfsProgramCheck::Program(const TfsScript* Script) {
     auto* proc = static_cast<const TfsProcVariable*>(Item);
     if (Going() && Need(proc->LocalProgram() != nullptr, proc->SourcePosValue())) Program(proc->LocalProgram());
   });
+  return Going();
+}
+
+bool TfsProgramCheck::Statements(const TfsStatement* Block, int From, int To) {
+  for (int i = From; i < To && Going(); ++i) Statement(Block->Statements(i), Block->SourcePosValue());
   return Going();
 }
 
@@ -58,8 +65,9 @@ void TfsProgramCheck::Set(const TfsSetExpression* S, const TfsSourcePos& Owner) 
 }
 
 void TfsProgramCheck::Value(const TfsCustomVariable* V, const TfsSourcePos& Owner) {
-  if (!Need(V != nullptr, Owner)) return;
-  if (auto* x = dynamic_cast<const TfsExpression*>(V)) Node(x->Root(), x->SourcePosValue().Empty() ? Owner : x->SourcePosValue());
+  if (!Need(V != nullptr, Owner) || typeid(*V) != typeid(TfsExpression)) return;
+  auto* x = static_cast<const TfsExpression*>(V);
+  Node(x->Root(), x->SourcePosValue().Empty() ? Owner : x->SourcePosValue());
 }
 
 bool TfsProgramCheck::Operands(const TfsOperatorNode* Op) {

@@ -17,8 +17,10 @@
 // - a designator: a target for every step and each argument whole; a set: each entry whole, a
 //   range mark only between two entries.
 // The builder checks each expression so when it has finished it, before any is evaluated
-// while building (a constant, an array's bounds); the compile checks the whole program once it
-// is built, and a late-bound chain built at run time has its expressions checked the same way.
+// while building (a constant, an array's bounds), and each statement that stands in no other
+// as soon as it is built, with the statements inside it: every part is looked at once more
+// while it is still in the cache, and no second walk over a long program's objects follows
+// the build. A late-bound chain built at run time has its expressions checked the same way.
 // The front end refuses every half-written text itself (fs_iilparser.h): the check refuses
 // only what a host hands in as an intermediate program, or what a fault of the engine's own
 // would leave, and Refusals counts those.
@@ -41,6 +43,8 @@ public:
   // The program of Script: its main block and the blocks of its routines, nested ones too.
   // True when whole; else Message, Pos and Unit tell the first defect.
   bool Program(const TfsScript* Script);
+  // The statements From .. To - 1 of Block, each with the statements inside it, the same way.
+  bool Statements(const TfsStatement* Block, int From, int To);
   // One finished expression, the same way.
   bool Expression(const TfsExpression* X);
 

@@ -6,7 +6,6 @@
 #include "script/fs_iilparser.h"
 #include "script/fs_istatements.h"
 #include "script/fs_iprocvariable.h"
-#include "script/fs_iprogramcheck.h"
 #include "script/fs_istatement.h"
 #include "script/fs_itools.h"
 #include "core/ClassBuilder.h"
@@ -514,12 +513,9 @@ bool TfsScript::CompileSource() {
   // Each line with CR LF after it, every line read once.
   const String text = LinesList().Text();
   if (parser.SourceToIL(text)) parser.BuildProgram();
+  // Only a program whose every part is there goes to the run: the builder checked each
+  // statement as it finished it (fs_iprogramcheck.h).
   if (!FCompileError.empty()) return false;
-  // Only a program whose every part is there goes to the run.
-  if (TfsProgramCheck check; !check.Program(this)) {
-    SetCompileError(check.Message(), check.Pos().Text(), check.Unit());
-    return false;
-  }
   FCompileErrorPos.clear();
   return true;
 }

@@ -621,7 +621,8 @@ TfsAppendThroughStmt::TfsAppendThroughStmt(TfsAssignmentStmt* First, TfsAssignme
       FPieces(std::move(Pieces)) {}
 TfsAppendThroughStmt::~TfsAppendThroughStmt() = default;
 
-void TfsAppendThroughStmt::FusePairs(TfsStatement* Block, int From) {
+int TfsAppendThroughStmt::FusePairs(TfsStatement* Block, int From) {
+  int fused = 0;
   for (int i = std::max(From, 0); i + 1 < Block->StatementCount(); ++i) {
     TfsStatement* a = Block->Statements(i);
     TfsStatement* b = Block->Statements(i + 1);
@@ -634,7 +635,9 @@ void TfsAppendThroughStmt::FusePairs(TfsStatement* Block, int From) {
     TfsAppendPieces pieces = TfsAppendPieces::Of(first->Source(), text);
     if (pieces.Sources.empty()) continue;
     Block->ReplaceStatements(i, 2, new TfsAppendThroughStmt(first, second, std::move(pieces)));
+    ++fused;
   }
+  return fused;
 }
 
 void TfsAppendThroughStmt::Perform() {

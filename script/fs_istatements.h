@@ -159,8 +159,9 @@ public:
   ~TfsAppendThroughStmt() override;
   void Perform() override;
   void CheckParts(TfsProgramCheck& Check) const override;
-  // Replaces each such pair among the statements of Block from index From on.
-  static void FusePairs(TfsStatement* Block, int From);
+  // Replaces each such pair among the statements of Block from index From on; answers how
+  // many it replaced.
+  static int FusePairs(TfsStatement* Block, int From);
 
 private:
   std::unique_ptr<TfsAssignmentStmt> FFirst;

@@ -360,6 +360,22 @@ int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) noexc
   }
 }
 
+int CollateStoredText(int lengthA, const void* a, int lengthB, const void* b) noexcept {
+  const std::string_view x(static_cast<const char*>(a), static_cast<std::size_t>(lengthA));
+  const std::string_view y(static_cast<const char*>(b), static_cast<std::size_t>(lengthB));
+  try {
+    // Characters of the rank table decide most comparisons, and they are the same characters
+    // in the bytes and in the texts.
+    if (int r = CompareByRanks(x, y)) return r;
+    String roomX, roomY;
+    const std::string_view tx = IsValidUtf8(x) ? x : std::string_view(roomX = TextFromBytes(x));
+    const std::string_view ty = IsValidUtf8(y) ? y : std::string_view(roomY = TextFromBytes(y));
+    return CollateCompare(tx, ty, TCollationCase::Insensitive);
+  } catch (...) {
+    return Sign(x.compare(y));
+  }
+}
+
 // ---------------------------------------------------------------- the code page's order
 
 namespace {

@@ -77,9 +77,13 @@ private:
 };
 
 // The name under which the data layer registers the collation (without regard to case) with
-// its database connections, and the comparison it registers (it throws nothing).
+// its database connections. CollateSqlText compares two texts as CollateCompare does without
+// regard to case (it throws nothing); CollateStoredText, which the data layer registers,
+// compares two texts as a database file stores them, its bytes (core/StrUtils.h,
+// TextFromBytes: a byte of no character a stray byte), in the order of the texts they are.
 inline constexpr const char* kCollationSqlName = "CHINESE";
 int CollateSqlText(int lengthA, const void* a, int lengthB, const void* b) noexcept;
+int CollateStoredText(int lengthA, const void* a, int lengthB, const void* b) noexcept;
 
 // The order of the program's 8-bit strings: the bytes of code page 936 (GB18030, which holds
 // every character). A string compares as its GB18030 bytes would, though it is held as UTF-8:

@@ -16,8 +16,14 @@ public:
   explicit TIniDocument(bool QuotedValues) : FQuoted(QuotedValues) {}
   bool CaseSensitive = false;
 
+  // The lines of a text (a list's); a byte order mark before them is kept for the file.
   void Parse(const String& Text);
+  // A file's bytes: a text file, read in its encoding as a string list reads one
+  // (core/StrUtils.h, TextFileToUtf8), and written back in it. A file never read is written in
+  // the 8-bit code page, as a new string list is.
+  void ParseFile(const String& Bytes);
   String Render() const;
+  String RenderFile() const;
   std::vector<String> Lines() const;
   bool Read(const String& Section, const String& Key, String& Value) const;
   void Write(const String& Section, const String& Key, const String& Value);
@@ -44,7 +50,7 @@ private:
 
   std::vector<TLine> FLines;
   String FEol = "\r\n";
-  bool FBom = false;
+  TTextFileEncoding FEncoding = tfCodePage;
   bool FQuoted;
 };
 
@@ -71,8 +77,10 @@ TIniDocument::TLine TIniDocument::ParseLine(const String& Text) {
 void TIniDocument::Parse(const String& Text) {
   FLines.clear();
   std::size_t p = 0, n = Text.size();
-  FBom = Text.compare(0, 3, "\xEF\xBB\xBF") == 0;
-  if (FBom) p = 3;
+  if (Text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    FEncoding = tfUtf8Bom;
+    p = 3;
+  }
   std::size_t firstBreak = Text.find_first_of("\r\n", p);
   FEol = firstBreak != String::npos && Text[firstBreak] == '\n' ? "\n" : "\r\n";
   while (p < n) {
@@ -84,11 +92,20 @@ void TIniDocument::Parse(const String& Text) {
   }
 }
 
+void TIniDocument::ParseFile(const String& Bytes) {
+  TTextFileEncoding encoding = tfCodePage;
+  const String text = TextFileToUtf8(Bytes, &encoding);
+  Parse(text);
+  FEncoding = encoding;
+}
+
 String TIniDocument::Render() const {
-  String r = FBom ? "\xEF\xBB\xBF" : "";
+  String r;
   for (const auto& line : FLines) r += line.Text + FEol;
   return r;
 }
+
+String TIniDocument::RenderFile() const { return Utf8ToTextFile(Render(), FEncoding); }
 
 std::vector<String> TIniDocument::Lines() const {
   std::vector<String> r;
@@ -285,13 +302,13 @@ TIniFile::~TIniFile() = default;
 TIniDocument TIniFile::Load() const {
   TIniDocument doc(true);
   String text;
-  if (ReadFileToString(FileName(), text)) doc.Parse(text);
+  if (ReadFileToString(FileName(), text)) doc.ParseFile(text);
   return doc;
 }
 
 void TIniFile::Save(const TIniDocument& Doc) {
   try {
-    WriteFileAtomic(FileName(), Doc.Render());
+    WriteFileAtomic(FileName(), Doc.RenderFile());
   } catch (const EFCreateError&) {
     throw EIniFileException(Format(SIniFileWriteError, {FileName()}));
   }
@@ -340,7 +357,7 @@ TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::LoadValues() {
   String text;
-  if (!FileName().empty() && ReadFileToString(FileName(), text)) FDoc->Parse(text);
+  if (!FileName().empty() && ReadFileToString(FileName(), text)) FDoc->ParseFile(text);
   else FDoc->Clear();
 }
 
@@ -360,7 +377,7 @@ void TMemIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
 }
 void TMemIniFile::EraseSection(const String& Section) { FDoc->EraseSection(Section); }
 void TMemIniFile::DeleteKey(const String& Section, const String& Ident) { FDoc->DeleteKey(Section, Ident); }
-void TMemIniFile::UpdateFile() { WriteFileAtomic(FileName(), FDoc->Render()); }
+void TMemIniFile::UpdateFile() { WriteFileAtomic(FileName(), FDoc->RenderFile()); }
 void TMemIniFile::Clear() { FDoc->Clear(); }
 
 void TMemIniFile::GetStrings(TStrings* List) const {

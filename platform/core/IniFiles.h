@@ -1,6 +1,10 @@
 #pragma once
 // Settings in sections of "Name=Value" lines. Section and key names match without regard to
-// case and keep the spelling they were first written with.
+// case and keep the spelling they were first written with. The file is a text file as a string
+// list reads and writes one (core/StrUtils.h, TextFileToUtf8): UTF-8 with or without its mark,
+// UTF-16 with its mark, else the 8-bit code page, written back in the encoding read (a new
+// file in the code page), so a GBK file's values read as their characters and a stray byte
+// goes back as the byte it was.
 // Declares TCustomIniFile, TIniFile and TMemIniFile.
 #include "core/Classes.h"
 #include <memory>

@@ -7,6 +7,8 @@
 #include "core/UserTexts.h"
 
 #include <algorithm>
+#include <cassert>
+#include <unordered_map>
 
 KELM_PUBLISH(TList) {}
 KELM_PUBLISH(TObjectList) {}
@@ -102,9 +104,14 @@ void TList::Pack() {
 
 void TList::Assign(const TList* Source) {
   if (Source == this) return;
-  Clear();
+  std::vector<void*> old;
+  old.swap(FList);
+  FCapacity = 0;
   SetCapacity(Source->Count());
   for (void* p : Source->FList) Add(p);
+  // Last to first, as Clear deletes them.
+  for (auto p = old.rbegin(); p != old.rend(); ++p)
+    if (*p) Notify(*p, lnDeleted);
 }
 
 void TList::SetCount(int NewCount) {
@@ -140,11 +147,39 @@ void TList::SetItems(int Index, void* Item) {
 
 // ---------------------------------------------------------------- TObjectList
 
+struct TObjectList::THolders {
+  std::unordered_map<TObject*, int> Entries;
+};
+
+TObjectList::TObjectList() = default;
+TObjectList::TObjectList(bool AOwnsObjects) { SetOwnsObjects(AOwnsObjects); }
+
 // The list's own Clear must run here: once this destructor ends, Notify no longer frees.
 TObjectList::~TObjectList() { Clear(); }
 
+void TObjectList::SetOwnsObjects(bool Value) {
+  if (Value == FOwnsObjects) return;
+  FOwnsObjects = Value;
+  FHolders.reset();
+  if (!Value) return;
+  FHolders = std::make_unique<THolders>();
+  for (void* p : *this)
+    if (p) ++FHolders->Entries[static_cast<TObject*>(p)];
+}
+
 void TObjectList::Notify(void* Ptr, TListNotification Action) {
-  if (FOwnsObjects && Action == lnDeleted) delete static_cast<TObject*>(Ptr);
+  if (!FOwnsObjects) return;
+  auto* object = static_cast<TObject*>(Ptr);
+  if (Action == lnAdded) {
+    ++FHolders->Entries[object];
+    return;
+  }
+  auto held = FHolders->Entries.find(object);
+  assert(held != FHolders->Entries.end() && held->second > 0);
+  if (--held->second > 0) return;
+  FHolders->Entries.erase(held);
+  // An extracted object is the caller's again.
+  if (Action == lnDeleted) delete object;
 }
 
 int TObjectList::FindInstanceOf(TClass AClass, bool AExact, int AStartAt) const {

@@ -5,6 +5,7 @@
 #include "core/Persistent.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 KELM_EXCEPTION(EBitsError, Exception);
@@ -37,6 +38,8 @@ public:
   void Sort(const TListSortCompare& Compare);  // stable
   virtual void Clear();
   void Pack();  // drops nil entries
+  // The entries become Source's: its entries are added before the list's own are deleted, so
+  // a list that frees what it drops keeps an object both hold.
   void Assign(const TList* Source);
   void* First() const { return Items(0); }
   void* Last() const { return Items(Count() - 1); }
@@ -82,12 +85,13 @@ public:
   }
 };
 
-// A list of objects; it frees the objects it drops only when OwnsObjects is set.
+// A list of objects; it frees the objects it drops only when OwnsObjects is set, and then an
+// object only once no entry holds it (an object in two entries stays while one is left).
 class TObjectList : public TList {
   KELM_CLASS(TObjectList, TList)
 public:
-  TObjectList() = default;
-  explicit TObjectList(bool AOwnsObjects) : FOwnsObjects(AOwnsObjects) {}
+  TObjectList();
+  explicit TObjectList(bool AOwnsObjects);
   template <class T> TObjectList(T*) = delete;
   ~TObjectList() override;
 
@@ -105,12 +109,15 @@ public:
   TObject* Last() const { return Items(Count() - 1); }
 
   bool OwnsObjects() const { return FOwnsObjects; }
-  void SetOwnsObjects(bool Value) { FOwnsObjects = Value; }
+  void SetOwnsObjects(bool Value);
 
 protected:
   void Notify(void* Ptr, TListNotification Action) override;
 
 private:
+  // An owning list's objects: how many entries hold each.
+  struct THolders;
+  std::unique_ptr<THolders> FHolders;
   bool FOwnsObjects = false;
 };
 

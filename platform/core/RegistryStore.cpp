@@ -116,21 +116,34 @@ namespace {
 //   Data=binary:0a1b2c
 //
 // '%' followed by two hex digits stands for a byte that would break the line: '%' itself,
-// control characters, '=' in names, '\' and ']' in key names, a leading '[' or '#' in names.
+// control characters, '=' in names, '\' and ']' in key names, a leading '[' or '#' in names;
+// and for a stray byte (core/StrUtils.h), so the file is UTF-8 that any editor reads and a text
+// comes back as it went. The file is read as any text from outside is (TextFromBytes): a byte
+// an editor left that is no UTF-8 is a stray byte.
 
 String Escape(const String& s, const char* special, bool guardStart) {
   String r;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    bool esc = c < 0x20 || c == 0x7F || c == '%' || (c != 0 && std::strchr(special, c)) ||
-               (guardStart && i == 0 && (c == '[' || c == '#'));
-    if (esc) {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      r += buf;
-    } else {
-      r += static_cast<char>(c);
+  const auto escaped = [&r](unsigned char c) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%%%02X", c);
+    r += buf;
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t length = Utf8CharLen(s, i);
+    const std::size_t start = i;
+    i += length;
+    if (length > 1) {
+      std::size_t at = start;
+      const char32_t code = CharCodeAt(s, at);
+      if (IsStrayCode(code)) escaped(static_cast<unsigned char>(code - kStrayByteCode));
+      else r.append(s, start, length);
+      continue;
     }
+    const unsigned char c = static_cast<unsigned char>(s[start]);
+    const bool esc = c < 0x20 || c == 0x7F || c == '%' || c >= 0x80 || (c != 0 && std::strchr(special, c)) ||
+                     (guardStart && start == 0 && (c == '[' || c == '#'));
+    if (esc) escaped(c);
+    else r += static_cast<char>(c);
   }
   return r;
 }
@@ -147,7 +160,9 @@ String Unescape(const String& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     int hi, lo;
     if (s[i] == '%' && i + 2 < s.size() && (hi = HexDigit(s[i + 1])) >= 0 && (lo = HexDigit(s[i + 2])) >= 0) {
-      r += static_cast<char>(hi * 16 + lo);
+      const int byte = hi * 16 + lo;
+      if (byte < 0x80) r += static_cast<char>(byte);
+      else AppendCharCode(r, kStrayByteCode + byte);
       i += 2;
     } else {
       r += s[i];
@@ -305,7 +320,7 @@ void TRegStore::Reload() {
   FRoot = TRegKey();
   FSig = SigOf(FPath);
   String text;
-  if (FSig.Exists && ReadFileToString(FPath, text)) ParseStore(text, FRoot);
+  if (FSig.Exists && ReadFileToString(FPath, text)) ParseStore(TextFromBytes(text), FRoot);
   for (const auto& c : FPending) Apply(FRoot, c);
 }
 

@@ -983,6 +983,46 @@ String TextFromBytes(std::string_view Bytes) {
   return IsValidUtf8(Bytes) ? String(Bytes) : WithStraysHeld<true>(Bytes);
 }
 
+namespace {
+
+// Whether the Left bytes at P (fewer than its lead asks for) begin a well-formed sequence that
+// bytes after them could complete.
+bool BeginsSequence(const unsigned char* P, std::size_t Left) {
+  const unsigned b0 = P[0];
+  const std::size_t length = b0 < 0xC2 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : b0 < 0xF5 ? 4 : 1;
+  if (length == 1 || Left >= length) return false;
+  if (Left >= 2) {
+    // The second byte's range by the lead, as SequenceLength reads it outside.
+    const unsigned b1 = P[1];
+    const unsigned low = b0 == 0xE0 ? 0xA0 : b0 == 0xF0 ? 0x90 : 0x80;
+    const unsigned high = b0 == 0xED ? 0x9F : b0 == 0xF4 ? 0x8F : 0xBF;
+    if (b1 < low || b1 > high) return false;
+  }
+  return Left < 3 || IsContinuationByte(P[2]);
+}
+
+}  // namespace
+
+std::size_t BytesOfChars(std::string_view Bytes, int& Chars, bool More) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const std::size_t size = Bytes.size();
+  std::size_t p = 0;
+  int n = 0;
+  while (n < Chars && p < size) {
+    if (n + 8 <= Chars && p + 8 <= size && AsciiWord(Bytes.data() + p)) {
+      p += 8;
+      n += 8;
+      continue;
+    }
+    const std::size_t left = size - p;
+    if (More && left < 4 && BeginsSequence(bytes + p, left)) break;
+    p += SequenceLength<false>(bytes + p, left);
+    ++n;
+  }
+  Chars = n;
+  return p;
+}
+
 String HeldText(std::string_view Text) {
   return HasRawStrayBytes(Text) ? WithStraysHeld<false>(Text) : String(Text);
 }

@@ -18,12 +18,16 @@ extern const char* const sLineBreak;  // CR LF
 // to. So texts joined, cut or written into keep every character they had (the stray bytes E4
 // and B8 AD side by side are two characters, never 中), and equal texts are equal bytes, which
 // order as their codes do. Texts take this form where they come in from outside
-// (TextFromBytes: files, component streams, the clipboard's 8-bit text) and give the bytes back
-// where they leave (BytesFromText, the code page's and UTF-16's encoders: files written in the
-// encoding read, GBK exports). The database stores texts in this form, so that SQL compares and
-// orders them as the program does. A raw byte met in a text that came in no such way (a buffer
-// of bytes read as text) reads as the same stray character, one byte long (and three raw bytes
-// that spell a held form as that stray byte); HeldText makes such a text a held one.
+// (TextFromBytes, or TextFileToUtf8 for a text file: files, streams, component streams, INI
+// files and the settings store, the database, the clipboard's 8-bit text, script units) and
+// give the bytes back where they leave (BytesFromText, the code page's and UTF-16's encoders:
+// files written in the encoding read, the database, GBK exports). Every entry reads bytes by
+// the one rule: a well-formed sequence is a character, every other byte a stray byte, so the
+// three bytes of a held form that come in from outside (ED B3 A9) are three stray bytes, as
+// every other reader of UTF-8 reads them, never the one stray byte a text holds them for. A
+// raw byte met in a text that came in no such way (a buffer of bytes written into a text by
+// the program itself, a literal) reads as the same stray character, one byte long (and three
+// raw bytes that spell a held form as that stray byte); HeldText makes such a text a held one.
 // Length, Copy, Pos, Delete, Insert, a text's i-th character, Ord, Chr, the code page's order and
 // every walk over a text's characters in the libraries go by this rule, through the routines
 // below.
@@ -188,6 +192,13 @@ int LastDelimiter(std::string_view delimiters, std::string_view s);
 // held form are three such bytes, as every other reader reads them). Well-formed UTF-8 comes
 // back as it is. BytesFromText gives the bytes back: BytesFromText(TextFromBytes(b)) is b.
 String TextFromBytes(std::string_view Bytes);
+// Bytes from outside taken a piece at a time (a stream read in parts): how many of Bytes make
+// its first Chars characters by TextFromBytes's rule, Chars becoming how many there are (fewer
+// when the bytes run out). With More (bytes may follow), bytes at the end that begin a
+// sequence the next bytes could complete make no character yet and are left: a character is
+// never cut between two pieces, so pieces of any size read the characters TextFromBytes reads
+// in the whole. TextFromBytes of the bytes taken is those characters.
+std::size_t BytesOfChars(std::string_view Bytes, int& Chars, bool More);
 // A text as bytes for outside: each stray byte the byte it is.
 String BytesFromText(std::string_view Text);
 // BytesFromText(Text) added to the end of out, without a string of its own.

@@ -6,6 +6,7 @@
 #include "core/FileUtils.h"
 #include "core/Format.h"
 #include "core/SharedBytes.h"
+#include "core/StrUtils.h"
 #include "core/SysUtils_p.h"
 #include "core/UserTexts.h"
 
@@ -86,6 +87,49 @@ Int64 TStream::CopyFrom(TStream* Source, Int64 Count) {
     Count -= n;
   }
   return result;
+}
+
+String TStream::ReadChars(int& Count) {
+  String bytes;
+  std::size_t taken = 0;
+  int chars = 0;
+  while (chars < Count) {
+    // Each character is a byte at least; a count far past the stream's end takes no room for
+    // it, the bytes are read a block at a time.
+    const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(Count - chars), 1 << 20);
+    const std::size_t at = bytes.size();
+    bytes.resize(at + want);
+    const Int64 got = Read(bytes.data() + at, static_cast<Int64>(want));
+    bytes.resize(at + static_cast<std::size_t>(std::max<Int64>(got, 0)));
+    const bool more = bytes.size() == at + want;
+    int n = Count - chars;
+    taken += BytesOfChars(std::string_view(bytes).substr(taken), n, more);
+    chars += n;
+    if (!more) break;
+  }
+  // Bytes read to end the last character that belong to the next.
+  if (bytes.size() > taken) Seek(-static_cast<Int64>(bytes.size() - taken), soCurrent);
+  bytes.resize(taken);
+  Count = chars;
+  return TextFromBytes(bytes);
+}
+
+int TStream::WriteChars(std::string_view Text, int Count) {
+  const std::size_t end = Count <= 0 ? 0 : Utf8Advance(Text, 0, Count);
+  const std::string_view chars = Text.substr(0, end);
+  const String bytes = BytesFromText(chars);
+  const Int64 written = Write(bytes.data(), static_cast<Int64>(bytes.size()));
+  if (written == static_cast<Int64>(bytes.size())) return CountChars(chars, 0, chars.size());
+  // The characters whose bytes all went.
+  int n = 0;
+  Int64 sent = 0;
+  for (std::size_t p = 0; p < chars.size(); ++n) {
+    const std::size_t length = Utf8CharLen(chars, p);
+    sent += static_cast<Int64>(BytesFromText(chars.substr(p, length)).size());
+    if (sent > written) break;
+    p += length;
+  }
+  return n;
 }
 
 Int64 TStream::Position() const { return const_cast<TStream*>(this)->Seek(0, soCurrent); }

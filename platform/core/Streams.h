@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/Persistent.h"
 
+#include <string_view>
 #include <vector>
 
 class TBytePieces;  // core/SharedBytes.h
@@ -32,6 +33,17 @@ public:
   void WriteBuffer(const void* Buffer, Int64 Count);
   // Copies Count bytes from Source's position; Count 0 copies all of Source from its start.
   Int64 CopyFrom(TStream* Source, Int64 Count);
+  // A text's characters, counted as Length counts them (a script's Read and Write): the
+  // stream's bytes are UTF-8, every byte of no well-formed sequence a stray byte
+  // (core/StrUtils.h, TextFromBytes), and a stray byte goes out as the byte it is, as a string
+  // list writes a text in UTF-8. ReadChars reads up to Count characters, Count becoming how
+  // many it read; it never cuts a character, so a stream read in pieces of any size reads the
+  // characters it holds, and the pieces written back give its bytes. To end a character it
+  // reads up to three bytes more and moves back over those it did not take. WriteChars writes
+  // the first Count characters of Text (all of it when Count is larger), the number of
+  // characters written.
+  String ReadChars(int& Count);
+  int WriteChars(std::string_view Text, int Count);
 
   Int64 Position() const;
   void SetPosition(Int64 Value) { Seek(Value, soBeginning); }

@@ -452,6 +452,11 @@ String TStrings::FileText() const {
 
 struct TStringList::THolders {
   std::unordered_map<TObject*, int> Lines;
+  // Objects no line held any more during an update (BeginUpdate .. EndUpdate: an Assign, a
+  // Text, an AddStrings, a caller's own bracket): freed when it ends, unless a line of the list
+  // holds them again by then. An update is one change: replacing the lines with lines that hold
+  // some of the same objects (a copy of the list edited and assigned back) keeps those alive.
+  std::unordered_set<TObject*> Dropped;
 };
 
 TStringList::TStringList() = default;
@@ -475,6 +480,7 @@ const TNotifyEvent& TStringList::NoEvent() {
 TStringList::~TStringList() {
   FEvents.reset();
   FreeAllObjects();
+  FreeDropped();
 }
 
 TCollationCase TStringList::Case() const {
@@ -494,14 +500,21 @@ void TStringList::Changing() {
 }
 
 void TStringList::SetUpdateState(bool Updating) {
-  if (Updating) Changing();
-  else Changed();
+  if (Updating) {
+    Changing();
+    return;
+  }
+  // The change is whole: what no line holds now goes before the change is told.
+  FreeDropped();
+  Changed();
 }
 
 // ---- owned objects
 
 void TStringList::SetOwnsObjects(bool Value) {
   if (Value == FOwnsObjects) return;
+  // What the list dropped while it owned them was its own to free.
+  FreeDropped();
   FOwnsObjects = Value;
   FHolders.reset();
   if (!Value) return;
@@ -522,12 +535,25 @@ bool TStringList::Release(TObject* AObject) {
   return true;
 }
 
+void TStringList::Drop(TObject* AObject) {
+  if (UpdateCount() > 0) FHolders->Dropped.insert(AObject);
+  else delete AObject;
+}
+
 // Each object once, however many lines hold it.
 void TStringList::FreeAllObjects() {
   if (!FOwnsObjects) return;
   std::unordered_map<TObject*, int> held;
   held.swap(FHolders->Lines);
-  for (auto& [object, lines] : held) delete object;
+  for (auto& [object, lines] : held) Drop(object);
+}
+
+void TStringList::FreeDropped() {
+  if (!FOwnsObjects || FHolders->Dropped.empty()) return;
+  std::unordered_set<TObject*> dropped;
+  dropped.swap(FHolders->Dropped);
+  for (TObject* object : dropped)
+    if (!FHolders->Lines.contains(object)) delete object;
 }
 
 // ---- adding
@@ -661,7 +687,7 @@ void TStringList::Delete(int Index) {
   Changing();
   DropNameIndex();
   TObject* obj = FLines.Erase(Index).Object;
-  if (Release(obj)) delete obj;
+  if (Release(obj)) Drop(obj);
   Changed();
 }
 

@@ -291,7 +291,11 @@ private:
   void Hold(TObject* AObject);
   // One line less holds AObject; true when none does any more (the list frees it then).
   bool Release(TObject* AObject);
+  // An object no line holds any more: freed now, or at the end of the update under way (see
+  // THolders).
+  void Drop(TObject* AObject);
   void FreeAllObjects();
+  void FreeDropped();
   // ---- the index of names: which line a name=value name is on, by the name's hash, built
   // when names are looked up again with no line changed between (a list read by Values), kept
   // while a line changes only its value, dropped by every other change. Open addressing: each

@@ -17,9 +17,10 @@ namespace {
 
 bool NeedsReference(char c) { return c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>'; }
 
+// A reference to a stray byte's code is that stray byte, held (writers that keep a file in one
+// encoding write a stray byte so); a code no character has is U+FFFD.
 void AppendCodePoint(String& Out, Int64 Code) {
-  const bool valid = Code > 0 && Code <= 0x10FFFF && !(Code >= 0xD800 && Code <= 0xDFFF);
-  AppendUtf8(Out, valid ? static_cast<char32_t>(Code) : char32_t{0xFFFD});
+  if (Code == 0 || !AppendCharCode(Out, Code)) AppendUtf8(Out, 0xFFFD);
 }
 
 struct TNamedEntity {
@@ -85,6 +86,25 @@ String XmlUnescapeText(std::string_view Value, TXmlNamedEntities Named) {
     out += Value[i++];
   }
   return out;
+}
+
+String XmlDeclaredEncoding(std::string_view DeclarationText) {
+  constexpr std::string_view kName = "encoding";
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  for (std::size_t at = DeclarationText.find(kName); at != std::string_view::npos;
+       at = DeclarationText.find(kName, at + 1)) {
+    if (at > 0 && !blank(DeclarationText[at - 1])) continue;
+    std::size_t p = at + kName.size();
+    while (p < DeclarationText.size() && blank(DeclarationText[p])) ++p;
+    if (p >= DeclarationText.size() || DeclarationText[p] != '=') continue;
+    ++p;
+    while (p < DeclarationText.size() && blank(DeclarationText[p])) ++p;
+    if (p >= DeclarationText.size() || (DeclarationText[p] != '"' && DeclarationText[p] != '\'')) continue;
+    const std::size_t close = DeclarationText.find(DeclarationText[p], p + 1);
+    if (close == std::string_view::npos) return String();
+    return String(DeclarationText.substr(p + 1, close - p - 1));
+  }
+  return String();
 }
 
 char* EncodeXmlHex(const void* Data, std::size_t Count, char* Out) {

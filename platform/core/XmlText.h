@@ -12,18 +12,24 @@
 #include <string_view>
 
 // Line feed, carriage return, '"', '&', '<' and '>' become "&#N;"; every other byte stays.
+// (A stray byte written as "&#N;" of its code is one again when read.)
 String XmlEscapeText(std::string_view Value);
 
 // The named entities a reader decodes besides character references: "&quot;" alone, or also
 // "&amp;", "&lt;", "&gt;" and "&apos;".
 enum TXmlNamedEntities { xneQuotOnly, xneAll };
 
-// "&#N;" (decimal) and "&#xH;" (hexadecimal) become the character they name, in UTF-8; a code
-// that names no character (0, a surrogate, beyond U+10FFFF) becomes U+FFFD. The named
+// "&#N;" (decimal) and "&#xH;" (hexadecimal) become the character they name, in UTF-8, a
+// stray byte's code (U+DC80..U+DCFF, core/StrUtils.h) that stray byte held; a code that names no
+// character (0, any other surrogate, beyond U+10FFFF) becomes U+FFFD. The named
 // entities of Named become their characters. Any other '&' stays text, as does "&#" that no
 // ';' closes. Decoding resumes after what it decoded, so a decoded '&' starts nothing. A
 // reference whose code is no number raises EConvertError with SInvalidInteger.
 String XmlUnescapeText(std::string_view Value, TXmlNamedEntities Named);
+
+// The encoding an XML declaration names (the attribute text of `<?xml ...?>`, what follows
+// "?xml"), '' when it names none.
+String XmlDeclaredEncoding(std::string_view DeclarationText);
 
 // Binary values stand in attribute text as upper-case hexadecimal digits, two to a byte: Count
 // bytes from Data appended to Out in that form.

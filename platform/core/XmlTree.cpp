@@ -330,9 +330,11 @@ bool TXmlReader::Fill() {
 }
 
 void TXmlReader::ReadHeader() {
-  String name, text;
-  ReadTag(name, text);
+  String name;
+  ReadTag(name, FHeaderText);
   if (name.compare(0, 4, "?xml") != 0) FormatError();
+  // A declaration written without a blank after "?xml" keeps its text in the name.
+  if (name.size() > 4) FHeaderText.insert(0, std::string_view(name).substr(4));
 }
 
 void TXmlReader::ReadTag(String& Name, String& Text) {
@@ -569,6 +571,8 @@ bool TXmlReader::ReadTree(TXmlItem* Item) { return ReadTree(Item, 0); }
 
 void TXmlReader::ElementRead(TXmlItem*, Int64) {}
 
+void TXmlReader::TagRead(TXmlItem*) {}
+
 void TXmlReader::KeepBinaries(TXmlItem* Item, TXmlBinaries&& Values) { MergeBinaries(Item->FText, Values); }
 
 bool TXmlReader::ReadTree(TXmlItem* Item, int Depth) {
@@ -590,14 +594,16 @@ bool TXmlReader::ReadTree(TXmlItem* Item, int Depth) {
     FLastTag = name;
     return true;
   }
+  bool empty = false;
   if (name.back() == '/') {
     name.pop_back();
-    return false;
-  }
-  if (!Item->FText.empty() && Item->FText.back() == '/') {
+    empty = true;
+  } else if (!Item->FText.empty() && Item->FText.back() == '/') {
     Item->FText.pop_back();
-    return false;
+    empty = true;
   }
+  TagRead(Item);
+  if (empty) return false;
   for (;;) {
     // A child joins the tree only once read whole, so a failure keeps what came before it.
     std::unique_ptr<TXmlItem> child(Item->NewItem());

@@ -241,6 +241,8 @@ public:
   void SetPosition(Int64 Value);
   // The first tag's name must begin with `?xml`; text and comments before it are skipped.
   void ReadHeader();
+  // The declaration ReadHeader read: its text after "?xml" (`version="1.0" encoding="utf-8"?`).
+  const String& HeaderText() const { return FHeaderText; }
   // The next tag: Name up to the first blank, Text after it, one trailing blank dropped. Both
   // are empty at the end of the stream outside a tag or inside a comment.
   void ReadTag(String& Name, String& Text);
@@ -254,6 +256,9 @@ protected:
   // Called for an element with children once its closing tag has been read; TagStart is where
   // its '<' stood in the stream.
   virtual void ElementRead(TXmlItem* Item, Int64 TagStart);
+  // Called for every element once its own tag is read (its name and attribute text, its
+  // binary values kept), before its children.
+  virtual void TagRead(TXmlItem* Item);
   // On: long values of hexadecimal digits in the tags ReadTree reads are decoded as they are
   // read and handed to KeepBinaries instead of being kept as text.
   void SetKeepBinaries(bool Value) { FKeepBinaries = Value; }
@@ -293,6 +298,7 @@ private:
   Int64 FStreamAt = 0;  // where the stream stands, so that reading on needs no seek
   Int64 FTagStart = 0;  // where the last tag's '<' stood
   String FLastTag;
+  String FHeaderText;
   String FTag;  // the tag being read, kept for its capacity
   bool FKeepBinaries = false;
   TXmlBinaries FTagBinaries;  // the binary values of the tag read last

@@ -51,8 +51,8 @@ struct TValueKinds {
 
 // Column `col` of the current row as the column's kind reads it: amounts kept to four decimals
 // (read half to even), whole numbers of float and date columns as floats. Text and blobs point
-// into the statement's buffer, valid until it steps or resets, or into Held for a text stored
-// with raw stray bytes (held as texts hold them, as AppendColumn does).
+// into the statement's buffer, valid until it steps or resets, or into Held for a text whose
+// bytes hold a stray byte (StoredText, as AppendColumn reads them).
 TCellView ColumnCell(sqlite3_stmt* s, int col, TJetColumnKind kind, String& Held) {
   bool money = kind == TJetColumnKind::Currency || kind == TJetColumnKind::Decimal;
   TCellView v;
@@ -81,9 +81,9 @@ TCellView ColumnCell(sqlite3_stmt* s, int col, TJetColumnKind kind, String& Held
       break;
     case SQLITE_TEXT:
       v.Kind = TCellKind::Text;
-      v.Bytes = std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
-                                 static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
-      if (HasRawStrayBytes(v.Bytes)) v.Bytes = Held = HeldText(v.Bytes);
+      v.Bytes = StoredText(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                                            static_cast<std::size_t>(sqlite3_column_bytes(s, col))),
+                           Held);
       break;
     default:
       v.Kind = TCellKind::Blob;
@@ -102,10 +102,15 @@ void NoteKind(sqlite3_stmt* s, int col, TValueKinds& k) {
       break;
     }
     case SQLITE_FLOAT: k.Real = true; break;
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
       k.Text = true;
-      k.MaxLength = std::max(k.MaxLength, Length(reinterpret_cast<const char*>(sqlite3_column_text(s, col))));
+      String room;
+      const std::string_view text = StoredText(std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                                                                static_cast<std::size_t>(sqlite3_column_bytes(s, col))),
+                                               room);
+      k.MaxLength = std::max(k.MaxLength, Length(text));
       break;
+    }
     case SQLITE_BLOB: k.Blob = true; break;
     default: break;
   }
@@ -550,17 +555,13 @@ inline void AppendColumn(TRowAppender& row, int at, sqlite3_stmt* s, int col, TR
       else row.SetFloat(at, sqlite3_value_double(v));
       break;
     case SQLITE_TEXT: {
-      const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(v)),
-                                  static_cast<std::size_t>(sqlite3_value_bytes(v)));
-      // The program stores texts as it holds them, so SQL compares, orders and counts them as
-      // the program does; a raw stray byte (stored by another program, or by an earlier
-      // version of this one) is held as texts hold one.
-      if (HasRawStrayBytes(text)) [[unlikely]] {
-        const String held = HeldText(text);
-        row.SetText(at, held.data(), held.size());
-      } else {
-        row.SetText(at, text.data(), text.size());
-      }
+      // The stored bytes as the program holds them (StoredText): a byte no UTF-8 character
+      // takes, another program's or the program's own, is a stray byte.
+      String room;
+      const std::string_view text = StoredText(std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                                                                static_cast<std::size_t>(sqlite3_value_bytes(v))),
+                                               room);
+      row.SetText(at, text.data(), text.size());
       break;
     }
     default: {

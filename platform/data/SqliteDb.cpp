@@ -177,10 +177,25 @@ std::shared_ptr<const TJetTranslation> TSqliteDb::Translate(const String& jet) {
   return t;
 }
 
-TSqliteStatement TSqliteDb::Prepare(const String& sql, const String& shown) {
+std::string_view StoredText(std::string_view Bytes, String& Room) {
+  if (IsValidUtf8(Bytes)) return Bytes;
+  Room = TextFromBytes(Bytes);
+  return Room;
+}
+
+std::string_view StoredBytes(std::string_view Text, String& Room) {
+  // Every held stray byte begins with ED.
+  if (Text.find('\xED') == std::string_view::npos) return Text;
+  Room = BytesFromText(Text);
+  return Room;
+}
+
+TSqliteStatement TSqliteDb::Prepare(const String& given, const String& shown) {
+  String room;
+  const std::string_view sql = StoredBytes(given, room);
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
-  int rc = sqlite3_prepare_v2(FDb, sql.c_str(), static_cast<int>(sql.size()), &stmt, &tail);
+  int rc = sqlite3_prepare_v2(FDb, sql.data(), static_cast<int>(sql.size()), &stmt, &tail);
   if (rc != SQLITE_OK) Fail(rc, shown);
   TSqliteStatement result(stmt);
   if (!stmt) throw EADOError(SEmptyStatement, SQLITE_MISUSE, shown);
@@ -218,12 +233,14 @@ int DeleteOnlyAuthorizer(void* state, int action, const char* a1, const char*, c
 
 }  // namespace
 
-TSqliteStatement TSqliteDb::PrepareRun(const String& sql, const String& shown) {
-  if (!FDeleteOnly) return Prepare(sql, shown);
+TSqliteStatement TSqliteDb::PrepareRun(const String& given, const String& shown) {
+  if (!FDeleteOnly) return Prepare(given, shown);
+  String room;
+  const std::string_view sql = StoredBytes(given, room);
   TDeleteOnlyCheck check;
   sqlite3_set_authorizer(FDb, DeleteOnlyAuthorizer, &check);
   sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(FDb, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
+  int rc = sqlite3_prepare_v2(FDb, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   sqlite3_set_authorizer(FDb, nullptr, nullptr);
   TSqliteStatement result(stmt);
   if (check.Refused || (rc == SQLITE_OK && stmt && !check.Deletes))
@@ -274,7 +291,9 @@ void TSqliteDb::Bind(sqlite3_stmt* stmt, int index, const Variant& v, const Stri
 void TSqliteDb::BindText(sqlite3_stmt* stmt, int index, std::string_view text, const char* nulMessage,
                          std::string_view name, const String& shown) {
   if (text.find('\0') != std::string_view::npos) throw EADOError(Format(nulMessage, {name}), SQLITE_MISMATCH, shown);
-  int rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  String room;
+  const std::string_view bytes = StoredBytes(text, room);
+  int rc = sqlite3_bind_text64(stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   if (rc != SQLITE_OK) Fail(rc, shown);
 }
 

@@ -13,6 +13,15 @@
 
 class Variant;
 
+// Texts in the file are bytes, as in any file other programs read and write: a text goes in as
+// its bytes (a stray byte the byte it is, core/StrUtils.h, BytesFromText) and comes out as
+// bytes from outside do (TextFromBytes), so a row another program wrote with a byte that is no
+// UTF-8 shows the text the program finds it by, SQL compares the bytes the program's texts
+// stand for, and the file holds no bytes of the program's own. Room holds the text or the bytes
+// where they differ from what was given.
+std::string_view StoredText(std::string_view Bytes, String& Room);
+std::string_view StoredBytes(std::string_view Text, String& Room);
+
 // What a SQLite result code (primary or extended) means when the failure lies with the file or
 // the machine: what happened and what the user can do about it (user texts). nullptr for any
 // other code: the statement failed, and SQLite's words say why.

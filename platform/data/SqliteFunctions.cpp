@@ -18,12 +18,12 @@ namespace {
 
 using Args = sqlite3_value**;
 
-// A stored text as the program holds texts (a raw stray byte another program stored held as
-// texts hold one).
+// A stored text as the program holds texts (StoredText).
 String TextOf(sqlite3_value* v) {
   const unsigned char* p = sqlite3_value_text(v);
-  return p ? HeldText(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v))))
-           : String();
+  if (!p) return String();
+  String room;
+  return String(StoredText(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_value_bytes(v))), room));
 }
 
 // A value as Jet turns it into text: 1234 and 12.5, not 1234.0.
@@ -65,8 +65,11 @@ Int64 IntArg(sqlite3_value* v, const char* fn) {
   return n;
 }
 
+// A text as the file stores it (StoredBytes).
 void ResultText(sqlite3_context* c, const String& s) {
-  sqlite3_result_text(c, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+  String room;
+  const std::string_view bytes = StoredBytes(s, room);
+  sqlite3_result_text(c, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
 // Runs a function body, turning failures into SQLite errors: no exception crosses SQLite.
@@ -363,5 +366,5 @@ void RegisterJetFunctions(sqlite3* db) {
   // the schema, so the files stay readable by any SQLite.
   sqlite3_create_collation_v2(
       db, kCollationSqlName, SQLITE_UTF8, nullptr,
-      [](void*, int la, const void* a, int lb, const void* b) { return CollateSqlText(la, a, lb, b); }, nullptr);
+      [](void*, int la, const void* a, int lb, const void* b) { return CollateStoredText(la, a, lb, b); }, nullptr);
 }

@@ -36,6 +36,8 @@ void DeliverAnswers();
 
 // The job whose Work runs on this thread, while it runs.
 thread_local TJobState* tRunningJob = nullptr;
+// The window whose paint runs on this thread.
+thread_local std::uintptr_t tWindowPainted = 0;
 
 class TBackgroundWorkers {
 public:
@@ -268,3 +270,9 @@ TBackgroundPause::TBackgroundPause() { Workers().Pause(1); }
 TBackgroundPause::~TBackgroundPause() { Workers().Pause(-1); }
 
 int BackgroundJobsPaused() { return Workers().Paused(); }
+
+std::uintptr_t WindowBeingPainted() { return tWindowPainted; }
+
+TWindowPaintScope::TWindowPaintScope(std::uintptr_t Window) : FBefore(tWindowPainted) { tWindowPainted = Window; }
+
+TWindowPaintScope::~TWindowPaintScope() { tWindowPainted = FBefore; }

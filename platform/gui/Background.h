@@ -21,7 +21,12 @@
 // At the program's end (DoneApplication) the running jobs are cancelled and the workers stop
 // once those return. TBackgroundHold keeps the workers from starting jobs while a test needs
 // them waiting; TBackgroundPause catches running ones where they ask whether they are wanted.
+//
+// A window's paint is marked by a TWindowPaintScope for its duration (the platform sets it):
+// what such a paint would take long to draw is handed to a job, whose answer repaints the
+// window (WindowBeingPainted names it).
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -85,3 +90,21 @@ public:
 
 // Jobs waiting at a pause.
 int BackgroundJobsPaused();
+
+// The window whose paint runs on this thread now (its handle; 0 outside a window's paint, and
+// on every thread but the user-interface thread's). What a paint draws that takes long (a
+// metafile's play) is not done there but by a job, whose answer repaints this window.
+std::uintptr_t WindowBeingPainted();
+
+// Set by the platform around a window's paint, for its duration (scopes nest: the innermost
+// window is the one painted).
+class TWindowPaintScope {
+public:
+  explicit TWindowPaintScope(std::uintptr_t Window);
+  ~TWindowPaintScope();
+  TWindowPaintScope(const TWindowPaintScope&) = delete;
+  TWindowPaintScope& operator=(const TWindowPaintScope&) = delete;
+
+private:
+  std::uintptr_t FBefore;
+};

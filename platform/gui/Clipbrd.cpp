@@ -87,17 +87,50 @@ void Place(QMimeData* data) {
   else delete data;
 }
 
-QString TextOfBytes(UINT format, const void* data, std::size_t size) {
+// The text a clipboard format's bytes hold: UTF-16 (a lone surrogate of a stray byte's code
+// the stray byte, core/QtBridge_p.h), or 8-bit text from outside (TextFromBytes).
+String TextOfBytes(UINT format, const void* data, std::size_t size) {
   if (format == CF_UNICODETEXT) {
     std::u16string units(size / 2, u'\0');
     std::memcpy(units.data(), data, units.size() * 2);
     while (!units.empty() && units.back() == 0) units.pop_back();
-    return QString::fromStdU16String(units);
+    return Utf16ToUtf8(units);
   }
-  String s(static_cast<const char*>(data), size);
-  while (!s.empty() && s.back() == '\0') s.pop_back();
-  // 8-bit text from outside: a byte of no UTF-8 character is a stray byte.
-  return ToQString(TextFromBytes(s));
+  std::string_view s(static_cast<const char*>(data), size);
+  while (!s.empty() && s.back() == '\0') s.remove_suffix(1);
+  return TextFromBytes(s);
+}
+
+// The text itself, beside its bytes, for the program's own paste: stray bytes side by side
+// that spell a character (E4, B8, AD) stay the stray bytes they were.
+constexpr const char* kHeldTextMime = "application/x-kelm-text";
+
+// The clipboard's text goes to other programs as UTF-8 bytes, the text's own (BytesFromText):
+// a stray byte is the byte it is, as in the grid's exports in UTF-8, where the toolkit would
+// put a question mark for it.
+void PutText(QMimeData* d, const String& Text) {
+  if (IsValidUtf8(Text)) {
+    d->setText(ToQString(Text));
+    return;
+  }
+  const String bytes = BytesFromText(Text);
+  d->setData(QStringLiteral("text/plain"), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  d->setData(QString::fromLatin1(kHeldTextMime), QByteArray(Text.data(), static_cast<qsizetype>(Text.size())));
+}
+
+// The clipboard's text: the program's own as it placed it; else as bytes from outside are read,
+// what another program placed, a byte of no UTF-8 character a stray byte (the toolkit's own
+// reading makes it U+FFFD). A text placed in this process with a stray byte as its lone
+// surrogate (a toolkit edit's copy) keeps it.
+String TextIn(const QMimeData* d) {
+  if (d->hasFormat(QString::fromLatin1(kHeldTextMime))) {
+    const QByteArray held = d->data(QString::fromLatin1(kHeldTextMime));
+    return HeldText(std::string_view(held.constData(), static_cast<std::size_t>(held.size())));
+  }
+  const QString text = d->text();
+  if (!text.isValidUtf16()) return FromQString(text);
+  const QByteArray bytes = d->data(QStringLiteral("text/plain"));
+  return TextFromBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -231,11 +264,11 @@ UINT TClipboard::Formats(int Index) const {
 
 String TClipboard::AsText() const {
   const QMimeData* d = TImpl::Current(*this);
-  return d && d->hasText() ? FromQString(d->text()) : String();
+  return d && d->hasText() ? TextIn(d) : String();
 }
 
 void TClipboard::SetAsText(const String& Value) {
-  TImpl::Write(*this, [&](QMimeData* d) { d->setText(ToQString(Value)); });
+  TImpl::Write(*this, [&](QMimeData* d) { PutText(d, Value); });
 }
 
 TBytes TClipboard::GetAsBytes(UINT Format) const {
@@ -245,12 +278,12 @@ TBytes TClipboard::GetAsBytes(UINT Format) const {
   switch (Format) {
     case CF_TEXT: {
       // The text's bytes: a stray byte the byte it is.
-      const String text = BytesFromText(FromQString(d->text()));
+      const String text = BytesFromText(TextIn(d));
       bytes = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
       break;
     }
     case CF_UNICODETEXT: {
-      std::u16string units = d->text().toStdU16String();
+      const WideString units = Utf8ToUtf16(TextIn(d));
       bytes = QByteArray(reinterpret_cast<const char*>(units.data()), static_cast<qsizetype>(units.size() * 2));
       break;
     }
@@ -271,8 +304,8 @@ void TClipboard::SetAsBytes(UINT Format, const void* Data, std::size_t Size) {
   switch (Format) {
     case CF_TEXT:
     case CF_UNICODETEXT: {
-      QString text = TextOfBytes(Format, Data, Size);
-      TImpl::Write(*this, [&](QMimeData* d) { d->setText(text); });
+      const String text = TextOfBytes(Format, Data, Size);
+      TImpl::Write(*this, [&](QMimeData* d) { PutText(d, text); });
       return;
     }
     case CF_BITMAP: {

@@ -10,6 +10,7 @@
 #include "core/Coord.h"
 #include <QPainterPath>
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -298,6 +299,9 @@ QImage SourcePixels(HDC dst, HDC src, QRect srcRect, QSize size, bool mirrorX, b
     }
   }
   if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
+  // Pixels eliminated by the stretch mode's rule first; what grows is scaled.
+  if (size.width() < part.width() || size.height() < part.height())
+    part = ShrinkPixels(part, part.rect(), size, dst->S.StretchMode);
   if (part.size() != size) {
     Qt::TransformationMode mode = dst->S.StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
     part = part.scaled(size, Qt::IgnoreAspectRatio, mode).convertToFormat(QImage::Format_RGB32);
@@ -357,14 +361,17 @@ bool DirectCopy(HDC dst, HDC src, const TBltGeometry& g) {
 
 constexpr qint64 kMaxScaledPixels = 4096 * 4096;
 
-// An image scaled to the destination rectangle dest. A destination so large that its scaled
-// picture would not fit in memory (a picture stretched far beyond the surface) is scaled only
-// where it can change, each pixel taking the source pixel its centre falls on, and dest
-// becomes that part; a null image when none of it can change.
-QImage ScaledToReach(HDC dst, const QImage& image, QRect& dest) {
-  const Qt::TransformationMode mode = dst->S.StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
+// An image scaled to the destination rectangle dest, its pixels eliminated by StretchMode where
+// it shrinks. A destination so large that its scaled picture would not fit in memory (a picture
+// stretched far beyond the surface) is scaled only where it can change, each pixel taking the
+// source pixel its centre falls on, and dest becomes that part; a null image when none of it
+// can change.
+QImage ScaledToReach(HDC dst, QImage image, QRect& dest, int StretchMode) {
+  if (dest.width() < image.width() || dest.height() < image.height())
+    image = ShrinkPixels(image, image.rect(), dest.size(), StretchMode);
+  const Qt::TransformationMode mode = StretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation;
   if (qint64(dest.width()) * dest.height() <= kMaxScaledPixels)
-    return image.scaled(dest.size(), Qt::IgnoreAspectRatio, mode);
+    return image.size() == dest.size() ? image : image.scaled(dest.size(), Qt::IgnoreAspectRatio, mode);
   const QRect visible = dest & dst->Reach(1);
   if (visible.isEmpty() || image.isNull()) return QImage();
   const QImage from = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -389,7 +396,7 @@ QImage ScaledSourcePixels(HDC dst, HDC src, TBltGeometry& g) {
   if (g.Src.size() == g.Dest.size() || qint64(g.Dest.width()) * g.Dest.height() <= kMaxScaledPixels)
     return SourcePixels(dst, src, g.Src, g.Dest.size(), g.MirrorX, g.MirrorY);
   const QImage unscaled = SourcePixels(dst, src, g.Src, g.Src.size(), g.MirrorX, g.MirrorY);
-  return ScaledToReach(dst, unscaled, g.Dest).convertToFormat(QImage::Format_RGB32);
+  return ScaledToReach(dst, unscaled, g.Dest, dst->S.StretchMode).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -405,6 +412,74 @@ bool GdiHatchBit(int Hatch, int X, int Y) {
     case HS_CROSS: return X == 7 || Y == 7;
     default: return X == Y || X + Y == 7;
   }
+}
+
+namespace {
+
+// The source pixels [First, End) of Count along an axis that meet in destination pixel I of N:
+// each source pixel in exactly one destination pixel's run.
+struct TShrinkRun {
+  int First, End;
+};
+TShrinkRun ShrinkRun(int From, int Count, int N, int I) {
+  if (N >= Count) return {From + I, From + I + 1};
+  const auto at = [&](int K) { return From + int(std::int64_t(K) * Count / N); };
+  return {at(I), std::max(at(I) + 1, at(I + 1))};
+}
+
+// Where an unsmoothed scaling samples destination pixel I of N from Count source pixels.
+int ShrinkMiddle(int From, int Count, int N, int I) {
+  if (N >= Count) return From + I;
+  return From + std::min(Count - 1, int((2 * std::int64_t(I) + 1) * Count / (2 * std::int64_t(N))));
+}
+
+}  // namespace
+
+QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int StretchMode) {
+  const QRect src = Src & Image.rect();
+  if (src.isEmpty() || Size.isEmpty()) return QImage();
+  const int w = std::min(Size.width(), src.width()), h = std::min(Size.height(), src.height());
+  const QImage from = Image.convertToFormat(Image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QImage out(w, h, from.format());
+  if (out.isNull()) return out;
+  for (int j = 0; j < h; ++j) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(j));
+    const TShrinkRun ys = ShrinkRun(src.top(), src.height(), h, j);
+    for (int i = 0; i < w; ++i) {
+      const TShrinkRun xs = ShrinkRun(src.left(), src.width(), w, i);
+      if (StretchMode == COLORONCOLOR) {
+        const int y = ShrinkMiddle(src.top(), src.height(), h, j), x = ShrinkMiddle(src.left(), src.width(), w, i);
+        row[i] = reinterpret_cast<const QRgb*>(from.constScanLine(y))[x];
+        continue;
+      }
+      // AND, OR, or the sums of each channel for the average.
+      QRgb all = StretchMode == WHITEONBLACK ? 0 : 0xFFFFFFFFu;
+      std::uint64_t sum[4] = {0, 0, 0, 0};
+      for (int y = ys.First; y < ys.End; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+        for (int x = xs.First; x < xs.End; ++x) {
+          const QRgb c = in[x];
+          if (StretchMode == HALFTONE) {
+            sum[0] += qRed(c);
+            sum[1] += qGreen(c);
+            sum[2] += qBlue(c);
+            sum[3] += qAlpha(c);
+          } else if (StretchMode == WHITEONBLACK) {
+            all |= c;
+          } else {
+            all &= c;
+          }
+        }
+      }
+      if (StretchMode == HALFTONE) {
+        const std::uint64_t n = std::uint64_t(ys.End - ys.First) * std::uint64_t(xs.End - xs.First);
+        auto mean = [n](std::uint64_t v) { return int((v + n / 2) / n); };
+        all = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
+      }
+      row[i] = all;
+    }
+  }
+  return out;
 }
 
 QList<qreal> GdiCosmeticDashes(int Style) {
@@ -1268,7 +1343,10 @@ BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
       if ((row[x] | 0xFF000000u) == key) row[x] = 0;
   }
   if (keyed.size() != g.Dest.size()) {
-    keyed = ScaledToReach(Dest, keyed, g.Dest);
+    // A transparent copy takes the AND and OR modes for deletion: a transparent pixel would
+    // otherwise take its neighbours with it, or be lost.
+    const int mode = Dest->S.StretchMode == HALFTONE ? HALFTONE : COLORONCOLOR;
+    keyed = ScaledToReach(Dest, keyed, g.Dest, mode);
     if (keyed.isNull()) return 1;
   }
   QPainter* p = Begin(Dest);

@@ -318,6 +318,14 @@ bool TakeJoinedFormsMark(const QPaintDevice* Device);
 bool GdiHatchBit(int Hatch, int X, int Y);
 // The dashes and gaps of a one-pixel pen's style, in pixels; none for a solid style.
 QList<qreal> GdiCosmeticDashes(int Style);
+// A bitmap's part Src stretched down to Size along each axis where Size is smaller (an axis
+// that grows or keeps its size keeps the source's pixels), by the rule of a stretch mode for
+// the pixels that meet in one: BLACKONWHITE keeps their AND (a thin black line stays on white),
+// WHITEONBLACK their OR, COLORONCOLOR one of them (the one at the middle of their run, as an
+// unsmoothed scaling samples), HALFTONE their average. Every stretched blit, on every device,
+// shrinks its bitmap here first. Src lies within Image; the result is of Image's format
+// (alpha kept), RGB32 or ARGB32.
+QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int StretchMode);
 
 // Painter settings for the current pen, brush and mix mode.
 QPen MakeQPen(HDC DC);

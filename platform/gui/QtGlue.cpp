@@ -2,6 +2,8 @@
 // application event filter that turns Qt's input into messages in the platform's order.
 #include "gui/QtGlue_p.h"
 
+#include "gui/Background.h"
+
 #include "gui/Controls.h"
 #include "gui/Forms.h"
 #include "gui/QtBridge_p.h"
@@ -169,6 +171,8 @@ void TControlWidget::PaintBuffers() {
   TScopeExit settle([this] { SettleBuffers(); });
   gui_glue::SuspendDCs(this);
   Painting = true;
+  // What the paint draws that takes long is drawn off this thread and repaints the window.
+  TWindowPaintScope painting(c->Handle());
   try {
     if (NeedsFramePaint && !FrameImage.isNull()) {
       NeedsFramePaint = false;

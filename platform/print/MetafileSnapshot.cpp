@@ -95,17 +95,23 @@ TMetafileSnapshot::~TMetafileSnapshot() = default;
 
 TRasterImage TMetafileSnapshot::Render(int Width, int Height, TColor Background, bool Drawings,
                                        const std::atomic<bool>* Cancelled) const {
+  return RenderPart(Width, Height, TRect{0, 0, Width, Height}, Background, Drawings, Cancelled);
+}
+
+TRasterImage TMetafileSnapshot::RenderPart(int Width, int Height, const TRect& Part, TColor Background, bool Drawings,
+                                           const std::atomic<bool>* Cancelled) const {
   // A system colour would be looked up here, on whatever thread draws.
   assert((Background & 0xFF000000) == 0);
-  if (Width <= 0 || Height <= 0) return {};
+  if (Width <= 0 || Height <= 0 || Part.Width() <= 0 || Part.Height() <= 0) return {};
   auto pixels = std::make_shared<TRasterImage::TPixels>();
-  pixels->Image = QImage(Width, Height, QImage::Format_RGB32);
+  pixels->Image = QImage(Part.Width(), Part.Height(), QImage::Format_RGB32);
   if (pixels->Image.isNull()) return {};  // more than the memory allows
   pixels->Image.fill(ToQRgb(COLORREF(Background)));
   if (FWidth > 0 && FHeight > 0) {
     QPainter p(&pixels->Image);
-    ReplayRecords(*FData, p, QTransform::fromScale(double(Width) / FWidth, double(Height) / FHeight), Drawings,
-                  Cancelled);
+    const QTransform map = QTransform::fromScale(double(Width) / FWidth, double(Height) / FHeight) *
+                           QTransform::fromTranslate(-Part.Left, -Part.Top);
+    ReplayRecords(*FData, p, map, Drawings, Cancelled);
   }
   return TRasterImage(std::move(pixels));
 }

@@ -4,6 +4,7 @@
 // it that that thread may use or change meanwhile: fonts, paths and texture brushes are copied
 // apart; images and played metafiles are shared, since they never change. It is then drawn on
 // one thread at a time, whichever, and freed on any.
+#include "core/Types.h"
 #include "gui/RasterImage.h"
 
 #include <atomic>
@@ -31,6 +32,9 @@ public:
   // records and the image is left unfinished.
   TRasterImage Render(int Width, int Height, TColor Background, bool Drawings,
                       const std::atomic<bool>* Cancelled = nullptr) const;
+  // The part Part (of those Width × Height pixels) alone: an image of Part's size.
+  TRasterImage RenderPart(int Width, int Height, const TRect& Part, TColor Background, bool Drawings,
+                          const std::atomic<bool>* Cancelled = nullptr) const;
 
 private:
   std::unique_ptr<TMetafileData> FData;

@@ -131,8 +131,8 @@ void TfrxResources::LoadLanguageStream(TStream* Stream) {
   Int64 n = Stream->Size() - Stream->Position();
   String bytes(static_cast<std::size_t>(std::max<Int64>(n, 0)), '\0');
   Stream->ReadBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-  String text = EightBitTextToUtf8(bytes);
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  // A text file as the system reads every one: its mark, UTF-8, else the code page.
+  const String text = TextFileToUtf8(bytes);
   Clear();
   MergeLines(text);
   RefreshScriptMessages();

@@ -10,10 +10,10 @@
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 #include "core/Writer.h"
 
 namespace {
-constexpr const char* kOutOfBounds = "Wide String Out of Bounds";
 constexpr std::string_view kLineSeparator = "\xE2\x80\xA8";  // U+2028
 
 bool StartsAt(const String& s, std::size_t i, std::string_view what) { return s.compare(i, what.size(), what) == 0; }
@@ -21,7 +21,8 @@ bool StartsAt(const String& s, std::size_t i, std::string_view what) { return s.
 
 KELM_PUBLISH(TWideStrings) {}
 
-String EightBitTextToUtf8(const String& Bytes) { return IsValidUtf8(Bytes) ? Bytes : GbkToUtf8(Bytes); }
+TWideStrings::TWideStrings() = default;
+TWideStrings::~TWideStrings() = default;
 
 void TWideStrings::TLineList::push_back(TLine&& Line) {
   if (!FMore.empty()) {
@@ -92,7 +93,7 @@ String TWideStrings::Strings(int Index) const {
 void TWideStrings::SetStrings(int Index, const String& S) {
   if (Index == Count()) Add(S);
   else if (Index >= 0 && Index < Count()) FLines[static_cast<std::size_t>(Index)].Text = S;
-  else throw Exception(kOutOfBounds);
+  else throw Exception(SWideStringIndexError);
 }
 
 TObject* TWideStrings::Objects(int Index) const {
@@ -111,7 +112,7 @@ int TWideStrings::AddObject(const String& S, TObject* AObject) {
 }
 
 void TWideStrings::Insert(int Index, const String& S) {
-  if (Index < 0 || Index > Count()) throw Exception(kOutOfBounds);
+  if (Index < 0 || Index > Count()) throw Exception(SWideStringIndexError);
   FLines.insert(static_cast<std::size_t>(Index), TLine{S, nullptr});
 }
 
@@ -208,34 +209,26 @@ void TWideStrings::AssignTo(TPersistent* Dest) {
 }
 
 void TWideStrings::LoadFromStream(TStream* Stream) {
-  Int64 start = Stream->Position();
-  Int64 n = Stream->Size() - start;
-  if (n <= 0) {
-    Clear();
-    return;
-  }
-  String bytes(static_cast<std::size_t>(n), '\0');
-  Stream->ReadBuffer(bytes.data(), n);
-  if (n > 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-    std::u16string units(static_cast<std::size_t>((n - 2) / 2), u'\0');
-    for (std::size_t k = 0; k < units.size(); ++k)
-      units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 + 2 * k]) |
-                                       static_cast<unsigned char>(bytes[3 + 2 * k]) << 8);
-    SetText(Utf16ToUtf8(units));
-  } else {
-    SetText(EightBitTextToUtf8(bytes));
-  }
+  // The string list reads the file and keeps its form; the lines are this list's own breaks of
+  // its text (U+2028 breaks too).
+  auto file = std::make_unique<TStringList>();
+  file->LoadFromStream(Stream);
+  SetText(file->Text());
+  FFile = std::move(file);
 }
 
 void TWideStrings::SaveToStream(TStream* Stream) const {
-  std::u16string units = Utf8ToUtf16(Text());
-  String bytes = "\xFF\xFE";
-  bytes.reserve(2 + units.size() * 2);
-  for (char16_t u : units) {
-    bytes += static_cast<char>(u & 0xFF);
-    bytes += static_cast<char>(u >> 8);
+  if (!FFile) {
+    const String bytes = Utf8ToTextFile(Text(), tfUtf16LE);
+    Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+    return;
   }
-  Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  // The lines in the form of the file read: its encoding, its line ends.
+  FFile->BeginUpdate();
+  FFile->Clear();
+  for (const TLine& line : FLines) FFile->Add(line.Text);
+  FFile->EndUpdate();
+  FFile->SaveToStream(Stream);
 }
 
 void TWideStrings::LoadFromFile(const String& FileName) {

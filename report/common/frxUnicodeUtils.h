@@ -3,21 +3,26 @@
 // read by the text layout and reachable from report scripts. Lines are UTF-8 Strings counted
 // in characters, each with an object pointer the list never owns.
 //
-// Plain text streams and files are UTF-16 little-endian with a byte-order mark; text without
-// the mark is read as 8-bit text (UTF-8 when it is valid UTF-8, else GBK). In component
+// Plain text streams and files are read as the system reads every text file (TStringList,
+// core/StrUtils.h TextFileToUtf8): UTF-16 with its byte-order mark, UTF-8 with or without its
+// mark, else the code page, a byte that no character takes held as a stray byte; and a list
+// read is written back as it was read, in its encoding and with its line ends, so that its bytes
+// come back. A list never read is written as UTF-16 little-endian with the mark. In component
 // streams the lines go out as the list property "UTF8"; the older property "Strings" is read.
 #include "core/Persistent.h"
 
+#include <memory>
 #include <vector>
 
 class TStream;
 class TStrings;
+class TStringList;
 
 class TWideStrings : public TPersistent {
   KELM_CLASS(TWideStrings, TPersistent)
 public:
-  TWideStrings() = default;
-  ~TWideStrings() override = default;
+  TWideStrings();
+  ~TWideStrings() override;
 
   int Count() const { return static_cast<int>(FLines.size()); }
   // '' outside 0 .. Count-1.
@@ -25,7 +30,7 @@ public:
   // Line Index itself, 0 .. Count-1, without a copy.
   const String& Line(int Index) const { return FLines[static_cast<std::size_t>(Index)].Text; }
   // Replaces a line (keeping its object); Index = Count appends; any other index raises
-  // "Wide String Out of Bounds".
+  // SWideStringIndexError (宽字符串索引越界).
   void SetStrings(int Index, const String& S);
   TObject* Objects(int Index) const;                // nullptr outside the list
   void SetObjects(int Index, TObject* AObject);     // ignored outside the list
@@ -33,7 +38,7 @@ public:
   int Add(const String& S);
   int AddObject(const String& S, TObject* AObject);
   // Inserts before Index; Index = Count appends; any other index raises
-  // "Wide String Out of Bounds".
+  // SWideStringIndexError (宽字符串索引越界).
   void Insert(int Index, const String& S);
   void Delete(int Index);                           // EListError outside the list
   int IndexOf(const String& S) const;               // exact; -1 when none
@@ -90,7 +95,7 @@ private:
     bool FOne = false;
   };
   TLineList FLines;
+  // The file's form (encoding, line ends) of the text read last by LoadFromStream; none for a
+  // list never read.
+  std::unique_ptr<TStringList> FFile;
 };
-
-// The text of an 8-bit text file: kept when it is valid UTF-8, else read as GBK.
-String EightBitTextToUtf8(const String& Bytes);

@@ -486,8 +486,15 @@ void TfrxComponent::LoadFrom(TStream* Stream, TfrxXMLItem* Item, TfrxComponent* 
   TScopeExit errors([&] {
     if (report) report->Errors()->AddStrings(serializer.Errors());
   });
-  if (Copied) serializer.ReadCopy(Copied, this, *Writer);
-  else serializer.ReadTree(this, Item);
+  // What is read from no stream reads as its report wrote it: in that report's file's encoding.
+  if (TfrxReport* writer = Copied ? Copied->FindParentReport() : report) serializer.SetEncoding(writer->FileEncoding());
+  if (Copied) {
+    serializer.ReadCopy(Copied, this, *Writer);
+    return;
+  }
+  serializer.ReadTree(this, Item);
+  // A report read from bytes is saved in their encoding.
+  if (auto* self = dynamic_cast<TfrxReport*>(this); self && Stream) self->SetFileEncoding(serializer.Encoding());
 }
 
 String TfrxComponent::ObjectTextUtf8() const { return Utf16ToUtf8(ObjectText()); }
@@ -502,6 +509,7 @@ void WriteComponentTree(TfrxComponent* C, TStream* Stream, TfrxXMLItem* Item, bo
   TfrxReport* report = C->FindParentReport();
   serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : C);
   serializer.SetSaveDefaultValues(SaveDefaultValues);
+  if (report == C) serializer.SetEncoding(report->FileEncoding());
   serializer.WriteTree(C, SaveChildren, Item);
 }
 

@@ -434,7 +434,8 @@ void TfrxDBDataset::CopyBlobTo(const String& Field, TObject* Target) {
     String text(static_cast<std::size_t>(data.Size()), '\0');
     data.SetPosition(0);
     if (data.Size() > 0) data.ReadBuffer(text.data(), data.Size());
-    lines->SetText(IsValidUtf8(text) ? text : GbkToUtf8(text));
+    // A memo's bytes as the system reads a text file's: its mark, UTF-8, else the code page.
+    lines->SetText(TextFileToUtf8(text));
   } else if (auto* stream = dynamic_cast<TStream*>(Target)) {
     blob->SaveToStream(stream);
     stream->SetPosition(0);

@@ -197,17 +197,16 @@ void TfrxCustomMemoView::SetText(const String& Value) { FMemo.SetText(Value); }
 WideString TfrxCustomMemoView::ObjectText() const { return Utf8ToUtf16(FMemo.Text()); }
 void TfrxCustomMemoView::SetObjectText(const WideString& Value) { FMemo.SetText(Utf16ToUtf8(Value)); }
 void TfrxCustomMemoView::SetObjectTextUtf8(const String& Value) {
-  // Broken sequences come out as the wide form would have them; valid text goes in as it is,
-  // without a copy of its own.
-  if (IsValidUtf8(Value)) FMemo.SetText(Value);
-  else FMemo.SetText(Utf16ToUtf8(Utf8ToUtf16(Value)));
+  // A stray byte goes in held, as the wide form would have it; text that holds none goes in as
+  // it is.
+  if (HasRawStrayBytes(Value)) FMemo.SetText(HeldText(Value));
+  else FMemo.SetText(Value);
 }
 
 String TfrxCustomMemoView::ObjectTextUtf8() const {
-  // The lines are kept in UTF-8 already; bytes that are not pass through the conversion
-  // the text would take through UTF-16, so both ways give the same text.
-  String text = FMemo.Text();
-  return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
+  // The lines are kept in UTF-8 already; a stray byte comes out held, as through UTF-16, so
+  // both ways give the same text.
+  return HeldText(FMemo.Text());
 }
 
 String TfrxCustomMemoView::DisplayTypeName() const { return TypeName("obText", "Text object"); }

@@ -129,6 +129,7 @@ void TfrxReport::AddPlayError(const String& Name, const String& Why) {
 
 void TfrxReport::Clear() {
   DropTree();
+  FFileEncoding = TfrxXMLEncoding();
   FDataSets->Clear();
   FVariables->Clear();
   FEngineOptions->Clear();
@@ -476,6 +477,7 @@ void TfrxReport::ReadStoredPages() {
   stream.WriteBuffer(text.data(), static_cast<Int64>(text.size()));
   stream.SetPosition(0);
   TfrxXMLDocument doc;
+  doc.SetEncoding(OwnXMLText());  // the layout's own text
   try {
     doc.ReadFromStream(&stream, false);
   } catch (const Exception& e) {
@@ -484,6 +486,7 @@ void TfrxReport::ReadStoredPages() {
   }
   TfrxXMLSerializer serializer(nullptr);
   serializer.SetOwner(this);
+  serializer.SetEncoding(FFileEncoding);  // how the pages' collections were written
   TRestore<TfrxXMLSerializer*> current(FCurrentSerializer, &serializer);
   serializer.ReadChildren(doc.Root(), this);
   FErrors->AddStrings(serializer.Errors());
@@ -496,6 +499,7 @@ void TfrxReport::WriteStoredPages(TStrings* Lines) {
     return;
   }
   TfrxXMLDocument doc;
+  doc.SetEncoding(OwnXMLText());  // kept as text in the layout
   doc.SetAutoIndent(true);
   doc.Root()->SetName("pages");
   TfrxXMLSerializer serializer(nullptr);

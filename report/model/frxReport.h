@@ -8,6 +8,7 @@
 #include "report/model/frxComponent.h"
 #include "report/model/frxNameIndex.h"
 #include "report/model/frxOptions.h"
+#include "report/serialize/frxXML.h"
 #include "script/fs_irecycle.h"
 
 #include <cstdint>
@@ -185,6 +186,11 @@ public:
   void RunTurn();
   bool Reloading() const { return FReloading; }
   void SetReloading(bool Value) { FReloading = Value; }
+  // The encoding of the definition read last (LoadFromStream, LoadFromFile), which
+  // SaveToStream writes, so that a file read and saved keeps its encoding and its bytes; UTF-8
+  // for a report never read (and after Clear).
+  const TfrxXMLEncoding& FileEncoding() const { return FFileEncoding; }
+  void SetFileEncoding(const TfrxXMLEncoding& Value) { FFileEncoding = Value; }
   // The serializer of the load in progress; nullptr otherwise.
   TfrxXMLSerializer* CurrentSerializer() const { return FCurrentSerializer; }
   void SetCurrentSerializer(TfrxXMLSerializer* Value) { FCurrentSerializer = Value; }
@@ -373,6 +379,7 @@ private:
   bool FTerminated = false;
   bool FReloading = false;
   TfrxXMLSerializer* FCurrentSerializer = nullptr;
+  TfrxXMLEncoding FFileEncoding;
   TfrxCustomDesigner* FDesigner = nullptr;
   TForm* FPreviewForm = nullptr;
   std::unique_ptr<TTimer> FTimer;

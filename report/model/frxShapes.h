@@ -105,13 +105,15 @@ public:
   void DrawOnCanvas(TCanvas* Canvas, Extended ScaleX, Extended ScaleY, Extended OffsetX, Extended OffsetY) override;
   // The view's, then the picture from a blob field.
   void FetchData() override;
+  // A metafile whose records cannot be played, or whose drawing passed its bound, and picture
+  // data that is no picture: the report's errors say so (the report it is in, or the one its
+  // prepared page was prepared in). A view drawn off the window's thread (the preview's page
+  // images) names its picture when the drawing is finished.
+  void ReportPlayError();
 
 private:
   void PictureChangedEvent(TObject* Sender);
   void ApplyAutoSize();
-  // A metafile whose records cannot be played, and picture data that is no picture, are drawn
-  // crossed; the report's errors say why.
-  void ReportPlayError();
   // Why the picture cannot be drawn; '' when it can (or there is none).
   String PlayError() const;
   bool FAutoSize = false;

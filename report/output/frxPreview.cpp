@@ -12,7 +12,9 @@
 #include "gui/TreeView.h"
 #include "gui/Window.h"
 #include "print/Metafile.h"
+#include "report/common/frxKind.h"
 #include "report/model/frxPages.h"
+#include "report/model/frxShapes.h"
 #include "report/output/frxPreviewForm.h"
 #include "report/output/frxPreviewPageImages.h"
 #include "report/store/frxPreviewPages.h"
@@ -121,7 +123,7 @@ TPoint TfrxPageList::ExtentSize(int ClientWidth, Extended Zoom) const {
 TfrxPreviewWorkspace::TfrxPreviewWorkspace(TComponent* AOwner, TfrxPreview* APreview)
     : TfrxScrollWin(AOwner),
       FPreview(APreview),
-      FImages(std::make_unique<TfrxPageImages>([this](int Index) { InvalidatePage(Index); })) {
+      FImages(std::make_unique<TfrxPageImages>([this](int Index) { PageDrawn(Index); })) {
   SetColor(clGray);
   SetLargeStep(300);
   SetSmallStep(8);
@@ -268,6 +270,15 @@ bool TfrxPreviewWorkspace::PagesDrawn() const {
     if (!was.Whole || !PageState(i).SameAs(was)) return false;
   }
   return true;
+}
+
+void TfrxPreviewWorkspace::PageDrawn(int Index) {
+  // A picture the page's drawing played only in part is named now that it was played.
+  if (TfrxPreviewPages* pages = Pages(); pages && Index >= 0 && Index < pages->Count())
+    if (TfrxReportPage* page = pages->GetPage(Index))
+      for (TfrxComponent* c : page->AllObjects())
+        if (auto* picture = KindOf<TfrxPictureView>(c)) picture->ReportPlayError();
+  InvalidatePage(Index);
 }
 
 void TfrxPreviewWorkspace::InvalidatePage(int Index) {

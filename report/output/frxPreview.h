@@ -92,6 +92,9 @@ public:
   // Invalidates only what differs from what was painted: pages that moved, went, came into
   // view or whose content (or the page count their texts may show) changed since.
   void InvalidateChanged();
+  // Page Index's image was drawn: its pictures named that were drawn in part, its part in view
+  // repainted.
+  void PageDrawn(int Index);
   // Invalidates what shows of page Index.
   void InvalidatePage(int Index);
   // Whether every page in view shows whole as it is now: each was painted since it last changed,

@@ -90,7 +90,7 @@ bool TfrxPageImages::Find(TfrxPreviewPages* Pages, int Index, Extended Zoom, TPo
       IntersectRect(area, grown, inside);
     }
     if (IsRectEmpty(area)) return false;
-    if (!Draw(Pages, Index, entry, Zoom, revision, area, needed)) return false;
+    if (!Draw(Pages, Index, entry, Zoom, revision, Sheet, area, needed)) return false;
   }
   Image = entry.Shown;
   Area = entry.ShownZoom == Zoom ? entry.ShownArea : Rezoomed(entry.ShownArea, entry.ShownZoom, Zoom);
@@ -98,21 +98,30 @@ bool TfrxPageImages::Find(TfrxPreviewPages* Pages, int Index, Extended Zoom, TPo
 }
 
 bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Extended Zoom, std::uint64_t Revision,
-                          const TRect& Area, const TRect& Needed) {
-  // The recording keeps each played metafile as one record: it takes no longer than the
-  // page's other objects do.
-  TMetafile recorded;
-  recorded.SetWidth(Area.Width());
-  recorded.SetHeight(Area.Height());
-  {
-    HDC screen = GetDC(0);
-    TMetafileCanvas canvas(&recorded, screen);
-    Pages->DrawPage(Index, &canvas, Zoom, Zoom, -Area.Left, -Area.Top);
-    ReleaseDC(0, screen);
+                          TPoint Sheet, const TRect& Area, const TRect& Needed) {
+  const int shownCount = Pages->ShowsPageCount(Index) ? Pages->Count() : 0;
+  // The page at this zoom is recorded once: a part of it scrolled into view is drawn from the
+  // recording kept. The recording keeps each played metafile as one record: it takes no
+  // longer than the page's other objects do.
+  const bool recorded = Entry.Recording && Entry.Known && !Entry.Plain && Entry.Store == Pages &&
+                        Entry.Revision == Revision && Entry.Zoom == Zoom && Entry.PageCount == shownCount;
+  if (!recorded) {
+    auto recording = std::make_shared<TMetafile>();
+    recording->SetWidth(Sheet.X);
+    recording->SetHeight(Sheet.Y);
+    {
+      HDC screen = GetDC(0);
+      TMetafileCanvas canvas(recording.get(), screen);
+      Pages->DrawPage(Index, &canvas, Zoom, Zoom, 0, 0);
+      ReleaseDC(0, screen);
+    }
+    Entry.Recording = std::move(recording);
   }
   // Drawn, the page knows whether it shows the page count.
   const int count = Pages->ShowsPageCount(Index) ? Pages->Count() : 0;
-  auto snapshot = std::make_shared<const TMetafileSnapshot>(recorded);
+  // A snapshot of its own for each drawing: the one in flight before may still be drawing its
+  // own on a worker.
+  auto snapshot = std::make_shared<const TMetafileSnapshot>(*Entry.Recording);
   if (!snapshot->KeepsDrawings()) {
     // Its metafiles cannot be played: they draw as crossed frames, quickly.
     Entry = TEntry{};
@@ -133,8 +142,12 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
     keep = Contains(covers, Needed);
   }
   if (!keep) {
-    Entry.Shown = snapshot->Render(Area.Width(), Area.Height(), clWhite, false);
-    Entry.ShownArea = Area;
+    // Of the part in view alone: a page zoomed far is many windows large, and this is drawn
+    // here, on the window's thread.
+    TRect part;
+    IntersectRect(part, Needed, Area);
+    Entry.Shown = snapshot->RenderPart(Sheet.X, Sheet.Y, part, clWhite, false);
+    Entry.ShownArea = part;
     Entry.ShownZoom = Zoom;
   }
   Entry.Store = Pages;
@@ -146,11 +159,11 @@ bool TfrxPageImages::Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Ext
   Entry.Area = Area;
   Entry.Finished = false;
   auto result = std::make_shared<TRasterImage>();
-  const int width = Area.Width(), height = Area.Height();
+  const TRect part = Area;
   // Starting the new drawing drops the one in flight for the page's earlier state.
   Entry.Job = TBackgroundJob::Start(
-      [snapshot, result, width, height](const std::atomic<bool>& Cancelled) {
-        *result = snapshot->Render(width, height, clWhite, true, &Cancelled);
+      [snapshot, result, Sheet, part](const std::atomic<bool>& Cancelled) {
+        *result = snapshot->RenderPart(Sheet.X, Sheet.Y, part, clWhite, true, &Cancelled);
       },
       [this, Index, result] {
         auto it = FEntries.find(Index);

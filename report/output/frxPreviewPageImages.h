@@ -22,9 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class TfrxPreviewPages;
+class TMetafile;
 
 class TfrxPageImages {
 public:
@@ -60,6 +62,9 @@ private:
     Extended Zoom = 0;
     int PageCount = 0;
     TRect Area;        // of the drawing in flight or finished, in the frame at Zoom
+    // The whole page recorded at Zoom for this state: a part of it coming into view is drawn
+    // from it, the page not drawn again on this thread.
+    std::shared_ptr<TMetafile> Recording;
     TRasterImage Shown;
     TRect ShownArea;   // where Shown goes, in the frame at ShownZoom
     Extended ShownZoom = 1;
@@ -67,8 +72,9 @@ private:
     TBackgroundJob Job;
     std::uint64_t Used = 0;
   };
-  // Records the page and starts drawing it; false when it turns out to draw straight.
-  bool Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Extended Zoom, std::uint64_t Revision,
+  // Records the page whole (unless its recording for this state is kept) and starts drawing
+  // Area of it; false when it turns out to draw straight.
+  bool Draw(TfrxPreviewPages* Pages, int Index, TEntry& Entry, Extended Zoom, std::uint64_t Revision, TPoint Sheet,
             const TRect& Area, const TRect& Needed);
 
   std::function<void(int Index)> FReady;

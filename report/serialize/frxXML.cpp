@@ -12,6 +12,9 @@
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
 #include "core/Variant.h"
+#include "core/NamedEncodings.h"
+#include "core/TypInfo.h"
+#include "report/model/frxMemoView.h"
 
 #include <cassert>
 #include <cstring>
@@ -34,13 +37,14 @@ std::size_t FindLoadMarker(const String& Text) {
 // Reads an unloaded element's subtree back from From at its Offset; its name and attribute text
 // stay as they are in memory (the stored tag carries the marker in a form the reader does not
 // strip, and taking it over would add the marker again on every write).
-void ReadBack(TfrxXMLItem* Item, TStream* From) {
+void ReadBack(TfrxXMLItem* Item, TStream* From, const TfrxXMLEncoding* Encoding) {
   if (Item->Offset() >= From->Size()) FormatError();
   String name = Item->Name(), text = Item->RawText();
   TXmlBinaries binaries;
   if (const TXmlBinaries* b = Item->Binaries()) binaries = *b;
   {
     TfrxXMLReader reader(From);
+    reader.SetEncoding(Encoding);
     reader.SetPosition(Item->Offset());
     reader.ReadTree(Item, true);
   }
@@ -109,23 +113,23 @@ constexpr Int64 kTrustedRecordLength = Int64(1) << 20;
 class TfrxXMLSwapRecord {
 public:
   // Item's children as one record. Unloaded descendants come back for this only.
-  static String Compose(TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+  static String Compose(TfrxXMLItem* Item, TStream* Swap, TStream* Source, const TfrxXMLEncoding* Encoding) {
     String out;
     out.reserve(kRecordHeader + SizeOfChildren(Item));
     out.assign(kRecordHeader, '\0');
-    AppendChildren(out, Item, Swap, Source);
+    AppendChildren(out, Item, Swap, Source, Encoding);
     const Int64 length = static_cast<Int64>(out.size() - kRecordHeader);
     std::memcpy(out.data(), &length, kRecordHeader);
     return out;
   }
 
   // Reads an unloaded element's children back from where it was unloaded to: its record in
-  // Swap, or its XML in Source.
-  static void Bring(TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+  // Swap, or its XML in Source (whose bytes are in Encoding).
+  static void Bring(TfrxXMLItem* Item, TStream* Swap, TStream* Source, const TfrxXMLEncoding* Encoding) {
     if (Item->FInSwapFile)
       Read(Item, Swap);
     else
-      ReadBack(Item, Source);
+      ReadBack(Item, Source, Encoding);
   }
 
 private:
@@ -143,14 +147,15 @@ private:
     return size;
   }
 
-  static void AppendChildren(String& Out, TfrxXMLItem* Item, TStream* Swap, TStream* Source) {
+  static void AppendChildren(String& Out, TfrxXMLItem* Item, TStream* Swap, TStream* Source,
+                             const TfrxXMLEncoding* Encoding) {
     const int n = Item->ChildCount();
     AppendCount(Out, static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       TfrxXMLItem* child = Item->ChildAt(i);
       const bool readBack = child->FUnloadable && !child->FLoaded && (child->FInSwapFile ? Swap : Source);
       TScopeExit unload([&] { if (readBack) child->FreeChildren(); });
-      if (readBack) Bring(child, Swap, Source);
+      if (readBack) Bring(child, Swap, Source, Encoding);
       const TXmlBinaries* binaries = child->Binaries();
       Out += static_cast<char>((child->FUnloadable ? 1 : 0) | (binaries ? 2 : 0));
       AppendText(Out, child->Name());
@@ -163,7 +168,7 @@ private:
           b.Bytes.ForEach([&Out](const Byte* Data, std::size_t Count) { Out.append(reinterpret_cast<const char*>(Data), Count); });
         }
       }
-      AppendChildren(Out, child, Swap, Source);
+      AppendChildren(Out, child, Swap, Source, Encoding);
     }
   }
 
@@ -330,7 +335,7 @@ std::string_view TfrxXMLWriter::EnterItem(TXmlItem* Element) {
   TStream* from = item->FInSwapFile ? FSwapFile : FSource;
   const bool readBack = from && item->Unloadable() && !item->Loaded();
   FReadBack.back() = readBack;
-  if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource);
+  if (readBack) TfrxXMLSwapRecord::Bring(item, FSwapFile, FSource, FSourceEncoding);
   return item->Unloadable() ? "ld=\"0\"" : "";
 }
 
@@ -349,6 +354,8 @@ TfrxXMLDocument::~TfrxXMLDocument() { DeleteSwapFile(); }
 void TfrxXMLDocument::Clear() {
   FRoot->FreeChildren();
   DeleteSwapFile();
+  // Nothing read is left: what is written next is written as a new document is.
+  if (!FEncoding.OwnText) FEncoding = TfrxXMLEncoding();
 }
 
 void TfrxXMLDocument::ReadFromStream(TStream* Stream, bool AllowPartialLoading) {
@@ -356,19 +363,29 @@ void TfrxXMLDocument::ReadFromStream(TStream* Stream, bool AllowPartialLoading) 
   std::unique_ptr<TStream> same(FSourceStream.get() == Stream ? FSourceStream.release() : nullptr);
   DeleteSwapFile();
   if (AllowPartialLoading) FSourceStream.reset(same ? same.release() : Stream);
+  // The encoding is the whole file's: decided before anything is read, once.
+  const bool utf8 = !FEncoding.OwnText && StreamIsUtf8(Stream);
   TfrxXMLReader reader(Stream);
   FRoot->FreeChildren();
   FRoot->SetOffset(0);
   reader.ReadHeader();
+  if (!FEncoding.OwnText) {
+    FEncoding = DecideXMLEncoding(XmlDeclaredEncoding(reader.HeaderText()), utf8);
+    reader.SetEncoding(&FEncoding);
+  }
+  FSourceEncoding = FEncoding;
   reader.ReadTree(FRoot.get(), !AllowPartialLoading);
 }
 
 void TfrxXMLDocument::WriteToStream(TStream* Stream) {
-  TfrxXMLWriter writer(Stream);
+  std::unique_ptr<TfrxXMLEncodingStream> encoded;
+  if (!FEncoding.OwnText) encoded = std::make_unique<TfrxXMLEncodingStream>(Stream, FEncoding);
+  TfrxXMLWriter writer(encoded ? encoded.get() : Stream);
   writer.SetAutoIndent(FAutoIndent);
-  writer.SetSwapStreams(FSwapStream.get(), FSourceStream.get());
-  writer.WriteHeader();
+  writer.SetSwapStreams(FSwapStream.get(), FSourceStream.get(), SourceEncoding());
+  writer.WriteHeader(FEncoding);
   writer.WriteTree(FRoot.get());
+  if (encoded) encoded->Finish();
 }
 
 void TfrxXMLDocument::CreateSwapFile() {
@@ -391,6 +408,10 @@ void TfrxXMLDocument::DeleteSwapFile() {
   }
 }
 
+const TfrxXMLEncoding* TfrxXMLDocument::SourceEncoding() const {
+  return FSourceEncoding.OwnText ? nullptr : &FSourceEncoding;
+}
+
 TStream* TfrxXMLDocument::StreamOf(const TfrxXMLItem* Item) const {
   return Item->FInSwapFile ? FSwapStream.get() : FSourceStream.get();
 }
@@ -399,7 +420,7 @@ void TfrxXMLDocument::SwapOut(TfrxXMLItem* Item) {
   if (!Item->Loaded() || !Item->Unloadable()) return;
   if (!FSwapStream) CreateSwapFile();
   // Composed whole before the file is touched: bringing back an unloaded descendant moves it.
-  const String record = TfrxXMLSwapRecord::Compose(Item, FSwapStream.get(), FSourceStream.get());
+  const String record = TfrxXMLSwapRecord::Compose(Item, FSwapStream.get(), FSourceStream.get(), SourceEncoding());
   Int64 at = FSwapStream->Seek(0, soEnd);
   if (at > MaxXMLOffset) throw EWriteError(SWriteError);
   FSwapStream->WriteBuffer(record.data(), static_cast<Int64>(record.size()));
@@ -411,8 +432,245 @@ void TfrxXMLDocument::SwapOut(TfrxXMLItem* Item) {
 void TfrxXMLDocument::SwapIn(TfrxXMLItem* Item) {
   TStream* from = StreamOf(Item);
   if (!from || !Item->Unloadable() || Item->Loaded()) return;
-  TfrxXMLSwapRecord::Bring(Item, FSwapStream.get(), FSourceStream.get());
+  TfrxXMLSwapRecord::Bring(Item, FSwapStream.get(), FSourceStream.get(), SourceEncoding());
   Item->FLoaded = true;
+}
+
+
+// ================================================================ encodings
+
+namespace {
+
+// How many of the bytes come before a character cut off at their end: bytes written or read a
+// piece at a time are checked and converted whole characters at a time.
+std::size_t WholeCharacters(std::string_view Bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= Bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(Bytes[Bytes.size() - back]);
+    if (c < 0x80) break;
+    if (c >= 0xC0) {
+      const std::size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      return need > back ? Bytes.size() - back : Bytes.size();
+    }
+  }
+  return Bytes.size();
+}
+
+}  // namespace
+
+TfrxXMLEncoding DecideXMLEncoding(std::string_view Declared, bool WholeIsUtf8) {
+  TfrxXMLEncoding e;
+  if (!Declared.empty() && !IsUtf8EncodingName(Declared) && IsAsciiCompatibleEncoding(Declared)) {
+    e.Values = String(Declared);
+  } else if (!WholeIsUtf8) {
+    e.Values = "GB18030";
+  }
+  return e;
+}
+
+bool StreamIsUtf8(TStream* Stream) {
+  const Int64 start = Stream->Position();
+  TScopeExit back([&] { Stream->SetPosition(start); });
+  constexpr std::size_t kChunk = 64 * 1024;
+  String chunk;
+  std::size_t held = 0;  // the start of a character cut off at the end of the last chunk
+  for (;;) {
+    chunk.resize(held + kChunk);
+    const auto got = static_cast<std::size_t>(Stream->Read(chunk.data() + held, kChunk));
+    const std::size_t size = held + got;
+    if (got == 0) return held == 0;
+    const std::size_t cut = WholeCharacters(std::string_view(chunk).substr(0, size));
+    if (!IsValidUtf8(std::string_view(chunk).substr(0, cut))) return false;
+    held = size - cut;
+    std::memmove(chunk.data(), chunk.data() + cut, held);
+  }
+}
+
+String XMLDeclaration(const TfrxXMLEncoding& Encoding) {
+  const bool utf8 = Encoding.OwnText || Encoding.Values.empty();
+  return "<?xml version=\"1.0\" encoding=\"" + (utf8 ? String("utf-8") : Encoding.Values) + "\"?>";
+}
+
+bool IsTextObjectElement(std::string_view ClassName) {
+  const TClass c = GetClass(String(ClassName));
+  return c && c->InheritsFrom(TfrxCustomMemoView::StaticClass());
+}
+
+namespace {
+
+// Whether a value of the attribute named is a text object's text, which every version writes in
+// UTF-8.
+bool IsUtf8Attribute(std::string_view Name, bool TextObject) {
+  return SameText(Name, "u") || (TextObject && SameText(Name, "Text"));
+}
+
+// The name of the attribute whose value opens after Head (what stands before its quote).
+std::string_view AttributeName(std::string_view Head) {
+  const auto trim = [](std::string_view v) {
+    while (!v.empty() && static_cast<unsigned char>(v.front()) <= 32) v.remove_prefix(1);
+    while (!v.empty() && static_cast<unsigned char>(v.back()) <= 32) v.remove_suffix(1);
+    return v;
+  };
+  Head = trim(Head);
+  if (!Head.empty() && Head.back() == '=') Head = trim(Head.substr(0, Head.size() - 1));
+  const std::size_t blank = Head.find_last_of(" \t\r\n");
+  return blank == std::string_view::npos ? Head : Head.substr(blank + 1);
+}
+
+void AppendStrayReference(String& Out, char32_t Code) {
+  Out += "&#";
+  Out += IntToStr(static_cast<Int64>(Code));
+  Out += ';';
+}
+
+}  // namespace
+
+void DecodeXMLAttributes(String& Text, const TfrxXMLEncoding& Encoding, bool TextObject, TXmlBinaries* Binaries) {
+  if (Encoding.OwnText || Encoding.Values.empty() || IsAscii(Text)) return;
+  const auto decode = [&](std::string_view Bytes, bool Utf8, String& Out) {
+    String text;
+    if (Utf8 || !TryTextFromEncodedBytes(Bytes, Encoding.Values, text)) text = TextFromBytes(Bytes);
+    Out += text;
+  };
+  String out;
+  out.reserve(Text.size() + Text.size() / 2);
+  std::size_t pos = 0, binary = 0;
+  const std::string_view text(Text);
+  for (;;) {
+    const std::size_t open = text.find('"', pos);
+    const std::size_t close = open == std::string_view::npos ? open : text.find('"', open + 1);
+    if (close == std::string_view::npos) {
+      decode(text.substr(pos), false, out);
+      break;
+    }
+    decode(text.substr(pos, open + 1 - pos), false, out);
+    for (; Binaries && binary < Binaries->size() && (*Binaries)[binary].At == open + 1; ++binary)
+      (*Binaries)[binary].At = out.size();
+    decode(text.substr(open + 1, close - open - 1), IsUtf8Attribute(AttributeName(text.substr(pos, open - pos)), TextObject), out);
+    out += '"';
+    pos = close + 1;
+  }
+  Text = std::move(out);
+}
+
+void TfrxXMLReader::TagRead(TXmlItem* Element) {
+  if (!FEncoding || FEncoding->OwnText || FEncoding->Values.empty()) return;
+  auto* item = static_cast<TfrxXMLItem*>(Element);
+  DecodeXMLAttributes(item->FText, *FEncoding, IsTextObjectElement(item->Name()), item->Binaries() ? item->FBinaries.get() : nullptr);
+}
+
+TfrxXMLEncodingStream::TfrxXMLEncodingStream(TStream* Target, const TfrxXMLEncoding& Encoding)
+    : FTarget(Target), FEncoding(Encoding) {}
+
+TfrxXMLEncodingStream::~TfrxXMLEncodingStream() = default;
+
+Int64 TfrxXMLEncodingStream::Seek(Int64 Offset, TSeekOrigin Origin) {
+  // Written only, from start to end: the position is what was written.
+  if (Offset == 0 && Origin != soBeginning) return FWritten;
+  throw EWriteError(SWriteError);  // a writer that moved back would write over the text
+}
+
+Int64 TfrxXMLEncodingStream::Write(const void* Buffer, Int64 Count) {
+  const std::string_view bytes(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count));
+  FWritten += Count;
+  if (FEncoding.Values.empty()) {
+    // UTF-8: a character cut off at the end waits for its other bytes.
+    String joined;
+    std::string_view text = bytes;
+    if (!FHeld.empty()) {
+      joined = FHeld + String(bytes);
+      FHeld.clear();
+      text = joined;
+    }
+    const std::size_t cut = WholeCharacters(text);
+    FHeld = String(text.substr(cut));
+    PassOn(text.substr(0, cut));
+    return Count;
+  }
+  for (char c : bytes) {
+    if (FState == kValue && c != '"') FValue += c;
+    else WriteMarkup(c);
+  }
+  if (FOut.size() >= 4096) {
+    FTarget->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
+    FOut.clear();
+  }
+  return Count;
+}
+
+// UTF-8: the text as it is, each stray byte as the reference to its code.
+void TfrxXMLEncodingStream::PassOn(std::string_view Text) {
+  if (IsValidUtf8(Text)) {
+    FTarget->WriteBuffer(Text.data(), static_cast<Int64>(Text.size()));
+    return;
+  }
+  String out;
+  out.reserve(Text.size() + 16);
+  for (std::size_t pos = 0; pos < Text.size();) {
+    const std::size_t at = pos;
+    const char32_t code = CharCodeAt(Text, pos);
+    if (IsStrayCode(code)) AppendStrayReference(out, code);
+    else out.append(Text, at, pos - at);
+  }
+  FTarget->WriteBuffer(out.data(), static_cast<Int64>(out.size()));
+}
+
+// Another encoding: markup goes as it is (it is ASCII), a value in the encoding once whole.
+void TfrxXMLEncodingStream::WriteMarkup(char C) {
+  switch (FState) {
+    case kOutside:
+      if (C == '<') {
+        FState = kName;
+        FElement.clear();
+      }
+      break;
+    case kName:
+      if (C == ' ') {
+        FState = kAttributes;
+        FAttribute.clear();
+      } else if (C == '>') {
+        FState = kOutside;
+      } else {
+        FElement += C;
+      }
+      break;
+    case kAttributes:
+      if (C == '"') {
+        FState = kValue;
+        FValue.clear();
+      } else if (C == '>') {
+        FState = kOutside;
+      } else {
+        FAttribute += C;
+      }
+      break;
+    case kValue:
+      EndValue();
+      FState = kAttributes;
+      FAttribute.clear();
+      break;
+  }
+  FOut += C;
+}
+
+void TfrxXMLEncodingStream::EndValue() {
+  if (IsUtf8Attribute(AttributeName(FAttribute), IsTextObjectElement(FElement))) {
+    AppendBytesFromText(FOut, FValue);
+  } else if (!TryEncodedBytesFromText(FValue, FEncoding.Values, FOut, AppendStrayReference)) {
+    AppendBytesFromText(FOut, FValue);
+  }
+  FValue.clear();
+}
+
+void TfrxXMLEncodingStream::Finish() {
+  if (!FHeld.empty()) {
+    String held;
+    held.swap(FHeld);
+    PassOn(held);
+  }
+  if (FState == kValue) FOut += FValue;  // a value never closed goes as it stands
+  FValue.clear();
+  if (!FOut.empty()) FTarget->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
+  FOut.clear();
 }
 
 // ================================================================ values

@@ -18,6 +18,7 @@
 // The tree, its reader and its writer are the system's one XML tree (core/XmlTree.h); this
 // unit adds the report's names, unloadable subtrees and the swap file. Format errors raise
 // XmlFormatError (see there), and an Offset outside its stream does too.
+#include "core/Streams.h"
 #include "core/XmlTree.h"
 
 #include <vector>
@@ -25,6 +26,74 @@
 class Variant;
 
 constexpr Int64 MaxXMLOffset = (Int64(1) << 40) - 1;
+
+// What a document's bytes are. A stream read decides it once (DecideXMLEncoding), for the whole
+// document: every element read from that stream later (partial loading) is read the same way,
+// and a document is written in it. Every version writes the texts of text objects (the
+// attributes Text of a text object and u) in UTF-8; the other values are in the file's own
+// encoding, Values. A byte the encoding does not read is held as a stray byte, and written back
+// as the byte it is.
+struct TfrxXMLEncoding {
+  // The program's own text (stored pages, the designer's clipboard), taken and given as it is.
+  bool OwnText = false;
+  // The other values' encoding (the items of the report's collections too): '' for UTF-8,
+  // else the encoding's name.
+  String Values;
+
+  bool operator==(const TfrxXMLEncoding&) const = default;
+};
+
+// The encoding of a document that holds the program's own text.
+inline TfrxXMLEncoding OwnXMLText() {
+  TfrxXMLEncoding e;
+  e.OwnText = true;
+  return e;
+}
+
+// A file's encoding: the encoding its declaration names when that is another than UTF-8 and
+// one the markup can be read in; else UTF-8 when the file as a whole is UTF-8; else the code
+// page of the original's writer (GB18030, which reads GBK), whose declaration says UTF-8
+// whatever its values hold.
+TfrxXMLEncoding DecideXMLEncoding(std::string_view Declared, bool WholeIsUtf8);
+// Whether the stream holds UTF-8 from its position to its end; the position stays.
+bool StreamIsUtf8(TStream* Stream);
+// The declaration a document in the encoding is written with.
+String XMLDeclaration(const TfrxXMLEncoding& Encoding);
+// Whether elements of the class named carry their text in the attribute Text.
+bool IsTextObjectElement(std::string_view ClassName);
+// A tag's attribute text read from a file in the encoding as text (nothing changes for UTF-8
+// and the program's own text); binary values move with it.
+void DecodeXMLAttributes(String& Text, const TfrxXMLEncoding& Encoding, bool TextObject, TXmlBinaries* Binaries);
+
+// The bytes a document in an encoding is written as, made from its text as it is written:
+// a stream that converts what is written to it and passes it on. In UTF-8 a stray byte is
+// written as the reference to its code (&#56553; for E9), so that the file stays UTF-8 as a
+// whole and reads back the same (the original's reader takes the reference's low byte: the
+// byte itself); in another encoding the values are written in it, a stray byte as the byte
+// and a character it lacks as a reference. Finish passes on what is still held back.
+class TfrxXMLEncodingStream final : public TStream {
+public:
+  TfrxXMLEncodingStream(TStream* Target, const TfrxXMLEncoding& Encoding);
+  ~TfrxXMLEncodingStream() override;
+  Int64 Read(void*, Int64) override { return 0; }
+  Int64 Write(const void* Buffer, Int64 Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  void Finish();
+
+private:
+  void PassOn(std::string_view Bytes);
+  void WriteMarkup(char C);
+  void EndValue();
+
+  TStream* FTarget;
+  TfrxXMLEncoding FEncoding;
+  Int64 FWritten = 0;
+  String FHeld;  // UTF-8: the start of a character cut off at the end of a write
+  // Another encoding: where the text stands (outside a tag, in its name, among its
+  // attributes, in a value), the tag's name, the attribute's name, the value so far.
+  enum { kOutside, kName, kAttributes, kValue } FState = kOutside;
+  String FElement, FAttribute, FValue, FOut;
+};
 
 // One element: name, raw attribute text, owned children; and where its subtree is kept while
 // it is out of memory.
@@ -99,11 +168,17 @@ public:
   void SetTempDir(const String& Value) { FTempDir = Value; }
   const String& SwapFileName() const { return FSwapFileName; }
 
-  void Clear();  // the root's children and the swap file go
+  void Clear();  // the root's children and the swap file go; a file's encoding with them
   // Reads from the stream's position. With AllowPartialLoading unloadable elements stay on
   // the stream, which the document then owns and frees (also when the read fails).
+  // The stream's encoding is decided here (DecideXMLEncoding), unless the document holds the
+  // program's own text (Encoding's OwnText), which it reads as it is.
   void ReadFromStream(TStream* Stream, bool AllowPartialLoading);
+  // Written in Encoding, with its declaration.
   void WriteToStream(TStream* Stream);
+  // The encoding read last, or set: what WriteToStream writes (UTF-8 for a new document).
+  const TfrxXMLEncoding& Encoding() const { return FEncoding; }
+  void SetEncoding(const TfrxXMLEncoding& Value) { FEncoding = Value; }
   // Moves a loaded unloadable element's children to the swap file.
   void SwapOut(TfrxXMLItem* Item);
   // Brings an unloaded element's children back; its attribute text stays as it is.
@@ -114,6 +189,8 @@ public:
 
 private:
   TStream* StreamOf(const TfrxXMLItem* Item) const;
+  // How the stream a partial read took over holds its texts (nullptr: as they are).
+  const TfrxXMLEncoding* SourceEncoding() const;
 
   std::unique_ptr<TfrxXMLItem> FRoot;
   bool FAutoIndent = false;
@@ -121,6 +198,8 @@ private:
   String FSwapFileName;
   std::unique_ptr<TStream> FSwapStream;    // the file this document created
   std::unique_ptr<TStream> FSourceStream;  // the stream a partial read took over
+  TfrxXMLEncoding FEncoding;        // what is written
+  TfrxXMLEncoding FSourceEncoding;  // what the source stream was read in
 };
 
 // One read. Reading an element with children that carries the marker ` ld="0"` drops the
@@ -133,9 +212,12 @@ public:
 
   // Reads one element into Item; true when a closing tag or the end came instead.
   bool ReadTree(TfrxXMLItem* Item, bool LoadAll);
+  // The encoding of the stream's bytes (none: the program's own text).
+  void SetEncoding(const TfrxXMLEncoding* Value) { FEncoding = Value; }
 
 protected:
   void ElementRead(TXmlItem* Item, Int64 TagStart) override;
+  void TagRead(TXmlItem* Item) override;
   void KeepBinaries(TXmlItem* Item, TXmlBinaries&& Values) override;
   // A picture's data stands in a block of its own: the head of a stored property (its name,
   // the binary value's type and length) and the graphic's class name are kept apart from it.
@@ -143,6 +225,7 @@ protected:
 
 private:
   bool FLoadAll = true;
+  const TfrxXMLEncoding* FEncoding = nullptr;
 };
 
 // One write. An unloadable element is written with the marker ld="0"; an unloaded one is read
@@ -152,8 +235,13 @@ public:
   explicit TfrxXMLWriter(TStream* Stream) : TXmlWriter(Stream) {}
 
   // Where unloaded elements are found: the swap file, and the stream of a partial read.
-  void SetSwapStreams(TStream* SwapFile, TStream* Source) { FSwapFile = SwapFile; FSource = Source; }
-  void WriteHeader() { TXmlWriter::WriteHeader("<?xml version=\"1.0\" encoding=\"utf-8\"?>"); }
+  // Source's bytes are in SourceEncoding.
+  void SetSwapStreams(TStream* SwapFile, TStream* Source, const TfrxXMLEncoding* SourceEncoding) {
+    FSwapFile = SwapFile;
+    FSource = Source;
+    FSourceEncoding = SourceEncoding;
+  }
+  void WriteHeader(const TfrxXMLEncoding& Encoding) { TXmlWriter::WriteHeader(XMLDeclaration(Encoding)); }
 
 protected:
   std::string_view EnterItem(TXmlItem* Item) override;
@@ -162,6 +250,7 @@ protected:
 private:
   TStream* FSwapFile = nullptr;
   TStream* FSource = nullptr;
+  const TfrxXMLEncoding* FSourceEncoding = nullptr;
   std::vector<bool> FReadBack;  // per element entered and not yet left: it was read back
 };
 

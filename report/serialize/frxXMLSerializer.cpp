@@ -4,6 +4,7 @@
 #include "core/Filer.h"
 #include "core/Scope.h"
 #include "core/PiecesStream.h"
+#include "core/NamedEncodings.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
 #include "core/SysUtils.h"
@@ -44,11 +45,9 @@ const TFormatSettings& PointSettings() {
   return fs;
 }
 
-// An attribute value as text: unescaped, UTF-8 when it is, else taken as GBK (older files).
-String AttrText(std::string_view Value) {
-  String u = XMLUnescapeText(Value);
-  return IsValidUtf8(u) ? u : GbkToUtf8(u);
-}
+// An attribute value as text: unescaped. The document decoded its bytes when it read them, in
+// the file's encoding (TfrxXMLEncoding).
+String AttrText(std::string_view Value) { return XMLUnescapeText(Value); }
 
 // What the document writer gathers before it writes to the stream.
 constexpr std::size_t kWriteChunk = 32 * 1024;
@@ -802,13 +801,19 @@ void TfrxXMLSerializer::WriteTree(TfrxComponent* Object, bool SaveChildren, Tfrx
   String text;
   text.reserve(kWriteChunk + 4096);
   String prefix;
+  // The stream takes the text in the encoding's bytes (the program's own text as it is).
+  std::unique_ptr<TfrxXMLEncodingStream> encoded;
+  if (!FEncoding.OwnText) encoded = std::make_unique<TfrxXMLEncodingStream>(FStream, FEncoding);
+  TRestore<TStream*> stream(FStream, encoded ? encoded.get() : FStream);
   {
     TfrxTextOut out(text);
     out.SetStream(FStream);
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    out += XMLDeclaration(FEncoding);
+    out += "\r\n";
     WriteElementText(Object, SaveChildren, true, 0, prefix, out);
     FStream->WriteBuffer(out.Data(), static_cast<Int64>(out.Length()));
   }
+  if (encoded) encoded->Finish();
 }
 
 void TfrxXMLSerializer::WriteElementText(TfrxComponent* Object, bool SaveChildren, bool IsRoot, int Level,
@@ -1083,7 +1088,9 @@ void TfrxXMLSerializer::ReadTree(TfrxComponent* Object, TfrxXMLItem* Item) {
   std::unique_ptr<TfrxXMLDocument> doc;
   if (!Item) {
     doc = std::make_unique<TfrxXMLDocument>();
+    if (FEncoding.OwnText) doc->SetEncoding(FEncoding);
     doc->ReadFromStream(FStream, false);
+    FEncoding = doc->Encoding();
     Item = doc->Root();
   }
   if (!FOwner) FOwner = Object;
@@ -1211,7 +1218,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
           case TfrxAttributePlan::kStr: {
             String v = a.GetStr(Source);
             done = v.empty() && !Writer.FSaveDefaultValues;  // not written
-            if (done || !IsValidUtf8(v)) break;
+            if (done) break;
             a.SetStr(Target, v);
             done = true;
             break;
@@ -1258,7 +1265,7 @@ void TfrxXMLSerializer::CopyAttributes(TPersistent* Source, TPersistent* Target,
   if (component && component->IsTextObject()) {
     auto* target = KindOf<TfrxComponent>(Target);
     String value = component->ObjectTextUtf8();
-    if (Prefix.empty() && target && target->IsTextObject() && IsValidUtf8(value)) {
+    if (Prefix.empty() && target && target->IsTextObject()) {
       // The text's last line end is not written.
       if (value.ends_with("\r\n")) value.resize(value.size() - 2);
       else if (value.ends_with('\n')) value.pop_back();
@@ -1804,6 +1811,24 @@ void TfrxXMLSerializer::ReadCollectionItem(TfrxComponent* Root, TCollectionItem*
 
 // ---------------------------------------------------------------- collections of a report
 
+namespace {
+
+// A collection item's attribute text as the bytes a definition holds it in (Values: the
+// encoding of its values, '' for UTF-8), and back.
+String ItemTextAsBytes(const String& Text, const String& Values) {
+  String bytes;
+  if (Values.empty() || !TryEncodedBytesFromText(Text, Values, bytes)) return BytesFromText(Text);
+  return bytes;
+}
+
+String ItemTextFromBytes(const String& Bytes, const String& Values) {
+  String text;
+  if (Values.empty() || !TryTextFromEncodedBytes(Bytes, Values, text)) return TextFromBytes(Bytes);
+  return text;
+}
+
+}  // namespace
+
 void WriteReportCollection(TCollection* Collection, TWriter* Writer, TfrxComponent* Owner) {
   if (!Owner || !Owner->IsWriting()) {
     Writer->WriteCollection(Collection);
@@ -1812,9 +1837,11 @@ void WriteReportCollection(TCollection* Collection, TWriter* Writer, TfrxCompone
   TfrxXMLSerializer serializer(nullptr);
   TfrxReport* report = Owner->FindParentReport();
   serializer.SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
+  // Items are bytes in the encoding of the report's values, as the report's file has them.
+  const String values = report ? report->FileEncoding().Values : String();
   Writer->WriteListBegin();
   for (int i = 0; i < Collection->Count(); ++i) {
-    String text = serializer.PropsToAttributes(Collection->Items(i), String());
+    const String text = ItemTextAsBytes(serializer.PropsToAttributes(Collection->Items(i), String()), values);
     Writer->WriteListBegin();
     Writer->WriteValue(vaLString);
     auto n = static_cast<std::uint32_t>(text.size());
@@ -1838,6 +1865,7 @@ void ReadReportCollection(TCollection* Collection, TReader* Reader, TfrxComponen
   if (!running) {
     own = std::make_unique<TfrxXMLSerializer>(nullptr);
     own->SetOwner(report ? static_cast<TfrxComponent*>(report) : Owner);
+    if (report) own->SetEncoding(report->FileEncoding());
   }
   TScopeExit errors([&] {
     if (own && report) report->Errors()->AddStrings(own->Errors());
@@ -1846,9 +1874,12 @@ void ReadReportCollection(TCollection* Collection, TReader* Reader, TfrxComponen
   Collection->Clear();
   while (!Reader->EndOfList()) {
     Reader->ReadListBegin();
-    String text;
-    while (!Reader->EndOfList()) text += Reader->ReadString();
+    String bytes;
+    while (!Reader->EndOfList()) AppendBytesFromText(bytes, Reader->ReadString());
     Reader->ReadListEnd();
+    // The item's attribute text from its bytes, in the encoding of the definition's values.
+    const TfrxXMLSerializer* reading = running ? running : own.get();
+    const String text = ItemTextFromBytes(bytes, reading->Encoding().Values);
     TCollectionItem* item = Collection->Add();
     if (running) {
       running->ReadAttributes(text, item);
@@ -1868,7 +1899,8 @@ String DecodeItemString(const String& Value) {
     if (Value[i] == '\x01' && i + 1 < Value.size()) out += static_cast<char>(Byte(Value[++i]) + 128);
     else out += Value[i];
   }
-  return IsValidUtf8(out) ? out : GbkToUtf8(out);
+  // The bytes of the code page the layout was written in, all of them.
+  return Gb18030ToText(out);
 }
 
 void DecodeItemStrings(TCollection* Collection) {

@@ -29,6 +29,7 @@
 //   s.SetOwner(report);
 //   s.ReadTree(report, nullptr);          // errors in s.Errors()
 #include "core/System.h"
+#include "report/serialize/frxXML.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,11 @@ public:
   void SetCollectErrors(bool Value) { FCollectErrors = Value; }
   bool SaveDefaultValues() const { return FSaveDefaultValues; }
   void SetSaveDefaultValues(bool Value) { FSaveDefaultValues = Value; }
+  // The encoding of the stream's bytes: what ReadTree read a stream in (decided there), what
+  // WriteTree writes one in (UTF-8 unless set). Also how the items of a collection read are
+  // held (see ReadReportCollection).
+  const TfrxXMLEncoding& Encoding() const { return FEncoding; }
+  void SetEncoding(const TfrxXMLEncoding& Value) { FEncoding = Value; }
 
   // Without an element: a new auto-indented document with the object at its root, saved to
   // the stream. With one: the object written into it, nothing saved.
@@ -214,6 +220,7 @@ private:
   bool FSaveDefaultValues = false;
   bool FCollectErrors = true;
   TStream* FStream;
+  TfrxXMLEncoding FEncoding;
   // PropsToAttributesAt's object and the position it is written at.
   const TObject* FPlaced = nullptr;
   Extended FPlacedLeft = 0, FPlacedTop = 0;

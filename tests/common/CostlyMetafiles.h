@@ -250,4 +250,22 @@ inline std::vector<std::pair<const char*, String>> SoundPictures() {
   return out;
 }
 
+// Text in fonts far larger than the picture (glyphs of 2,000 to 6,000 units in a picture of
+// 600 x 400), each record a line of Chinese characters over the picture, about Kilobytes long:
+// every glyph is filled as its outline, each larger than the picture itself. A picture of this
+// kind (120 KB) once held a designer's window for minutes.
+inline String HugeTextEmf(int Kilobytes = 120, int Height = 2000) {
+  mw::TEmfWriter w;
+  const int fonts[] = {w.Font(-Height, 0, 400, u"宋体"), w.Font(-2 * Height, 0, 700, u"宋体"), w.Font(-3 * Height, 0, 400, u"宋体")};
+  w.BkMode(1);
+  w.TextColour(mw::Rgb(0, 0, 160));
+  const std::u16string line = u"合同管理软件客户名称联系电话地址金额合计";
+  // A record of 20 characters takes 124 bytes.
+  for (int i = 0; i < Kilobytes * 1024 / 124; ++i) {
+    if (i % 8 == 0) w.Select(fonts[(i / 8) % 3]);
+    w.Text(-300 * (i % 5), -1000 + 120 * (i % 23), line);
+  }
+  return w.Bytes(600, 400);
+}
+
 }  // namespace costly_metafiles

@@ -6,6 +6,7 @@
 // (MS-WMF, MS-EMF); fields the player must not rely on are written as programs write them.
 #include "core/System.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
@@ -79,6 +80,8 @@ public:
   virtual void FillMode(int Mode) = 0;    // 1 alternate, 2 winding
   virtual void SaveDc() = 0;
   virtual void RestoreDc(int Which) = 0;
+  virtual void Rop2(int Mode) = 0;         // SETROP2: R2_BLACK 1 ... R2_WHITE 16
+  virtual void StretchMode(int Mode) = 0;  // SETSTRETCHBLTMODE: BLACKONWHITE 1 ... HALFTONE 4
   virtual void Rectangle(int L, int T, int R, int B) = 0;
   virtual void Ellipse(int L, int T, int R, int B) = 0;
   virtual void MoveTo(int X, int Y) = 0;
@@ -279,6 +282,34 @@ public:
     Put32(b, 1);
     Record(118, b);
   }
+  // GRADIENTFILL of triangles (TRIANGLE 2): each corner a point and a colour, each triangle
+  // three indices into them.
+  void GradientTriangles(const std::vector<std::tuple<int, int, std::uint32_t>>& Corners,
+                         const std::vector<std::array<int, 3>>& Triangles) {
+    String b;
+    for (int v : {0, 0, -1, -1}) Put32(b, v);
+    Put32(b, std::int64_t(Corners.size()));
+    Put32(b, std::int64_t(Triangles.size()));
+    Put32(b, 2);
+    for (auto [x, y, c] : Corners) {
+      Put32(b, x);
+      Put32(b, y);
+      for (int shift : {0, 8, 16}) Put16(b, int((c >> shift) & 0xFF) << 8);
+      Put16(b, 0);
+    }
+    for (const auto& t : Triangles)
+      for (int i : t) Put32(b, i);
+    Record(118, b);
+  }
+  // EXTCREATEPEN: a geometric solid pen of Width, flat ends and mitred joins, its lines in a
+  // brush of Style (BS_SOLID 0, BS_HATCHED 2) and Hatch.
+  int BrushPen(int Width, std::uint32_t Colour, int Style, int Hatch) {
+    const int h = ++FHandles;
+    Record(95, {h, 0, 0, 0, 0, 0x10000 | 0x200 | 0x2000, Width, Style, Colour, Hatch, 0});
+    return h;
+  }
+  void Rop2(int Mode) override { Record(20, {Mode}); }
+  void StretchMode(int Mode) override { Record(21, {Mode}); }
   void WorldTransform(float M11, float M12, float M21, float M22, float Dx, float Dy) {
     String b;
     for (float f : {M11, M12, M21, M22, Dx, Dy}) PutFloat(b, f);
@@ -360,6 +391,8 @@ public:
   void FillMode(int Mode) override { Record(0x0106, {Mode}); }
   void SaveDc() override { Record(0x001E, String()); }
   void RestoreDc(int Which) override { Record(0x0127, {Which}); }
+  void Rop2(int Mode) override { Record(0x0104, {Mode}); }
+  void StretchMode(int Mode) override { Record(0x0107, {Mode}); }
   void Rectangle(int L, int T, int R, int B) override { Record(0x041B, {B, R, T, L}); }
   void Ellipse(int L, int T, int R, int B) override { Record(0x0418, {B, R, T, L}); }
   void MoveTo(int X, int Y) override { Record(0x0214, {Y, X}); }

@@ -21,3 +21,16 @@ inline TfrxReportTitle* AddTitlePage(TfrxReport& Report, int TitleHeight, bool N
   title->SetBounds(0, 0, 718, TitleHeight);
   return title;
 }
+
+// A silent report shown in a preview window of its own that the caller does not wait for, as
+// it was run (not read back), and its Page1 on A4 paper with the printer's margins.
+inline TfrxReportPage* AddPreviewedPage(TfrxReport& Report) {
+  Report.EngineOptions()->SetNewSilentMode(simSilent);
+  Report.EngineOptions()->SetReloadAfterRun(false);
+  Report.PreviewOptions()->SetModal(false);
+  Report.PreviewOptions()->SetMaximized(false);
+  auto* page = new TfrxReportPage(&Report);
+  page->SetName("Page1");
+  page->SetPaperSize(9);
+  return page;
+}

@@ -4,6 +4,7 @@
 #include "GuiTestUtil.h"
 #include "FileSizeLimit.h"
 #include "TempFolder.h"
+#include "TextByteClasses.h"
 #include "core/FileUtils.h"
 #include "core/Registry.h"
 #include "core/Streams.h"
@@ -398,6 +399,67 @@ TEST_F(DesignerFilesTest, AScriptSaveOnAFullDiskKeepsTheEarlierFile) {
   EXPECT_EQ(person.Unanswered(), 0);
   EXPECT_GT(Folder.Read("script.pas").size(), 48u * 1024u);
   EXPECT_NE(Folder.Read("script.pas").find("a := 5999;"), String::npos);
+}
+
+// 打开脚本 reads a script file as every text file is read, each class of bytes on lines of its
+// own (TextByteClasses.h, what the lines read as from Python's codecs); 保存脚本 writes it back
+// in the encoding and with the line ends it was read in, so its bytes come back: a UTF-8 file
+// with its mark and LF line ends and no end on its last line, one whose lines end in several
+// ways. A script never opened from a file is written as a new string list writes a file: the
+// code page, each line ended with CR LF (中 is D6 D0 in GB18030).
+TEST_F(DesignerFilesTest, AScriptFileOpenedAndSavedKeepsItsBytes) {
+  AddPage("Page1");
+  Open();
+  W->ChangePage(nullptr);
+  std::vector<String> files;
+  for (const TTextByteClass& c : TextByteClasses()) {
+    String s;
+    for (std::size_t i = 0; i < c.Pieces.size(); ++i) s += (i ? "\r\n" : "") + c.Pieces[i];
+    files.push_back(s);
+  }
+  std::vector<TTextQuestion> questions;
+  for (std::size_t k = 0; k < files.size(); ++k)
+    for (const String& piece : TextByteClasses()[k].Pieces) questions.push_back({"auto", files[k], piece});
+  const std::vector<String> expected = TextOracle(questions);
+  files.push_back("\xEF\xBB\xBF" "begin\n  s := '中';\nend.");
+  files.push_back("begin\r\n  a;\n  b;\rend.\r\n");
+  files.push_back("begin\nend.\n");
+  std::size_t q = 0;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(BytesHex(files[k]));
+    Folder.Write("in.pas", files[k]);
+    {
+      TDialogScript person;
+      person.File(Folder / "in.pas");
+      W->OpenScriptB->Click();
+      EXPECT_EQ(person.Unanswered(), 0);
+    }
+    if (k < TextByteClasses().size()) {
+      const TTextByteClass& c = TextByteClasses()[k];
+      ASSERT_EQ(W->CodeWindow()->LineCount(), static_cast<int>(c.Pieces.size()));
+      for (std::size_t i = 0; i < c.Pieces.size(); ++i, ++q)
+        EXPECT_EQ(BytesHex(W->CodeWindow()->Line(static_cast<int>(i))), BytesHex(expected[q]));
+    }
+    const String out = Folder / ("out" + IntToStr(static_cast<int>(k)) + ".pas");
+    TDialogScript person;
+    person.File(out);
+    W->SaveScriptB->Click();
+    EXPECT_EQ(person.Unanswered(), 0);
+    EXPECT_EQ(BytesHex(Folder.Read("out" + IntToStr(static_cast<int>(k)) + ".pas")), BytesHex(files[k]));
+  }
+  // A new report's script comes from no file.
+  {
+    TDialogScript person;
+    person.Button(IDNO);  // not saving the report
+    W->NewReportCmd->Execute();
+  }
+  TStringList lines;
+  lines.SetText("begin\n  s := '中';\nend.");
+  W->CodeWindow()->SetLines(&lines);
+  TDialogScript person;
+  person.File(Folder / "new.pas");
+  W->SaveScriptB->Click();
+  EXPECT_EQ(BytesHex(Folder.Read("new.pas")), BytesHex("begin\r\n  s := '\xD6\xD0';\r\nend.\r\n"));
 }
 
 // A report built in the window, saved with Ctrl+S and opened again is the same report.

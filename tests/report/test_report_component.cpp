@@ -458,8 +458,9 @@ TEST(DesignerSettings, DefaultsOfANewReportPage) {
 namespace {
 
 // A copy holds what its object's element (.fr3 form, default values included) reads back as:
-// fractions rounded to the 15 digits they are written with, text of the older files' GBK taken
-// into UTF-8, a reference found again by name where the copy stands, the last line end of a
+// fractions rounded to the 15 digits they are written with, a text's characters as they are
+// (bytes that are no UTF-8 stay the stray bytes they are: a copy is no file, whose encoding is
+// the file's), a reference found again by name where the copy stands, the last line end of a
 // text left out. The values below are worked out from those rules by hand.
 TEST(ReportObjectCopy, ACopyHoldsWhatItsWrittenElementReadsBack) {
   TfrxReport report(nullptr);
@@ -475,7 +476,7 @@ TEST(ReportObjectCopy, ACopyHoldsWhatItsWrittenElementReadsBack) {
   memo->SetTop(20);
   memo->SetWidth(-0.0L);
   memo->Frame()->SetWidth(0.1);  // the double nearest a tenth, not the long double
-  memo->SetTagStr("\xBA\xCF\xCD\xAC");  // 合同 in GBK
+  memo->SetTagStr("\xBA\xCF\xCD\xAC");  // 合同 in GBK, four stray bytes in a text
   memo->SetURL("a \"b\" & <c>\r\nd");
   memo->SetAlign(baRight);
   memo->SetVisible(false);
@@ -490,7 +491,7 @@ TEST(ReportObjectCopy, ACopyHoldsWhatItsWrittenElementReadsBack) {
     EXPECT_FALSE(std::signbit(static_cast<double>(copy->Width())));
     EXPECT_EQ(copy->Frame()->Width(), 0.1L);
     EXPECT_NE(copy->Frame()->Width(), memo->Frame()->Width());
-    EXPECT_EQ(copy->TagStr(), "合同");
+    EXPECT_EQ(copy->TagStr(), "\xBA\xCF\xCD\xAC");
     EXPECT_EQ(copy->URL(), "a \"b\" & <c>\r\nd");
     EXPECT_EQ(copy->Align(), baRight);
     EXPECT_FALSE(copy->Visible());

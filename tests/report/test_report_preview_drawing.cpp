@@ -18,6 +18,7 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 #include "gui/Background.h"
+#include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Forms.h"
 #include "gui/MessageBox.h"
 #include "gui/Messages.h"
@@ -106,6 +107,22 @@ protected:
   int InkIn(const QImage& Img, const QRect& Box) { return pixel_areas::InkOf(Img, Box).Count; }
   int Area(const QRect& Box) { return Box.width() * Box.height(); }
 
+  // The picture moved onto a data band of Count rows, a page each (the text stays on the title).
+  void RowsOfPictures(int Count) {
+    Rows.SetUserName("Rows");
+    Rows.SetRangeEnd(reCount);
+    Rows.SetRangeEndCount(Count);
+    Report.DataSets()->AddDataSet(&Rows);
+    auto* band = new TfrxMasterData(Page);
+    band->SetName("MasterData1");
+    band->SetTop(420);
+    band->SetHeight(600);
+    band->SetDataSet(&Rows);
+    Picture->SetParent(band);
+    Picture->SetTop(0);
+  }
+
+  TfrxUserDataSet Rows{nullptr};
   TfrxReport Report{nullptr};
   TfrxReportPage* Page = nullptr;
   TfrxPictureView* Picture = nullptr;
@@ -289,18 +306,7 @@ TEST_F(PreviewDrawingTest, APageWithoutPlayedPicturesDrawsAtOnce) {
 // of the pages in sight and of those seen last, not of every page: by the last page the first
 // one's image is gone, and far fewer images are kept than there are pages.
 TEST_F(PreviewDrawingTest, ImagesOfPagesLongOutOfSightGo) {
-  TfrxUserDataSet rows(nullptr);
-  rows.SetUserName("Rows");
-  rows.SetRangeEnd(reCount);
-  rows.SetRangeEndCount(80);
-  Report.DataSets()->AddDataSet(&rows);
-  auto* band = new TfrxMasterData(Page);
-  band->SetName("MasterData1");
-  band->SetTop(420);
-  band->SetHeight(600);
-  band->SetDataSet(&rows);
-  Picture->SetParent(band);
-  Picture->SetTop(0);
+  RowsOfPictures(80);
   SetPicture(metafile_samples::Emf());
   Report.ShowReport();
   ASSERT_TRUE(guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() > 60; }))
@@ -353,6 +359,61 @@ TEST_F(PreviewDrawingTest, ADamagedPictureIsNamedInOneErrorBoxAPreview) {
     EXPECT_EQ(naming(boxes), 1);
     EXPECT_EQ(boxes.Calls.size(), 1u);
   }
+}
+
+// Paged through, zoomed far and closed, a report of many pages of pictures never has the
+// window's thread draw a picture: each paint shows a worker's image of the page or its first
+// look, and the workers' answers repaint the window of themselves. Told by the structure, not
+// by a time: while the workers are held every page in view shows its first look (its text, a
+// blank picture box) and its drawing waits; no play ever runs inside a window's paint; once
+// released, the view comes to show its pages drawn without the test invalidating anything; a
+// close while drawings wait and run is not held by them.
+TEST_F(PreviewDrawingTest, PagingZoomingAndClosingNeverDrawAPictureOnTheWindowsThread) {
+  RowsOfPictures(12);
+  SetPicture(metafile_samples::ManyEllipsesEmf(20000));
+  const long plays = MetafilePlaysInWindowPaints();
+  auto hold = std::make_unique<TBackgroundHold>();
+  Report.ShowReport();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() > 5; }))
+      << Report.Errors()->Text();
+  // A step: the window painted, its pages in view showing their first looks, their drawings
+  // waiting for the workers.
+  auto step = [&](const char* What) {
+    SCOPED_TRACE(What);
+    Shown();
+    EXPECT_FALSE(Pages()->PagesDrawn());
+    EXPECT_GE(BackgroundJobsBusy(), 1);
+    EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
+  };
+  Pages()->SetFocus();
+  for (double zoom : {3.0, 4.0}) {
+    Preview()->SetZoom(zoom);
+    step("zoomed");
+    for (int i = 0; i < 6; ++i) {
+      guitest::TypeKey(Qt::Key_PageDown);
+      Shown();
+      EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
+    }
+    guitest::TypeKey(Qt::Key_PageDown, Qt::ControlModifier);
+    step("the next page");
+    guitest::TurnWheel(Pages(), {Pages()->ClientWidth() / 2, Pages()->ClientHeight() / 2}, 120, Qt::ControlModifier);
+    step("a notch of the wheel with Ctrl");
+  }
+  // Released, the drawings arrive and repaint the pages in view of themselves.
+  hold.reset();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Pages()->PagesDrawn(); }));
+  EXPECT_GT(GreenIn(Shown(), QRect(0, 0, Pages()->ClientWidth(), Pages()->ClientHeight())), 0);
+  // Closed while drawings wait (held) and run: the window goes; what was in flight is dropped.
+  hold = std::make_unique<TBackgroundHold>();
+  guitest::TypeKey(Qt::Key_PageDown, Qt::ControlModifier);
+  Shown();
+  ASSERT_GE(BackgroundJobsBusy(), 1);
+  Window()->Close();
+  ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
+  EXPECT_EQ(BackgroundJobsBusy(), 0) << "a waiting drawing goes with its window";
+  hold.reset();
+  EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
+  Report.DataSets()->Clear();
 }
 
 }  // namespace

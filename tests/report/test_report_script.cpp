@@ -527,6 +527,15 @@ TEST_F(ReportScript, LinesAreCopiedVariablesCreatedAndMissingFilesClearTheReport
   EXPECT_EQ(Memo2->Memo()->Count(), 3);
   EXPECT_EQ(Memo1->TagStr(), "|2|two|one\r\ntwo\r\nthree\r\n");
   EXPECT_EQ(Report.Variables()->GetVariables("Total").AsInteger(), 5);
+  // A line past the end is refused in the words of the table a script's other errors come from.
+  String refused;
+  try {
+    Run("begin Memo2.Lines.Insert(9, 'x') end.");
+  } catch (const Exception& e) {
+    refused = e.Message();
+  }
+  EXPECT_EQ(refused, "宽字符串索引越界");
+  EXPECT_EQ(Memo2->Memo()->Count(), 3);
 
   Report.ScriptText()->SetText("var Loaded: Boolean; begin end.");
   ASSERT_TRUE(Report.CompileReportScript());

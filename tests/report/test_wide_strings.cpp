@@ -33,7 +33,7 @@ TEST(WideStrings, LinesByIndex) {
     l.SetStrings(l.Count() + 1, "x");
     ADD_FAILURE();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Wide String Out of Bounds");
+    EXPECT_EQ(e.Message(), "宽字符串索引越界");
   }
   l.SetStrings(1, "B");  // replaces, keeps the object
   EXPECT_EQ(l.Objects(1), &marker);

@@ -94,10 +94,10 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"BasicScript", "Dim Next\r\n", "Identifier expected", "1:5"},
       {"BasicScript", "x = (1 + 2\r\n", "')' expected", "1:11"},
       {"JScript", "x = 1 + ;", "语法错误", "1:9"},
-      {"JScript", "var while;", "语法错误", "1:1"},
-      {"JScript", "function f(a, while) { }", "')' expected", "1:15"},
+      {"JScript", "var while;", "Identifier expected", "1:5"},
+      {"JScript", "function f(a, while) { }", "Identifier expected", "1:15"},
       {"JScript", "while (x) { if }", "'(' expected", "1:16"},
-      {"BasicScript", "Sub P(a, Next)\r\nEnd Sub", "')' expected", "1:10"},
+      {"BasicScript", "Sub P(a, Next)\r\nEnd Sub", "Identifier expected", "1:10"},
       {"JScript", "if (x) { y = 1; ", "'}' expected", "1:17"},
       {"JScript", "x = [1, 2;", "']' expected", "1:10"},
   };

@@ -1,6 +1,7 @@
 // The front end: the PascalScript grammar's intermediate programs and syntax errors, the
 // grammar mechanics on small test grammars, units, the language directive and the limits.
 #include "ScriptTestUtil.h"
+#include "script/fs_igrammar.h"
 #include "script/fs_iilparser.h"
 #include "script/fs_iparser.h"
 #include "script/fs_itools.h"
@@ -304,6 +305,18 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
                       "<casesensitive text=\"1\"/>");
   RegisterTestGrammar("@tAddText", "<program><char text=\"&#60;\" add=\"op\" addtext=\"&#60;&#38;\"/></program>");
   RegisterTestGrammar("@tEmptyNode", "<program><keyword text=\"go\" node=\"go\"/><empty add=\"mark\" addtext=\"m\"/></program>");
+  // Lists: a separator promises an item. `term` ends a list only where no separator stands
+  // before the item; a list with `err` names the item; one with skip="1" may end after a
+  // separator when nothing of an item follows it; an outer loop that would drop the error of
+  // its last iteration keeps a broken list's.
+  RegisterTestGrammar("@tList", "<program><loop text=\",\"><ident add=\"n\" err=\"err1\" term=\"1\"/></loop><char text=\";\"/></program>");
+  RegisterTestGrammar("@tListErr", "<program><loop text=\",\" err=\"err1\"><number add=\"n\"/></loop><char text=\";\"/></program>");
+  RegisterTestGrammar("@tListBare", "<program><loop text=\",\"><number add=\"n\"/></loop><char text=\";\"/></program>");
+  RegisterTestGrammar("@tListEnds", "<program><loop text=\",\" skip=\"1\" err=\"err1\"><pair/></loop><char text=\";\"/></program>"
+                      "<pair><number add=\"n\"/><char text=\"=\"/><number add=\"v\"/></pair>");
+  RegisterTestGrammar("@tListInLoop",
+                      "<program><loop skip=\"1\"><group/></loop></program><group node=\"g\"><char text=\"(\"/>"
+                      "<loop text=\",\"><ident add=\"n\" err=\"err1\" term=\"1\"/></loop><char text=\")\"/></group>");
   struct Case {
     const char* Grammar;
     const char* Source;
@@ -325,6 +338,18 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
       {"@tCase", "Dim", nullptr, "语法错误", "1:1"},
       {"@tAddText", "<", "op:<&", "", ""},
       {"@tEmptyNode", "go", "go mark:m", "", ""},
+      {"@tList", "a, b;", "n:a n:b", "", ""},
+      {"@tList", "a, ;", nullptr, "Name expected", "1:4"},      // term ends no list after a separator
+      {"@tList", "a, , b;", nullptr, "Name expected", "1:4"},
+      {"@tList", ", a;", nullptr, "Name expected", "1:1"},
+      {"@tListErr", "1, 2;", "n:1 n:2", "", ""},
+      {"@tListErr", "1, 2, ;", nullptr, "Name expected", "1:7"}, // the list's own error
+      {"@tListBare", "1, ;", nullptr, "语法错误", "1:4"},          // a list that names nothing
+      {"@tListEnds", "1 = 2, 3 = 4, ;", "n:1 v:2 n:3 v:4", "", ""},  // may end after a separator
+      {"@tListEnds", "1 = 2, 3 ;", nullptr, "语法错误", "1:10"},     // ... not half-way through an item
+      {"@tListEnds", "1 = 2, , 3 = 4;", nullptr, "语法错误", "1:8"},
+      {"@tListInLoop", "(a, b)(c)", "g[n:a n:b] g[n:c]", "", ""},
+      {"@tListInLoop", "(a, b)(c, )", nullptr, "Name expected", "1:11"},  // kept by the outer loop
   };
   for (const Case& c : cases) {
     TResult r = Compile(c.Source, c.Grammar);
@@ -338,6 +363,28 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
     EXPECT_EQ(r.Program, c.Program) << c.Grammar << " " << c.Source;
     EXPECT_EQ(r.Error, "");
   }
+}
+
+// Every list of the four grammars names what its separator promises, its own error or its
+// item's, so that a separator without its item is told in the language's words. A list whose
+// item may be empty (Pascal's empty statement) needs none.
+TEST(ScriptFrontEnd, EveryListOfTheGrammarsNamesItsItem) {
+  int lists = 0;
+  for (const char* language : {"PascalScript", "C++Script", "BasicScript", "JScript"}) {
+    std::shared_ptr<const TfsGrammar> g = TfsGrammar::ForLanguage(language);
+    for (const TfsGrammarItem& item : g->Items()) {
+      if ((item.Kind != TfsGrammarKind::Loop && item.Kind != TfsGrammarKind::OptionalLoop) || item.Text.empty()) continue;
+      bool emptyItem = true;
+      for (int i = 0; i < item.ChildCount; ++i) emptyItem = emptyItem && g->Item(item.FirstChild + i).Nullable;
+      if (emptyItem) continue;
+      const TfsGrammarItem& first = g->Item(item.FirstChild);
+      const String& named = item.HasItemErr ? item.ErrText : first.ErrText;
+      EXPECT_FALSE(named.empty()) << language << ": the list of " << first.Name << " separated by '" << item.Text << "'";
+      ++lists;
+    }
+  }
+  // The walk reached the lists (29 when this was written).
+  EXPECT_GE(lists, 20);
 }
 
 TEST(ScriptFrontEnd, BrokenGrammarsRaise) {

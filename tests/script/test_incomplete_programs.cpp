@@ -6,6 +6,7 @@
 //   refuses as it finishes them;
 // - a built program with a part missing, which the whole-program check finds wherever it lies.
 #include "HalfWrittenPrograms.h"
+#include "ListSeparators.h"
 #include "ScriptTestUtil.h"
 #include "script/fs_idesignator.h"
 #include "script/fs_iexpression.h"
@@ -48,6 +49,33 @@ TEST(ScriptIncompletePrograms, HalfWrittenExpressionsAreRefusedWhereTheOperandIs
   }
   // The front end refused each one itself: nothing was left for the check behind it.
   EXPECT_EQ(TfsProgramCheck::Refusals(), refusals);
+}
+
+// A separator promises an item: every kind of list in each language, with a separator too
+// many at its end, doubled or in front, is refused where the item is missing and says what was
+// wanted, whether or not the matcher answers for the items the next token cannot begin; only
+// JScript's array literal may end with a comma. The whole list runs.
+TEST(ScriptIncompletePrograms, ASeparatorWithoutItsItemIsRefusedInEveryList) {
+  int rows = 0;
+  for (const TListRow& row : kListRows) {
+    const std::string whole = WholeList(row);
+    EXPECT_EQ(RunHalfWritten(row.Language, whole), row.Emitted) << row.Language << " " << row.List << ": " << whole;
+    for (TListBreak b : kListBreaks) {
+      const TBrokenList broken = BreakList(row, b);
+      const std::string pos = b == TListBreak::Leading && row.LeadPos ? row.LeadPos : ListLineCol(broken.Text, broken.ErrorAt);
+      const String expect = b == TListBreak::Trailing && row.TrailingAccepted
+                                ? String(row.Emitted)
+                                : String("error: ") + ListError(row, b) + " at " + pos;
+      const std::string what = std::string(row.Language) + " " + row.List + ", " + ListBreakName(b) + ": " + broken.Text;
+      EXPECT_EQ(RunHalfWritten(row.Language, broken.Text), expect) << what;
+      TScopeExit restore([saved = TfsILParser::FirstTokenSkipping()] { TfsILParser::SetFirstTokenSkipping(saved); });
+      TfsILParser::SetFirstTokenSkipping(false);
+      EXPECT_EQ(RunHalfWritten(row.Language, broken.Text), expect) << what << " (every item tried)";
+    }
+    ++rows;
+  }
+  // Every language has each kind of list it writes.
+  EXPECT_GE(rows, 30);
 }
 
 // A unit's intermediate program handed in by the host (OnGetILUnit) assigns the expression
@@ -211,5 +239,16 @@ TEST(ScriptIncompletePrograms, TheWholeProgramCheckFindsEveryMissingPart) {
     EXPECT_EQ(check.Pos().Text(), c.Pos) << c.What;
     EXPECT_EQ(check.Unit(), "U") << c.What;
     EXPECT_EQ(TfsProgramCheck::Refusals(), refusals + 1) << c.What;
+    // The builder's way, a block's statements as they are finished: the same verdict for a
+    // defect in the main block, none for the main block of a defect in a routine's.
+    const TfsStatement* main = broken->MainStatement();
+    TfsProgramCheck built;
+    const bool inMain = main->StatementCount() > 0;
+    EXPECT_EQ(built.Statements(main, 0, main->StatementCount()), !inMain) << c.What;
+    if (inMain) {
+      EXPECT_EQ(built.Pos().Text(), c.Pos) << c.What;
+    }
+    TfsProgramCheck wholeBuilt;
+    EXPECT_TRUE(wholeBuilt.Statements(whole->MainStatement(), 0, whole->MainStatement()->StatementCount())) << c.What;
   }
 }

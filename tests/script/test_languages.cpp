@@ -453,7 +453,7 @@ TEST(ScriptLanguages, BasicScriptDeclarationsAndRoutines) {
       {"BasicScript", "Select Case 2\r\nCase 1:\r\n  Emit(1)\r\nCase 2, 3:\r\n  Emit(2)\r\n  Emit(3)\r\nEnd Select", "2|3"},
       {"BasicScript", "Set o = New TTestObj(Nil)\r\nWith o\r\n  Caption = \"w\"\r\nEnd With\r\nEmit(o.Caption)", "w"},
       {"BasicScript", "With o\r\n  .Caption = \"w\"\r\nEnd With", "error: 语法错误 at 2:3"},
-      {"BasicScript", "Sub P(a, ByRef)\r\nEnd Sub", "error: ')' expected at 1:10"},
+      {"BasicScript", "Sub P(a, ByRef)\r\nEnd Sub", "error: Identifier expected at 1:15"},
       {"BasicScript", "o = New TTestObj(Nil)\r\no.Caption = \"w\"\r\nEmit(o.Caption)\r\nDelete o", "w"},
       {"BasicScript", "x = 1\r\nTry\r\n  Exit\r\nFinally\r\n  Emit(\"f\")\r\nEnd Try\r\nEmit(x)", "f"},
       {"BasicScript", "Try\r\n  x = 1\r\nCatch End Try\r\nEmit(x)", "1"},

@@ -301,8 +301,9 @@ bool IsMessageConstantName(const std::string& Name) {
 }
 
 // Constants of text: `const char* const Name = "`, `constexpr const char* Name = "`,
-// `const String Name = "`, `const char Name[] = "`.
-std::vector<TConstant> MessageConstants(const std::string& Code) {
+// `const String Name = "`, `const char Name[] = "`; with Messages, only those a message's name
+// names (S..., ...Text, ...Message ...).
+std::vector<TConstant> TextConstants(const std::string& Code, bool Messages) {
   std::vector<TConstant> out;
   for (std::size_t at = Code.find('='); at != std::string::npos; at = Code.find('=', at + 1)) {
     std::size_t q = at + 1;
@@ -313,7 +314,7 @@ std::vector<TConstant> MessageConstants(const std::string& Code) {
     if (e >= 2 && Code[e - 1] == ']' && Code[e - 2] == '[') e -= 2;
     std::size_t b;
     const std::string name = IdentifierBefore(Code, e, &b);
-    if (name.empty() || !IsMessageConstantName(name)) continue;
+    if (name.empty() || (Messages && !IsMessageConstantName(name))) continue;
     std::size_t lineStart = Code.rfind('\n', b);
     lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
     const std::string head = Code.substr(lineStart, b - lineStart);
@@ -332,6 +333,9 @@ struct TScan {
   bool Platform;
   std::set<std::size_t> Seen;
   std::vector<TTextFinding> Found;
+  // Every constant of text in the file, whatever its name: one handed to a raise or a box
+  // from outside the function (`throw Exception(kOutOfBounds)`) is judged as the call's own.
+  std::vector<TConstant> Constants = TextConstants(Code, false);
 
   // Judges every literal of [From, To) once. Beside a table's constant or lookup a single word
   // is a name filled into its text; a constant's single lower-case word is a key ("text").
@@ -380,8 +384,12 @@ struct TScan {
       std::size_t next = e;
       while (next < To && std::isspace(static_cast<unsigned char>(Code[next]))) ++next;
       const bool called = next < To && Code[next] == '(';
-      if (!member && !called && !Walk.TableNames.count(name))
-        JudgeAssignments(name, start, From, Where + " via " + name, DrawsOnTable(Code, From, To, Walk));
+      if (!member && !called && !Walk.TableNames.count(name)) {
+        const bool lenient = DrawsOnTable(Code, From, To, Walk);
+        JudgeAssignments(name, start, From, Where + " via " + name, lenient);
+        for (const TConstant& c : Constants)
+          if (c.Name == name && c.ValueFrom < start) Judge(c.ValueFrom, c.ValueTo, Where + " via " + name, false, lenient);
+      }
       i = e;
     }
   }
@@ -414,7 +422,7 @@ struct TScan {
   }
 
   void Run() {
-    for (const TConstant& c : MessageConstants(Code)) Judge(c.ValueFrom, c.ValueTo, "constant " + c.Name, true);
+    for (const TConstant& c : TextConstants(Code, true)) Judge(c.ValueFrom, c.ValueTo, "constant " + c.Name, true);
     std::size_t i = 0;
     while (i < Code.size()) {
       const char c = Code[i];
@@ -480,7 +488,7 @@ bool LiteralHasWords(const std::string& Literal) {
 
 std::vector<TTextFinding> ScanUserTexts(const std::string& FileName, const std::string& Source, const TTextWalk& Walk) {
   const std::string code = BlankComments(Source);
-  TScan scan{FileName, code, Walk, InFolder(FileName, Walk.PlatformFolders), {}, {}};
+  TScan scan{FileName, code, Walk, InFolder(FileName, Walk.TableOnlyFolders), {}, {}};
   scan.Run();
   std::sort(scan.Found.begin(), scan.Found.end(),
             [](const TTextFinding& a, const TTextFinding& b) { return a.Line < b.Line; });

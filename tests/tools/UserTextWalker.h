@@ -11,8 +11,10 @@
 // LocaleText(55345), fsMessage(...)); a name filled into a table's text (one word beside a
 // table constant or lookup: Format(SAssignError, {"nil", ...})); a literal without words
 // (punctuation, format marks, identifiers such as "TfrxReport" or "Config.ini"). In the
-// platform layer a Chinese literal does not pass either: the platform speaks through the table
-// alone.
+// libraries a Chinese literal does not pass either: they speak through the tables alone.
+//
+// A name handed to a raise or a box is followed to what was put into it: in the same function,
+// or a constant of text of the file (`throw Exception(kOutOfBounds)`).
 #include <filesystem>
 #include <set>
 #include <string>
@@ -37,7 +39,7 @@ struct TAllowedText {
 struct TTextWalk {
   std::vector<std::string> Folders;            // relative to the root, walked recursively
   std::vector<std::string> SkippedFolders;     // relative to the root: build-time programs
-  std::vector<std::string> PlatformFolders;    // where a Chinese literal does not pass either
+  std::vector<std::string> TableOnlyFolders;   // where a Chinese literal does not pass either
   std::set<std::string> TableTexts;            // the one table's texts, word for word
   std::set<std::string> TableNames;            // the one table's constants ("SListIndexError")
   std::vector<TAllowedText> Allowed;

@@ -32,6 +32,10 @@ const TAllowedText kAllowedTexts[] = {
     {"script/fs_ihelpers.cpp", "\\r\\nSource        ::  ", "the automation error's source line"},
     {"script/fs_ihelpers.cpp", "\\r\\nDescription ::  ", "the automation error's description line"},
     {"script/fs_ihelpers.cpp", "\\r\\nHelp File     ::  ", "the automation error's help file line"},
+    {"controls/PickDate.cpp", "MMMM, YYYY",
+     "the calendar title's date picture (the month's name and the year), which the formatter fills in Chinese"},
+    {"report/serialize/frxXMLSerializer.cpp", "Text",
+     "the name of the attribute a load error names, as the report file spells it"},
 };
 
 TTextWalk TableTextWalk() {
@@ -98,7 +102,7 @@ TEST(UserTextWalker, TellsWordsFromNamesAndMarks) {
 TEST(UserTextWalker, FlagsEveryMarkedLineOfTheFixtureAndNoOther) {
   TTextWalk w;
   w.Folders = {"lib", "platform"};
-  w.PlatformFolders = {"platform"};
+  w.TableOnlyFolders = {"platform"};
   w.TableNames = {"SListIndexError", "SAssignError", "SDeleteRecordQuestion", "SMsgDlgConfirm"};
   w.TableTexts = {"列表索引越界 (%d)"};
   const std::vector<TTextFinding> found = WalkUserTexts(kTextFixtures, w);
@@ -128,7 +132,9 @@ TEST(UserTextWalker, TheProgramsSourcesSpeakThroughTheirTables) {
   w.Folders = {"platform", "grid", "controls", "editors", "script", "report", "report_legacy", "app"};
   // Programs the build runs to make its files; a user never meets them.
   w.SkippedFolders = {"platform/core/collation", "app/mkreports.cpp"};
-  w.PlatformFolders = {"platform"};
+  // The libraries speak through the tables alone, Chinese or not. The program's own messages
+  // stay the named constants of its windows, in the words it always used.
+  w.TableOnlyFolders = {"platform", "grid", "controls", "editors", "script", "report", "report_legacy"};
   w.Allowed.assign(std::begin(kAllowedTexts), std::end(kAllowedTexts));
   std::vector<std::string> unused;
   const std::vector<TTextFinding> found = WalkUserTexts(KELM_SOURCE_DIR, w, &unused);

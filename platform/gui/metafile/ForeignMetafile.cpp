@@ -5,6 +5,7 @@
 #include "gui/metafile/ForeignMetafile.h"
 
 #include "gui/metafile/MetafilePlay_p.h"
+#include "gui/metafile/MetafileWindowImages_p.h"
 
 #include "core/ClassBuilder.h"
 #include "core/Coord.h"
@@ -44,6 +45,8 @@ public:
 
   void Render(QPainter& Painter, const QRectF& Target) const override {
     if (!Playable() || Target.isEmpty()) return;
+    // A window's paint never plays it: it shows the image a worker draws.
+    if (DrawMetafileForWindow(Painter, Target, FRecords)) return;
     // The drawing stays in its rectangle whatever its records reach: the play clips itself, in
     // the one state it saves (on paper every restore writes the page's whole state out again).
     auto play = [this](QPainter& On, const QRectF& Into) { FRecords->RenderCosted(On, Into, true); };

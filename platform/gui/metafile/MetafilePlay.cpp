@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "core/UserTexts.h"
+#include "gui/Background.h"
 #include "gui/GdiDC.h"
 
 #include "gui/metafile/MetafilePlayDc_p.h"
@@ -341,11 +342,18 @@ String TMetafileRecords::NotDrawn() const {
   return FError.empty() && !FLayout->Lost.empty() ? Format(SMetafileNotAllDrawn, {FLayout->Lost}) : String();
 }
 
+namespace {
+std::atomic<long> gPlaysInWindowPaints{0};
+}  // namespace
+
+long MetafilePlaysInWindowPaints() { return gPlaysInWindowPaints.load(std::memory_order_relaxed); }
+
 void TMetafileRecords::Render(QPainter& Painter, const QRectF& Target) const { RenderCosted(Painter, Target); }
 
 TMetafileRecords::TPlayCost TMetafileRecords::RenderCosted(QPainter& Painter, const QRectF& Target,
                                                            bool ClipToTarget) const {
   if (!FError.empty() || !Target.isValid() || !Painter.isActive()) return {};
+  if (WindowBeingPainted()) gPlaysInWindowPaints.fetch_add(1, std::memory_order_relaxed);
   TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget);
   const bool over = player.Play();
   if (over) FOverBound->Over.store(true, std::memory_order_relaxed);
@@ -361,27 +369,33 @@ std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
 }
 
 bool TRecordPlayer::Play() {
-  const TBytes& d = Records.Data();
-  const TRecordView file{d.data(), d.size()};
   // Reading found every record within the file and checked each one its format's table plays.
-  // Rectangles wait to be drawn together while rectangle records follow each other; any other
-  // record draws them first.
-  for (std::size_t at = Layout.First; at < Layout.End && !OverBound() && !Abandoned();) {
-    if (Enhanced) {
-      const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
-      if (type != U_EMR_RECTANGLE && !FRects.empty()) FlushRects();
-      if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(at, size));
-      at += size;
-    } else {
-      const std::size_t size = std::size_t(file.U32(at)) * 2;
-      const std::uint16_t function = file.U16(at + 4);
-      if ((function & U_WMR_MASK) != U_WMR_RECTANGLE && !FRects.empty()) FlushRects();
-      if (const TWmfPlay play = WmfPlayOf(function)) play(*this, file.Sub(at, size));
-      at += size;
-    }
-    CheckDc();
-  }
+  for (std::size_t at = Layout.First; at < Layout.End && !OverBound() && !Abandoned();) at = PlayRecord(at);
   // A drawing nobody wants any more leaves its waiting rectangles undrawn.
   if (FPainter && !Abandoned()) FlushRects();
   return OverBound();
+}
+
+std::size_t TRecordPlayer::PlayRecord(std::size_t At) {
+  const TBytes& d = Records.Data();
+  const TRecordView file{d.data(), d.size()};
+  // Rectangles wait to be drawn together while rectangle records follow each other; any other
+  // record draws them first.
+  std::size_t next;
+  if (Enhanced) {
+    const std::uint32_t type = file.U32(At), size = file.U32(At + 4);
+    if (type != U_EMR_RECTANGLE && !FRects.empty()) FlushRects();
+    if (const TEmfPlay play = EmfPlayOf(type)) play(*this, file.Sub(At, size));
+    next = At + size;
+  } else {
+    const std::size_t size = std::size_t(file.U32(At)) * 2;
+    const std::uint16_t function = file.U16(At + 4);
+    if ((function & U_WMR_MASK) != U_WMR_RECTANGLE && !FRects.empty()) FlushRects();
+    if (const TWmfPlay play = WmfPlayOf(function)) play(*this, file.Sub(At, size));
+    next = At + size;
+  }
+  // A record drawn in part with what the device cannot draw as vectors is drawn as a patch.
+  if (FPatching) MakePatch(At, next);
+  CheckDc();
+  return next;
 }

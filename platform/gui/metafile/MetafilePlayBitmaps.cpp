@@ -20,6 +20,7 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -27,8 +28,8 @@ namespace {
 // A bitmap whose pixels are not stored as they are (run lengths, JPEG, PNG) may ask for a
 // picture far larger than its bytes: at most this many pixels (64 MB of them) are made.
 constexpr std::int64_t kMaxPackedDibPixels = std::int64_t(1) << 24;
-// Pieces a triangle of a gradient is cut into (each filled with its own colour).
-constexpr int kMaxTriangleDepth = 6;
+// The pixels of a gradient's raster made at a time (16 MB): a larger one is made in bands.
+constexpr int kMaxGradientBand = 1 << 22;
 
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4, kBiPng = 5;
 
@@ -247,21 +248,18 @@ namespace {
 struct TRopMode {
   Byte Code;
   QPainter::CompositionMode Raster;
-  // On paper, where bits cannot be combined: the colour the operation leaves the page as it
-  // is with (white for AND, black for OR and XOR) is left out of the picture.
-  int KeyColour;  // -1: drawn as it is
 };
 
 constexpr TRopMode kRopModes[] = {
-    {0xCC, QPainter::CompositionMode_SourceOver, -1},               // SRCCOPY
-    {0xEE, QPainter::RasterOp_SourceOrDestination, 0x000000},       // SRCPAINT
-    {0x88, QPainter::RasterOp_SourceAndDestination, 0xFFFFFF},      // SRCAND
-    {0x66, QPainter::RasterOp_SourceXorDestination, 0x000000},      // SRCINVERT
-    {0x44, QPainter::RasterOp_SourceAndNotDestination, -1},         // SRCERASE
-    {0x33, QPainter::RasterOp_NotSource, -1},                       // NOTSRCCOPY
-    {0x11, QPainter::RasterOp_NotSourceAndNotDestination, -1},      // NOTSRCERASE
-    {0xBB, QPainter::RasterOp_NotSourceOrDestination, 0xFFFFFF},    // MERGEPAINT
-    {0xC0, QPainter::CompositionMode_SourceOver, -1},               // MERGECOPY (pattern left out)
+    {0xCC, QPainter::CompositionMode_SourceOver},               // SRCCOPY
+    {0xEE, QPainter::RasterOp_SourceOrDestination},             // SRCPAINT
+    {0x88, QPainter::RasterOp_SourceAndDestination},            // SRCAND
+    {0x66, QPainter::RasterOp_SourceXorDestination},            // SRCINVERT
+    {0x44, QPainter::RasterOp_SourceAndNotDestination},         // SRCERASE
+    {0x33, QPainter::RasterOp_NotSource},                       // NOTSRCCOPY
+    {0x11, QPainter::RasterOp_NotSourceAndNotDestination},      // NOTSRCERASE
+    {0xBB, QPainter::RasterOp_NotSourceOrDestination},          // MERGEPAINT
+    {0xC0, QPainter::CompositionMode_SourceOver},               // MERGECOPY (pattern left out)
 };
 
 const TRopMode& RopModeOf(Byte Code) {
@@ -270,18 +268,9 @@ const TRopMode& RopModeOf(Byte Code) {
   return kRopModes[0];
 }
 
-// Whether an operation takes a source at all.
+// Whether an operation takes a source at all; the destination.
 bool RopUsesSource(Byte Code) { return ((Code >> 2) ^ Code) & 0x33; }
-
-QImage WithoutColour(const QImage& Img, QRgb Key) {
-  QImage out = Img.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < out.height(); ++y) {
-    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x)
-      if ((row[x] & 0xFFFFFF) == (Key & 0xFFFFFF)) row[x] = 0;
-  }
-  return out;
-}
+bool RopUsesDestination(Byte Code) { return ((Code >> 1) ^ Code) & 0x55; }
 
 }  // namespace
 
@@ -310,25 +299,33 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   if (!Reaches(box) || box.width() * box.height() == 0) return;
   for (double v : {Src.x(), Src.y(), Src.width(), Src.height()})
     if (!std::isfinite(v)) return;
-  const QRectF src = Src.normalized().intersected(QRectF(Source.rect()));
+  QRectF src = Src.normalized().intersected(QRectF(Source.rect()));
   if (src.isEmpty()) return;
+  // Paper draws a copy as it is; what combines the bitmap with the page is a patch.
+  const Byte code = Byte((Rop >> 16) & 0xFF);
+  if (!DrawsHere(box, code == 0xCC)) return;
   if (!AffordArea(box & QRectF(FReach), 4) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
     return;
-  SyncClip();
-  const TRopMode& mode = RopModeOf(Byte((Rop >> 16) & 0xFF));
   QImage image = Source;
-  QPainter::CompositionMode composition = mode.Raster;
-  if (!FRaster) {
-    composition = QPainter::CompositionMode_SourceOver;
-    if (mode.KeyColour >= 0) image = WithoutColour(Source, QRgb(mode.KeyColour));
-  } else if (composition != QPainter::CompositionMode_SourceOver && image.hasAlphaChannel()) {
-    image = image.convertToFormat(QImage::Format_RGB32);
+  // A bitmap shrunk onto the device loses pixels by the stretch mode's rule, at the device's
+  // resolution, before it is drawn (one pixel to a pixel or more, then).
+  const QPointF ex = x - o, ey = y - o;
+  const QSize device(int(std::clamp(std::lround(DevicePixels(std::hypot(ex.x(), ex.y()))), 1L, long(INT_MAX))),
+                     int(std::clamp(std::lround(DevicePixels(std::hypot(ey.x(), ey.y()))), 1L, long(INT_MAX))));
+  const QRect whole = src.toAlignedRect() & Source.rect();
+  if (device.width() < whole.width() || device.height() < whole.height()) {
+    if (!AffordPixels(std::int64_t(whole.width()) * whole.height())) return;
+    image = ShrinkPixels(Source, whole, device, S.StretchMode);
+    src = QRectF(image.rect());
   }
+  SyncClip();
+  QPainter::CompositionMode composition = FRaster ? RopModeOf(code).Raster : QPainter::CompositionMode_SourceOver;
+  if (composition != QPainter::CompositionMode_SourceOver && image.hasAlphaChannel())
+    image = image.convertToFormat(QImage::Format_RGB32);
   FPainter->setCompositionMode(composition);
   FPainterRop2 = -1;
   // The unit square onto the destination; a source rectangle upside down or mirrored in the
   // record mirrors the picture.
-  const QPointF ex = x - o, ey = y - o;
   FPainter->setTransform(QTransform(ex.x(), ex.y(), ey.x(), ey.y(), o.x(), o.y()));
   QRectF from = src;
   if (Src.width() < 0 || Src.height() < 0) {
@@ -353,17 +350,19 @@ void TRecordPlayer::PatBlt(const QRectF& Dest, std::uint32_t Rop) {
     case 0xAA: return;  // the destination as it is
     case 0x00: FillOut(area, QBrush(Qt::black)); return;
     case 0xFF: FillOut(area, QBrush(Qt::white)); return;
-    case 0x55:
-      if (FRaster) InvertOut(PolygonRegion(corners, Qt::OddEvenFill));
-      return;
+    case 0x55: InvertOut(PolygonRegion(corners, Qt::OddEvenFill)); return;
     case 0x5A:
-      if (!FRaster || !AffordArea(area.boundingRect() & QRectF(FReach), 4)) return;
+      if (!DrawsHere(area.boundingRect(), false) || !AffordArea(area.boundingRect() & QRectF(FReach), 4)) return;
       SyncClip();
       FPainter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
       FPainterRop2 = -1;
       FPainter->fillPath(area, MakeBrush(*S.Brush));
       return;
-    default: FillOut(area, MakeBrush(*S.Brush)); return;
+    default:
+      // The brush fills; on paper an operation that takes the page is a patch.
+      if (RopUsesDestination(code) && !DrawsHere(area.boundingRect(), false)) return;
+      FillOut(area, MakeBrush(*S.Brush));
+      return;
   }
 }
 
@@ -393,37 +392,181 @@ void TRecordPlayer::GradientRect(const TPlayVertex& A, const TPlayVertex& B, boo
   FillOut(area, QBrush(g));
 }
 
-void TRecordPlayer::GradientTriangle(const TPlayVertex& A, const TPlayVertex& B, const TPlayVertex& C, int Pieces) {
-  if (!FPainter || FInPath) return;
-  const QPointF a = OutExact(A.At), b = OutExact(B.At), c = OutExact(C.At);
-  if (!Reaches(QPolygonF({a, b, c}).boundingRect())) return;
-  // Cut into pieces a few pixels across (at most 4^depth), each in the colour of its middle.
-  const double side = std::max({std::hypot(b.x() - a.x(), b.y() - a.y()), std::hypot(c.x() - b.x(), c.y() - b.y()),
-                                std::hypot(a.x() - c.x(), a.y() - c.y())});
-  int depth = 0;
-  while (depth < kMaxTriangleDepth && side / (1 << depth) > 4 && (4 << (2 * depth)) <= Pieces) ++depth;
-  const int n = 1 << depth;
-  auto colourAt = [&](double u, double v) {
-    const double w = 1 - u - v;
-    auto mix = [&](auto channel) {
-      return std::clamp(int(std::lround(w * channel(A.Colour) + u * channel(B.Colour) + v * channel(C.Colour))), 0, 255);
-    };
-    return QColor(mix([](QRgb q) { return qRed(q); }), mix([](QRgb q) { return qGreen(q); }), mix([](QRgb q) { return qBlue(q); }));
-  };
-  auto at = [&](double u, double v) { return a + u * (b - a) + v * (c - a); };
-  if (!AffordArea(QPolygonF({a, b, c}).boundingRect() & QRectF(FReach), 4.0 * n * n)) return;
+void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
+                                      const std::vector<std::array<std::uint32_t, 3>>& Triangles) {
+  if (!FPainter || FInPath || Triangles.empty()) return;
+  // Each pixel of a triangle takes the colour its centre takes between the corners', the
+  // triangles of the record in one raster: the device's own pixels, or on vectors a patch at
+  // the device's resolution (pieces of one colour each show steps and, on paper, seams).
+  std::vector<QPointF> out;
+  out.reserve(Vertices.size());
+  for (const TPlayVertex& v : Vertices) out.push_back(OutExact(v.At));
+  QRectF box;
+  double area = 0;  // the triangles' boxes, out pixels (the pixels looked at)
+  for (const auto& t : Triangles) {
+    const QRectF b = QPolygonF({out[t[0]], out[t[1]], out[t[2]]}).boundingRect();
+    box |= b;
+    area += b.width() * b.height();
+  }
+  box &= QRectF(FReach).adjusted(-1, -1, 1, 1);
+  if (box.isEmpty() || !Reaches(box)) return;
+  const double k = DevicePixels(1);  // raster pixels per out pixel
+  const QRect grid = QRectF(box.topLeft() * k, box.bottomRight() * k).toAlignedRect();
+  if (!AffordArea(box, 4.0 * double(Triangles.size())) || !AffordPixels(std::int64_t(area / (Zoom() * Zoom()))) ||
+      !DrawsHere(box, true))
+    return;
   BeginDraw(R2_COPYPEN);
-  FPainter->setPen(Qt::NoPen);
-  FPainterPenOf.reset();
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; i + j < n; ++j) {
-      const double u = double(i) / n, v = double(j) / n, d = 1.0 / n;
-      FPainter->setBrush(colourAt(u + d / 3, v + d / 3));
-      FPainter->drawPolygon(QPolygonF({at(u, v), at(u + d, v), at(u, v + d)}));
-      if (i + j + 1 < n) {
-        FPainter->setBrush(colourAt(u + 2 * d / 3, v + 2 * d / 3));
-        FPainter->drawPolygon(QPolygonF({at(u + d, v), at(u + d, v + d), at(u, v + d)}));
+  // In bands of rows, each a raster of at most kMaxGradientBand pixels.
+  const int rows = std::max(1, int(kMaxGradientBand / std::max(1, grid.width())));
+  for (int top = grid.top(); top <= grid.bottom(); top += rows) {
+    const QRect band(grid.left(), top, grid.width(), std::min(rows, grid.bottom() + 1 - top));
+    QImage image(band.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+      Refuse();
+      return;
+    }
+    image.fill(0);
+    const QPointF shift(band.left(), band.top());
+    for (const auto& t : Triangles) {
+      const QPointF a = out[t[0]] * k - shift, b = out[t[1]] * k - shift, c = out[t[2]] * k - shift;
+      // Twice the signed area, and each corner's share of a point by the edge across from it.
+      const double whole = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+      if (whole == 0 || !std::isfinite(whole)) continue;
+      auto share = [whole](QPointF P, QPointF Q, QPointF R) {
+        return ((Q.x() - P.x()) * (R.y() - P.y()) - (Q.y() - P.y()) * (R.x() - P.x())) / whole;
+      };
+      const QRect cover = QPolygonF({a, b, c}).boundingRect().toAlignedRect() & image.rect();
+      const QRgb ca = Vertices[t[0]].Colour, cb = Vertices[t[1]].Colour, cc = Vertices[t[2]].Colour;
+      for (int y = cover.top(); y <= cover.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = cover.left(); x <= cover.right(); ++x) {
+          const QPointF p(x + 0.5, y + 0.5);
+          const double wa = share(b, c, p), wb = share(c, a, p), wc = share(a, b, p);
+          if (wa < 0 || wb < 0 || wc < 0) continue;
+          auto mix = [&](int (*Channel)(QRgb)) {
+            return std::clamp(int(std::lround(wa * Channel(ca) + wb * Channel(cb) + wc * Channel(cc))), 0, 255);
+          };
+          row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+        }
       }
     }
-  FPainterBrushOf.reset();
+    FPainter->drawImage(QRectF(band.left() / k, band.top() / k, band.width() / k, band.height() / k), image);
+  }
+}
+
+// ---------------------------------------------------------------- raster patches
+
+namespace {
+
+// A patch needs no more than a 600-dpi page shows of the picture at its own size.
+constexpr double kPatchZoom = 600.0 / 96;
+// The shadow of a picture made patches of: at most this many pixels (16 MB).
+constexpr double kMaxShadowPixels = double(1 << 22);
+
+}  // namespace
+
+// The picture played on pixels beside the play on vectors, as far as its patches need it: what
+// the page holds under each patch, as the records drew it (on white paper).
+struct TRecordPlayer::TShadow {
+  QImage Image;
+  QPainter Painter;
+  std::unique_ptr<TRecordPlayer> Player;  // ends before the painter does
+  std::size_t At = 0;                     // the next record it plays
+  double Charged = 0;                     // its work, charged to the play
+  QPoint Origin;                          // its pixels' grid: out pixel p at p * Scale - Origin
+  double Scale = 1;
+  ~TShadow() {
+    Player.reset();
+    if (Painter.isActive()) Painter.end();
+  }
+};
+
+void TRecordPlayer::TShadowEnd::operator()(TShadow* Shadow) const { delete Shadow; }
+
+void TRecordPlayer::SetStretchMode(int Mode) {
+  if (Mode >= BLACKONWHITE && Mode <= HALFTONE) S.StretchMode = Mode;
+}
+
+double TRecordPlayer::PatchZoom() const { return std::min(FZoom, kPatchZoom); }
+
+double TRecordPlayer::DevicePixels(double OutLength) const { return FRaster ? OutLength : OutLength * PatchZoom() / FZoom; }
+
+bool TRecordPlayer::DrawsHere(const QRectF& Out, bool VectorsCan) {
+  if (FRaster || !FPainter || (VectorsCan && !FPatching)) return true;
+  FPatching = true;
+  FPatchBox |= Out.normalized();
+  return false;
+}
+
+bool TRecordPlayer::ShadowTo(std::size_t End) {
+  TShadow& s = *FShadow;
+  while (s.At < End && !s.Player->OverBound() && !s.Player->Abandoned()) s.At = s.Player->PlayRecord(s.At);
+  s.Player->FlushRects();
+  const double work = s.Player->Work();
+  if (!Afford(work - s.Charged)) return false;
+  s.Charged = work;
+  if (s.Player->OverBound()) Refuse();
+  return !OverBound() && !s.Player->Abandoned();
+}
+
+bool TRecordPlayer::MakeShadow() {
+  // Over what of the device the picture can draw, at the patches' resolution.
+  const QRectF bounds = QRectF(FDeviceBounds) & FBase.mapRect(FTarget);
+  if (bounds.isEmpty()) return false;
+  double scale = PatchZoom() / FZoom;
+  const double pixels = bounds.width() * bounds.height() * scale * scale;
+  if (pixels > kMaxShadowPixels) scale *= std::sqrt(kMaxShadowPixels / pixels);
+  const QRect grid = QRectF(bounds.topLeft() * scale, bounds.bottomRight() * scale).toAlignedRect();
+  const double own = scale * FZoom;  // its pixels for one of the picture at its own size
+  if (!AffordPixels(std::int64_t(double(grid.width()) * grid.height() / (own * own)))) return false;
+  std::unique_ptr<TShadow, TShadowEnd> shadow(new TShadow);
+  shadow->Image = QImage(grid.size(), QImage::Format_RGB32);
+  if (shadow->Image.isNull()) {
+    Refuse();
+    return false;
+  }
+  shadow->Image.fill(Qt::white);
+  shadow->Origin = grid.topLeft();
+  shadow->Scale = scale;
+  shadow->Painter.begin(&shadow->Image);
+  shadow->Painter.setTransform(FBase * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-grid.left(), -grid.top()));
+  shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget);
+  shadow->At = Layout.First;
+  FShadow = std::move(shadow);
+  return true;
+}
+
+void TRecordPlayer::MakePatch(std::size_t At, std::size_t End) {
+  FPatching = false;
+  const QRectF box = std::exchange(FPatchBox, QRectF());
+  if ((!FShadow && !MakeShadow()) || !ShadowTo(At)) return;
+  TShadow& s = *FShadow;
+  const QRect r = QRectF(box.topLeft() * s.Scale, box.bottomRight() * s.Scale).toAlignedRect().translated(-s.Origin) &
+                  s.Image.rect();
+  const double own = s.Scale * FZoom;
+  if (r.isEmpty() || !AffordPixels(std::int64_t(2.0 * r.width() * r.height() / (own * own)))) {
+    ShadowTo(End);
+    return;
+  }
+  const QImage before = s.Image.copy(r);
+  if (!ShadowTo(End)) return;
+  // The pixels the record changed; the rest of the box stays as the page has it.
+  QImage patch(r.size(), QImage::Format_ARGB32);
+  patch.fill(0);
+  QRect changed;
+  for (int y = 0; y < r.height(); ++y) {
+    const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
+    const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(r.top() + y)) + r.left();
+    auto* out = reinterpret_cast<QRgb*>(patch.scanLine(y));
+    for (int x = 0; x < r.width(); ++x)
+      if (now[x] != was[x]) {
+        out[x] = now[x] | 0xFF000000u;
+        changed |= QRect(x, y, 1, 1);
+      }
+  }
+  if (changed.isEmpty()) return;
+  const QRect place = changed.translated(r.topLeft() + s.Origin);
+  BeginDraw(R2_COPYPEN);
+  FPainter->drawImage(QRectF(place.left() / s.Scale, place.top() / s.Scale, place.width() / s.Scale, place.height() / s.Scale),
+                      patch.copy(changed));
 }

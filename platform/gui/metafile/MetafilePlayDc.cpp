@@ -94,7 +94,8 @@ std::size_t StockIndex(std::uint32_t Id) {
 
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target,
                                  std::vector<TKeptText>* Texts, bool ClipToTarget)
-    : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FPainter(P), FTexts(Texts), FTarget(Target) {
+    : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FClipToTarget(ClipToTarget), FPainter(P), FTexts(Texts),
+      FTarget(Target) {
   FObjects.resize(std::clamp<std::size_t>(Layout.Handles, 1, kMaxPlayObjects));
   // A device context starts with the black pen and the white brush.
   S.Pen = StockObjects().Pens[StockIndex(U_BLACK_PEN)];
@@ -135,12 +136,15 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRect
     FRaster = engine && engine->type() == QPaintEngine::Raster;
     // Points go to the device's whole units, as a GDI device's do: on pixels, and on paper whose
     // units are a printer's (300 an inch or finer), where the step is below what paper shows
-    // and the page's numbers are written whole instead of with nine figures each. Coarser
-    // units (a writer at a screen's resolution) and recordings of any kind, replayed at any
+    // and the page's numbers are written whole instead of with nine figures each. On a PDF of
+    // coarser units (a writer at a screen's resolution) they go to sixteenths of a unit, still
+    // finer than a printer's dots, written with four figures after the point at most instead of
+    // six: the coordinates are most of a page's bytes. Recordings of any kind, replayed at any
     // size, keep the exact points.
     const QPaintDevice* onto = FPainter->device();
-    FWholeUnits = FRaster || (engine && engine->type() == QPaintEngine::Pdf && onto &&
-                              onto->logicalDpiX() >= kPrinterUnitsPerInch && onto->logicalDpiY() >= kPrinterUnitsPerInch);
+    if (FRaster) FUnitSteps = 1;
+    else if (engine && engine->type() == QPaintEngine::Pdf && onto)
+      FUnitSteps = onto->logicalDpiX() >= kPrinterUnitsPerInch && onto->logicalDpiY() >= kPrinterUnitsPerInch ? 1 : 16;
     // The player draws in the device's pixels (a world transform already none is not set again:
     // on paper each setting writes the state out).
     if (!FPainter->worldMatrixEnabled() || !FBase.isIdentity()) FPainter->setTransform(QTransform());
@@ -398,7 +402,10 @@ QPointF TRecordPlayer::OutExact(QPointF Logical) const {
 
 QPointF TRecordPlayer::Out(QPointF Logical) const { return Held(OutExact(Logical)); }
 
-QPointF TRecordPlayer::Held(QPointF P) const { return FWholeUnits ? QPointF(std::round(P.x()), std::round(P.y())) : P; }
+QPointF TRecordPlayer::Held(QPointF P) const {
+  if (!FUnitSteps) return P;
+  return QPointF(std::round(P.x() * FUnitSteps) / FUnitSteps, std::round(P.y() * FUnitSteps) / FUnitSteps);
+}
 
 double TRecordPlayer::OutWidth(double Logical) const {
   const QPointF a = ToOut.map(QPointF(0, 0)), b = ToOut.map(QPointF(Logical, 0));

@@ -80,6 +80,7 @@ struct TPlayDc {
   unsigned TextAlign = TA_LEFT | TA_TOP;
   bool Winding = false;  // polygon fill mode
   int Rop2 = R2_COPYPEN;
+  int StretchMode = BLACKONWHITE;  // how a bitmap shrunk by a blit loses pixels (ShrinkPixels)
   int CharExtra = 0;
   QPointF Position;  // the current position, logical
   QPoint BrushOrg;
@@ -181,7 +182,8 @@ public:
   QTransform DeviceToOut;
   QPointF Out(QPointF Logical) const;  // OutExact, Held
   QPointF OutExact(QPointF Logical) const;
-  // An out point held to the device's whole units where the device has them (FWholeUnits).
+  // An out point held to the device's whole units where the device has them, or to a fraction
+  // of them (FUnitSteps).
   QPointF Held(QPointF P) const;
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
@@ -286,8 +288,9 @@ public:
   void SetTextJustification(int Extra, int Breaks);
   // An 8-bit text record's string into Run: characters read in the selected font's character
   // set, each advancing by the sum of its bytes' advances; glyph numbers (ETO_GLYPH_INDEX) one
-  // to a byte. ByteDx: an advance for each byte, or none.
-  void SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const;
+  // to a byte. ByteDx, ByteDy: an advance for each byte (along, ETO_PDY up), or none.
+  void SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx,
+                   const std::vector<double>& ByteDy = {}) const;
   // The face of a font at an em (or, CellHeight, a cell height) of Em out pixels, Width wide.
   const TFontFace& Face(const std::shared_ptr<const TPlayFont>& Font, bool CellHeight, double Em, int Width);
 
@@ -306,8 +309,17 @@ public:
   void PatBlt(const QRectF& Dest, std::uint32_t Rop);
   void AlphaBlend(const QRectF& Dest, const QImage& Source, const QRectF& Src, int ConstantAlpha, bool SourceAlpha);
   void GradientRect(const TPlayVertex& A, const TPlayVertex& B, bool Vertical);
-  // Cut into at most Pieces triangles of one colour each.
-  void GradientTriangle(const TPlayVertex& A, const TPlayVertex& B, const TPlayVertex& C, int Pieces);
+  // The triangles of a record (three indices into Vertices each; those beyond them left out),
+  // each pixel of each in the colour its place takes between the corners'.
+  void GradientTriangles(const std::vector<TPlayVertex>& Vertices, const std::vector<std::array<std::uint32_t, 3>>& Triangles);
+
+  // How a bitmap shrunk by a blit loses pixels (SETSTRETCHBLTMODE; another value changes nothing).
+  void SetStretchMode(int Mode);
+
+  // ---- raster patches (MetafilePlayBitmaps.cpp)
+  // Plays the record at At (reading found it whole and checked it); where the next one starts
+  // (MetafilePlay.cpp). A record made a raster patch is drawn here, once it has played.
+  std::size_t PlayRecord(std::size_t At);
 
 private:
   // ---- the device context (MetafilePlayDc.cpp)
@@ -339,6 +351,36 @@ private:
   void MoveAlongText(QPointF Reference, double Width, const TTextPlace& Place);
   void DrawTextRun(const TPlayTextRun& Run, const QString& Text, const TFontFace& Face, const TTextPlace& Place,
                    const TTextAdvances& A, const QRectF& Cell, const QPainterPath& Box);
+
+  // ---- raster patches (MetafilePlayBitmaps.cpp)
+  // What a device of vectors (paper, a PDF file, a recording) cannot draw as vectors it draws
+  // as a raster patch at its resolution: a drawing that reads what lies under it (a mix mode
+  // or a raster operation that takes the destination), and the record it belongs to whole.
+  // Whether a drawing covering Out (out pixels) goes to the painter now: always on pixels; on
+  // vectors not when VectorsCan is false (the record becomes a patch) nor when its record
+  // already is one (its box joins the patch). Every drawing passes here before it draws.
+  bool DrawsHere(const QRectF& Out, bool VectorsCan);
+  // The patch of the record at At (ending at End): the records up to it played on pixels (a
+  // shadow of the picture kept for the play), the pixels the record changes there placed on
+  // the painter where the record drew.
+  void MakePatch(std::size_t At, std::size_t End);
+  // How many pixels of a patch stand for one of the picture at its own size, along a side: the
+  // device's (Zoom), at most what a 600-dpi page gives the picture at its own size.
+  double PatchZoom() const;
+  // Pixels of a raster made for the device (a patch, a shrunk bitmap) across an out length.
+  double DevicePixels(double OutLength) const;
+  struct TShadow;
+  // The shadow made, the first time a patch needs it (false: none can be, the play ends).
+  bool MakeShadow();
+  // The shadow played up to the record at End; false when the play ends there.
+  bool ShadowTo(std::size_t End);
+  struct TShadowEnd {
+    void operator()(TShadow* Shadow) const;
+  };
+  std::unique_ptr<TShadow, TShadowEnd> FShadow;
+  bool FClipToTarget = false;
+  bool FPatching = false;  // the record playing is made a patch
+  QRectF FPatchBox;        // where its drawings would have gone, out pixels
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   QBrush MakeBrush(const TPlayBrush& Brush) const;
@@ -376,7 +418,7 @@ private:
   QTransform FFrameToOut;
   QTransform FMirror;  // a right-to-left layout's mirror, before DeviceToOut
   bool FRaster = false;
-  bool FWholeUnits = false;  // points held to the device's whole units (see the constructor)
+  int FUnitSteps = 0;  // points held to this many steps a device unit, 0: exact (see the constructor)
   static constexpr int kPrinterUnitsPerInch = 300;
   bool FAxisAligned = true;
   QRect FDeviceBounds;  // the painter's device (and clip), out pixels

@@ -106,6 +106,14 @@ QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
   q.setWidthF(std::min(std::round(wide), kMaxPenWidth));
   q.setCapStyle(Pen.Cap);
   q.setJoinStyle(Pen.Join);
+  if (Pen.BrushStyle == BS_HATCHED) {
+    // The lines drawn in the hatch of the pen's colour, its gaps as a hatched brush's.
+    TPlayBrush hatch;
+    hatch.Style = BS_HATCHED;
+    hatch.Colour = Pen.Colour;
+    hatch.Hatch = Pen.Hatch;
+    q.setBrush(MakeBrush(hatch));
+  }
   q.setMiterLimit(std::clamp(S.MiterLimit, 1.0, 100.0));
   // Wide pens made by CREATEPEN draw solid; geometric ones keep their dashes.
   if (Pen.Geometric) {
@@ -150,13 +158,12 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   const QImage& tile = Brush.Tile;
   if (tile.isNull()) return QBrush(QColor::fromRgb(Opaque(Brush.Colour)));
   QBrush b(tile);
-  // Tiles are device pixels of a screen; on paper they keep that size. They start at the brush
-  // origin (the recording's device pixels, from where the painter's device starts them).
+  // Tiles are device pixels of a screen; on paper, pixels of the picture at its own size (at 96
+  // dpi, as a screen shows it), so that it is drawn alike wherever a page puts it: straight at
+  // the page's resolution, or once in a PDF for all its places. They start at the brush origin
+  // (the recording's device pixels, from where the painter's device starts them).
   QTransform place;
-  if (!FRaster && FPainter) {
-    const double k = FPainter->device()->logicalDpiX() / 96.0;
-    if (k > 0 && std::isfinite(k)) place = QTransform::fromScale(k, k);
-  }
+  if (!FRaster && FPainter) place = QTransform::fromScale(FZoom, FZoom);
   QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
   if (FRaster) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
   if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());
@@ -227,10 +234,10 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
       FPainter->strokePath(Out, P);
       return;
     }
-    const QColor colour = P.color();
+    const QBrush brush = P.brush();
     // Charged whole before; asked between its bands whether it is still wanted.
     WideStroke(
-        Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) { for (const QRect& r : Rects) FPainter->fillRect(r, colour); },
+        Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) { for (const QRect& r : Rects) FPainter->fillRect(r, brush); },
         [this] { return Wanted(); });
   };
   if (GapsShown(Pen)) {
@@ -259,7 +266,8 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
   // A miter may reach past the pen's width, as far as its limit.
   const double width = pen.style() == Qt::NoPen ? 0 : std::max<double>(pen.widthF(), 1);
   const double grow = width * ((pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin) ? std::max(1.0, S.MiterLimit / 2) : 1) + 2;
-  if (!Reaches(Out.controlPointRect().adjusted(-grow, -grow, grow, grow))) return;
+  const QRectF reach = Out.controlPointRect().adjusted(-grow, -grow, grow, grow);
+  if (!Reaches(reach) || !DrawsHere(reach, S.Rop2 == R2_COPYPEN)) return;
   const bool brush = Fill && !S.Brush->Null();
   if (!Afford((brush ? FillWork(Out) : 0) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1))) return;
   BeginDraw(S.Rop2);
@@ -468,7 +476,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     return;
   }
   const QRectF r = QRectF(Held(a), Held(b)).normalized().adjusted(inside, inside, -inside, -inside);
-  if (!Reaches(r) || !AffordArea(r, 5)) return;
+  if (!Reaches(r) || !DrawsHere(r.adjusted(-1, -1, 1, 1), S.Rop2 == R2_COPYPEN) || !AffordArea(r, 5)) return;
   BeginDraw(S.Rop2);
   if (pen.Null()) {
     FPainter->fillRect(r, MakeBrush(*S.Brush));
@@ -485,9 +493,11 @@ void TRecordPlayer::FlushRects() {
 }
 
 void TRecordPlayer::SetPenAndBrush() {
-  if (FPainterPenOf != S.Pen || FPainterPenMapping != FMappingSerial) {
+  // A hatched pen takes the background in force too: made every time.
+  const bool plainPen = S.Pen->BrushStyle != BS_HATCHED;
+  if (FPainterPenOf != S.Pen || FPainterPenMapping != FMappingSerial || !plainPen) {
     FPainter->setPen(MakePen(*S.Pen));
-    FPainterPenOf = S.Pen;
+    FPainterPenOf = plainPen ? S.Pen : nullptr;
     FPainterPenMapping = FMappingSerial;
   }
   // Hatches and patterns take the background and text colours in force: made every time.
@@ -607,7 +617,7 @@ void TRecordPlayer::SetPixel(QPointF P, QRgb Colour) {
   if (!FPainter || FInPath) return;
   const QPointF p = Out(P);
   const QRectF r(p, QSizeF(1, 1));
-  if (!Reaches(r) || !AffordArea(r, 1)) return;
+  if (!Reaches(r) || !DrawsHere(r, true) || !AffordArea(r, 1)) return;
   BeginDraw(R2_COPYPEN);
   FPainter->fillRect(r, QColor::fromRgb(Opaque(Colour)));
 }
@@ -674,14 +684,18 @@ void TRecordPlayer::SelectClipPath(int Mode) {
 void TRecordPlayer::FillOut(const QRegion& Area, const TPlayBrush& Brush) {
   if (!FPainter || Area.isEmpty()) return;
   const QBrush b = MakeBrush(Brush);
-  if (b.style() == Qt::NoBrush || !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount())) return;
+  if (b.style() == Qt::NoBrush || !DrawsHere(QRectF(Area.boundingRect()), true) ||
+      !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount()))
+    return;
   BeginDraw(R2_COPYPEN);
   for (const QRect& r : Area)
     if (Reaches(r)) FPainter->fillRect(r, b);
 }
 
 void TRecordPlayer::FillOut(const QPainterPath& Area, const QBrush& Brush) {
-  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect()) || !Afford(FillWork(Area))) return;
+  if (!FPainter || Area.isEmpty() || !Reaches(Area.controlPointRect()) || !DrawsHere(Area.controlPointRect(), true) ||
+      !Afford(FillWork(Area)))
+    return;
   BeginDraw(R2_COPYPEN);
   FPainter->fillPath(Area, Brush);
 }
@@ -699,7 +713,9 @@ void TRecordPlayer::FrameOut(const QRegion& Area, const TPlayBrush& Brush, QSize
 }
 
 void TRecordPlayer::InvertOut(const QRegion& Area) {
-  if (!FPainter || !FRaster || !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount())) return;
+  if (!FPainter || Area.isEmpty() || !DrawsHere(QRectF(Area.boundingRect()), false) ||
+      !AffordArea(QRectF(Area.boundingRect()), 4.0 * Area.rectCount()))
+    return;
   SyncClip();
   FPainter->setCompositionMode(QPainter::RasterOp_NotDestination);
   FPainterRop2 = -1;

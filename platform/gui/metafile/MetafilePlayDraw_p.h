@@ -18,6 +18,10 @@ struct TPlayPen {
   Qt::PenCapStyle Cap = Qt::RoundCap;
   Qt::PenJoinStyle Join = Qt::RoundJoin;
   std::vector<double> UserDashes;  // PS_USERSTYLE, in logical units (bounded by the record)
+  // A geometric pen made with a hatched brush draws its lines in the hatch, in its colour
+  // (BS_HATCHED), else in its colour alone (BS_SOLID).
+  int BrushStyle = 0;  // BS_SOLID
+  int Hatch = 0;
   bool Null() const { return Style == PS_NULL; }
 };
 

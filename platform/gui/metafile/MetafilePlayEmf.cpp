@@ -74,6 +74,11 @@ void EmfExtCreatePen(P& Player, const TRecordView& R) {
   pen->Width = R.U32(elp + 4);
   pen->Colour = Player.Colour(R.U32(elp + 12));
   if (R.U32(elp + 8) == U_BS_NULL) pen->Style = PS_NULL;
+  // A geometric pen's lines in a hatch (a cosmetic pen's brush is always solid).
+  if (R.U32(elp + 8) == U_BS_HATCHED && pen->Geometric) {
+    pen->BrushStyle = BS_HATCHED;
+    pen->Hatch = int(std::min<std::uint32_t>(R.U32(elp + 16), U_HS_DIAGCROSS));
+  }
   switch (style & U_PS_ENDCAP_MASK) {
     case U_PS_ENDCAP_SQUARE: pen->Cap = Qt::SquareCap; break;
     case U_PS_ENDCAP_FLAT: pen->Cap = Qt::FlatCap; break;
@@ -221,19 +226,25 @@ std::size_t EmfText(P& Player, const TRecordView& R, std::size_t At, std::size_t
   const std::uint32_t offDx = R.U32(at);
   const std::size_t next = at + 4;
   if (!R.Has(offString, std::uint64_t(count) * Unit > R.Size ? R.Size + 1 : count * Unit)) return next;
+  // ETO_PDY: each advance a pair, along the text and up the font's vertical direction.
   const bool pairs = run.Options & U_ETO_PDY;
-  std::vector<double> dx;
+  std::vector<double> dx, dy;
   if (offDx && R.Has(offDx, std::uint64_t(count) * (pairs ? 8 : 4) > R.Size ? R.Size + 1 : count * (pairs ? 8 : 4))) {
     dx.resize(count);
     for (std::size_t i = 0; i < count; ++i) dx[i] = R.I32(offDx + 4 * i * (pairs ? 2 : 1));
+    if (pairs) {
+      dy.resize(count);
+      for (std::size_t i = 0; i < count; ++i) dy[i] = R.I32(offDx + 8 * i + 4);
+    }
   }
   if (Unit == 2) {
     run.Text.resize(qsizetype(count));
     QChar* text = run.Text.data();
     for (std::size_t i = 0; i < count; ++i) text[i] = QChar(R.U16(offString + 2 * i));
     run.Dx = std::move(dx);
+    run.Dy = std::move(dy);
   } else {
-    Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + offString), count), dx);
+    Player.SetText8Bit(run, std::string_view(reinterpret_cast<const char*>(R.P + offString), count), dx, dy);
   }
   Player.TextOut(run);
   return next;
@@ -477,14 +488,16 @@ void EmfGradientFill(P& Player, const TRecordView& R) {
   }
   const std::size_t objAt = vertAt + 16 * std::size_t(nVert);
   const std::size_t each = mode == U_GRADIENT_FILL_TRIANGLE ? 12 : 8;
+  // The triangles of a record are drawn together (they meet without a seam).
+  std::vector<std::array<std::uint32_t, 3>> triangles;
   for (std::size_t i = 0; i < nObj && R.Has(objAt + each * i, each); ++i) {
     const std::size_t at = objAt + each * i;
     const std::uint32_t a = R.U32(at), b = R.U32(at + 4), c = each == 12 ? R.U32(at + 8) : 0;
     if (a >= v.size() || b >= v.size() || c >= v.size()) continue;
-    // The pieces of all the triangles of a record together are bounded.
-    if (mode == U_GRADIENT_FILL_TRIANGLE) Player.GradientTriangle(v[a], v[b], v[c], int(std::max<std::uint64_t>(1, 65536 / std::max<std::uint32_t>(1, nObj))));
+    if (mode == U_GRADIENT_FILL_TRIANGLE) triangles.push_back({a, b, c});
     else Player.GradientRect(v[a], v[b], mode == U_GRADIENT_FILL_RECT_V);
   }
+  if (!triangles.empty()) Player.GradientTriangles(v, triangles);
 }
 
 // ---------------------------------------------------------------- regions
@@ -591,7 +604,7 @@ constexpr TEmfRecordKind kEmfRecords[] = {
      }},
     {U_EMR_SETTEXTJUSTIFICATION, [](P& p, R_ r) { p.SetTextJustification(r.I32(8), r.I32(12)); },
      [](R_ r) { return r.Has(8, 8); }},
-    {.Type = U_EMR_SETSTRETCHBLTMODE, .Unused = kStretchSampling},
+    {U_EMR_SETSTRETCHBLTMODE, [](P& p, R_ r) { p.SetStretchMode(int(r.U32(8))); }},
     {.Type = U_EMR_SETCOLORADJUSTMENT, .Unused = "colours of HALFTONE stretching only: bitmaps here keep their pixels"},
     {.Type = U_EMR_SETMAPPERFLAGS, .Unused = kFontMatching},
     {.Type = U_EMR_FORCEUFIMAPPING, .Unused = kFontMatching},

@@ -53,7 +53,6 @@ struct TRecordTake {
 
 // Why records of some types change nothing drawn here, in both formats' tables.
 inline constexpr const char* kRecordsEnd = "the end of the records: reading and playing stop there";
-inline constexpr const char* kStretchSampling = "how a stretched bitmap is sampled: bitmaps here keep their pixels";
 inline constexpr const char* kFontMatching = "how a device's fonts are matched: faces are found here by their names";
 inline constexpr const char* kPaletteRealised = "a palette realised on a device of few colours: colours here are true colours";
 inline constexpr const char* kDriverData = "a printer driver's own data (or a comment), for that driver alone";

@@ -161,23 +161,30 @@ void SetLogFont(LOGFONT& Lf, int Height, int Width, int Escapement, int Orientat
   Lf.lfPitchAndFamily = Flags.U8(7);
 }
 
-void TRecordPlayer::SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx) const {
+void TRecordPlayer::SetText8Bit(TPlayTextRun& Run, std::string_view Bytes, const std::vector<double>& ByteDx,
+                                const std::vector<double>& ByteDy) const {
   if (Run.Options & U_ETO_GLYPH_INDEX) {
     Run.Text.resize(qsizetype(Bytes.size()));
     for (std::size_t b = 0; b < Bytes.size(); ++b) Run.Text[qsizetype(b)] = QChar(char16_t(std::uint8_t(Bytes[b])));
     Run.Dx = ByteDx;
+    Run.Dy = ByteDy;
     return;
   }
   std::vector<int> units;
   Run.Text = DecodeCharset8Bit(Bytes, S.Font->Lf.lfCharSet, &units);
-  Run.Dx.clear();
-  if (ByteDx.size() < Bytes.size()) return;
-  Run.Dx.assign(std::size_t(Run.Text.size()), 0);
-  int last = 0;
-  for (std::size_t b = 0; b < Bytes.size(); ++b) {
-    if (units[b] >= 0) last = units[b];
-    Run.Dx[std::size_t(last)] += ByteDx[b];
-  }
+  // A character advances by the sum of its bytes' advances, each way.
+  auto perUnit = [&](const std::vector<double>& ByteAdvances, std::vector<double>& Advances) {
+    Advances.clear();
+    if (ByteAdvances.size() < Bytes.size()) return;
+    Advances.assign(std::size_t(Run.Text.size()), 0);
+    int last = 0;
+    for (std::size_t b = 0; b < Bytes.size(); ++b) {
+      if (units[b] >= 0) last = units[b];
+      Advances[std::size_t(last)] += ByteAdvances[b];
+    }
+  };
+  perUnit(ByteDx, Run.Dx);
+  perUnit(ByteDy, Run.Dy);
 }
 
 QString DecodeCharset8Bit(std::string_view Bytes, int Charset, std::vector<int>* ByteUnits) {
@@ -233,15 +240,20 @@ struct TRecordPlayer::TTextPlace {
   double Em = 0;            // the em of the face drawn, out pixels
   double DrawnEm = 0;       // the em asked for (larger when the frame magnifies the face)
   double AdvanceScale = 0;  // the face's pixels of a logical advance
+  // How far down the glyphs a logical unit of an ETO_PDY advance moves the next character:
+  // the advance is the logical vector (0, -dy) turned by the escapement, mapped to the page.
+  double Rise = 0;
   double Angle = 0;         // the escapement, degrees
 };
 
 // A text's advances in the face's pixels, one for each UTF-16 unit, and their sum; with text
-// given as glyph numbers, the numbers the face holds (kNoGlyph for the others).
+// given as glyph numbers, the numbers the face holds (kNoGlyph for the others). Drops: how far
+// each unit moves the next one down the glyphs (ETO_PDY; none when the text keeps its line).
 struct TRecordPlayer::TTextAdvances {
   std::vector<float> Each;
   double Width = 0;
   QList<quint32> Glyphs;
+  std::vector<float> Drops;
 };
 
 QPainterPath TRecordPlayer::TextBox(const TPlayTextRun& Run) const {
@@ -284,6 +296,15 @@ bool TRecordPlayer::PlaceText(const TPlayTextRun& Run, QPointF Reference, TTextP
     Place.AdvanceScale = sx;
   }
   if (!(Place.Em >= 0.5) || !std::isfinite(Place.Em)) return false;
+  {
+    const double a = Place.Angle * std::numbers::pi / 180;
+    const QPointF up = QTransform(upright.m11(), upright.m12(), upright.m21(), upright.m22(), 0, 0)
+                           .map(QPointF(-std::sin(a), -std::cos(a)));
+    const QTransform frame(Place.Frame.m11(), Place.Frame.m12(), Place.Frame.m21(), Place.Frame.m22(), 0, 0);
+    bool invertible = false;
+    const QTransform into = frame.inverted(&invertible);
+    Place.Rise = invertible ? into.map(up).y() : 0;
+  }
   // A text larger than the largest face: that face, and the frame magnified to the size asked.
   // The advances of the record are then counted in the face's pixels.
   Place.DrawnEm = Place.Em;
@@ -292,6 +313,7 @@ bool TRecordPlayer::PlaceText(const TPlayTextRun& Run, QPointF Reference, TTextP
     Place.Frame = QTransform::fromScale(magnify, magnify) * Place.Frame;
     Place.Em = kMaxEm;
     Place.AdvanceScale /= magnify;
+    Place.Rise /= magnify;
   }
   return true;
 }
@@ -420,18 +442,28 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
   FPainter->setFont(Face.Font);
   FPainter->setPen(QColor::fromRgb(S.TextColour | 0xFF000000u));
   const QPointF start = QPointF(Cell.left(), Cell.top() + Face.AscentF()) + shift;
+  auto drop = [&](qsizetype I) { return A.Drops.empty() ? 0.f : A.Drops[std::size_t(I)]; };
   if (Run.Options & U_ETO_GLYPH_INDEX) {
     QList<quint32> ids;
     QList<QPointF> positions;
-    double x = 0;
-    for (qsizetype i = 0; i < Text.size(); x += A.Each[std::size_t(i)], ++i) {
+    double x = 0, y = 0;
+    for (qsizetype i = 0; i < Text.size(); x += A.Each[std::size_t(i)], y += drop(i), ++i) {
       if (A.Glyphs[i] == kNoGlyph) continue;
       ids.append(A.Glyphs[i]);
-      positions.append(QPointF(x, 0));
+      positions.append(QPointF(x, y));
     }
     DrawGlyphs(*FPainter, Face.Raw(), start, ids, positions, A.Width, &Face.Font);
   } else {
-    DrawPlacedGlyphs(*FPainter, Face.Raw(), start, Text, A.Each.data(), &Face.Font);
+    // A line of its own for each stretch of characters that keeps the baseline (ETO_PDY moves
+    // the next character off it; a pair's two units stay together).
+    QPointF at = start;
+    for (qsizetype i = 0, n = Text.size(); i < n;) {
+      qsizetype end = i + 1;
+      while (end < n && (drop(end - 1) == 0 || Text[end].isLowSurrogate())) ++end;
+      DrawPlacedGlyphs(*FPainter, Face.Raw(), at, Text.mid(i, end - i), A.Each.data() + i, &Face.Font);
+      for (qsizetype k = i; k < end; ++k) at += QPointF(A.Each[std::size_t(k)], drop(k));
+      i = end;
+    }
   }
   if (clipped) FPainter->restore();
   else if (!moved) FPainter->setTransform(QTransform());  // the player draws in the painter's pixels
@@ -459,12 +491,25 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   // twice, for its width and for drawing.
   TTextAdvances advances = TextAdvances(Run, text, face, place.AdvanceScale);
   if (Run.Dx.empty() && !glyphNumbers) JustifyText(text, place.AdvanceScale, advances);
+  // ETO_PDY: the second advance of each pair moves the next character across the line.
+  for (std::size_t i = 0; i < Run.Dy.size() && i < std::size_t(text.size()); ++i)
+    if (const float d = float(ClampCoord(Run.Dy[i] * place.Rise)); d != 0) {
+      advances.Drops.resize(std::size_t(text.size()), 0.f);
+      advances.Drops[i] = d;
+    }
   advances.Width = ClampCoord(advances.Width);
   const QRectF cell = TextCell(face, advances.Width);
   if (updateCp) MoveAlongText(reference, advances.Width, place);
   // Glyph numbers are no text to find.
   if (FTexts && !glyphNumbers)
     FTexts->push_back(TKeptText{text, face.Font.families().value(0, face.Font.family()), place.Frame.mapRect(cell)});
-  if (!FPainter || !Reaches(place.Frame.mapRect(cell)) || !AffordGlyphs(text.size(), place.DrawnEm)) return;
+  if (!FPainter) return;
+  // Where its glyphs go: the cell, moved down and up as far as the drops take them.
+  QRectF inked = cell;
+  double down = 0;
+  for (const float d : advances.Drops) inked |= cell.translated(0, down += d);
+  const QRectF reach = place.Frame.mapRect(inked);
+  if (!Reaches(reach) || !AffordGlyphs(text.size(), place.DrawnEm) || !DrawsHere(reach | box.boundingRect(), true))
+    return;
   DrawTextRun(Run, text, face, place, advances, cell, box);
 }

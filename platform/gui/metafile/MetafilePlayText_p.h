@@ -28,6 +28,8 @@ struct TPlayTextRun {
   QPointF Reference;       // logical
   QString Text;
   std::vector<double> Dx;  // logical advances, one per UTF-16 unit, or none
+  // ETO_PDY: the advances up the font's vertical direction, one per UTF-16 unit, or none.
+  std::vector<double> Dy;
   unsigned Options = 0;
   QRectF Box;              // logical; with ETO_OPAQUE / ETO_CLIPPED
   bool HasBox = false;

@@ -526,7 +526,8 @@ constexpr TWmfRecordKind kWmfRecords[] = {
        p.SetTextJustification(r.I16(kParams + 2), r.U16(kParams));
      }},
     {.Function = U_WMR_SETRELABS, .Unused = "reserved: it changes nothing"},
-    {.Function = U_WMR_SETSTRETCHBLTMODE, .Unused = kStretchSampling},
+    {U_WMR_SETSTRETCHBLTMODE, false, nullptr,
+     WmfValueRecord<U_WMRSETSTRETCHBLTMODE_get, [](P& p, std::uint16_t v) { p.SetStretchMode(v); }>},
     {.Function = U_WMR_SETMAPPERFLAGS, .Unused = kFontMatching},
     {.Function = U_WMR_REALIZEPALETTE, .Unused = kPaletteRealised},
     // ---- objects

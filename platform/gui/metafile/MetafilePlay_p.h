@@ -111,3 +111,8 @@ private:
   std::unique_ptr<TLayout> FLayout;
   const std::shared_ptr<TMetafileBoundFlag> FOverBound = std::make_shared<TMetafileBoundFlag>();
 };
+
+// How many plays ran inside a window's paint (on the user-interface thread) since the program
+// started: none should, a window shows images its pictures were drawn into by workers
+// (MetafileWindowImages.cpp). For tests.
+long MetafilePlaysInWindowPaints();

@@ -455,6 +455,9 @@ private:
   bool FDropFields = true;
   std::vector<TObject*> FInspectedObjects;
   TfrxSyntaxMemo* FCodeWindow = nullptr;
+  // The script file opened last (打开脚本), kept for its form: 保存脚本 writes the script in
+  // its encoding and with its line ends. None for a script never opened from a file.
+  std::unique_ptr<TStringList> FScriptFile;
   TfrxDialogForm* FDesignedDialogForm = nullptr;
   TObject* FModifiedBy = nullptr;
   bool FUpdatingControls = false;

@@ -72,16 +72,24 @@ void TfrxDesignerForm::LangCBClick(TObject*) {
 
 void TfrxDesignerForm::OpenScriptBClick(TObject*) {
   if (!OpenScriptDialog->Execute()) return;
-  TStringList lines;
-  lines.LoadFromFile(OpenScriptDialog->FileName());
-  FCodeWindow->SetLines(&lines);
+  auto file = std::make_unique<TStringList>();
+  file->LoadFromFile(OpenScriptDialog->FileName());
+  FCodeWindow->SetLines(file.get());
+  FScriptFile = std::move(file);
   FlagModified(true);
 }
 
 void TfrxDesignerForm::SaveScriptBClick(TObject*) {
   if (!SaveScriptDialog->Execute()) return;
+  // The lines in the form of the file the script was opened from (the string list keeps its
+  // encoding and line ends, and each line's own end while the lines are those read); a script
+  // never opened from a file is written as a new string list's file.
   TStringList lines;
-  lines.Assign(FCodeWindow->GetTrimmedLines());
+  if (FScriptFile) lines.Assign(FScriptFile.get());
+  lines.BeginUpdate();
+  lines.Clear();
+  lines.AddStrings(FCodeWindow->GetTrimmedLines());
+  lines.EndUpdate();
   lines.SaveToFile(SaveScriptDialog->FileName());
 }
 

@@ -128,6 +128,7 @@ void TfrxDesignerForm::ApplyReportDefaults() {
   TStringList script;
   MakeEmptyScript(&script, language);
   FCodeWindow->SetLines(&script);
+  FScriptFile.reset();  // a new script, from no file
   Report()->ScriptText()->Assign(&script);
   FCodeWindow->SetLanguageName(language);
   LangCB->SetItemIndex(LangCB->Items()->IndexOf(language));
@@ -216,6 +217,7 @@ void TfrxDesignerForm::LoadReportFile(const String& FileName, bool) {
     reason = E.Message();
   }
   if (reason.empty()) {
+    FScriptFile.reset();  // the opened report's script comes from no script file
     // The opened report's first undo snapshot is the file's own text: reading it back gives the
     // report just loaded, without writing every object out again. A report left without pages
     // (a refused password) gets a page first and is written out as usual.

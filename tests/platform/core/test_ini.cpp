@@ -2,6 +2,8 @@
 #include "CoreTestUtil.h"
 #include "core/FileUtils.h"
 #include "core/IniFiles.h"
+#include "core/StrUtils.h"
+#include "PythonCodec.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +92,37 @@ TEST_F(IniFileTest, ValuesComeBackExactly) {
   TIniFile other(Name);
   i = 0;
   for (const auto& v : values) EXPECT_EQ(other.ReadString("V", "k" + std::to_string(i++), "?"), v) << v;
+}
+
+// An INI file is a text file in its encoding, as a string list's: a GBK file's values read as
+// their characters and the file comes back byte for byte with a value changed beside them; a
+// byte of no character is a stray byte and goes back as the byte; a file in UTF-8 stays UTF-8.
+// The GBK bytes are the code page's own (Python's codec checks them); a stray byte's code is
+// $DC00 + the byte.
+TEST_F(IniFileTest, AFileIsReadInItsEncodingAndWrittenBackInIt) {
+  const String gbk = EncodedByPython("[Config]\r\nDirectoryList=D:\\备份\r\nDBName=kelm\r\n", "gbk");
+  Dir.Write("Config.ini", gbk);
+  {
+    TIniFile ini(Name);
+    EXPECT_EQ(ini.ReadString("Config", "DirectoryList", ""), "D:\\备份");
+    ini.WriteString("Config", "DBName", "合同");
+  }
+  EXPECT_EQ(Dir.Read("Config.ini"), EncodedByPython("[Config]\r\nDirectoryList=D:\\备份\r\nDBName=合同\r\n", "gbk"));
+  // A byte GBK does not read, beside GBK text.
+  Dir.Write("Config.ini", gbk + "[x]\r\nv=\xD6\xD0\x80\r\n");
+  {
+    TMemIniFile mem(Name);
+    EXPECT_EQ(mem.ReadString("x", "v", ""), "中" + Chr(0xDC80));
+    mem.WriteString("x", "w", Chr(0xDCFF));
+    mem.UpdateFile();
+  }
+  EXPECT_EQ(Dir.Read("Config.ini"), gbk + "[x]\r\nv=\xD6\xD0\x80\r\nw=\xFF\r\n");
+  // UTF-8 with its mark: three bytes ED B3 A9 are three stray bytes, as any other reader has them.
+  Dir.Write("Config.ini", "\xEF\xBB\xBF[u]\r\nv=中\xED\xB3\xA9\r\n");
+  TIniFile ini(Name);
+  EXPECT_EQ(ini.ReadString("u", "v", ""), "中" + Chr(0xDCED) + Chr(0xDCB3) + Chr(0xDCA9));
+  ini.WriteString("u", "w", "文");
+  EXPECT_EQ(Dir.Read("Config.ini"), "\xEF\xBB\xBF[u]\r\nv=中\xED\xB3\xA9\r\nw=文\r\n");
 }
 
 TEST_F(IniFileTest, InputThatWouldBreakTheFileIsRefused) {

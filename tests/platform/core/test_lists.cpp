@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void* P(std::intptr_t v) { return reinterpret_cast<void*>(v); }
@@ -156,6 +158,73 @@ TEST(TObjectList, FreesOnlyWhenOwningAndNeverOnExtract) {
     EXPECT_EQ(alive, 2);
   }
   EXPECT_EQ(alive, 0) << "the destructor frees what an owning list holds";
+}
+
+// The ways an owning object list's entries are replaced, each on a list of a, b, c and one
+// object in two entries: an object goes when no entry holds it after the change, once; the
+// rest go with the list.
+TEST(TObjectList, AnOwningListFreesAnObjectOnlyWhenNoEntryHoldsIt) {
+  int alive = 0;
+  struct TStep {
+    const char* What;
+    std::function<void(TObjectList&, TObject* Shared)> Apply;
+    int AliveAfter;  // of the four objects
+  };
+  const TStep steps[] = {
+      {"one of two entries of an object deleted", [](TObjectList& l, TObject* shared) { l.Remove(shared); }, 4},
+      {"both entries of an object deleted", [](TObjectList& l, TObject* shared) {
+         l.Remove(shared);
+         l.Remove(shared);
+       }, 3},
+      {"one of two entries of an object replaced", [](TObjectList& l, TObject* shared) {
+         l.SetItems(l.IndexOf(shared), l.Items(0));
+       }, 4},
+      {"an entry replaced by an object another entry holds", [](TObjectList& l, TObject*) {
+         l.SetItems(1, l.Items(0));
+       }, 3},
+      {"cleared: each object once", [](TObjectList& l, TObject*) { l.Clear(); }, 0},
+      {"a copy edited and assigned back", [](TObjectList& l, TObject*) {
+         TObjectList copy;
+         copy.Assign(&l);
+         copy.Delete(0);
+         l.Assign(&copy);
+       }, 3},
+      {"assigned from a list holding one of its objects", [](TObjectList& l, TObject*) {
+         TObjectList other;
+         other.Add(l.Items(1));
+         l.Assign(&other);
+       }, 1},
+      {"assigned from a list holding the shared object once", [](TObjectList& l, TObject* shared) {
+         TList other;
+         other.Add(shared);
+         l.Assign(&other);
+       }, 1},
+      {"its count cut", [](TObjectList& l, TObject*) { l.SetCount(2); }, 2},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    {
+      TObjectList l(true);
+      for (int i = 0; i < 3; ++i) l.Add(new TCounted(alive, i));
+      auto* shared = new TCounted(alive, 9);
+      l.Add(shared);
+      l.Add(shared);
+      step.Apply(l, shared);
+      EXPECT_EQ(alive, step.AliveAfter);
+    }
+    EXPECT_EQ(alive, 0) << "freeing the list frees what its entries held, once";
+  }
+  // Made owning with an object in two entries: it counts both.
+  {
+    TObjectList l;
+    auto* x = new TCounted(alive);
+    l.Add(x);
+    l.Add(x);
+    l.SetOwnsObjects(true);
+    l.Delete(0);
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0);
 }
 
 TEST(TObjectList, FindInstanceOf) {

@@ -2,6 +2,7 @@
 #include "CoreTestUtil.h"
 #include "core/FileUtils.h"
 #include "core/Registry.h"
+#include "core/StrUtils.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,31 @@ TEST_F(RegistryTest, AnyNameOrTextSurvivesTheFile) {
   reg.OpenKey("\\Software", false);
   reg.GetKeyNames(&keys);
   EXPECT_EQ(Of(keys), (std::vector<String>{"Odd]Key%"}));
+}
+
+// A stray byte (core/StrUtils.h) in a name or a text goes into the file as %hh, so the file is
+// UTF-8 any editor reads; a byte an editor left that is no UTF-8 reads as the stray byte it is,
+// and the three bytes ED B3 A9 as three, by the one rule every entry reads bytes by. The texts
+// expected are worked out by hand: é is C3 A9, a stray byte's code $DC00 + the byte.
+TEST_F(RegistryTest, StrayBytesGoIntoTheFileAsThemselvesAndComeBackAsTheyWent) {
+  const String stray = Chr(0xDCE9);
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\K" + stray, true));
+    reg.WriteString("n" + stray, "caf" + stray + Chr(0xDCC3) + Chr(0xDCA9) + "é");
+  }
+  const String text = StoreText();
+  EXPECT_NE(text.find("[Software\\K%E9]\nn%E9=string:caf%E9%C3%A9\xC3\xA9\n"), String::npos) << text;
+  EXPECT_TRUE(IsValidUtf8(text));
+  TempFolder copy;
+  copy.Write("kelm/HKEY_CURRENT_USER.txt", text + "[Edited]\nLatin=string:caf\xE9\nHeld=string:\xED\xB3\xA9\n");
+  ::setenv("XDG_CONFIG_HOME", copy.Path().c_str(), 1);
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey("Software\\K" + stray, false)) << text;
+  EXPECT_EQ(reg.ReadString("n" + stray), "caf" + stray + Chr(0xDCC3) + Chr(0xDCA9) + "é") << "two stray bytes stay two";
+  ASSERT_TRUE(reg.OpenKey("\\Edited", false));
+  EXPECT_EQ(reg.ReadString("Latin"), "caf" + stray);
+  EXPECT_EQ(reg.ReadString("Held"), Chr(0xDCED) + Chr(0xDCB3) + Chr(0xDCA9));
 }
 
 TEST_F(RegistryTest, DamagedLinesAreSkippedAndTheRestIsRead) {

@@ -1,5 +1,6 @@
 // Memory, string, bytes and file streams.
 #include "core/Classes.h"
+#include "core/StrUtils.h"
 #include "CoreTestUtil.h"
 #include "TempFolder.h"
 
@@ -358,4 +359,48 @@ TEST(TBufferedFileStream, FollowsASymbolicLinkAndOnlyTellsItsPosition) {
   f.Commit();
   EXPECT_EQ(dir.Read("real.txt"), "abc");
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.txt")) << "the link itself stays";
+}
+
+// A text read and written by characters: pieces of any count read a stream's characters (the
+// position left after the last character taken, whatever was looked at to end it), and the
+// pieces written back give its bytes again. The bytes are worked out by hand: 中 E4 B8 AD, é C3
+// A9, a stray byte the byte it is.
+TEST(TStreamChars, PiecesOfAnyCountReadWholeCharactersAndWriteTheBytesBack) {
+  const String bytes = "a\xE4\xB8\xAD\xE4\xB8" "b\xC3\xA9\xED\xB3\xA9\xF0\x9F\x98\x80\xFF";
+  // a 中 E4 B8 b é ED B3 A9 😀 FF: eleven characters
+  const int total = 11;
+  for (int count : {1, 2, 3, 5, 100}) {
+    SCOPED_TRACE(count);
+    TStringStream in(bytes);
+    TMemoryStream out;
+    String text;
+    int chars = 0;
+    for (;;) {
+      int n = count;
+      const Int64 before = in.Position();
+      String piece = in.ReadChars(n);
+      if (n == 0) break;
+      EXPECT_LE(n, count);
+      EXPECT_EQ(Length(piece), n);
+      EXPECT_EQ(in.Position() - before, static_cast<Int64>(BytesFromText(piece).size())) << "no byte of the next";
+      EXPECT_EQ(out.WriteChars(piece, Length(piece)), n);
+      text += piece;
+      chars += n;
+    }
+    EXPECT_EQ(chars, total);
+    EXPECT_EQ(Copy(text, 2, 1), "中");
+    EXPECT_EQ(Ord(Copy(text, 3, 1)), 0xDCE4);
+    EXPECT_EQ(Ord(Copy(text, 7, 1)), 0xDCED) << "ED B3 A9 from outside is three stray bytes";
+    EXPECT_EQ(Copy(text, 10, 1), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(String(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size())), bytes);
+  }
+  // Writing counts characters: a count past the text writes the text, none writes nothing.
+  TMemoryStream out;
+  const String text = "中文" + Chr(0xDCE9) + "abc";
+  EXPECT_EQ(out.WriteChars(text, 4), 4);
+  EXPECT_EQ(out.WriteChars(text, 99), 6);
+  EXPECT_EQ(out.WriteChars(text, 0), 0);
+  EXPECT_EQ(out.WriteChars(text, -1), 0);
+  EXPECT_EQ(String(static_cast<const char*>(out.Memory()), static_cast<std::size_t>(out.Size())),
+            "中文\xE9" "a中文\xE9" "abc");
 }

@@ -235,6 +235,58 @@ TEST(TStringListChanges, AnOwningListFreesAnObjectOnlyWhenNoLineHoldsIt) {
        }, 3},
       {"a line's value emptied: the line goes with its object", [](TStringList& l, TObject*) { l.SetValues("b", ""); }, 3},
       {"cleared: each object once", [](TStringList& l, TObject*) { l.Clear(); }, 0},
+      // The lines replaced whole: what a line of the new lines holds stays, the rest goes.
+      {"a copy edited and assigned back", [](TStringList& l, TObject*) {
+         TStringList copy;
+         copy.Assign(&l);
+         copy.Delete(0);  // a=1 and its object
+         copy.SetStrings(0, "b=changed");
+         l.Assign(&copy);
+       }, 3},
+      {"assigned from a list holding one of its objects under another text", [](TStringList& l, TObject*) {
+         TStringList other;
+         other.AddObject("x", l.Objects(1));
+         l.Assign(&other);
+       }, 1},
+      {"assigned from a list holding the shared object on one line", [](TStringList& l, TObject* shared) {
+         TStringList other;
+         other.AddObject("only", shared);
+         l.Assign(&other);
+       }, 1},
+      {"assigned from a list holding none of its objects", [](TStringList& l, TObject*) {
+         TStringList other;
+         other.Add("x");
+         l.Assign(&other);
+       }, 0},
+      {"its own lines added to it", [](TStringList& l, TObject*) { l.AddStrings(&l); }, 4},
+      {"a copy's lines added to it", [](TStringList& l, TObject*) {
+         TStringList copy;
+         copy.Assign(&l);
+         l.AddStrings(&copy);
+       }, 4},
+      {"Text replaced", [](TStringList& l, TObject*) { l.SetText("p\r\nq\r\n"); }, 0},
+      {"CommaText replaced", [](TStringList& l, TObject*) { l.SetCommaText("p,q"); }, 0},
+      {"read from a stream", [](TStringList& l, TObject*) {
+         TStringStream in("p\nq");
+         l.LoadFromStream(&in);
+       }, 0},
+      {"cleared and two objects added back in one update", [](TStringList& l, TObject* shared) {
+         TObject* c = l.Objects(2);
+         l.BeginUpdate();
+         l.Clear();
+         l.AddObject("c again", c);
+         l.AddObject("shared again", shared);
+         l.EndUpdate();
+       }, 2},
+      {"a line deleted and its object put on another line in one update", [](TStringList& l, TObject*) {
+         TObject* a = l.Objects(0);
+         TObject* b = l.Objects(1);
+         l.BeginUpdate();
+         l.Delete(0);
+         l.SetObjects(0, a);  // b=2's object goes back to the caller
+         l.EndUpdate();
+         delete b;
+       }, 3},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.What);
@@ -246,7 +298,8 @@ TEST(TStringListChanges, AnOwningListFreesAnObjectOnlyWhenNoLineHoldsIt) {
       l.AddObject("e=5", shared);
       step.Apply(l, shared);
       EXPECT_EQ(alive.size(), static_cast<std::size_t>(step.AliveAfter));
-      for (int i = 0; i < l.Count(); ++i) EXPECT_TRUE(alive.count(l.Objects(i))) << l[i];
+      for (int i = 0; i < l.Count(); ++i)
+        if (l.Objects(i)) EXPECT_TRUE(alive.count(l.Objects(i))) << l[i];
     }
     EXPECT_TRUE(alive.empty()) << "freeing the list frees what its lines held, once";
   }

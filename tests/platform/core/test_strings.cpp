@@ -1175,3 +1175,75 @@ TEST(BytesFromText, AddedToTheEndGiveEachStrayByteAsItsByte) {
     EXPECT_EQ(BytesHex(out), BytesHex(String("前:") + c.Bytes)) << BytesHex(c.Text);
   }
 }
+
+// Bytes taken a piece at a time: a character is never cut between pieces, so whatever the
+// pieces' sizes the characters are those of the bytes read whole. The characters expected are
+// worked out by hand from UTF-8's sequences (every byte of no well-formed sequence a stray byte).
+TEST(BytesOfChars, PiecesOfAnySizeReadTheCharactersOfTheWhole) {
+  const auto stray = [](unsigned char b) { return Chr(0xDC00 + b); };
+  const struct {
+    const char* Name;
+    String Bytes;
+    std::vector<String> Chars;
+  } cases[] = {
+      {"E9", "\xE9", {stray(0xE9)}},
+      {"C3|A9", "\xC3\xA9", {"\xC3\xA9"}},
+      {"D6|82", "\xD6\x82", {"\xD6\x82"}},
+      {"ED B3 82", "\xED\xB3\x82", {stray(0xED), stray(0xB3), stray(0x82)}},
+      {"ED B3 A9", "\xED\xB3\xA9", {stray(0xED), stray(0xB3), stray(0xA9)}},
+      {"F0 9F|98 80", "\xF0\x9F\x98\x80", {"\xF0\x9F\x98\x80"}},
+      {"E4 B8 then A", "\xE4\xB8" "A", {stray(0xE4), stray(0xB8), "A"}},
+      {"a GBK text", "\xD6\xD0\xCE\xC4", {stray(0xD6), stray(0xD0), stray(0xCE), stray(0xC4)}},
+      {"a GBK text valid as UTF-8", "\xC2\xA1\xC2\xA2", {"\xC2\xA1", "\xC2\xA2"}},
+      {"F4 90 (past U+10FFFF)", "\xF4\x90\x80\x80", {stray(0xF4), stray(0x90), stray(0x80), stray(0x80)}},
+      {"ASCII past eight", "abcdefghij", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    String whole;
+    for (const String& ch : c.Chars) whole += ch;
+    EXPECT_EQ(BytesHex(TextFromBytes(c.Bytes)), BytesHex(whole));
+    // Read as a stream is: Count characters asked for, at least that many bytes read, more
+    // when the last bytes begin a character.
+    for (int count = 1; count <= 4; ++count) {
+      SCOPED_TRACE(count);
+      String text;
+      int chars = 0;
+      std::size_t at = 0;
+      while (at < c.Bytes.size()) {
+        int want = count;
+        std::size_t end = std::min(c.Bytes.size(), at + static_cast<std::size_t>(want));
+        std::size_t taken;
+        for (;;) {
+          int n = want;
+          taken = BytesOfChars(std::string_view(c.Bytes).substr(at, end - at), n, end < c.Bytes.size());
+          if (n == want || end == c.Bytes.size()) {
+            want = n;
+            break;
+          }
+          ++end;  // the last bytes began a character: one more byte
+        }
+        ASSERT_GT(taken, 0u);
+        text += TextFromBytes(std::string_view(c.Bytes).substr(at, taken));
+        chars += want;
+        at += taken;
+      }
+      EXPECT_EQ(BytesHex(text), BytesHex(whole));
+      EXPECT_EQ(chars, static_cast<int>(c.Chars.size()));
+      EXPECT_EQ(BytesFromText(text), c.Bytes);
+    }
+  }
+  // Bytes that may begin a character are left while more may follow, taken when none does.
+  int n = 5;
+  EXPECT_EQ(BytesOfChars("a\xE4\xB8", n, true), 1u);
+  EXPECT_EQ(n, 1);
+  n = 5;
+  EXPECT_EQ(BytesOfChars("a\xE4\xB8", n, false), 3u);
+  EXPECT_EQ(n, 3);
+  n = 5;
+  EXPECT_EQ(BytesOfChars("a\xED\x9F", n, true), 1u) << "ED 9F begins U+D7C0 and on";
+  EXPECT_EQ(n, 1);
+  n = 5;
+  EXPECT_EQ(BytesOfChars("a\xED\xB3", n, true), 3u) << "ED B3 begins no character: two stray bytes";
+  EXPECT_EQ(n, 3);
+}

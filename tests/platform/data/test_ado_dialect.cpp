@@ -1,6 +1,7 @@
 // The statements the program runs, in its own dialect, against a real database file: each gives
 // the rows it gave the program.
 #include "AdoTestDb.h"
+#include "RunCommand.h"
 
 using Rows = std::vector<String>;
 
@@ -226,4 +227,51 @@ TEST_F(AdoDialect, WholeDaysWrittenAnyWayAreStoredAsRealDayCounts) {
                    "#2024-05-01# order by PactCode"),
             (Rows{"HT001|real|2024-05-08|6488.57142857143", "HT010|real|2024-05-06|6488.28571428571",
                   "HT011|real|2024-05-07|6488.42857142857"}));
+}
+
+// A text column holds a text's bytes, as a file does: rows another program wrote with bytes
+// that are no UTF-8 (sqlite3 here) read as their characters by UTF-8's rule (a byte of no
+// character is a stray byte, code $DC00 + the byte; the three bytes ED B3 A9 three of them),
+// and every path of SQL takes the row by the characters the program shows: =, like, len, the
+// functions' results, ORDER BY; what the program writes is bytes sqlite3 reads back as they
+// were. Expected values worked out by hand from the bytes.
+TEST_F(AdoDialect, TextColumnsHoldBytesThatReadAndCompareAsTheProgramsCharacters) {
+  const TCommandRun made = RunCommand(
+      "sqlite3 " + Quoted(File) +
+      " \"CREATE TABLE bytes (id INTEGER, name TEXT(50) COLLATE NOCASE);"
+      " INSERT INTO bytes VALUES (1, CAST(X'636166E9' AS TEXT)), (2, CAST(X'EDB3A9' AS TEXT)),"
+      " (3, CAST(X'D6D0CEC4' AS TEXT)), (4, CAST(X'636166C3A9' AS TEXT));\"");
+  ASSERT_EQ(made.ExitCode, 0) << made.Output;
+  const String e9 = Chr(0xDCE9);
+  const String held = Chr(0xDCED) + Chr(0xDCB3) + Chr(0xDCA9);
+  const String gbk = Chr(0xDCD6) + Chr(0xDCD0) + Chr(0xDCCE) + Chr(0xDCC4);
+  EXPECT_EQ(Select("select name from bytes order by id"), (Rows{"caf" + e9, held, gbk, "café"}));
+  const struct {
+    String Sql;
+    Rows Expected;
+  } cases[] = {
+      {"select id from bytes where name = 'CAF" + e9 + "'", {"1"}},
+      {"select id from bytes where name = '" + held + "'", {"2"}},
+      {"select id from bytes where name in ('" + gbk + "', 'café')", {"3", "4"}},
+      {"select id from bytes where name like '%" + e9 + "'", {"1"}},
+      {"select id from bytes where name like '_" + Chr(0xDCB3) + "_'", {"2"}},
+      {"select len(name) as n from bytes order by id", {"4", "3", "4", "4"}},
+      {"select mid(name, 4, 1) as c from bytes where id = 1", {e9}},
+      {"select ucase(name) as u from bytes where id = 1", {"CAF" + e9}},
+      // The program's order: café (an é) before caf + the stray byte, whose code is past every
+      // letter's; the stray bytes' texts after the letters.
+      {"select id from bytes where id <> 2 order by name", {"4", "1", "3"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Select(c.Sql), c.Expected) << c.Sql;
+  // Written by the program, through SQL text and through a row's post: the bytes.
+  Conn->Execute("insert into bytes values (5, '" + e9 + held + "')");
+  auto q = Query("select * from bytes where id = 5");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("name")->AsString(), e9 + held);
+  q->Edit();
+  q->FieldByName("name")->SetAsString(gbk + Chr(0xDCC3) + Chr(0xDCA9));
+  q->Post();
+  const TCommandRun stored = RunCommand("sqlite3 " + Quoted(File) + " 'select hex(name) from bytes where id >= 5'");
+  EXPECT_EQ(stored.Output, "D6D0CEC4C3A9\n") << "two stray bytes written side by side are the bytes of é";
+  EXPECT_EQ(Scalar("select name from bytes where id = 5"), gbk + "é");
 }

@@ -1,6 +1,7 @@
 // Lines, shapes, fills, mix modes, raster operations, edges and frame controls, checked at
 // probe pixels.
 #include "CanvasProbe.h"
+#include "StretchRules.h"
 #include "gui/Graphics_p.h"
 #include "gui/SysResources.h"
 
@@ -988,4 +989,24 @@ TEST_F(CanvasDraw, HalftoneStretchingBlendsAndOtherModesPickPixels) {
     EXPECT_EQ(Px(0, 0), Black);
     EXPECT_EQ(Px(39, 0), White);
   }
+}
+
+// A bitmap of one-pixel lines shrunk by StretchBlt to a quarter and to a half, by each stretch
+// mode: the pixels each destination pixel takes the place of combine by the mode's rule (the
+// metafile player shrinks its bitmaps by the same rule, on every device).
+TEST_F(CanvasDraw, AShrunkBitmapKeepsOrLosesItsLinesByTheStretchMode) {
+  TBitmap src;
+  src.SetSize(stretch_rules::kColumns, 4);
+  for (int x = 0; x < stretch_rules::kColumns; ++x)
+    for (int y = 0; y < 4; ++y) src.Canvas()->SetPixels(x, y, stretch_rules::LineColumn(x) ? clBlack : clWhite);
+  for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE})
+    for (int n : {4, 8}) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", 16 columns into " << n);
+      SetStretchBltMode(DC(), mode);
+      StretchBlt(DC(), 0, 0, n, 4, src.Canvas()->Handle(), 0, 0, stretch_rules::kColumns, 4, SRCCOPY);
+      for (int j = 0; j < n; ++j) {
+        const int grey = stretch_rules::StretchedGrey(mode, n, j);
+        EXPECT_EQ(Px(j, 2), COLORREF(grey | grey << 8 | grey << 16)) << "column " << j;
+      }
+    }
 }

@@ -2,6 +2,7 @@
 // placed together, pictures and the change signal.
 #include "gui/Clipbrd.h"
 #include "gui/Forms.h"
+#include "core/StrUtils.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -101,6 +102,29 @@ TEST_F(ClipboardFixture, StrayBytesComeBackAsTheyWentAndLeaveAsTheirBytes) {
   const String latin = "caf\xE9";  // a Latin-1 é: a stray byte
   Clipboard()->SetAsBytes(CF_TEXT, latin.data(), latin.size());
   EXPECT_EQ(Clipboard()->AsText(), "caf\xED\xB3\xA9");
+}
+
+// Other programs read the text as UTF-8 bytes: a stray byte is the byte it is, where the
+// toolkit's own conversion would give a question mark. A text another program placed is read
+// by UTF-8's rule: a byte of no character a stray byte, ED B3 A9 three of them (their codes
+// $DC00 + the byte, worked out by hand).
+TEST_F(ClipboardFixture, OtherProgramsGetATextsBytesAndTheirBytesComeInByTheOneRule) {
+  const auto placed = [] {
+    const QByteArray b = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+    return String(b.constData(), static_cast<std::size_t>(b.size()));
+  };
+  Clipboard()->SetAsText("合" + Chr(0xDCE4) + Chr(0xDCB8) + "x");
+  EXPECT_EQ(placed(), "合\xE4\xB8x");
+  Clipboard()->SetAsText("合同");
+  EXPECT_EQ(placed(), "合同");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("合同"));
+  auto* theirs = new QMimeData;
+  theirs->setData(QStringLiteral("text/plain"), QByteArray("caf\xE9 \xED\xB3\xA9 \xC3\xA9"));
+  QGuiApplication::clipboard()->setMimeData(theirs);
+  EXPECT_EQ(Clipboard()->AsText(),
+            "caf" + Chr(0xDCE9) + " " + Chr(0xDCED) + Chr(0xDCB3) + Chr(0xDCA9) + " \xC3\xA9");
+  const TBytes bytes = Clipboard()->GetAsBytes(CF_TEXT);
+  EXPECT_EQ(String(bytes.begin(), bytes.end()), "caf\xE9 \xED\xB3\xA9 \xC3\xA9");
 }
 
 TEST_F(ClipboardFixture, FormatsWrittenInOneOpeningArriveTogetherAtTheLastClose) {

@@ -4,13 +4,20 @@
 // records' own colours, fill modes, bitmaps and 8-bit text in the font's character set are
 // drawn as the drawing system draws them.
 #include "gui/metafile/ForeignMetafile.h"
+#include "CostlyMetafiles.h"
+#include "GuiTestUtil.h"
 #include "MetafileSamples.h"
 #include "PixelAreas.h"
 #include "TempFolder.h"
 
 #include "core/Streams.h"
+#include "core/UserTexts.h"
 #include "gui/Graphics_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
+#include "gui/metafile/MetafileWindowImages_p.h"
+#include "gui/Background.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
 #include "gui/Pictures.h"
 
 #include <QtCore/QBuffer>
@@ -409,6 +416,78 @@ TEST(MetafileFill, ShapesOfSeveralOutlinesFollowTheFillMode) {
     EXPECT_EQ(drawn.pixel(50, 50), c.HoleFilled ? qRgb(0, 160, 0) : qRgb(255, 255, 255));
     EXPECT_EQ(drawn.pixel(95, 95), qRgb(255, 255, 255));  // outside
   }
+}
+
+// ---------------------------------------------------------------- drawn for a window's paint
+
+// A picture box on a form, showing a metafile stretched over it.
+class MetafileWindowPaint : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ForgetMetafileWindowImages();
+    Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 320, 200);
+    Box = new TImage(Form.get());
+    Box->SetParent(Form.get());
+    Box->SetBounds(0, 0, 200, 100);
+    Box->SetStretch(true);
+  }
+  void TearDown() override {
+    Form.reset();
+    EXPECT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+    ForgetMetafileWindowImages();
+  }
+  void Show(const String& Bytes) {
+    auto pic = MetaLoaded(Bytes);
+    Box->Picture()->Assign(pic.get());
+    Form->Show();
+  }
+  // What the window shows now, without painting anything anew that was not invalidated.
+  QImage Shown() { return guitest::WidgetOf(Form.get())->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+  int Red(const QImage& Img) { return pixel_areas::AreaOf(Img, qRgb(255, 0, 0), 0, QRect(0, 0, 200, 100)).Count; }
+
+  std::unique_ptr<TForm> Form;
+  TImage* Box = nullptr;
+};
+
+// The window's paint never plays the picture: while the workers are held (the drawing surely
+// not done, on any machine) the window shows the box without it and one drawing waits; once
+// released, the worker's finished image repaints the window of itself (the test invalidates
+// nothing) and the picture shows. No play ever ran inside a window's paint. Painted again at
+// the same size, the image shows at once, nothing drawn anew.
+TEST_F(MetafileWindowPaint, AWindowShowsTheImageAWorkerDrewAndIsRepaintedWhenItIsFinished) {
+  const long plays = MetafilePlaysInWindowPaints();
+  auto hold = std::make_unique<TBackgroundHold>();
+  Show(metafile_samples::Emf());  // a red rectangle over the left half, a blue ellipse over the right
+  EXPECT_EQ(Red(Shown()), 0);
+  EXPECT_EQ(BackgroundJobsBusy(), 1);
+  hold.reset();
+  ASSERT_TRUE(guitest::WaitFor([&] { return BackgroundJobsBusy() == 0 && Red(Shown()) > 0; }));
+  EXPECT_GT(Red(Shown()), 100 * 100 * 8 / 10);
+  Box->Invalidate();
+  EXPECT_GT(Red(Shown()), 100 * 100 * 8 / 10);
+  EXPECT_EQ(BackgroundJobsBusy(), 0) << "the image at this size is kept";
+  // A new size is a new drawing; meanwhile the box shows the image it has, stretched.
+  hold = std::make_unique<TBackgroundHold>();
+  Box->SetBounds(0, 0, 300, 150);
+  EXPECT_GT(pixel_areas::AreaOf(Shown(), qRgb(255, 0, 0), 40, QRect(0, 0, 150, 150)).Count, 150 * 150 * 7 / 10);
+  EXPECT_EQ(BackgroundJobsBusy(), 1);
+  hold.reset();
+  EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
+}
+
+// A picture whose drawing passes its bound, shown in a window: the worker draws it as far as
+// the bound lets it and the picture says so, as a drawing on any device does; the window's
+// thread played nothing of it.
+TEST_F(MetafileWindowPaint, APicturePastItsBoundIsDrawnInPartByTheWorkerAndNamed) {
+  const long plays = MetafilePlaysInWindowPaints();
+  Show(costly_metafiles::HugeTextEmf(120));
+  auto* metafile = dynamic_cast<TForeignMetafile*>(Box->Picture()->Graphic());
+  ASSERT_NE(metafile, nullptr);
+  Shown();
+  ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+  EXPECT_EQ(metafile->PlayError(), SMetafileOverBound);
+  EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
 }
 
 }  // namespace

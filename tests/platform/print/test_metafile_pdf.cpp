@@ -377,15 +377,16 @@ TEST(MetafileText, APagesWalkFindsAPicturesTextWhereItIsDrawn) {
 }
 
 // On paper whose units are a printer's, a picture's points go to the device's whole units, as
-// GDI plays a metafile onto a printer: the page's numbers are written whole. A writer at a
-// screen's resolution keeps the exact points. The EMF's frame is 200 × 100 of its pixels in
+// GDI plays a metafile onto a printer: the page's numbers are written whole. On a writer at a
+// screen's resolution they go to the nearest sixteenth of a unit (1/1536 inch at 96 dpi), a
+// number of four figures after the point at most. The EMF's frame is 200 × 100 of its pixels in
 // 0.01 mm (5292 × 2646) on a reference device of 1920 pixels in 508 mm, so a picture pixel is
 // 1000 / 200.0126 of the 600 dpi writer's units across the picture's 1000, or 160 / 200.0126
 // of the 96 dpi writer's: x = 37 falls at 784.988 and 129.598 (the frame taken one 0.01 mm
 // wider, as some players do, moves each by less than 0.04). Down, the 100 pixels are 2646
 // hundredths of a millimetre on 1080 pixels in 286 mm (or 285.75, the micrometres): 99.92
 // pixels or 100.005, a difference the tolerances below take.
-TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAndExactOnCoarserOnes) {
+TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAndSixteenthsOnCoarserOnes) {
   using metafile_samples::EmfRecord;
   String r;
   EmfRecord(r, 38, {1, 0, 10, 0, metafile_samples::Rgb(0, 0, 160)});  // pen 1: solid, 10 wide
@@ -473,8 +474,9 @@ TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAnd
         EXPECT_LE(std::abs(w->x() - e.x()), 0.5 + 0.04);
         EXPECT_LE(std::abs(w->y() - e.y()), 0.5 + 0.1);
       } else {
-        EXPECT_NEAR(w->x(), e.x(), 0.04);
-        EXPECT_NEAR(w->y(), e.y(), 0.1);
+        EXPECT_TRUE(whole(w->x() * 16) && whole(w->y() * 16)) << w->x() << " " << w->y();
+        EXPECT_NEAR(w->x(), e.x(), 1.0 / 32 + 0.04);
+        EXPECT_NEAR(w->y(), e.y(), 1.0 / 32 + 0.1);
         fractions += !whole(w->x()) + !whole(w->y());
       }
     };

@@ -173,6 +173,12 @@ duk_ret_t DukEmit(duk_context* ctx) {
 
 }  // namespace
 
+std::string JoinedValues(const Outcome& O) {
+  std::string joined;
+  for (const std::string& v : O.Values) joined += (joined.empty() ? "" : "|") + v.substr(v.find(':') + 1);
+  return joined;
+}
+
 Outcome RunDuktape(const std::string& Source) {
   Outcome out;
   duk_context* ctx = duk_create_heap_default();

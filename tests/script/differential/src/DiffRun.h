@@ -67,6 +67,9 @@ private:
 std::string EmittedNumber(double V);
 std::string EmittedText(const std::string& S);
 Outcome RunDuktape(const std::string& Source);
+// The values an outcome holds, each without its kind ("n:6" as "6"), joined by "|" as the
+// engine joins what a script emits.
+std::string JoinedValues(const Outcome& O);
 // Compiles the programs into one Free Pascal program in WorkDir and runs it; a program the
 // compiler refuses ends with "refused:<message>".
 std::vector<Outcome> RunFreePascal(const std::vector<const Program*>& Programs, const std::string& WorkDir);

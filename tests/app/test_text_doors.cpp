@@ -1,0 +1,348 @@
+// Every way bytes come into the program and go out of it, against one table of byte classes: a
+// byte that is no UTF-8 (E9), a character's bytes that arrive or leave in two pieces (C3|A9,
+// D6|82, F0 9F|98 80), a surrogate's three bytes that are no character (ED B3 82, ED B3 A9, the
+// second the form a text holds a stray byte in), a GBK text and a GBK text that is also UTF-8.
+// Each door in gives the characters worked out by hand for its kind of door (the bytes read by
+// UTF-8's rule, every byte of no well-formed sequence a stray byte; or a text file, UTF-8 when
+// it is well-formed and else GB18030), which Python's codecs confirm; each door out gives the
+// bytes back, as other programs (sqlite3, Python) read them.
+#include "core/IniFiles.h"
+#include "core/StrUtils.h"
+#include "core/Streams.h"
+#include "core/SysUtils.h"
+#include "data/ADODB.h"
+#include "grid/DBGridEhImpExp.h"
+#include "gui/Clipbrd.h"
+#include "script/fs_iinterpreter.h"
+#include "PythonCodec.h"
+#include "RunCommand.h"
+#include "TempFolder.h"
+
+#include <QtCore/QMimeData>
+#include <QtGui/QClipboard>
+#include <QtGui/QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using Codes = std::vector<char32_t>;
+
+struct TPiece {
+  String Bytes;
+  Codes Chars;  // the piece's bytes read on their own
+};
+
+struct TByteClass {
+  const char* Name;
+  std::vector<TPiece> Pieces;  // as the bytes arrive or leave
+  Codes AsBytes;               // the bytes read by UTF-8's rule
+  Codes AsFile;                // a text file of the bytes
+  String Bytes() const {
+    String b;
+    for (const TPiece& p : Pieces) b += p.Bytes;
+    return b;
+  }
+};
+
+// Worked out by hand: a stray byte's code is $DC00 + the byte; GB18030 reads ED B3 as 沓
+// (U+6C93), D6 D0 CE C4 as 中文; C2 A1 C2 A2 is GBK's 隆垄 and UTF-8's ¡¢, and a file reads it
+// as UTF-8.
+const TByteClass kClasses[] = {
+    {"E9", {{"\xE9", {0xDCE9}}}, {0xDCE9}, {0xDCE9}},
+    {"C3|A9", {{"\xC3", {0xDCC3}}, {"\xA9", {0xDCA9}}}, {0xE9}, {0xE9}},
+    {"D6|82", {{"\xD6", {0xDCD6}}, {"\x82", {0xDC82}}}, {0x582}, {0x582}},
+    {"ED B3 82", {{"\xED\xB3\x82", {0xDCED, 0xDCB3, 0xDC82}}}, {0xDCED, 0xDCB3, 0xDC82}, {0x6C93, 0xDC82}},
+    {"ED B3 A9", {{"\xED\xB3\xA9", {0xDCED, 0xDCB3, 0xDCA9}}}, {0xDCED, 0xDCB3, 0xDCA9}, {0x6C93, 0xDCA9}},
+    {"F0 9F|98 80", {{"\xF0\x9F", {0xDCF0, 0xDC9F}}, {"\x98\x80", {0xDC98, 0xDC80}}}, {0x1F600}, {0x1F600}},
+    {"a GBK text", {{"\xD6\xD0\xCE\xC4", {0xDCD6, 0xDCD0, 0xDCCE, 0xDCC4}}}, {0xDCD6, 0xDCD0, 0xDCCE, 0xDCC4},
+     {0x4E2D, 0x6587}},
+    {"a GBK text valid as UTF-8", {{"\xC2\xA1\xC2\xA2", {0xA1, 0xA2}}}, {0xA1, 0xA2}, {0xA1, 0xA2}},
+};
+
+Codes CodesOf(std::string_view Text) {
+  Codes r;
+  for (std::size_t p = 0; p < Text.size();) r.push_back(CharCodeAt(Text, p));
+  return r;
+}
+
+String TextOf(const Codes& Chars) {
+  String t;
+  for (char32_t c : Chars) t += Chr(c);
+  return t;
+}
+
+String Shown(const Codes& Chars) {
+  String r;
+  for (char32_t c : Chars) r += Format("%.4X ", {int(c)});
+  return r;
+}
+
+String Hex(std::string_view Bytes) {
+  String r;
+  for (unsigned char c : Bytes) r += Format("%.2X", {int(c)});
+  return r;
+}
+
+// A script with the library's modules, a procedure Got(s) that hands a text to the test and a
+// function Piece(i) that gives one.
+struct TTestScript {
+  TfsScript Script{nullptr};
+  String Got;
+  std::vector<String> Pieces;
+  TTestScript() {
+    Script.InstallModules();
+    Script.RegisterFunction("procedure Got(s: String)", [this](TObject*, TClass, const String&, TfsMethodHelper* C) {
+      Got = C->ParamValue(0).AsString();
+      return Variant();
+    });
+    Script.RegisterFunction("function Piece(i: Integer): String",
+                            [this](TObject*, TClass, const String&, TfsMethodHelper* C) {
+                              return Variant(Pieces.at(static_cast<std::size_t>(C->ParamValue(0).AsInteger())));
+                            });
+  }
+  void Run() {
+    ASSERT_TRUE(Script.CompileSource()) << Script.CompileError() << " at " << Script.CompileErrorPos();
+    Script.RunProgram();
+  }
+  void Run(const String& Source) {
+    Script.Lines()->SetText(Source);
+    Run();
+  }
+};
+
+class TextDoors : public ::testing::Test {
+protected:
+  TempFolder Dir;
+  // Runs Check on each class, traced by its name.
+  void ForEachClass(const std::function<void(const TByteClass&)>& Check) {
+    for (const TByteClass& c : kClasses) {
+      SCOPED_TRACE(c.Name);
+      Check(c);
+    }
+  }
+};
+
+}  // namespace
+
+// The hand-worked characters of each class are Python's: its UTF-8 codec with surrogateescape
+// (each byte of no character U+DC80..U+DCFF, as the program holds one), and a file read as
+// UTF-8 when it is well-formed, else as GB18030 likewise.
+TEST_F(TextDoors, TheCharactersOfEachClassAreWhatPythonReads) {
+  String input;
+  for (const TByteClass& c : kClasses) {
+    input += BytesHex(c.Bytes()) + "\n";
+    for (const TPiece& p : c.Pieces) input += BytesHex(p.Bytes) + " ";
+    input += "\n";
+  }
+  const std::vector<String> lines = PythonOutputLines(
+      "import sys\n"
+      "def codes(t): return ' '.join('%04X' % ord(ch) for ch in t)\n"
+      "def asfile(b):\n"
+      "  try: return b.decode('utf-8')\n"
+      "  except UnicodeDecodeError: return b.decode('gb18030', 'surrogateescape')\n"
+      "rows = open(sys.argv[1]).read().split('\\n')\n"
+      "for i in range(0, len(rows) - 1, 2):\n"
+      "  b = bytes.fromhex(rows[i])\n"
+      "  print(codes(b.decode('utf-8', 'surrogateescape')) + '|' + codes(asfile(b)) + '|' +\n"
+      "        ' '.join(codes(bytes.fromhex(p).decode('utf-8', 'surrogateescape')) for p in rows[i + 1].split()))\n",
+      input);
+  ASSERT_EQ(lines.size(), std::size(kClasses));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const TByteClass& c = kClasses[i];
+    const auto codes = [](const Codes& Chars) {
+      String r;
+      for (char32_t ch : Chars) r += (r.empty() ? "" : " ") + Format("%.4X", {int(ch)});
+      return r;
+    };
+    String apart;
+    for (const TPiece& p : c.Pieces) apart += (apart.empty() ? "" : " ") + codes(p.Chars);
+    EXPECT_EQ(lines[i], codes(c.AsBytes) + "|" + codes(c.AsFile) + "|" + apart) << c.Name;
+  }
+}
+
+// Files: a string list's file and stream, an INI file, a script's own source file and a unit
+// it names read the text file's characters; the list, the INI file written again and a script
+// writing the text with TStream.Write give the bytes (the last the characters' UTF-8, which
+// Python's encoder gives).
+TEST_F(TextDoors, TextFilesReadTheirCharactersAndWriteTheirBytesBack) {
+  ForEachClass([&](const TByteClass& c) {
+    const String bytes = c.Bytes();
+    Dir.Write("in.txt", bytes);
+    {
+      TStringList list;
+      list.LoadFromFile(Dir / "in.txt");
+      EXPECT_EQ(Shown(CodesOf(list[0])), Shown(c.AsFile)) << "LoadFromFile";
+      list.SaveToFile(Dir / "out.txt");
+      EXPECT_EQ(Hex(Dir.Read("out.txt")), Hex(bytes)) << "SaveToFile";
+    }
+    {
+      TStringList list;
+      TStringStream in(bytes), out;
+      list.LoadFromStream(&in);
+      EXPECT_EQ(Shown(CodesOf(list[0])), Shown(c.AsFile)) << "LoadFromStream";
+      list.SaveToStream(&out);
+      EXPECT_EQ(Hex(out.DataString()), Hex(bytes)) << "SaveToStream";
+    }
+    {
+      Dir.Write("in.ini", "[s]\r\nv=" + bytes + "\r\n");
+      TIniFile ini(Dir / "in.ini");
+      const String value = ini.ReadString("s", "v", "");
+      EXPECT_EQ(Shown(CodesOf(value)), Shown(c.AsFile)) << "an INI value";
+      ini.WriteString("s", "w", value);
+      EXPECT_EQ(Hex(Dir.Read("in.ini")), Hex("[s]\r\nv=" + bytes + "\r\nw=" + bytes + "\r\n")) << "an INI value written";
+    }
+    // The characters a script writes go as UTF-8, a stray byte as the byte: Python's encoder
+    // with surrogateescape.
+    String codes;
+    for (char32_t ch : c.AsFile) codes += Format("%x ", {int(ch)});
+    const std::vector<String> encoded = PythonOutputLines(
+        "import sys\nt = ''.join(chr(int(h, 16)) for h in open(sys.argv[1]).read().split())\n"
+        "print(t.encode('utf-8', 'surrogateescape').hex().upper())\n",
+        codes);
+    ASSERT_EQ(encoded.size(), 1u);
+    const String utf8 = HexBytes(encoded[0]);
+    {
+      Dir.Write("script.pas", "begin\r\n  Got('" + bytes + "');\r\nend.\r\n");
+      TTestScript s;
+      s.Script.Lines()->LoadFromFile(Dir / "script.pas");
+      s.Run();
+      EXPECT_EQ(Shown(CodesOf(s.Got)), Shown(c.AsFile)) << "a script's source file";
+    }
+    {
+      Dir.Write("unit.pas", "const S = '" + bytes + "';\r\nbegin end.\r\n");
+      TTestScript s;
+      s.Run("uses '" + Dir / "unit.pas" + "';\r\nvar M: TFileStream;\r\nbegin\r\n  Got(S);\r\n"
+            "  M := TFileStream.Create('" + Dir / "unit.out" + "', fmCreate);\r\n"
+            "  M.Write(S, Length(S));\r\n  M.Free;\r\nend.\r\n");
+      EXPECT_EQ(Shown(CodesOf(s.Got)), Shown(c.AsFile)) << "a script unit";
+      if (c.AsFile == c.AsBytes) EXPECT_EQ(Hex(Dir.Read("unit.out")), Hex(bytes)) << "TStream.Write";
+      else EXPECT_EQ(Hex(Dir.Read("unit.out")), Hex(utf8)) << "TStream.Write";
+    }
+  });
+}
+
+// A script's stream read in pieces of one, two and five characters reads the bytes' characters
+// whole, and written back, whole or in the pieces the bytes arrived in, gives the bytes.
+TEST_F(TextDoors, AScriptsStreamReadsTheCharactersAndWritesTheBytes) {
+  ForEachClass([&](const TByteClass& c) {
+    const String bytes = c.Bytes();
+    Dir.Write("in.bin", bytes);
+    for (int count : {1, 2, 5}) {
+      SCOPED_TRACE(count);
+      TTestScript s;
+      s.Run("var M: TFileStream; t, p: String;\r\nbegin\r\n"
+            "  M := TFileStream.Create('" + Dir / "in.bin" + "', fmOpenRead);\r\n"
+            "  t := '';\r\n  while M.Read(p, " + IntToStr(count) + ") > 0 do t := t + p;\r\n  M.Free;\r\n  Got(t);\r\n"
+            "  M := TFileStream.Create('" + Dir / "out.bin" + "', fmCreate);\r\n"
+            "  if M.Write(t, Length(t)) <> Length(t) then Got('short');\r\n  M.Free;\r\nend.\r\n");
+      EXPECT_EQ(Shown(CodesOf(s.Got)), Shown(c.AsBytes)) << "TStream.Read";
+      EXPECT_EQ(Hex(Dir.Read("out.bin")), Hex(bytes)) << "TStream.Write";
+    }
+    // The pieces apart: two stray bytes written one after the other are the bytes, whatever
+    // a reader then makes of them.
+    TTestScript s;
+    for (const TPiece& p : c.Pieces) s.Pieces.push_back(TextOf(p.Chars));
+    s.Run("var M: TFileStream; i: Integer;\r\nbegin\r\n"
+          "  M := TFileStream.Create('" + Dir / "apart.bin" + "', fmCreate);\r\n"
+          "  for i := 0 to " + IntToStr(static_cast<int>(c.Pieces.size()) - 1) + " do M.Write(Piece(i), Length(Piece(i)));\r\n"
+          "  M.Free;\r\nend.\r\n");
+    EXPECT_EQ(Hex(Dir.Read("apart.bin")), Hex(bytes)) << "TStream.Write of the pieces";
+  });
+}
+
+// A row another program wrote (sqlite3 puts the bytes in a text column) reads as the bytes'
+// characters; the program finds the row by the text it shows, in SQL text and through a
+// parameter; the text written into another column is the bytes again for sqlite3; the grid's
+// export in UTF-8 and its copy to the clipboard give the bytes, which Python reads back as the
+// same characters.
+TEST_F(TextDoors, ADatabaseRowReadsItsCharactersIsFoundByThemAndGoesOutAsItsBytes) {
+  ForEachClass([&](const TByteClass& c) {
+    const String bytes = c.Bytes(), file = Dir / (IntToStr(&c - kClasses) + ".db");
+    const TCommandRun made = RunCommand(
+        "sqlite3 " + Quoted(file) +
+        " \"CREATE TABLE t (id INTEGER, name TEXT(50) COLLATE NOCASE, copy TEXT(50) COLLATE NOCASE);"
+        " INSERT INTO t VALUES (1, CAST(X'" + Hex(bytes) + "' AS TEXT), NULL);\"");
+    ASSERT_EQ(made.ExitCode, 0) << made.Output;
+    TComponent owner(nullptr);
+    auto* conn = new TADOConnection(&owner);
+    conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False");
+    conn->Open();
+    auto* query = new TADOQuery(&owner);
+    query->SetConnection(conn);
+    query->SQL()->SetText("select * from t");
+    query->Open();
+    const String shown = query->FieldByName("name")->AsString();
+    EXPECT_EQ(Shown(CodesOf(shown)), Shown(c.AsBytes)) << "a database read";
+    auto* found = new TADOQuery(&owner);
+    found->SetConnection(conn);
+    found->SQL()->SetText("select id from t where name = '" + shown + "'");
+    found->Open();
+    EXPECT_EQ(found->RecordCount(), 1) << "found by the text shown";
+    found->Close();
+    found->SQL()->SetText("select id from t where name = :name");
+    found->Parameters()->ParamByName("name")->SetValue(Variant(shown));
+    found->Open();
+    EXPECT_EQ(found->RecordCount(), 1) << "found through a parameter";
+    query->Edit();
+    query->FieldByName("copy")->SetAsString(shown);
+    query->Post();
+    const TCommandRun stored = RunCommand("sqlite3 " + Quoted(file) + " 'select hex(copy) from t'");
+    EXPECT_EQ(stored.Output, Hex(bytes) + "\n") << "a database write";
+
+    // The grid over the column.
+    auto* source = new TDataSource(&owner);
+    source->SetDataSet(query);
+    auto* grid = new TDBGridEh(&owner);
+    grid->SetDataSource(source);
+    TColumnEh* column = grid->Columns()->AddColumn();
+    column->SetFieldName("name");
+    column->Title()->SetCaption("name");
+    {
+      std::unique_ptr<TDBGridEhExport> e(NewExporter<TDBGridEhExportAsText>());
+      e->SetDBGrid(grid);
+      e->SetEncoding(teUtf8);
+      e->ExportGridToFile(Dir / "export.txt", true);
+    }
+    EXPECT_EQ(Hex(Dir.Read("export.txt")), Hex("name\r\n" + bytes)) << "the grid's export";
+    const std::vector<String> read = PythonOutputLines(
+        "import sys\nprint(' '.join('%04X' % ord(c) for c in open(sys.argv[1], 'rb').read().decode('utf-8', "
+        "'surrogateescape').split('\\r\\n')[1]))\n",
+        Dir.Read("export.txt"));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0] + " ", Shown(c.AsBytes)) << "the export read by Python";
+    CopyGridSelection(grid, true);
+    const QByteArray copied = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+    EXPECT_EQ(Hex(std::string_view(copied.constData(), static_cast<std::size_t>(copied.size()))), Hex("name\r\n" + bytes))
+        << "the grid's copy";
+  });
+}
+
+// Another program's text on the clipboard (its bytes) reads as their characters; the text put
+// back is the bytes for other programs.
+TEST_F(TextDoors, TheClipboardsTextReadsItsCharactersAndGoesOutAsItsBytes) {
+  ForEachClass([&](const TByteClass& c) {
+    const String bytes = c.Bytes();
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(data);
+    const String text = Clipboard()->AsText();
+    EXPECT_EQ(Shown(CodesOf(text)), Shown(c.AsBytes)) << "the clipboard";
+    Clipboard()->SetAsText("");
+    Clipboard()->SetAsText(text);
+    const QByteArray out = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+    EXPECT_EQ(Hex(std::string_view(out.constData(), static_cast<std::size_t>(out.size()))), Hex(bytes)) << "the clipboard's text";
+    // The pieces apart, as the program holds them: the bytes for other programs, the same
+    // characters for the program's own paste.
+    String apart;
+    for (const TPiece& p : c.Pieces) apart += TextOf(p.Chars);
+    Clipboard()->SetAsText(apart);
+    const QByteArray apartOut = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+    EXPECT_EQ(Hex(std::string_view(apartOut.constData(), static_cast<std::size_t>(apartOut.size()))), Hex(bytes))
+        << "the clipboard's text of the pieces";
+    EXPECT_EQ(Shown(CodesOf(Clipboard()->AsText())), Shown(CodesOf(apart))) << "the program's own paste";
+  });
+}

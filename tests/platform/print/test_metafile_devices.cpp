@@ -1,0 +1,334 @@
+// One picture drawn alike on every device: each row of the table is a drawing GDI's rules say
+// the pixels of (mix modes, gradient triangles, text stepped by ETO_PDY, a pen of a hatched
+// brush, bitmaps shrunk by each stretch mode), drawn on a bitmap at 96 dpi, on one at twice
+// that, on a PDF page at 600 dpi and through the printer's PDF (once, and twice on a page, when
+// the file holds the drawing once); the pages are read back by pdftoppm at 600 dpi. The pixels
+// expected are worked out here from the rules, at each device's own resolution.
+#include "MetafileWriter.h"
+#include "PrintTestUtil.h"
+#include "StretchRules.h"
+
+#include "core/Streams.h"
+#include "gui/Pictures.h"
+#include "gui/metafile/MetafilePlay_p.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPageLayout>
+#include <QtGui/QPageSize>
+#include <QtGui/QPainter>
+#include <QtGui/QPdfWriter>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace device_rows {
+
+namespace fs = std::filesystem;
+namespace mw = metafile_writer;
+
+// A device's drawing of a picture: its pixels and how many of them stand for one of the
+// picture's along a side.
+struct TDrawn {
+  QImage Image;
+  double Scale = 1;
+  bool Whole = true;  // the play was not cut short
+  // The pixel where the picture's point (X, Y) lands.
+  QRgb At(double X, double Y) const {
+    const int x = std::clamp(int(std::floor(X * Scale)), 0, Image.width() - 1);
+    const int y = std::clamp(int(std::floor(Y * Scale)), 0, Image.height() - 1);
+    return Image.pixel(x, y) & 0xFFFFFF;
+  }
+};
+
+// Colours as GDI's COLORREF (red in the low byte) and as the pixels hold them.
+constexpr QRgb Qt24(std::uint32_t C) { return ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
+int Apart(QRgb A, QRgb B) {
+  return std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)), std::abs(qBlue(A) - qBlue(B))});
+}
+
+struct TRow {
+  const char* Name;
+  bool WmfToo;  // the records exist in both formats (else the EMF's alone)
+  int W, H;     // the picture's size, multiples of 16 (a whole number of pixels at 600 dpi)
+  std::function<void(mw::TMetaWriter&)> Draw;
+  std::function<void(const TDrawn&)> Check;
+};
+
+// The EMF writer of a row whose records the EMF has alone.
+mw::TEmfWriter& Emf(mw::TMetaWriter& W) { return static_cast<mw::TEmfWriter&>(W); }
+
+// ---------------------------------------------------------------- the rows
+
+// The sixteen mix modes by their definitions: what a pixel of the pen P becomes over D.
+std::uint32_t Mixed(int Mode, std::uint32_t P, std::uint32_t D) {
+  const std::uint32_t m = 0xFFFFFF;
+  switch (Mode) {
+    case 1: return 0;                      // R2_BLACK
+    case 2: return ~(P | D) & m;           // R2_NOTMERGEPEN
+    case 3: return ~P & D & m;             // R2_MASKNOTPEN
+    case 4: return ~P & m;                 // R2_NOTCOPYPEN
+    case 5: return P & ~D & m;             // R2_MASKPENNOT
+    case 6: return ~D & m;                 // R2_NOT
+    case 7: return (P ^ D) & m;            // R2_XORPEN
+    case 8: return ~(P & D) & m;           // R2_NOTMASKPEN
+    case 9: return P & D;                  // R2_MASKPEN
+    case 10: return ~(P ^ D) & m;          // R2_NOTXORPEN
+    case 11: return D;                     // R2_NOP
+    case 12: return (~P | D) & m;          // R2_MERGENOTPEN
+    case 13: return P;                     // R2_COPYPEN
+    case 14: return (P | ~D) & m;          // R2_MERGEPENNOT
+    case 15: return P | D;                 // R2_MERGEPEN
+    default: return m;                     // R2_WHITE
+  }
+}
+
+constexpr std::uint32_t kUnder = mw::Rgb(0x3C, 0x78, 0xB4), kPen = mw::Rgb(0xF0, 0x5A, 0x96), kWhite = 0xFFFFFF;
+
+using stretch_rules::LineColumn;
+using stretch_rules::StretchedGrey;
+constexpr int kStretchModes[] = {1, 2, 3, 4};  // BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE
+
+// The colour of a point of the square whose corners are TL, TR, BL, BR, cut along the
+// diagonal from its top-right to its bottom-left: between the corners of its triangle.
+constexpr std::uint32_t kTl = mw::Rgb(255, 0, 0), kTr = mw::Rgb(0, 0, 255), kBl = mw::Rgb(0, 255, 0),
+                        kBr = mw::Rgb(255, 255, 0);
+constexpr int kSquare = 128;
+QRgb GradientAt(double X, double Y) {
+  const double u = X / kSquare, v = Y / kSquare;
+  std::array<double, 4> w{};  // weights of TL, TR, BL, BR
+  if (u + v <= 1) w = {1 - u - v, u, v, 0};
+  else w = {0, 1 - v, 1 - u, u + v - 1};
+  auto channel = [&](int Shift) {
+    double c = 0;
+    const std::uint32_t corners[] = {kTl, kTr, kBl, kBr};
+    for (int i = 0; i < 4; ++i) c += w[std::size_t(i)] * ((corners[i] >> Shift) & 0xFF);
+    return int(std::lround(c));
+  };
+  return qRgb(channel(0), channel(8), channel(16));
+}
+
+const TRow kRows[] = {
+    {"each of the sixteen mix modes over a colour and over the paper, as the mode defines it", true, 256, 32,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(0, 0, 257, 17);  // without a pen a pixel smaller: the band [0, 256) x [0, 16)
+       w.Select(w.Brush(0, kPen));
+       for (int mode = 1; mode <= 16; ++mode) {
+         w.Rop2(mode);
+         w.Rectangle(16 * (mode - 1), 0, 16 * mode + 1, 33);
+       }
+     },
+     [](const TDrawn& d) {
+       for (int mode = 1; mode <= 16; ++mode) {
+         SCOPED_TRACE("mode " + std::to_string(mode));
+         const double x = 16 * (mode - 1) + 8;
+         EXPECT_LE(Apart(d.At(x, 8), Qt24(Mixed(mode, kPen, kUnder))), 1);
+         EXPECT_LE(Apart(d.At(x, 24), Qt24(Mixed(mode, kPen, kWhite))), 1);
+       }
+     }},
+    {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(0, 0, 129, 21);  // [0, 128) x [0, 20)
+       w.Select(w.Pen(0, 8, kPen));
+       w.Rop2(7);
+       w.MoveTo(8, 20);
+       w.LineTo(120, 20);  // y from 16 to 24: half over the band
+       for (int twice = 0; twice < 2; ++twice) {
+         w.MoveTo(8, 44);
+         w.LineTo(120, 44);
+       }
+     },
+     [](const TDrawn& d) {
+       EXPECT_LE(Apart(d.At(60, 17.5), Qt24(kPen ^ kUnder)), 1);
+       EXPECT_LE(Apart(d.At(60, 22.5), Qt24(kPen ^ kWhite)), 1);
+       EXPECT_LE(Apart(d.At(60, 10), Qt24(kUnder)), 1);
+       for (double y : {40.5, 44.0, 47.5}) EXPECT_EQ(d.At(60, y), 0xFFFFFFu) << y;
+     }},
+    {"two gradient triangles fill their square without a seam, each pixel the colour of its place", false, kSquare, kSquare,
+     [](mw::TMetaWriter& w) {
+       Emf(w).GradientTriangles({{0, 0, kTl}, {kSquare, 0, kTr}, {0, kSquare, kBl}, {kSquare, kSquare, kBr}}, {{0, 1, 2}, {1, 3, 2}});
+     },
+     [](const TDrawn& d) {
+       // Every pixel whose centre is a pixel or more inside the square.
+       double sum = 0;
+       int most = 0, n = 0;
+       const int side = int(std::lround(kSquare * d.Scale));
+       for (int y = 1; y < side - 1; ++y)
+         for (int x = 1; x < side - 1; ++x) {
+           const int apart = Apart(d.Image.pixel(x, y) & 0xFFFFFF, GradientAt((x + 0.5) / d.Scale, (y + 0.5) / d.Scale));
+           sum += apart;
+           most = std::max(most, apart);
+           ++n;
+         }
+       EXPECT_LT(sum / n, 1.5);
+       EXPECT_LE(most, 4);
+     }},
+    {"ETO_PDY: each glyph 24 across and, by an advance of -16 up, 16 down from the one before", false, 128, 96,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Font(-16, 0, 700, u"Arial"));
+       w.BkMode(1);
+       String chars;
+       for (char16_t c : u"HHHH") if (c) mw::Put16(chars, c);
+       Emf(w).TextRecord(84, 8, 4, chars, 4, {24, -16, 24, -16, 24, -16, 24, -16}, 0x2000);
+     },
+     [](const TDrawn& d) {
+       // The top of each glyph's ink, in the picture's pixels.
+       std::array<double, 4> top{};
+       for (int i = 0; i < 4; ++i) {
+         top[std::size_t(i)] = -1;
+         for (int y = 0; y < d.Image.height() && top[std::size_t(i)] < 0; ++y)
+           for (int x = int((8 + 24 * i) * d.Scale); x < int((8 + 24 * i + 20) * d.Scale); ++x)
+             if (qGray(d.Image.pixel(x, y)) < 128) {
+               top[std::size_t(i)] = y / d.Scale;
+               break;
+             }
+         ASSERT_GE(top[std::size_t(i)], 0) << "glyph " << i;
+       }
+       for (int i = 1; i < 4; ++i) EXPECT_NEAR(top[std::size_t(i)] - top[0], 16.0 * i, 1.0) << "glyph " << i;
+     }},
+    {"a geometric pen of a hatched brush draws its line in the hatch: one row in eight, the rest the paper", false, 128,
+     48,
+     [](mw::TMetaWriter& w) {
+       w.BkMode(1);
+       w.Select(Emf(w).BrushPen(24, kPen, 2, 0));  // BS_HATCHED, HS_HORIZONTAL
+       w.MoveTo(0, 24);
+       w.LineTo(128, 24);  // rows 12 to 36
+     },
+     [](const TDrawn& d) {
+       int pen = 0, paper = 0, n = 0;
+       for (int y = int(12 * d.Scale); y < int(36 * d.Scale); ++y)  // three hatches of eight
+         for (int x = int(8 * d.Scale); x < int(120 * d.Scale); ++x) {
+           const QRgb c = d.Image.pixel(x, y) & 0xFFFFFF;
+           pen += Apart(c, Qt24(kPen)) <= 8;
+           paper += c == 0xFFFFFF;
+           ++n;
+         }
+       EXPECT_NEAR(double(pen) / n, 1.0 / 8, 0.04);
+       EXPECT_NEAR(double(paper) / n, 7.0 / 8, 0.04);
+     }},
+    {"a bitmap of four one-pixel lines shrunk by each stretch mode: AND keeps them, OR loses them, deletion keeps "
+     "some, halftone greys them",
+     true, 80, 16,
+     [](mw::TMetaWriter& w) {
+       String bits;
+       const String info = mw::Dib24(16, 16, [](int x, int) { return LineColumn(x) ? 0u : kWhite; }, &bits);
+       for (int m = 0; m < 4; ++m) {
+         w.StretchMode(kStretchModes[m]);
+         w.Bitmap(8 + 16 * m, 0, 4, 16, 16, 16, info, bits);
+       }
+     },
+     [](const TDrawn& d) {
+       const int n = int(std::lround(4 * d.Scale));
+       for (int m = 0; m < 4; ++m)
+         for (int j = 0; j < n; ++j) {
+           const int grey = StretchedGrey(kStretchModes[m], n, j);
+           if (grey < 0) continue;
+           const int x = int(std::lround((8 + 16 * m) * d.Scale)) + j, y = int(8 * d.Scale);
+           EXPECT_LE(Apart(d.Image.pixel(x, y) & 0xFFFFFF, qRgb(grey, grey, grey)), 1)
+               << "mode " << kStretchModes[m] << ", column " << j << " of " << n;
+         }
+     }},
+};
+
+// ---------------------------------------------------------------- the devices
+
+constexpr double kPdfScale = 600.0 / 96;
+
+// The picture's square at one inch in, read back from the first page of a PDF at 600 dpi.
+QImage ReadBack(const fs::path& Pdf, int W, int H) {
+  const fs::path png = Pdf.parent_path() / (Pdf.stem().string() + "-back");
+  printtest::Shell("pdftoppm -r 600 -f 1 -l 1 -x 600 -y 600 -W " +
+                   std::to_string(int(W * kPdfScale)) + " -H " + std::to_string(int(H * kPdfScale)) +
+                   " -png -singlefile '" + Pdf.string() + "' '" + png.string() + "'");
+  return QImage(QString::fromStdString(png.string() + ".png"));
+}
+
+TDrawn OnBitmap(const std::shared_ptr<const TMetafileRecords>& Records, int W, int H, double Scale) {
+  TDrawn d;
+  d.Scale = Scale;
+  d.Image = QImage(int(W * Scale), int(H * Scale), QImage::Format_RGB32);
+  d.Image.fill(Qt::white);
+  QPainter p(&d.Image);
+  d.Whole = !Records->RenderCosted(p, QRectF(0, 0, W * Scale, H * Scale)).OverBound;
+  return d;
+}
+
+TDrawn OnPdfWriter(const std::shared_ptr<const TMetafileRecords>& Records, int W, int H, const fs::path& Dir) {
+  const fs::path file = Dir / "writer.pdf";
+  TDrawn d;
+  d.Scale = kPdfScale;
+  {
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&writer);
+    d.Whole = !Records->RenderCosted(p, QRectF(600, 600, W * kPdfScale, H * kPdfScale)).OverBound;
+  }
+  d.Image = ReadBack(file, W, H);
+  return d;
+}
+
+// Through the printer to its PDF: the picture once, or twice on the page (the second far
+// below the first), which the file then holds as one drawing.
+TDrawn OnPrinter(TPrinter& Printer, const String& Bytes, int W, int H, const fs::path& Dir, bool Twice) {
+  const fs::path file = Dir / (Twice ? "printer-twice.pdf" : "printer.pdf");
+  TBytesStream in(TBytes(Bytes.begin(), Bytes.end()));
+  TPicture picture;
+  picture.LoadFromStream(&in);
+  Printer.SetPrinterIndex(Printer.Printers()->IndexOf("PDF"));
+  Printer.SetFileName(file.string());
+  Printer.BeginDoc();
+  const int w = int(W * kPdfScale), h = int(H * kPdfScale);
+  Printer.Canvas()->StretchDraw(TRect{600, 600, 600 + w, 600 + h}, picture.Graphic());
+  if (Twice) Printer.Canvas()->StretchDraw(TRect{600, 4000, 600 + w, 4000 + h}, picture.Graphic());
+  Printer.EndDoc();
+  TDrawn d;
+  d.Scale = kPdfScale;
+  d.Image = ReadBack(file, W, H);
+  return d;
+}
+
+using MetafileDevices = printtest::PrinterFixture;
+
+TEST_F(MetafileDevices, EachRowDrawsByGdisRulesOnEveryDevice) {
+  Use({});
+  const fs::path dir = printtest::PrintTempFolder("metafile_devices");
+  for (std::size_t i = 0; i < std::size(kRows); ++i)
+    for (const bool enhanced : {true, false}) {
+      const TRow& row = kRows[i];
+      if (!enhanced && !row.WmfToo) continue;
+      std::unique_ptr<mw::TMetaWriter> w;
+      if (enhanced) w = std::make_unique<mw::TEmfWriter>();
+      else w = std::make_unique<mw::TWmfWriter>();
+      row.Draw(*w);
+      const String bytes = w->Bytes(row.W, row.H);
+      const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+      ASSERT_EQ(records->Error(), "") << row.Name;
+      const std::pair<const char*, std::function<TDrawn()>> devices[] = {
+          {"a bitmap at 96 dpi", [&] { return OnBitmap(records, row.W, row.H, 1); }},
+          {"a bitmap at 192 dpi", [&] { return OnBitmap(records, row.W, row.H, 2); }},
+          {"a PDF writer at 600 dpi", [&] { return OnPdfWriter(records, row.W, row.H, dir); }},
+          {"the printer's PDF", [&] { return OnPrinter(*P(), bytes, row.W, row.H, dir, false); }},
+          {"the printer's PDF, drawn twice and held once", [&] { return OnPrinter(*P(), bytes, row.W, row.H, dir, true); }},
+      };
+      for (std::size_t k = 0; k < std::size(devices); ++k) {
+        SCOPED_TRACE(String(row.Name) + (enhanced ? " (EMF) / " : " (WMF) / ") + devices[k].first);
+        const TDrawn drawn = devices[k].second();
+        ASSERT_FALSE(drawn.Image.isNull());
+        drawn.Image.save(QString("screens/metafile_devices_%1_%2_%3.png").arg(i).arg(enhanced ? "emf" : "wmf").arg(k));
+        EXPECT_TRUE(drawn.Whole);
+        row.Check(drawn);
+      }
+    }
+  fs::remove_all(dir);
+}
+
+}  // namespace device_rows
