@@ -319,13 +319,6 @@ const TNamedShape kNamedShapes[] = {
 };
 constexpr int kNamedShapeCount = sizeof kNamedShapes / sizeof kNamedShapes[0];
 
-// Why a side cannot be compared, or empty: its error, or a result that is not the expected one.
-template <class TSide> std::string NamedFault(TSide& Side, const std::string& Expected) {
-  if (!Side.Error().empty()) return Side.Error();
-  const std::string r = Side.Result();
-  return r == Expected ? std::string() : "result " + r.substr(0, 40) + " where " + Expected + " is expected";
-}
-
 // range(0): the named shape; range(1): the language.
 void BM_NamedShape(benchmark::State& state) {
   const TNamedShape& shape = kNamedShapes[state.range(0)];
@@ -333,20 +326,7 @@ void BM_NamedShape(benchmark::State& state) {
   state.SetLabel(std::string(shape.Name) + " " + bench::kScriptLanguages[language]);
   bench::TScriptSide ours(shape.Text[language], bench::kScriptLanguages[language], "n");
   bench::TLuaSide lua(shape.Lua, OpenHostObjects);
-  // One run of each side first, its result checked: a side that answers wrongly is not timed.
-  for (const std::string& fault : {(ours.Run(), NamedFault(ours, shape.Expected)), (lua.Run(), NamedFault(lua, shape.Expected))})
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      return;
-    }
-  bench::MeasurePair(
-      state, [&ours] { return ours.Run(); }, [&lua] { return lua.Run(); },
-      {.Block = 1, .WarmUp = false, .CpuTime = true});
-  for (const std::string& fault : {NamedFault(ours, shape.Expected), NamedFault(lua, shape.Expected)})
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      return;
-    }
+  bench::MeasureCheckedSides(state, ours, lua, shape.Expected);
 }
 
 void EveryNamedShape(benchmark::internal::Benchmark* B) {
@@ -371,7 +351,7 @@ int RunNamedForProfiler(int Shape, int Language, long Runs) {
   auto runs = [&](auto& Side) {
     for (long r = 0; r < Runs && fault.empty(); ++r) {
       Side.Run();
-      fault = NamedFault(Side, shape.Expected);
+      fault = bench::SideFault(Side, shape.Expected);
     }
   };
   if (Language == kLanguageCount) {
