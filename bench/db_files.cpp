@@ -4,7 +4,9 @@
 // window's whole search: statement, query, columns with their footer sums, row count) against
 // its bare query through the C API, every column of every row read. Each benchmark runs both
 // sides and reports their ratio. Aims: backup within 3x the plain copy, compaction within 1.3x
-// VACUUM INTO with its copy put in place, the search within 1.5x its bare query.
+// VACUUM INTO with its copy put in place, the search within 1.5x its bare query, the start's open
+// with its acceptance within 1.2x the same checks and open through the C API, and the answer when
+// another program holds the database within the two seconds a user waits for it.
 #include "data/ADODB.h"
 #include "data/DatabaseFiles.h"
 #include "BenchUtil.h"
@@ -196,6 +198,75 @@ void Compact(benchmark::State& state) {
   bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
 }
 
+// The start's open of the 50 MB database as the program opens it, its acceptance included (who
+// else holds the file, the full integrity check of its state, the open for writing), against the
+// same work through the C API: a read-only open that counts the tables and runs the integrity
+// check, then the open for writing in the write-ahead-log mode.
+void OpenDatabase(benchmark::State& state) {
+  TBenchFiles& files = Files();
+  const String file = files.File();
+  double raw = 0, kelm = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master; PRAGMA integrity_check", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto t1 = Clock::now();
+    {
+      TADOConnection conn(nullptr);
+      conn.SetConnectionString("Data Source=" + file + ";");
+      conn.Open();
+    }
+    auto t2 = Clock::now();
+    if (rc != SQLITE_OK) state.SkipWithError("the bare open failed");
+    raw += Seconds(t0, t1);
+    kelm += Seconds(t1, t2);
+  }
+  bench::SetTimeCounters(state, raw * 1000 / state.iterations(), kelm * 1000 / state.iterations());
+}
+
+// How long the start takes to answer when another program holds the 50 MB database (kept with a
+// rollback journal, as a backup is), against the two seconds a user waits at most for the
+// message. Hold: "BEGIN EXCLUSIVE", the other program writes (its exclusive lock keeps every
+// reader out); "BEGIN IMMEDIATE", it has begun to write and holds the write lock only, so the file
+// reads and passes its checks, and the open's change to the write-ahead log is what waits. The
+// holder is a second connection of this process: SQLite's locks tell it from the opening
+// connection as from another program's.
+void InUseAnswer(benchmark::State& state, const char* hold) {
+  TBenchFiles& files = Files();
+  const String file = files.Beside("held.mdb");
+  PlainCopy(files.File(), file);
+  sqlite3* holder = nullptr;
+  sqlite3_open_v2(file.c_str(), &holder, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_exec(holder, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  double answer = 0;
+  for (auto _ : state) {
+    if (rc == SQLITE_OK) rc = sqlite3_exec(holder, hold, nullptr, nullptr, nullptr);
+    bool refused = false;
+    auto t0 = Clock::now();
+    try {
+      TADOConnection conn(nullptr);
+      conn.SetConnectionString("Data Source=" + file + ";");
+      conn.Open();
+    } catch (const EADOError&) {
+      refused = true;
+    }
+    auto t1 = Clock::now();
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK || !refused) state.SkipWithError("the held database was not refused");
+    answer += Seconds(t0, t1);
+  }
+  sqlite3_close(holder);
+  for (const char* s : {"", "-journal", "-wal", "-shm"}) DeleteFile(file + s);
+  bench::SetTimeCounters(state, 2000, answer * 1000 / state.iterations());
+}
+void InUseWriting(benchmark::State& state) { InUseAnswer(state, "BEGIN EXCLUSIVE"); }
+void InUseWriteLock(benchmark::State& state) { InUseAnswer(state, "BEGIN IMMEDIATE"); }
+
 constexpr int kFundRows = 100000;
 
 // A program folder with the default database holding kFundRows receipts of 1,000 contracts
@@ -320,6 +391,9 @@ void ReceiptSearch(benchmark::State& state) {
 BENCHMARK(Backup)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Compact)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ReceiptSearch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(OpenDatabase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(InUseWriting)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(InUseWriteLock)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -328,6 +402,9 @@ int main(int argc, char** argv) {
     bench::PrintTimeRatio(r, "Backup", "backup of a 50 MB database against a plain copy", 3.0);
     bench::PrintTimeRatio(r, "Compact", "compaction against VACUUM INTO", 1.3);
     bench::PrintTimeRatio(r, "ReceiptSearch", "receipt search over 100,000 rows against its bare query", 1.5);
+    bench::PrintTimeRatio(r, "OpenDatabase", "the start's open of a 50 MB database, checks included, against the same through the C API", 1.2);
+    bench::PrintTimeRatio(r, "InUseWriting", "the answer when another program writes the database, against two seconds", 1.0);
+    bench::PrintTimeRatio(r, "InUseWriteLock", "the answer when another program holds the database's write lock, against two seconds", 1.0);
   });
   DoneApplication();
   return rc;

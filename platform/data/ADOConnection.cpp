@@ -6,6 +6,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
+#include "data/DbAcceptance_p.h"
 #include "data/SqliteDb_p.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
@@ -151,6 +152,8 @@ void TADOConnection::SetCommandTimeout(int value) {
 // Zero would mean waiting for ever; a lock held elsewhere must end in an error, not a hang.
 int TADOConnection::BusyTimeoutMs(int seconds) const { return seconds > 0 ? seconds * 1000 : 30000; }
 
+int TADOConnection::OpenWaitMs() const { return std::min(BusyTimeoutMs(FConnectionTimeout), kDbOpenWaitMs); }
+
 String TADOConnection::FileName() const { return ConnectionStringValue(FConnectionString, "Data Source"); }
 
 void TADOConnection::Open() {
@@ -163,7 +166,7 @@ void TADOConnection::Open() {
 void TADOConnection::DoConnect() {
   String file = FileName();
   if (file.empty()) throw EADOError(SNoDataSource);
-  FDb = TSqliteDb::Open(file, BusyTimeoutMs(FConnectionTimeout));
+  FDb = TSqliteDb::Open(file, OpenWaitMs());
   FDb->SetBusyTimeout(BusyTimeoutMs(FCommandTimeout));
 }
 

@@ -163,6 +163,9 @@ public:
   void GetTableNames(TStrings* List, bool SystemTables = false);
 
   String FileName() const;  // the "Data Source" of the connection string
+  // How long opening waits for a lock another program holds before it says the database is in
+  // use: the connection time-out, but never more than two seconds, so the user hears at once.
+  int OpenWaitMs() const;
   int DataSetCount() const { return static_cast<int>(FClients.size()); }
   TDataSet* DataSets(int index) const;  // the datasets working through the connection
 

@@ -7,6 +7,7 @@
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "data/DbAcceptance_p.h"
 #include "data/SqliteDb_p.h"
 #include "core/UserTexts.h"
 #include "core/Format.h"
@@ -14,7 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <set>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -42,74 +43,6 @@ String SaveTarget(const String& what, const String& Path) {
   return target;
 }
 
-// An SQLite handle of this unit's own, closed when it goes.
-class TRawDb {
-public:
-  TRawDb(const String& uriOrPath, int flags) {
-    int rc = sqlite3_open_v2(uriOrPath.c_str(), &FDb, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) FError = FDb ? sqlite3_errmsg(FDb) : sqlite3_errstr(rc);
-    else sqlite3_busy_timeout(FDb, 2000);
-  }
-  ~TRawDb() { Close(); }
-  TRawDb(const TRawDb&) = delete;
-  TRawDb& operator=(const TRawDb&) = delete;
-  sqlite3* Get() const { return FDb; }
-  bool Ok() const { return FError.empty(); }
-  const String& Error() const { return FError; }
-  String Message() const { return sqlite3_errmsg(FDb); }
-  int Close() {
-    int rc = sqlite3_close(FDb);
-    if (rc != SQLITE_OK) sqlite3_close_v2(FDb);
-    FDb = nullptr;
-    return rc;
-  }
-  // Runs statements without results; '' or SQLite's message.
-  String Exec(const String& sql) {
-    char* err = nullptr;
-    int rc = sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err);
-    String msg = rc == SQLITE_OK ? String() : String(err ? err : sqlite3_errstr(rc));
-    sqlite3_free(err);
-    return msg;
-  }
-
-private:
-  sqlite3* FDb = nullptr;
-  String FError;
-};
-
-// A read-only URI for a path ('%', '?' and '#' escaped). A file with no log beside it is opened
-// as unchanging, so reading it makes no log or shared-memory file in the user's folder.
-String ReadOnlyUri(const String& path) {
-  String uri = "file:";
-  for (char c : path) {
-    if (c == '%') uri += "%25";
-    else if (c == '?') uri += "%3f";
-    else if (c == '#') uri += "%23";
-    else uri += c;
-  }
-  return uri + (FileExists(path + "-wal") ? "?mode=ro" : "?mode=ro&immutable=1");
-}
-
-constexpr const char* kSidecars[] = {"-journal", "-wal", "-shm"};
-
-// A temporary file beside a target, removed with SQLite's side files unless released.
-class TTempFile {
-public:
-  explicit TTempFile(String path) : FPath(std::move(path)) {}
-  ~TTempFile() {
-    if (FPath.empty()) return;
-    ::unlink(FPath.c_str());
-    for (const char* s : kSidecars) ::unlink((FPath + s).c_str());
-  }
-  TTempFile(const TTempFile&) = delete;
-  TTempFile& operator=(const TTempFile&) = delete;
-  const String& Path() const { return FPath; }
-  void Release() { FPath.clear(); }
-
-private:
-  String FPath;
-};
-
 // A new empty working file beside the target (the naming every file written beside a target
 // has, whatever the target's name: a backup of the longest name still gets one).
 String MakeTempBeside(const String& target) { return CreateTempFileIn(ExtractFilePath(target), TempFilePrefix); }
@@ -127,32 +60,6 @@ void RenameOver(const String& from, const String& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) Fail(Format(SDbCannotReplace, {to}), UserOSErrorText(errno));
 }
 
-// Copies every page of `source` into the empty file `dest`, which then stands alone (no log).
-void CopyPages(sqlite3* source, const String& dest) {
-  {
-    TRawDb out(dest, SQLITE_OPEN_READWRITE);
-    if (!out.Ok()) Fail(Format(SDbCannotOpenFile, {dest}), out.Error());
-    // The copy is flushed and renamed by the caller; a journal of its own would only cost time.
-    out.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF");
-    sqlite3_backup* b = sqlite3_backup_init(out.Get(), "main", source, "main");
-    if (!b) Fail(SDbCannotCopy, out.Message());
-    int rc;
-    for (int tries = 0; (rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED; ++tries) {
-      if (tries == 100) break;
-      sqlite3_sleep(50);
-    }
-    int finish = sqlite3_backup_finish(b);
-    if (rc != SQLITE_DONE) Fail(SDbCannotCopy, sqlite3_errstr(rc));
-    if (finish != SQLITE_OK) Fail(SDbCannotCopy, out.Message());
-  }
-  // The pages carry the source's write-ahead-log mark; opened again, the copy drops it, so it
-  // opens read-only and alone.
-  TRawDb out(dest, SQLITE_OPEN_READWRITE);
-  String err = out.Ok() ? out.Exec("PRAGMA journal_mode=DELETE") : out.Error();
-  if (err.empty() && out.Close() != SQLITE_OK) err = SDbCannotClose;
-  if (!err.empty()) Fail(SDbCannotCopy, err);
-}
-
 // An integer a pragma or query answers on `db`; `fallback` when it fails.
 Int64 QueryInt(sqlite3* db, const char* sql, Int64 fallback) {
   sqlite3_stmt* s = nullptr;
@@ -161,18 +68,6 @@ Int64 QueryInt(sqlite3* db, const char* sql, Int64 fallback) {
     value = sqlite3_column_int64(s, 0);
   sqlite3_finalize(s);
   return value;
-}
-
-// Writes all of Size bytes; false on a failure (errno tells which).
-bool WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The copy as a plain copy of the database file's bytes, when the file alone holds the
@@ -222,69 +117,10 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
       buffer[18] = 1;
       buffer[19] = 1;
     }
-    if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n)))
+    if (!WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(n)))
       Fail(Format(SDbCannotWriteFile, {dest}), UserOSErrorText(errno));
   }
   return true;
-}
-
-// The first column of each row of a query with one optional text parameter.
-bool FirstColumn(sqlite3* db, const char* sql, const String& param, std::vector<String>& rows, String& error) {
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-  if (rc == SQLITE_OK && !param.empty()) sqlite3_bind_text(s, 1, param.data(), static_cast<int>(param.size()), SQLITE_TRANSIENT);
-  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-    if ((rc = sqlite3_step(s)) != SQLITE_ROW) break;
-    const unsigned char* t = sqlite3_column_text(s, 0);
-    rows.push_back(t ? reinterpret_cast<const char*>(t) : "");
-  }
-  if (rc != SQLITE_DONE) error = sqlite3_errmsg(db);
-  sqlite3_finalize(s);
-  return rc == SQLITE_DONE;
-}
-
-using TSchema = std::vector<std::pair<String, std::set<String>>>;  // table, upper-case columns
-
-bool ReadSchema(sqlite3* db, TSchema& schema, String& error) {
-  std::vector<String> tables;
-  if (!FirstColumn(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-               String(), tables, error))
-    return false;
-  for (const String& t : tables) {
-    std::vector<String> cols;
-    if (!FirstColumn(db, "SELECT name FROM pragma_table_info(?)", t, cols, error)) return false;
-    std::set<String> upper;
-    for (const String& c : cols) upper.insert(UpperCase(c));
-    schema.emplace_back(t, std::move(upper));
-  }
-  return true;
-}
-
-// '' when every table and column of `wanted` is in `have` (names without regard to case).
-String CompareSchema(const TSchema& wanted, const TSchema& have) {
-  for (const auto& want : wanted) {
-    const String& table = want.first;
-    auto it = std::find_if(have.begin(), have.end(), [&](const auto& h) { return SameText(h.first, table); });
-    if (it == have.end()) return Format(SDbNoTable, {table});
-    for (const String& c : want.second)
-      if (!it->second.count(c)) return Format(SDbNoColumn, {table, c});
-  }
-  return String();
-}
-
-// '' when the file is a sound database with the wanted tables and columns; else the reason.
-String CheckFile(const String& path, const TSchema* wanted) {
-  if (!FileExists(path)) return Format(SDbNoFile, {path});
-  TRawDb db(ReadOnlyUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-  if (!db.Ok()) return Format(SDbCannotBeOpened, {db.Error()});
-  std::vector<String> result;
-  String error;
-  // The full check: the quick one leaves out whether each index holds exactly its table's rows.
-  if (!FirstColumn(db.Get(), "PRAGMA integrity_check", String(), result, error)) return Format(SDbNotSound, {error});
-  if (result.empty() || result[0] != "ok") return Format(SDbIsDamaged, {result.empty() ? String() : result[0]});
-  TSchema have;
-  if (!ReadSchema(db.Get(), have, error)) return Format(SDbTablesUnreadable, {error});
-  return wanted ? CompareSchema(*wanted, have) : String();
 }
 
 bool SameFile(const String& a, const String& b) {
@@ -302,27 +138,21 @@ struct TTargetDb {
   TTargetDb& operator=(const TTargetDb&) = delete;
   ~TTargetDb() {
     Db.reset();
-    if (Path.empty() || HasSchema) return;
-    String wal = Path + "-wal", shm = Path + "-shm";
-    if (!HadWal && FileSize(wal) == 0) ::unlink(wal.c_str());
-    if (!HadShm && !FileExists(wal)) ::unlink(shm.c_str());
+    if (Beside && !HasSchema) Beside->Sweep();
   }
   std::unique_ptr<TRawDb> Db;
-  TSchema Schema;
+  TDbSchema Schema;
   bool HasSchema = false;
   String Error;
-  String Path;  // of an existing target
-  bool HadWal = false, HadShm = false;
+  std::optional<TDbSideFilesNote> Beside;  // of an existing target
 };
 
 void OpenTarget(TTargetDb& t, const String& target) {
   if (!FileExists(target)) return;
-  t.Path = target;
-  t.HadWal = FileExists(target + "-wal");
-  t.HadShm = FileExists(target + "-shm");
+  t.Beside.emplace(target);
   t.Db = std::make_unique<TRawDb>(target, SQLITE_OPEN_READWRITE);
   if (!t.Db->Ok()) t.Error = t.Db->Error();
-  else t.HasSchema = ReadSchema(t.Db->Get(), t.Schema, t.Error);
+  else t.HasSchema = ReadDbSchema(t.Db->Get(), t.Schema, t.Error);
 }
 
 // Empties the target's log into it and lets it go. Closing the last connection removes the log
@@ -343,7 +173,7 @@ void CloseTargetLog(TTargetDb& t, const String& target) {
 }
 
 // The finished copy to disk, the target's log emptied, then the rename.
-void PutInPlace(TTempFile& tmp, TTargetDb& old, const String& target) {
+void PutInPlace(TDbTempFile& tmp, TTargetDb& old, const String& target) {
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
   Step(TDbFileStep::CloseLog);
@@ -365,6 +195,8 @@ static void RemoveLeftoversBeside(const String& target) {
   RemoveTempFileLeftovers(folder, "." + ExtractFileName(target));
 }
 
+int DatabaseFileWaitMs() { return kDbOpenWaitMs; }
+
 TDbFileStepHook SetDbFileStepHook(TDbFileStepHook hook) {
   TDbFileStepHook old = std::move(Hook());
   Hook() = std::move(hook);
@@ -379,9 +211,11 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
   String target = SaveTarget(what, ResolvePath(Target));
   if (DirectoryExists(target)) Fail(what, SErrIsFolder);
   RemoveLeftoversBeside(target);
-  TTempFile tmp(MakeTempBeside(target));
+  TDbTempFile tmp(MakeTempBeside(target));
   Step(TDbFileStep::Copy);
-  if (!CopyFileBytes(db.Handle(), tmp.Path())) CopyPages(db.Handle(), tmp.Path());
+  if (!CopyFileBytes(db.Handle(), tmp.Path()))
+    if (std::optional<TDbRefusal> failed = CopyDbPages(db.Handle(), tmp.Path()))
+      Fail(SDbCannotCopy, failed->Words.empty() ? failed->Reason : failed->Words);
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
   Step(TDbFileStep::Rename);
@@ -391,11 +225,18 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
   FlushPath(ExtractFilePath(target), true);
 }
 
+// Why the acceptance refused a file: its reason, with SQLite's words or the check's finding.
+static String RefusalText(const TDbRefusal& r) { return r.Words.empty() ? r.Reason : r.Reason + "（" + r.Words + "）"; }
+
 String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
-  TSchema wanted;
+  TDbSchema wanted;
   String error;
-  if (!ReadSchema(Connection.Db().Handle(), wanted, error)) return Format(SDbOpenTablesUnreadable, {error});
-  return CheckFile(ResolvePath(FileName), &wanted);
+  if (!ReadDbSchema(Connection.Db().Handle(), wanted, error)) return Format(SDbOpenTablesUnreadable, {error});
+  TDbAcceptRequest request;
+  request.Path = ResolvePath(FileName);
+  request.Wanted = &wanted;
+  std::optional<TDbRefusal> refused = AcceptDatabaseFile(request);
+  return refused ? RefusalText(*refused) : String();
 }
 
 void ReplaceDatabaseFile(const String& Source, const String& Target) {
@@ -404,18 +245,19 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
   if (!FileExists(source)) Fail(what, SErrNoEntry);
   if (SameFile(source, target)) return;
   RemoveLeftoversBeside(target);
-  TTempFile tmp(MakeTempBeside(target));
-  {
-    TRawDb src(ReadOnlyUri(source), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
-    if (!src.Ok()) Fail(what, src.Error());
-    Step(TDbFileStep::Copy);
-    CopyPages(src.Get(), tmp.Path());
-  }
+  TDbTempFile tmp(MakeTempBeside(target));
+  // The database replaced tells what the copy must hold: its tables and columns.
   TTargetDb old;
   OpenTarget(old, target);
-  Step(TDbFileStep::Check);
-  String reason = CheckFile(tmp.Path(), old.HasSchema ? &old.Schema : nullptr);
-  if (!reason.empty()) Fail(what, reason);
+  Step(TDbFileStep::Copy);
+  // The source's committed state is copied and checked: the file the user chose, and what lies
+  // beside it, only read.
+  TDbAcceptRequest request;
+  request.Path = source;
+  request.Wanted = old.HasSchema ? &old.Schema : nullptr;
+  request.CopyTo = tmp.Path();
+  request.BeforeCheck = [] { Step(TDbFileStep::Check); };
+  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
   PutInPlace(tmp, old, target);
 }
 
@@ -423,9 +265,12 @@ void CompactDatabaseFile(const String& FileName) {
   String file = ResolvePath(FileName);
   const String what = Format(SDbCannotCompact, {FileName});
   if (!FileExists(file)) Fail(what, SErrNoEntry);
+  TDbAcceptRequest request;
+  request.Path = file;
+  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
   // Beside the file, so the compacted copy is renamed over it without a second copy; the
   // engine's own output needs no check.
-  TTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
+  TDbTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
   TTargetDb db;
   OpenTarget(db, file);
   // SQLite's own words: "file is not a database", "disk I/O error", "database or disk is full".

@@ -26,25 +26,34 @@ using TDbFileStepHook = std::function<void(TDbFileStep)>;
 // Answers the hook it replaces; an empty one removes it.
 TDbFileStepHook SetDbFileStepHook(TDbFileStepHook hook);
 
+// How long the check, the restore and compaction wait for a lock another program holds on a
+// file before they refuse it as in use (a connection's open: TADOConnection::OpenWaitMs).
+int DatabaseFileWaitMs();
+
 // Copies the connection's database into Target (overwritten) as one consistent snapshot; the
 // connection stays open. A failure keeps an earlier Target as it was. Raises EInOutError.
 void BackupDatabase(TADOConnection& Connection, const String& Target);
 
-// Whether FileName, opened read-only, is a sound database holding every table and column of
-// the connection's database (names without regard to case). '' when it is; else the reason.
+// Whether FileName is a sound database holding every table and column of the connection's
+// database (names without regard to case), by the acceptance every open of a database goes
+// through: its committed state (a journal or log a killed writer left recovered on a copy), the
+// file and what lies beside it only read. '' when it is; else the reason.
 String CheckDatabaseFile(const String& FileName, TADOConnection& Connection);
 
-// Puts Source in place of Target; the connections to Target must be closed. Source is copied
-// beside Target and checked (a sound database with Target's tables and columns), Target's
-// write-ahead log is emptied, then the copy is renamed over Target. Refused with EInOutError,
-// Target untouched, when Source is no sound database of that schema or Target is in use.
+// Puts Source in place of Target; the connections to Target must be closed. Source's committed
+// state is copied beside Target and checked (a sound database with Target's tables and columns)
+// by the acceptance every open of a database goes through, Source and what lies beside it only
+// read; Target's write-ahead log is emptied, then the copy is renamed over Target. Refused with
+// EInOutError, Target untouched, when Source is no sound database of that schema, another
+// program holds it, or Target is in use.
 void ReplaceDatabaseFile(const String& Source, const String& Target);
 
 // What a backup, restore or compaction killed part-way left (their working files, named as
 // every file written beside a target is, and SQLite's side files of them) is swept by
 // RemoveTempFileLeftovers (core/FileUtils.h); each operation sweeps its target's folder first.
 
-// Compacts the database file (its connections closed): VACUUM INTO a "~CP" file beside it,
+// Compacts the database file (its connections closed), once it is accepted as every open of a
+// database accepts it: VACUUM INTO a "~CP" file beside it,
 // flushed, renamed over it once its log is emptied. Raises EInOutError; the file is then
 // unchanged.
 void CompactDatabaseFile(const String& FileName);

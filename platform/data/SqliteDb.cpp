@@ -3,6 +3,7 @@
 // types cached for the translator, and every failure raised as EADOError with the statement.
 #include "data/SqliteDb_p.h"
 #include "data/SqliteFunctions_p.h"
+#include "data/DbAcceptance_p.h"
 
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
@@ -10,6 +11,8 @@
 #include "core/UserTexts.h"
 #include "core/Variant.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 
@@ -30,39 +33,38 @@ const TDbFailure kDbFailures[] = {
     {SQLITE_NOMEM, SDbNoMemory, SDbDoFreeMemory},
 };
 
-// Why a file is no database the program can open, and what to do: "happened。to do".
-String FileReason(const char* Happened, const char* ToDo) { return String(Happened) + "。" + ToDo; }
-
-// Why a database file does not open or cannot be made, in the user's words: what SQLite's code
-// means, else the system's reason when it gave one (a file that cannot be opened or read),
-// SQLite's own words for any other.
-String DbFileReason(sqlite3* db, int rc) {
-  if (const TDbFailure* f = DbFailureOf(rc); f && f->Code != SQLITE_CANTOPEN) return FileReason(f->Happened, f->ToDo);
-  if (int err = db ? sqlite3_system_errno(db) : 0) return UserOSErrorText(err);
-  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+// Runs a pragma of the open, again while another connection holds the lock it needs, until
+// Deadline (when given). SQLite answers at once, without waiting, where waiting could deadlock
+// (the change of the journal mode wants the write lock another connection holds): the pragma
+// then waits here, its statement done and its read lock let go between tries.
+void RunOpenPragma(TSqliteDb& db, const char* pragma, const TDbDeadline* deadline) {
+  for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+    try {
+      db.ExecRaw(pragma);
+      return;
+    } catch (const EADOError& e) {
+      if ((e.ErrorCode() & 0xFF) != SQLITE_BUSY || !deadline || deadline->Passed()) throw;
+    }
+    sqlite3_sleep(std::min(pause, std::max(deadline->LeftMs(), 1)));
+  }
 }
 
-// Accept's refusal of a file: why, in the user's words; no database this program opens
-// (SQLITE_NOTADB), with SQLite's words when it was SQLite that could not read the file.
-struct TFileRefused {
-  String Reason;
-  int Code = SQLITE_NOTADB;
-  String Words;
-};
-
-// Opens the file with Flags, lets Accept look at it, then runs Pragmas. Opening and Accept only
-// read, so a file refused before the pragmas is left as it was: a pragma such as the journal
-// mode rewrites the file's header. Failures raise Message with the file's name and the reason.
+// Opens the file with Flags, then runs Pragmas, waiting for another connection's lock until
+// Deadline (when given); failures raise Message with the file's name and the reason. A file that
+// fails here had been accepted (AcceptDatabaseFile) and was not written before the pragmas (a
+// pragma such as the journal mode rewrites the file's header); what the open made beside it and
+// left empty goes with the failure.
 std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, int flags,
-                                    const std::function<void(TSqliteDb&)>& accept,
                                     std::initializer_list<const char*> pragmas, const char* message,
-                                    const std::function<TSqliteDb*(sqlite3*)>& make) {
+                                    const TDbDeadline* deadline, const std::function<TSqliteDb*(sqlite3*)>& make) {
+  const TDbSideFilesNote sideFiles(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc != SQLITE_OK) {
     const String reason = DbFileReason(db, rc);
     const String words = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     sqlite3_close_v2(db);
+    sideFiles.Sweep();
     throw EADOError(Format(message, {fileName, reason}), rc, "", words);
   }
   // SQLite opens a file it may not write for reading alone, and says so only at the first
@@ -72,40 +74,31 @@ std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, 
     throw EADOError(Format(message, {fileName, DbFileReason(nullptr, SQLITE_READONLY)}), SQLITE_READONLY, "");
   }
   std::unique_ptr<TSqliteDb> result(make(db));
+  if (deadline) deadline->Bind(db);
   try {
-    if (accept) accept(*result);
-    for (const char* p : pragmas) result->ExecRaw(p);
-  } catch (const TFileRefused& r) {
-    throw EADOError(Format(message, {fileName, r.Reason}), r.Code, "", r.Words);
+    for (const char* p : pragmas) RunOpenPragma(*result, p, deadline);
   } catch (const EADOError& e) {
-    throw EADOError(Format(message, {fileName, DbFileReason(result->Handle(), e.ErrorCode())}), e.ErrorCode(),
-                    e.Statement(), e.DatabaseMessage());
+    const String reason = DbFileReason(result->Handle(), e.ErrorCode());
+    result.reset();
+    sideFiles.Sweep();
+    throw EADOError(Format(message, {fileName, reason}), e.ErrorCode(), e.Statement(), e.DatabaseMessage());
   }
   return result;
 }
 
-// What an existing file must be before anything is written into it: a database this SQLite
-// reads (the first statement reads its header and schema), holding at least one table. SQLite
-// makes a database without tables of any file it is given, so such a file is one emptied and
-// made anew, no database of the program's: every step would fail on it.
-void AcceptExisting(TSqliteDb& db) {
-  const char* const sql =
-      "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND substr(name, 1, 7) <> 'sqlite_'";
-  bool holdsTables;
-  try {
-    TSqliteStatement s = db.Prepare(sql, sql);
-    holdsTables = db.Step(s.Get(), sql) && sqlite3_column_int64(s.Get(), 0) > 0;
-  } catch (const EADOError& e) {
-    // A file that opened and fails a plain read of its schema with a general error has a
-    // header or schema format only a later SQLite reads ("unsupported file format").
-    if ((e.ErrorCode() & 0xFF) == SQLITE_ERROR)
-      throw TFileRefused{FileReason(SDbNewerFormat, SDbDoRestoreBackup), SQLITE_NOTADB, e.DatabaseMessage()};
-    throw;
-  }
-  if (!holdsTables) throw TFileRefused{SDbNoTables, SQLITE_NOTADB, ""};
-}
-
 }  // namespace
+
+String DbReasonText(const char* Happened, const char* ToDo) { return String(Happened) + "。" + ToDo; }
+
+String DbFileReason(sqlite3* db, int rc) {
+  // A disk without room fails the shared memory's or the log's growth as a read or write error.
+  if (const int err = db ? sqlite3_system_errno(db) : 0;
+      (rc & 0xFF) == SQLITE_IOERR && (err == ENOSPC || err == EFBIG || err == EDQUOT))
+    rc = SQLITE_FULL;
+  if (const TDbFailure* f = DbFailureOf(rc); f && f->Code != SQLITE_CANTOPEN) return DbReasonText(f->Happened, f->ToDo);
+  if (int err = db ? sqlite3_system_errno(db) : 0) return UserOSErrorText(err);
+  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
 
 const TDbFailure* DbFailureOf(int ResultCode) {
   for (const TDbFailure& f : kDbFailures)
@@ -122,24 +115,27 @@ EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String&
 std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeoutMs) {
   String path = ResolvePath(fileName);
   if (!FileExists(path)) throw EADOError(Format(SDbFileMissing, {path}), SQLITE_CANTOPEN, "");
-  // SQLite takes an empty file for a new database and writes one into it: a file emptied by
-  // accident would become a database without tables, and the program would fail at every step.
-  if (FileSize(path) == 0)
-    throw EADOError(Format(SDbCannotOpen, {path, FileReason(SDbEmptyFile, SDbDoRestoreBackup)}), SQLITE_NOTADB, "");
+  // The one acceptance every open of a database goes through, before anything is written.
   // Messages name the file as the system finds it ("DataBase\kelm.mdb" is ".../DataBase/kelm.mdb").
-  return OpenFile(path, path, SQLITE_OPEN_READWRITE, AcceptExisting,
-                  {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"}, SDbCannotOpen, [&](sqlite3* db) {
-                    auto* made = new TSqliteDb(db, path);
-                    made->SetBusyTimeout(busyTimeoutMs);
-                    return made;
-                  });
+  // The open answers within busyTimeoutMs whatever it waits for: the acceptance, then the
+  // pragmas (the journal mode's takes the file's write lock), wait until one deadline.
+  TDbAcceptRequest request;
+  request.Path = path;
+  request.Deadline = TDbDeadline(busyTimeoutMs);
+  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request))
+    throw EADOError(Format(SDbCannotOpen, {path, refused->Reason}), refused->Code, "", refused->Words);
+  std::unique_ptr<TSqliteDb> opened =
+      OpenFile(path, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
+               SDbCannotOpen, &request.Deadline, [&](sqlite3* db) { return new TSqliteDb(db, path); });
+  opened->SetBusyTimeout(busyTimeoutMs);
+  return opened;
 }
 
 std::unique_ptr<TSqliteDb> TSqliteDb::Create(const String& fileName) {
   String path = ResolvePath(fileName);
   if (FileExists(path)) throw EADOError(Format(SDbFileExists, {fileName}), SQLITE_CANTOPEN, "");
-  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr, {"PRAGMA journal_mode=WAL"},
-                  SDbCannotCreate,
+  return OpenFile(fileName, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {"PRAGMA journal_mode=WAL"},
+                  SDbCannotCreate, nullptr,
                   [&](sqlite3* db) { return new TSqliteDb(db, path); });
 }
 

@@ -35,6 +35,12 @@ const TDbFailure* DbFailureOf(int ResultCode);
 // (SDbOperationFailed with what happened and what to do, else SDbStatementFailed with SQLite's
 // words), SQLite's words and the statement kept in its details.
 EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String& Statement);
+// A reason a file is refused, in the user's words: "what happened。what to do".
+String DbReasonText(const char* Happened, const char* ToDo);
+// Why a database file does not open or cannot be made, in the user's words: what SQLite's code
+// means, else the system's reason when it gave one (a file that cannot be opened or read),
+// SQLite's own words for any other. Db may be null.
+String DbFileReason(sqlite3* Db, int ResultCode);
 
 // A prepared statement, finalized when it goes.
 class TSqliteStatement {

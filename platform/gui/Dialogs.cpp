@@ -20,6 +20,7 @@
 #include <QtCore/QLocale>
 #include <QtCore/QSettings>
 #include <QtGui/QFileSystemModel>
+#include <QtGui/QScreen>
 #include <QtWidgets/QColorDialog>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFontDialog>
@@ -110,31 +111,94 @@ public:
   static QString ModifiedText(const QDateTime& When) { return QLocale().toString(When, QLocale::ShortFormat); }
 };
 
-// A column of the file list at least as wide as Widest with the cell's margins; a width the
-// user dragged wider, which the toolkit keeps between dialogs, stays.
-void FitColumn(QTreeView& View, int Column, const QString& Widest) {
-  // The item's text margins on both sides, and room for the header's own padding.
-  const int margins = 2 * (View.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &View) + 1);
-  const int needed = View.fontMetrics().horizontalAdvance(Widest) + margins + 8;
-  if (View.header()->sectionSize(Column) < needed) View.header()->resizeSection(Column, needed);
-}
+// Every column of the file list as wide as the widest text it shows, its title's included, so
+// nothing is cut to "2026/1…" or "779…节"; a width the user dragged wider stays. The list fills
+// from a thread of the toolkit's a moment after the dialog shows, each entry's size and date
+// after its name, and again for each folder entered: the columns follow every change of the
+// rows, once per turn of the loop however many changes came.
+class TFileListFit : public QObject {
+public:
+  explicit TFileListFit(QTreeView* View) : QObject(View), FView(View) {
+    QAbstractItemModel* m = View->model();
+    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { Request(); });
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { Request(); });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { Request(); });
+    connect(m, &QAbstractItemModel::dataChanged, this, [this] { Request(); });
+    Fit();
+  }
+  // Called for a new folder too (the list shows another root).
+  void Request() {
+    if (FPending) return;
+    FPending = true;
+    QMetaObject::invokeMethod(this, [this] { Fit(); }, Qt::QueuedConnection);
+  }
 
-// The date column as wide as its widest text (two-digit month, day and hour), so no date is cut
-// to "2026/1…"; the type column as wide as the longest kind the program's own files take
-// ("Excel 电子表格", beside "纯文本文档", "JET 数据库"), so no kind is cut to "纯…档".
-void FitColumns(QFileDialog& Dialog) {
-  auto* view = Dialog.findChild<QTreeView*>();
-  if (!view) return;
-  FitColumn(*view, TFileListWords::kModified, TFileListWords::ModifiedText(QDateTime(QDate(2000, 12, 28), QTime(23, 58))));
-  FitColumn(*view, TFileListWords::kKind, QString::fromUtf8("Excel 电子表格"));
-}
+private:
+  void Fit() {
+    FPending = false;
+    QAbstractItemModel* m = FView->model();
+    QHeaderView* header = FView->header();
+    const QModelIndex root = FView->rootIndex();
+    const int rows = m->rowCount(root);
+    int total = 0;
+    for (int c = 0; c < m->columnCount(root); ++c) {
+      if (header->isSectionHidden(c)) continue;
+      int needed = header->sectionSizeHint(c);
+      for (int r = 0; r < rows; ++r) needed = std::max(needed, FView->sizeHintForIndex(m->index(r, c, root)).width());
+      if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+      total += header->stretchLastSection() && c == header->logicalIndex(header->count() - 1) ? needed : header->sectionSize(c);
+    }
+    // The dialog grows, as far as the screen lets it, until the list shows every column whole
+    // without scrolling.
+    const int shortBy = total - FView->viewport()->width();
+    QWidget* dialog = FView->window();
+    if (shortBy <= 0 || !dialog->isVisible()) return;
+    const int room = dialog->screen() ? dialog->screen()->availableGeometry().width() : dialog->width() + shortBy;
+    dialog->resize(std::min(dialog->width() + shortBy, room), dialog->height());
+  }
 
-// The toolkit's file dialog as this layer shows it: its own (not the desktop's), its list worded
-// in the program's language, its kinds and dates whole.
-void SetUpFileDialog(QFileDialog& Dialog) {
-  Dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-  Dialog.setProxyModel(new TFileListWords(&Dialog));
-  FitColumns(Dialog);
+  QTreeView* FView;
+  bool FPending = false;
+};
+
+// How a file dialog is to be shown: its kind, where it starts and what it offers.
+struct TFileDialogShape {
+  QString Caption;
+  QString Folder;
+  QFileDialog::FileMode Mode = QFileDialog::AnyFile;
+  QFileDialog::AcceptMode Accept = QFileDialog::AcceptOpen;
+  QFileDialog::Options Options;
+  QStringList Filters;
+  int FilterIndex = 0;  // 1-based; 0 for the first
+  QString Select;       // the file name proposed
+};
+
+// Every file dialog the program shows is made and run here: the toolkit's own dialog (not the
+// desktop's), its list worded in the program's language, every column whole. True when the user
+// confirmed; Chosen then holds the files picked and Filter the type chosen.
+bool RunFileDialog(const TFileDialogShape& Shape, QStringList& Chosen, QString& Filter) {
+  BeforeDialog();
+  QFileDialog dlg(DialogParent(), Shape.Caption, Shape.Folder);
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setOptions(dlg.options() | Shape.Options);
+  dlg.setProxyModel(new TFileListWords(&dlg));
+  dlg.setAcceptMode(Shape.Accept);
+  dlg.setFileMode(Shape.Mode);
+  if (!Shape.Filters.isEmpty()) {
+    dlg.setNameFilters(Shape.Filters);
+    if (Shape.FilterIndex >= 1 && Shape.FilterIndex <= Shape.Filters.size())
+      dlg.selectNameFilter(Shape.Filters[Shape.FilterIndex - 1]);
+  }
+  if (!Shape.Folder.isEmpty()) dlg.setDirectory(Shape.Folder);
+  if (!Shape.Select.isEmpty()) dlg.selectFile(Shape.Select);
+  if (auto* view = dlg.findChild<QTreeView*>()) {
+    auto* fit = new TFileListFit(view);
+    QObject::connect(&dlg, &QFileDialog::directoryEntered, fit, [fit] { fit->Request(); });
+  }
+  if (dlg.exec() != QDialog::Accepted) return false;
+  Chosen = dlg.selectedFiles();
+  Filter = dlg.selectedNameFilter();
+  return true;
 }
 
 }  // namespace
@@ -499,13 +563,15 @@ bool SelectDirectory(const String& Caption, const String& Root, String& Director
   if (AskDialogHook(r)) {
     ok = r.Result != 0 && !r.Value.empty();
   } else {
-    BeforeDialog();
-    QFileDialog dlg(DialogParent(), ToQString(r.Caption), ToQString(ResolvePath(r.Value.empty() ? LastDialogFolder() : r.Value)));
-    SetUpFileDialog(dlg);
-    dlg.setFileMode(QFileDialog::Directory);
-    dlg.setOption(QFileDialog::ShowDirsOnly, true);
-    ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
-    r.Value = ok ? FromQString(dlg.selectedFiles().front()) : String();
+    TFileDialogShape shape;
+    shape.Caption = ToQString(r.Caption);
+    shape.Folder = ToQString(ResolvePath(r.Value.empty() ? LastDialogFolder() : r.Value));
+    shape.Mode = QFileDialog::Directory;
+    shape.Options = QFileDialog::ShowDirsOnly;
+    QStringList chosen;
+    QString filter;
+    ok = RunFileDialog(shape, chosen, filter) && !chosen.isEmpty();
+    r.Value = ok ? FromQString(chosen.front()) : String();
   }
   if (ok) Directory = r.Value.size() > 1 ? ExcludeTrailingPathDelimiter(r.Value) : r.Value;
   return ok;
@@ -604,33 +670,29 @@ QString CaseFreePattern(const String& Pattern) {
 
 bool TOpenDialog::Ask(TDialogRequest& r) {
   if (AskDialogHook(r)) return r.Result != 0;
-  BeforeDialog();
-  QFileDialog dlg(DialogParent(), ToQString(r.Caption));
-  SetUpFileDialog(dlg);
-  dlg.setOption(QFileDialog::HideNameFilterDetails, true);
-  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked here, so a script can answer it
-  dlg.setAcceptMode(IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  if (IsSave()) dlg.setFileMode(QFileDialog::AnyFile);
-  else if (FOptions.Contains(ofAllowMultiSelect)) dlg.setFileMode(QFileDialog::ExistingFiles);
-  else if (FOptions.Contains(ofFileMustExist)) dlg.setFileMode(QFileDialog::ExistingFile);
-  else dlg.setFileMode(QFileDialog::AnyFile);
-  QStringList filters;
+  TFileDialogShape shape;
+  shape.Caption = ToQString(r.Caption);
+  // The overwrite question is asked here, so a script can answer it.
+  shape.Options = QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite;
+  shape.Accept = IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen;
+  if (IsSave()) shape.Mode = QFileDialog::AnyFile;
+  else if (FOptions.Contains(ofAllowMultiSelect)) shape.Mode = QFileDialog::ExistingFiles;
+  else if (FOptions.Contains(ofFileMustExist)) shape.Mode = QFileDialog::ExistingFile;
   for (auto& [desc, patterns] : ParseFilter(FFilter)) {
     QStringList pats;
     for (const String& p : patterns) pats << CaseFreePattern(p);
-    filters << ToQString(desc) + QStringLiteral(" (") + pats.join(' ') + QStringLiteral(")");
+    shape.Filters << ToQString(desc) + QStringLiteral(" (") + pats.join(' ') + QStringLiteral(")");
   }
-  if (!filters.isEmpty()) {
-    dlg.setNameFilters(filters);
-    if (r.FilterIndex >= 1 && r.FilterIndex <= filters.size()) dlg.selectNameFilter(filters[r.FilterIndex - 1]);
-  }
-  dlg.setDirectory(ToQString(ResolvePath(r.Folder)));
-  if (!r.Value.empty()) dlg.selectFile(ToQString(ExtractFileName(r.Value)));
-  if (dlg.exec() != QDialog::Accepted) return false;
+  shape.FilterIndex = r.FilterIndex;
+  shape.Folder = ToQString(ResolvePath(r.Folder));
+  if (!r.Value.empty()) shape.Select = ToQString(ExtractFileName(r.Value));
+  QStringList chosen;
+  QString filter;
+  if (!RunFileDialog(shape, chosen, filter)) return false;
   r.Files.clear();
-  for (const QString& f : dlg.selectedFiles()) r.Files.push_back(FromQString(f));
+  for (const QString& f : chosen) r.Files.push_back(FromQString(f));
   r.Value = r.Files.empty() ? String() : r.Files.front();
-  if (!filters.isEmpty()) r.FilterIndex = static_cast<int>(filters.indexOf(dlg.selectedNameFilter())) + 1;
+  if (!shape.Filters.isEmpty()) r.FilterIndex = static_cast<int>(shape.Filters.indexOf(filter)) + 1;
   return true;
 }
 

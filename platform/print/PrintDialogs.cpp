@@ -7,11 +7,13 @@
 #include "core/UserTexts.h"
 #include "gui/QtBridge_p.h"
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QToolButton>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -93,6 +95,28 @@ void ProposeFile(QPrintDialog& Dialog, const String& File) {
   if (auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"))) edit->setText(ToQString(File));
 }
 
+// The toolkit's print dialog asks for the file to print into with a file dialog of its own
+// making, worded in the system's language and with columns cut short: its "..." button asks
+// through the program's one file dialog instead, and does what the toolkit's did with the
+// answer (the file into the name box, the PDF printer, the list's last, chosen).
+void AskPrintFileThroughOwnDialog(QPrintDialog& Dialog) {
+  auto* browse = Dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+  auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  auto* printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+  if (!browse || !edit || !printers) return;
+  QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr);
+  QObject::connect(browse, &QAbstractButton::clicked, &Dialog, [&Dialog, edit, printers] {
+    TSaveDialog ask(nullptr);
+    ask.SetTitle(SPrintToFileDialogTitle);
+    ask.SetFileName(FromQString(edit->text()));
+    // The toolkit's print dialog asks before it replaces a file.
+    ask.SetOptions(ask.Options() - ofOverwritePrompt);
+    if (!ask.Execute()) return;
+    edit->setText(ToQString(ask.FileName()));
+    printers->setCurrentIndex(printers->count() - 1);
+  });
+}
+
 // The toolkit's print dialog in place of the hook: its choice goes into the request.
 bool ShowPrintDialog(const TPrintDialog& d, const String& Document, TDialogRequest& r) {
   ReleaseCapture();
@@ -102,6 +126,7 @@ bool ShowPrintDialog(const TPrintDialog& d, const String& Document, TDialogReque
   if (Printer()->Printers()->Count() > 0 && Printer()->WritesFile()) qp.setOutputFileName(ToQString(r.Value));
   QPrintDialog dlg(&qp, DialogParent());
   ProposeFile(dlg, r.Value);
+  AskPrintFileThroughOwnDialog(dlg);
   dlg.setMinMax(std::max(1, d.MinPage()), std::max(d.MinPage(), d.MaxPage()));
   if (d.PrintRange() == prPageNums) dlg.setFromTo(d.FromPage(), d.ToPage());
   QAbstractPrintDialog::PrintDialogOptions o = QAbstractPrintDialog::PrintShowPageSize;

@@ -4,11 +4,13 @@
 // system answers a write on a disk without space; with ReadOnlyFiles a database file opens
 // for reading alone, as the system's file system opens a file its user may not write. While it
 // lives it is SQLite's default, so every connection opened meanwhile goes through it; the one
-// it replaced is the default again when it goes. One at a time.
+// it replaced is the default again when it goes. One at a time. OnBusyLock hears a lock refused
+// while another connection holds it, as the moment another program lets go of it.
 #include <sqlite3.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 
 class TFailingSqliteVfs {
 public:
@@ -31,6 +33,8 @@ public:
   std::atomic<bool> DiskFull{false};
   std::atomic<bool> ReadOnlyFiles{false};
   std::atomic<int> WritesRefused{0};
+  // Heard each time a lock of a file is refused because another connection holds it.
+  std::function<void()> OnBusyLock;
 
 private:
   // Our file: its methods, then the system's file as its own xOpen made it.
@@ -78,7 +82,11 @@ private:
     FMethods.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); };
     FMethods.xSync = [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); };
     FMethods.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); };
-    FMethods.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
+    FMethods.xLock = [](sqlite3_file* f, int l) {
+      const int rc = Real(f)->pMethods->xLock(Real(f), l);
+      if ((rc & 0xFF) == SQLITE_BUSY && Of(f)->Owner->OnBusyLock) Of(f)->Owner->OnBusyLock();
+      return rc;
+    };
     FMethods.xUnlock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
     FMethods.xCheckReservedLock = [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); };
     FMethods.xFileControl = [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); };

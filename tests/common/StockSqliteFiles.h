@@ -24,6 +24,20 @@ enum class TStockFile {
   NewerFormat,  // a database whose header says a later SQLite wrote its schema (format 5)
 };
 
+// Each kind with the reason the program gives a user for refusing it.
+struct TStockRefusal {
+  TStockFile Kind;
+  const char* What;
+  const char* Reason;
+};
+inline constexpr TStockRefusal kStockRefusals[] = {
+    {TStockFile::Empty, "an empty file", "文件是空的，不是数据库文件。请用备份恢复数据库。"},
+    {TStockFile::NoDatabase, "a text file", "这不是数据库文件。请用备份恢复数据库。"},
+    {TStockFile::NoTables, "a database without tables", "数据库中没有任何数据表。请用备份恢复数据库。"},
+    {TStockFile::NewerFormat, "a database of a later format",
+     "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
+};
+
 // Makes File (replaced) of Kind; '' when it was made, else why not.
 inline String MakeStockFile(TStockFile Kind, const String& File) {
   for (const char* side : {"", "-journal", "-wal", "-shm"}) DeleteFile(File + side);

@@ -253,7 +253,7 @@ TEST_F(DbFiles, CheckNamesWhyAFileIsNoSoundCopyOfTheOpenDatabase) {
       {"names in other case, extra column", upper, nullptr},
       {"text", Folder / "Save/text.mdb", ""},
       {"truncated", Folder / "Save/truncated.mdb", ""},
-      {"empty file", Folder / "Save/empty.mdb", "没有表"},
+      {"empty file", Folder / "Save/empty.mdb", "文件是空的"},
       {"damaged pages", Folder / "Save/damaged.mdb", ""},
       {"another schema", other, "没有列"},
       {"missing", Folder / "Save/none.mdb", "不存在"},

@@ -2,6 +2,7 @@
 // (filters, default extension, refused names asked again), the folder picker, colour and font
 // dialogs, and what a script records.
 #include "EnglishWords.h"
+#include "FileDialogProbe.h"
 #include "MenuTestUtil.h"
 #include "TempFolder.h"
 
@@ -398,30 +399,6 @@ TEST(OtherDialogs, ScriptsNestAndRestoreTheOuterOne) {
 
 // ================================================================ the real dialogs
 
-namespace {
-
-// Acts on the modal dialog as soon as it is up (inside its own loop); a guard closes any
-// dialog still open after a while, so a failing test ends instead of waiting for a person.
-template <class W> void WhenDialogUp(std::function<void(W*)> Fn) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  auto started = std::make_shared<QElapsedTimer>();
-  started->start();
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, Fn, started] {
-    if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      Fn(w);
-    } else if (started->elapsed() > 3000) {
-      if (QWidget* any = QApplication::activeModalWidget()) any->close();
-      timer->stop();
-      timer->deleteLater();
-    }
-  });
-  timer->start();
-}
-
-}  // namespace
 
 TEST(RealDialogs, WithoutAHookTheMessageDialogShowsItsButtonsInOrderAndReturnsTheChosenOne) {
   ASSERT_FALSE(DialogHooked());
@@ -663,8 +640,7 @@ TEST(RealDialogs, TheToolkitsSaveDialogSpeaksChinese) {
 // The file list of each file dialog the program shows (另存为, 打开, and the print dialog's
 // 打印到文件, a save dialog of its own title) names every entry's kind in Chinese (a folder's, which
 // the toolkit words in English, and a file's, which it names by its content from the system's
-// file types), and its date column is wide enough for the whole date: the column holds what the
-// row's text needs, so nothing is cut to "2026/1…".
+// file types), and every column is wide enough for its whole text: nothing is cut to "2026/1…".
 TEST(RealDialogs, TheFileListNamesEveryKindInChineseAndShowsWholeDates) {
   QTemporaryDir dir;
   const QString sub = dir.filePath(QString::fromUtf8("合同扫描件"));
@@ -679,55 +655,32 @@ TEST(RealDialogs, TheFileListNamesEveryKindInChineseAndShowsWholeDates) {
   }
   // The Chinese locale's short date and time: year/month/day, then hours and minutes.
   const std::string wholeDate = "2026/12/28 23:58";
-  struct TListed {
-    std::string Kind, Date, Width, KindWidth;
-  };
-  const std::map<std::string, TListed> expected = {
-      {"合同扫描件", {"文件夹", wholeDate, "whole", "whole"}},
-      {"说明.txt", {"纯文本文档", wholeDate, "whole", "whole"}},
+  const std::map<std::string, std::pair<std::string, std::string>> expected = {
+      {"合同扫描件", {"文件夹", wholeDate}},
+      {"说明.txt", {"纯文本文档", wholeDate}},
   };
   TSaveDialog save(nullptr);
   TOpenDialog open(nullptr);
   TSaveDialog printToFile(nullptr);
   printToFile.SetTitle("打印到文件");
   const std::pair<TOpenDialog*, const char*> dialogs[] = {{&save, "另存为"}, {&open, "打开"}, {&printToFile, "打印到文件"}};
+  int shot = 0;
   for (const auto& [dialog, title] : dialogs) {
     SCOPED_TRACE(title);
-    dialog->SetInitialDir(dir.path().toStdString());
-    std::map<std::string, TListed> rows;
-    QStringList english;
-    QString shownTitle;
+    ++shot;
+    // The dialog starts a folder above; the user goes to the files.
+    dialog->SetInitialDir(QFileInfo(dir.path()).absolutePath().toStdString());
+    TFileListShown shown;
     WhenDialogUp<QFileDialog>([&](QFileDialog* d) {
-      shownTitle = d->windowTitle();
-      english = EnglishShown(d);
-      auto* view = d->findChild<QTreeView*>();
-      ASSERT_NE(view, nullptr);
-      QAbstractItemModel* model = view->model();
-      const int listed = ListedRows(view, 2);
-      for (int r = 0; r < listed; ++r) {
-        auto cell = [&](int column) { return model->index(r, column, view->rootIndex()); };
-        // Whether the kind's and the date's texts fit their columns.
-        auto fits = [&](int column) {
-          const int needed = view->sizeHintForIndex(cell(column)).width(), has = view->header()->sectionSize(column);
-          return needed <= has ? std::string("whole") : "cut " + std::to_string(has) + " < " + std::to_string(needed);
-        };
-        rows[cell(0).data().toString().toStdString()] = {cell(2).data().toString().toStdString(),
-                                                         cell(3).data().toString().toStdString(), fits(3), fits(2)};
-      }
+      shown = ReadFileList(d, dir.path(), QStringLiteral("file_list_%1").arg(shot));
       d->reject();
     });
     EXPECT_FALSE(dialog->Execute());
-    EXPECT_EQ(shownTitle, QString::fromUtf8(title));
-    EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
-    EXPECT_EQ(rows.size(), expected.size());
-    for (const auto& [name, listed] : expected) {
-      SCOPED_TRACE(name);
-      ASSERT_EQ(rows.count(name), 1u);
-      const TListed& row = rows.at(name);
-      EXPECT_EQ(row.Kind, listed.Kind);
-      EXPECT_EQ(row.Date, listed.Date);
-      EXPECT_EQ(row.Width, listed.Width);
-      EXPECT_EQ(row.KindWidth, listed.KindWidth);
-    }
+    EXPECT_EQ(shown.Title, QString::fromUtf8(title));
+    EXPECT_TRUE(shown.English.isEmpty()) << shown.English.join(" | ").toStdString();
+    EXPECT_TRUE(shown.Cut.isEmpty()) << shown.Cut.join(" | ").toStdString();
+    std::map<std::string, std::pair<std::string, std::string>> rows;
+    for (const QStringList& row : shown.Rows) rows[row[0].toStdString()] = {row[2].toStdString(), row[3].toStdString()};
+    EXPECT_EQ(rows, expected);
   }
 }

@@ -155,3 +155,38 @@ TEST(SourceLayout, PlatformHeadersPairWithTheirSourcesAndNameTheirClasses) {
   EXPECT_GT(headers, 80);
   EXPECT_TRUE(offenders.empty()) << Join(offenders);
 }
+
+// Every file dialog the program shows is made by one function of the platform's dialogs
+// (RunFileDialog in gui/Dialogs.cpp, behind TOpenDialog, TSaveDialog and SelectDirectory): no other
+// source makes one, and none asks the toolkit for one of its ready-made file dialogs, which would
+// be worded in the system's language with their columns cut. (Only the platform sees the toolkit,
+// so the libraries above reach file dialogs through those classes alone.) A toolkit dialog that
+// opens a file dialog of its own (the print dialog's "...") is given the program's instead; its
+// test is with the print dialogs.
+TEST(Layering, EveryFileDialogIsMadeByTheOneFunction) {
+  const std::regex made(R"(\bQFileDialog\b)");
+  const std::regex ready(R"(\bget(Open|Save)FileNames?(Url)?\b|\bgetExistingDirectory(Url)?\b)");
+  const std::regex comment(R"(//[^\n]*)");
+  std::vector<std::string> offenders;
+  int scanned = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELM_SOURCE_DIR) / "platform")) {
+    const auto ext = entry.path().extension();
+    if (ext != ".cpp" && ext != ".h") continue;
+    const std::string rel = fs::relative(entry.path(), KELM_SOURCE_DIR).string();
+    std::string code = ReadFile(entry.path());
+    ++scanned;
+    // The expressions only where their words are.
+    if (code.find("QFileDialog") == std::string::npos && code.find("getOpenFile") == std::string::npos &&
+        code.find("getSaveFile") == std::string::npos && code.find("getExistingDirectory") == std::string::npos)
+      continue;
+    code = std::regex_replace(code, comment, "");
+    if (std::regex_search(code, ready)) offenders.push_back(rel + ": a ready-made file dialog of the toolkit's");
+    if (rel != "platform/gui/Dialogs.cpp" && std::regex_search(code, made)) offenders.push_back(rel + ": makes a file dialog");
+  }
+  EXPECT_GT(scanned, 200) << "the sources were found";
+  EXPECT_TRUE(offenders.empty()) << Join(offenders);
+  // In the one file, one place makes them.
+  const std::string dialogs = std::regex_replace(ReadFile(fs::path(KELM_SOURCE_DIR) / "platform/gui/Dialogs.cpp"), comment, "");
+  const std::regex construct(R"(\bQFileDialog\s+\w+\s*\()");
+  EXPECT_EQ(std::distance(std::sregex_iterator(dialogs.begin(), dialogs.end(), construct), std::sregex_iterator()), 1);
+}

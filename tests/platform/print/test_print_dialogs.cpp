@@ -4,6 +4,7 @@
 #include "print/PrintDialogs.h"
 #include "core/FileUtils.h"
 
+#include "DialogUp.h"
 #include "EnglishWords.h"
 
 #include <QApplication>
@@ -11,7 +12,9 @@
 #include <QPushButton>
 #include <functional>
 #include <memory>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QDialog>
 #include <QTimer>
 
@@ -148,30 +151,6 @@ TEST_F(PrintDialogTest, APrintedFileIsProposedUnderTheDocumentsNameWhereTheLastF
   std::filesystem::remove_all(other);
 }
 
-namespace {
-
-// Runs Fn on the toolkit's dialog of class ClassName once it is up; whatever else comes up in its
-// place is closed after three seconds, so a test never hangs.
-void WhenToolkitDialogUp(const char* ClassName, std::function<void(QDialog*)> Fn) {
-  auto* timer = new QTimer(qApp);
-  timer->setInterval(5);
-  auto waited = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, timer, [=] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (auto* d = qobject_cast<QDialog*>(w); d && d->inherits(ClassName)) {
-      timer->stop();
-      timer->deleteLater();
-      Fn(d);
-    } else if (++*waited > 600) {
-      timer->stop();
-      timer->deleteLater();
-      if (w) w->close();
-    }
-  });
-  timer->start();
-}
-
-}  // namespace
 
 // The toolkit's print dialog shows the proposal as the PDF's file, not a name of its own, and
 // the file confirmed there is the one printed to.
@@ -191,6 +170,41 @@ TEST_F(PrintDialogTest, TheToolkitsPrintDialogShowsTheProposedFile) {
   EXPECT_EQ(shown.toStdString(), proposed);
   EXPECT_EQ(P()->FileName(), proposed);
   std::filesystem::remove_all(dir);
+}
+
+// The toolkit's print dialog asks for the file to print into through the program's one file
+// dialog, not a file dialog of its own: the "..." beside the file's name asks the dialog service
+// (so a script answers it, as it answers every file dialog of the program), and the file chosen
+// fills the name box with the PDF printer, the list's last, chosen.
+TEST_F(PrintDialogTest, TheToolkitsPrintDialogAsksForItsFileThroughTheProgramsFileDialog) {
+  Use({"Front desk"}, true);
+  const String chosen = "/tmp/合同/项目合同打印.pdf";
+  QString shown;
+  int printer = -1, last = -2;
+  std::vector<TDialogRequest> asked;
+  WhenToolkitDialogUp("QPrintDialog", [&](QDialog* d) {
+    auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* browse = d->findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+    auto* edit = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (printers && browse && edit) {
+      printers->setCurrentIndex(0);
+      TDialogScript script;
+      script.File(chosen);
+      browse->setEnabled(true);
+      browse->click();
+      asked = script.Asked();
+      shown = edit->text();
+      printer = printers->currentIndex();
+      last = printers->count() - 1;
+    }
+    d->reject();
+  });
+  TPrintDialog(nullptr).Execute();
+  ASSERT_EQ(asked.size(), 1u) << "the program's file dialog was asked";
+  EXPECT_EQ(asked[0].Kind, dkSaveFile);
+  EXPECT_EQ(asked[0].Caption, "打印到文件");
+  EXPECT_EQ(shown.toStdString(), chosen);
+  EXPECT_EQ(printer, last) << "the PDF printer";
 }
 
 // The toolkit's print and page setup dialogs speak Chinese: every title, label, button, tab and
