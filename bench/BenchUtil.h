@@ -146,6 +146,10 @@ public:
     return c == f->second.end() ? 0 : c->second;
   }
 
+  // Whether any benchmark of the function named Function ran, failed ones included (a filter
+  // may leave a function out).
+  bool Ran(const std::string& function) const { return FRan.count(function) > 0; }
+
   // Nanoseconds per iteration; 0 for a benchmark that did not run or failed.
   double Time(const std::string& name) const {
     auto it = FTimes.find(name);
@@ -161,6 +165,7 @@ public:
 private:
   // A repetition stands until its benchmark's median arrives; the median then stays.
   void Keep(const Run& r) {
+    FRan.insert(r.run_name.function_name);
     if (r.error_occurred) return;
     const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
     if (r.run_type != Run::RT_Iteration && !median) return;
@@ -185,6 +190,7 @@ private:
   std::map<std::string, double> FTimes;
   std::map<std::string, std::map<std::string, double>> FCounters;
   std::set<std::string> FMedians;  // benchmarks whose median has been kept
+  std::set<std::string> FRan;      // functions with a benchmark reported, failed or not
 };
 
 // Every ratio a benchmark program reports goes on a line of its own in one format, so a reader

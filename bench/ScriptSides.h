@@ -2,6 +2,7 @@
 // The two sides of a script benchmark against Lua 5.4: a program compiled once (untimed) in one
 // of the four script languages, and a Lua chunk loaded once; each run again and again, its
 // result read as text after the last run. A side that cannot compile or run keeps its error.
+#include "BenchUtil.h"
 #include "script/fs_iscript.h"
 #include "core/StringList.h"
 #include "core/Variant.h"
@@ -47,9 +48,11 @@ private:
 
 class TLuaSide {
 public:
-  // Chunk: Lua text that returns the result.
-  explicit TLuaSide(const char* Chunk) : L(luaL_newstate()) {
+  // Chunk: Lua text that returns the result; Open, when given, adds the host's own functions
+  // to the state before the chunk is loaded.
+  explicit TLuaSide(const char* Chunk, void (*Open)(lua_State*) = nullptr) : L(luaL_newstate()) {
     luaL_openlibs(L);
+    if (Open) Open(L);
     if (luaL_loadstring(L, Chunk) != 0) FError = lua_tostring(L, -1);
   }
   ~TLuaSide() { lua_close(L); }
@@ -81,5 +84,32 @@ private:
   String FError;
   bool FHasResult = false;
 };
+
+// Why a side cannot be compared, or empty: its error, or a result that is not the expected one.
+template <class TSide> std::string SideFault(TSide& Side, const std::string& Expected) {
+  if (!Side.Error().empty()) return Side.Error();
+  const std::string r = Side.Result();
+  return r == Expected ? std::string() : "result " + r.substr(0, 40) + " where " + Expected + " is expected";
+}
+
+// Ours against Peer in the same iterations (processor time, one run a block), each run once
+// and checked first: a side that answers wrongly is not timed, and a side that goes wrong
+// while it is timed fails the benchmark.
+template <class TOurs, class TPeer>
+void MeasureCheckedSides(benchmark::State& state, TOurs& Ours, TPeer& Peer, const std::string& Expected) {
+  for (const std::string& fault : {(Ours.Run(), SideFault(Ours, Expected)), (Peer.Run(), SideFault(Peer, Expected))})
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      return;
+    }
+  MeasurePair(
+      state, [&Ours] { return Ours.Run(); }, [&Peer] { return Peer.Run(); },
+      {.Block = 1, .WarmUp = false, .CpuTime = true});
+  for (const std::string& fault : {SideFault(Ours, Expected), SideFault(Peer, Expected)})
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      return;
+    }
+}
 
 }  // namespace bench

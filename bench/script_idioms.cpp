@@ -373,13 +373,6 @@ using bench::TScriptSide;
 
 String LuaChunk(const TIdiom& I) { return I.LuaInCodePage ? Utf8ToGb18030(I.Lua) : String(I.Lua); }
 
-// Why a side cannot be compared, or empty: its error, or a result that is not the expected one.
-template <class TSide> String Fault(TSide& Side, const std::string& Expected) {
-  if (!Side.Error().empty()) return Side.Error();
-  const String r = Side.Result();
-  return r == Expected ? String() : "result " + r.substr(0, 40) + " where " + Expected + " is expected";
-}
-
 // range(0): the idiom; range(1): the language.
 void BM_Idiom(benchmark::State& state) {
   const int idiom = static_cast<int>(state.range(0)), language = static_cast<int>(state.range(1));
@@ -387,20 +380,7 @@ void BM_Idiom(benchmark::State& state) {
   const std::string expected = kIdioms[idiom].Expected();
   TScriptSide ours(kIdioms[idiom].Text[language], kLanguages[language], kIdioms[idiom].ResultVar);
   TLuaSide lua(LuaChunk(kIdioms[idiom]).c_str());
-  // One run of each side first, its result checked: a side that answers wrongly is not timed.
-  for (const String& fault : {(ours.Run(), Fault(ours, expected)), (lua.Run(), Fault(lua, expected))})
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      return;
-    }
-  bench::MeasurePair(
-      state, [&ours] { return ours.Run(); }, [&lua] { return lua.Run(); },
-      {.Block = 1, .WarmUp = false, .CpuTime = true});
-  for (const String& fault : {Fault(ours, expected), Fault(lua, expected)})
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      return;
-    }
+  bench::MeasureCheckedSides(state, ours, lua, expected);
 }
 
 void EveryIdiom(benchmark::internal::Benchmark* B) {
@@ -424,7 +404,7 @@ int RunForProfiler(int Idiom, int Language, int Runs) {
   String fault;
   auto runs = [&](auto& Side) {
     for (int r = 0; r < Runs && fault.empty(); ++r)
-      if (!Side.Run() || !(fault = Fault(Side, expected)).empty()) fault = Fault(Side, expected);
+      if (!Side.Run() || !(fault = bench::SideFault(Side, expected)).empty()) fault = bench::SideFault(Side, expected);
   };
   if (Language == kLanguageCount) {
     TLuaSide lua(LuaChunk(kIdioms[Idiom]).c_str());

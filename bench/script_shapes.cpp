@@ -23,9 +23,25 @@
 // runs the shape R times in language N only (0 PascalScript .. 3 JScript), for a profiler;
 // with --lua, its Lua peer instead.
 // --wide (with any of them) lets the shapes' texts hold Chinese characters (kdiff::WideTexts).
+//
+// Named shapes: fixed programs of the kinds a report script writes, each in the four languages
+// against the same algorithm in Lua as a Lua programmer writes it, each with a ratio line per
+// language (goal 2 x), timed as the idioms are (bench::MeasurePair, processor time, the
+// result of every run checked against a figure worked out here):
+//   a word replaced through a 10,000-character text with Pos and Copy, building the result
+//     and cutting the rest off the text at each find, Chinese and ASCII; Lua: string.find
+//     (plain) and string.sub on the same UTF-8 text, utf8.len for the length;
+//   a VarArrayCreate array of 100,000 Doubles: summed and scaled, its elements read, its
+//     elements written; Lua: a table of 100,000 numbers (its sequence from 1, as Lua keeps one);
+//   a published property of a host object read and written (o.Tag := o.Tag + ...), against
+//     two Lua peers: a table's field (the fastest form Lua has, what a Lua program holding
+//     the object itself writes) and a userdata whose metatable's __index and __newindex
+//     reach the host's field by name (the way a Lua program reaches a property of an object
+//     that lives in the host, as the script's TComponent does).
 #include "BenchUtil.h"
 #include "DiffProgram.h"
 #include "DiffRun.h"
+#include "ScriptSides.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -136,6 +153,217 @@ double Median(std::vector<double> V) {
   std::sort(V.begin(), V.end());
   const std::size_t n = V.size();
   return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
+
+// ---- named shapes
+
+constexpr int kNamedRepetitions = 5;
+constexpr double kNamedGoal = 2.0;
+
+// A Lua object living in the host: a userdata holding one integer field, Tag, read and written
+// through its metatable by name, as a binding of a host class reaches its object's property.
+struct TLuaHostObject {
+  lua_Integer Tag = 0;
+};
+
+int LuaHostIndex(lua_State* L) {
+  auto* o = static_cast<TLuaHostObject*>(lua_touserdata(L, 1));
+  if (std::strcmp(luaL_checkstring(L, 2), "Tag") == 0) lua_pushinteger(L, o->Tag);
+  else lua_pushnil(L);
+  return 1;
+}
+
+int LuaHostNewIndex(lua_State* L) {
+  auto* o = static_cast<TLuaHostObject*>(lua_touserdata(L, 1));
+  if (std::strcmp(luaL_checkstring(L, 2), "Tag") == 0) o->Tag = luaL_checkinteger(L, 3);
+  else return luaL_error(L, "no such property");
+  return 0;
+}
+
+int LuaNewHostObject(lua_State* L) {
+  new (lua_newuserdatauv(L, sizeof(TLuaHostObject), 0)) TLuaHostObject;
+  luaL_setmetatable(L, "HostObject");
+  return 1;
+}
+
+// The host's side of a Lua state: the HostObject class and its constructor, NewHostObject.
+void OpenHostObjects(lua_State* L) {
+  luaL_newmetatable(L, "HostObject");
+  lua_pushcfunction(L, LuaHostIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, LuaHostNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pop(L, 1);
+  lua_register(L, "NewHostObject", LuaNewHostObject);
+}
+
+struct TNamedShape {
+  const char* Name;
+  const char* Text[kLanguageCount];  // by bench::kScriptLanguages
+  const char* Lua;                    // a chunk returning the result
+  const char* Expected;               // n after a run, worked out by hand below
+  const char* Peer = "Lua 5.4";       // what the Lua side is, for the ratio's line
+};
+
+// The Chinese text: 本合同由甲乙双方签订，合同金额以人民币计 (20 characters, 合同 twice) 500 times;
+// each 合同 (2 characters) becomes 协议书 (3): 1000 finds and 10,000 + 1000 characters, n = 1000
+// * 100000 + 11000. The ASCII text: "Lot 7 ht by A+B, ht " (20 characters, ht twice) 500 times,
+// each ht becoming pct: the same figures.
+#define KELM_REPLACE_SHAPE(NAME, PHRASE, WORD, BY)                                                              \
+  {NAME,                                                                                                        \
+   {"var s, r, w: String; n, k, p, i: Integer;\r\nbegin\r\n  s := '';\r\n"                                     \
+    "  for i := 1 to 500 do s := s + '" PHRASE "';\r\n  w := '" WORD "';\r\n  r := '';\r\n  k := 0;\r\n"         \
+    "  p := Pos(w, s);\r\n  while p > 0 do\r\n  begin\r\n    r := r + Copy(s, 1, p - 1) + '" BY "';\r\n"         \
+    "    s := Copy(s, p + Length(w), Length(s));\r\n    k := k + 1;\r\n    p := Pos(w, s)\r\n  end;\r\n"         \
+    "  r := r + s;\r\n  n := k * 100000 + Length(r)\r\nend.",                                                   \
+    "string s, r, w; int n, k, p, i;\r\n{\r\n  s = \"\";\r\n"                                                   \
+    "  for (i = 1; i <= 500; i++) s = s + \"" PHRASE "\";\r\n  w = \"" WORD "\";\r\n  r = \"\";\r\n  k = 0;\r\n" \
+    "  p = Pos(w, s);\r\n  while (p > 0) {\r\n    r = r + Copy(s, 1, p - 1) + \"" BY "\";\r\n"                  \
+    "    s = Copy(s, p + Length(w), Length(s));\r\n    k = k + 1;\r\n    p = Pos(w, s);\r\n  }\r\n"             \
+    "  r = r + s;\r\n  n = k * 100000 + Length(r);\r\n}",                                                       \
+    "Dim s As String\r\nDim r As String\r\nDim w As String\r\nDim n As Integer\r\nDim k As Integer\r\n"          \
+    "Dim p As Integer\r\nDim i As Integer\r\ns = \"\"\r\n"                                                       \
+    "For i = 1 To 500\r\n  s = s & \"" PHRASE "\"\r\nNext\r\nw = \"" WORD "\"\r\nr = \"\"\r\nk = 0\r\n"          \
+    "p = Pos(w, s)\r\nWhile p > 0\r\n  r = r & Copy(s, 1, p - 1) & \"" BY "\"\r\n"                               \
+    "  s = Copy(s, p + Length(w), Length(s))\r\n  k = k + 1\r\n  p = Pos(w, s)\r\nWend\r\n"                      \
+    "r = r & s\r\nn = k * 100000 + Length(r)",                                                                  \
+    "var s = \"\", r = \"\", w = \"" WORD "\", n = 0, k = 0, p, i;\r\n"                                          \
+    "for (i = 1; i <= 500; i++) s = s + \"" PHRASE "\";\r\n"                                                    \
+    "p = Pos(w, s);\r\nwhile (p > 0) {\r\n  r = r + Copy(s, 1, p - 1) + \"" BY "\";\r\n"                         \
+    "  s = Copy(s, p + Length(w), Length(s));\r\n  k = k + 1;\r\n  p = Pos(w, s);\r\n}\r\n"                     \
+    "r = r + s;\r\nn = k * 100000 + Length(r);"},                                                               \
+   "local find, sub = string.find, string.sub local s = '' for i = 1, 500 do s = s .. '" PHRASE "' end "         \
+   "local w, r, k = '" WORD "', '', 0 local p = find(s, w, 1, true) "                                           \
+   "while p do r = r .. sub(s, 1, p - 1) .. '" BY "' s = sub(s, p + #w) k = k + 1 p = find(s, w, 1, true) end " \
+   "r = r .. s return k * 100000 + utf8.len(r)",                                                                \
+   "100011000"}
+
+// The arrays: element i (from 0) starts as i mod 1000, which sums to 100 * 499500 = 49,950,000.
+// Summed and scaled: five sums, each followed by halving every element: 49,950,000 * (1 + 1/2 +
+// 1/4 + 1/8 + 1/16) = 96,778,125, exact in Doubles. Read: ten sums, 499,500,000. Written: ten
+// rounds writing i mod 1000 + r, the last (r = 10) summed: 49,950,000 + 1,000,000.
+#define KELM_ARRAY_SHAPE(NAME, PASCAL_BODY, CPP_BODY, BASIC_BODY, JS_BODY, LUA_BODY, EXPECTED)                \
+  {NAME,                                                                                                        \
+   {"var a: Variant; n, i, r: Integer; x: Double;\r\nbegin\r\n  a := VarArrayCreate([0, 99999], varDouble);\r\n" \
+    PASCAL_BODY "  n := Round(x)\r\nend.",                                                                      \
+    "Variant a; int n, i, r; float x;\r\n{\r\n  a = VarArrayCreate([0, 99999], varDouble);\r\n" CPP_BODY        \
+    "  n = Round(x);\r\n}",                                                                                     \
+    "Dim a\r\nDim n As Integer\r\nDim i As Integer\r\nDim r As Integer\r\nDim x As Double\r\n"                   \
+    "a = VarArrayCreate([0, 99999], varDouble)\r\n" BASIC_BODY "n = Round(x)",                                   \
+    "var a = VarArrayCreate([0, 99999], varDouble), n, i, r, x;\r\n" JS_BODY "n = Round(x);"},                 \
+   "local a, x = {}, 0 " LUA_BODY " return math.floor(x + 0.5)", EXPECTED}
+
+// TComponent's Tag, a published property, read and written a million times.
+#define KELM_PROPERTY_SHAPE(PEER, LUA)                                                                          \
+  {"a property of an object read and written",                                                                                                        \
+   {"var o: TComponent; n, i: Integer;\r\nbegin\r\n  o := TComponent.Create(nil);\r\n"                       \
+    "  for i := 1 to 1000000 do o.Tag := o.Tag + i mod 3;\r\n  n := o.Tag;\r\n  o.Free\r\nend.",                \
+    "TComponent o; int n, i;\r\n{\r\n  o = new TComponent(nil);\r\n"                                            \
+    "  for (i = 1; i <= 1000000; i++) o.Tag = o.Tag + i % 3;\r\n  n = o.Tag;\r\n  o.Free;\r\n}",                 \
+    "Dim o As TComponent\r\nDim n As Integer\r\nDim i As Integer\r\no = New TComponent(nil)\r\n"                \
+    "For i = 1 To 1000000\r\n  o.Tag = o.Tag + i Mod 3\r\nNext\r\nn = o.Tag\r\no.Free",                         \
+    "var o = new TComponent(nil), n, i;\r\nfor (i = 1; i <= 1000000; i++) o.Tag = o.Tag + i % 3;\r\n"          \
+    "n = o.Tag;\r\no.Free;"},                                                                                   \
+   LUA, "1000000", PEER}
+
+const TNamedShape kNamedShapes[] = {
+    KELM_REPLACE_SHAPE("replacing a Chinese word through a 10,000-character text with Pos and Copy",
+                       "本合同由甲乙双方签订，合同金额以人民币计", "合同", "协议书"),
+    KELM_REPLACE_SHAPE("replacing a word through a 10,000-character ASCII text with Pos and Copy",
+                       "Lot 7 ht by A+B, ht ", "ht", "pct"),
+    KELM_ARRAY_SHAPE("a VarArrayCreate array of 100,000 Doubles summed and scaled",
+                     "  for i := 0 to 99999 do a[i] := i mod 1000;\r\n  x := 0;\r\n  for r := 1 to 5 do\r\n  begin\r\n"
+                     "    for i := 0 to 99999 do x := x + a[i];\r\n    for i := 0 to 99999 do a[i] := a[i] * 0.5\r\n"
+                     "  end;\r\n",
+                     "  for (i = 0; i < 100000; i++) a[i] = i % 1000;\r\n  x = 0;\r\n  for (r = 1; r <= 5; r++) {\r\n"
+                     "    for (i = 0; i < 100000; i++) x = x + a[i];\r\n"
+                     "    for (i = 0; i < 100000; i++) a[i] = a[i] * 0.5;\r\n  }\r\n",
+                     "For i = 0 To 99999\r\n  a[i] = i Mod 1000\r\nNext\r\nx = 0\r\nFor r = 1 To 5\r\n"
+                     "  For i = 0 To 99999\r\n    x = x + a[i]\r\n  Next\r\n  For i = 0 To 99999\r\n"
+                     "    a[i] = a[i] * 0.5\r\n  Next\r\nNext\r\n",
+                     "for (i = 0; i < 100000; i++) a[i] = i % 1000;\r\nx = 0;\r\nfor (r = 1; r <= 5; r++) {\r\n"
+                     "  for (i = 0; i < 100000; i++) x = x + a[i];\r\n"
+                     "  for (i = 0; i < 100000; i++) a[i] = a[i] * 0.5;\r\n}\r\n",
+                     "for i = 1, 100000 do a[i] = (i - 1) % 1000 end for r = 1, 5 do "
+                     "for i = 1, 100000 do x = x + a[i] end for i = 1, 100000 do a[i] = a[i] * 0.5 end end",
+                     "96778125"),
+    KELM_ARRAY_SHAPE("a VarArrayCreate array of 100,000 Doubles, its elements read",
+                     "  for i := 0 to 99999 do a[i] := i mod 1000;\r\n  x := 0;\r\n"
+                     "  for r := 1 to 10 do\r\n    for i := 0 to 99999 do x := x + a[i];\r\n",
+                     "  for (i = 0; i < 100000; i++) a[i] = i % 1000;\r\n  x = 0;\r\n"
+                     "  for (r = 1; r <= 10; r++)\r\n    for (i = 0; i < 100000; i++) x = x + a[i];\r\n",
+                     "For i = 0 To 99999\r\n  a[i] = i Mod 1000\r\nNext\r\nx = 0\r\nFor r = 1 To 10\r\n"
+                     "  For i = 0 To 99999\r\n    x = x + a[i]\r\n  Next\r\nNext\r\n",
+                     "for (i = 0; i < 100000; i++) a[i] = i % 1000;\r\nx = 0;\r\n"
+                     "for (r = 1; r <= 10; r++)\r\n  for (i = 0; i < 100000; i++) x = x + a[i];\r\n",
+                     "for i = 1, 100000 do a[i] = (i - 1) % 1000 end "
+                     "for r = 1, 10 do for i = 1, 100000 do x = x + a[i] end end",
+                     "499500000"),
+    KELM_ARRAY_SHAPE("a VarArrayCreate array of 100,000 Doubles, its elements written",
+                     "  for r := 1 to 10 do\r\n    for i := 0 to 99999 do a[i] := i mod 1000 + r;\r\n  x := 0;\r\n"
+                     "  for i := 0 to 99999 do x := x + a[i];\r\n",
+                     "  for (r = 1; r <= 10; r++)\r\n    for (i = 0; i < 100000; i++) a[i] = i % 1000 + r;\r\n"
+                     "  x = 0;\r\n  for (i = 0; i < 100000; i++) x = x + a[i];\r\n",
+                     "For r = 1 To 10\r\n  For i = 0 To 99999\r\n    a[i] = i Mod 1000 + r\r\n  Next\r\nNext\r\n"
+                     "x = 0\r\nFor i = 0 To 99999\r\n  x = x + a[i]\r\nNext\r\n",
+                     "for (r = 1; r <= 10; r++)\r\n  for (i = 0; i < 100000; i++) a[i] = i % 1000 + r;\r\n"
+                     "x = 0;\r\nfor (i = 0; i < 100000; i++) x = x + a[i];\r\n",
+                     "for r = 1, 10 do for i = 1, 100000 do a[i] = (i - 1) % 1000 + r end end "
+                     "for i = 1, 100000 do x = x + a[i] end",
+                     "50950000"),
+    // i mod 3 added for i up to 1,000,000: 333,333 times 1 + 2, and 1 for the last.
+    KELM_PROPERTY_SHAPE("a Lua 5.4 table's field",
+                        "local o = {Tag = 0} for i = 1, 1000000 do o.Tag = o.Tag + i % 3 end return o.Tag"),
+    KELM_PROPERTY_SHAPE("a Lua 5.4 host object's property",
+                        "local o = NewHostObject() for i = 1, 1000000 do o.Tag = o.Tag + i % 3 end return o.Tag"),
+};
+constexpr int kNamedShapeCount = sizeof kNamedShapes / sizeof kNamedShapes[0];
+
+// range(0): the named shape; range(1): the language.
+void BM_NamedShape(benchmark::State& state) {
+  const TNamedShape& shape = kNamedShapes[state.range(0)];
+  const int language = static_cast<int>(state.range(1));
+  state.SetLabel(std::string(shape.Name) + " " + bench::kScriptLanguages[language]);
+  bench::TScriptSide ours(shape.Text[language], bench::kScriptLanguages[language], "n");
+  bench::TLuaSide lua(shape.Lua, OpenHostObjects);
+  bench::MeasureCheckedSides(state, ours, lua, shape.Expected);
+}
+
+void EveryNamedShape(benchmark::internal::Benchmark* B) {
+  for (int s = 0; s < kNamedShapeCount; ++s)
+    for (int l = 0; l < kLanguageCount; ++l) B->Args({s, l});
+}
+
+BENCHMARK(BM_NamedShape)
+    ->Apply(EveryNamedShape)
+    ->Repetitions(kNamedRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// --named=S --language=L --runs=R runs named shape S in language L (0 PascalScript .. 3
+// JScript; 4 its Lua text) R times and nothing else, for a profiler.
+int RunNamedForProfiler(int Shape, int Language, long Runs) {
+  if (Shape < 0 || Shape >= kNamedShapeCount || Language < 0 || Language > kLanguageCount) return 2;
+  const TNamedShape& shape = kNamedShapes[Shape];
+  std::string fault;
+  auto runs = [&](auto& Side) {
+    for (long r = 0; r < Runs && fault.empty(); ++r) {
+      Side.Run();
+      fault = bench::SideFault(Side, shape.Expected);
+    }
+  };
+  if (Language == kLanguageCount) {
+    bench::TLuaSide lua(shape.Lua, OpenHostObjects);
+    runs(lua);
+  } else {
+    bench::TScriptSide ours(shape.Text[Language], bench::kScriptLanguages[Language], "n");
+    runs(ours);
+  }
+  if (fault.empty()) return 0;
+  std::fprintf(stderr, "%s\n", fault.c_str());
+  return 1;
 }
 
 // ---- the search for slow shapes
@@ -281,6 +509,11 @@ const char* Option(int argc, char** argv, const char* Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* named = Option(argc, argv, "--named=")) {
+    const char* language = Option(argc, argv, "--language=");
+    const char* runs = Option(argc, argv, "--runs=");
+    return RunNamedForProfiler(std::atoi(named), language ? std::atoi(language) : 0, runs ? std::atol(runs) : 1);
+  }
   if (const char* seed = Option(argc, argv, "--seed=")) {
     const char* language = Option(argc, argv, "--language=");
     const char* runs = Option(argc, argv, "--runs=");
@@ -308,6 +541,7 @@ int main(int argc, char** argv) {
         else ++missing;
       }
       const std::string what = std::string("generated shapes in ") + kdiff::TargetName(Target(l));
+      if (missing == kSeedCount && !times.Ran("BM_Shape")) continue;  // not chosen by the filter
       // A median over the seeds that happened to agree would be a figure over another set: a
       // seed that disagrees or did not run leaves its language without one.
       if (missing) {
@@ -321,6 +555,14 @@ int main(int argc, char** argv) {
       bench::PrintRatio(what + ", worst of " + std::to_string(ratios.size()) + " seeds, against Lua 5.4",
                         *std::max_element(ratios.begin(), ratios.end()), kWorstGoal);
     }
+    const std::string namedSuffix = "/min_time:0.200/repeats:" + std::to_string(kNamedRepetitions) + "/manual_time";
+    for (int s = 0; s < kNamedShapeCount; ++s)
+      for (int l = 0; l < kLanguageCount; ++l)
+        bench::PrintRatio(std::string(kNamedShapes[s].Name) + " in " + kdiff::TargetName(Target(l)) + ", against " +
+                              kNamedShapes[s].Peer,
+                          times.Counter("BM_NamedShape/" + std::to_string(s) + "/" + std::to_string(l) + namedSuffix,
+                                        "time_ratio"),
+                          kNamedGoal);
     return whole;
   });
 }

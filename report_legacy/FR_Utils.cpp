@@ -324,20 +324,23 @@ String TBufferedReader::CountedString() {
 }
 
 void TBufferedReader::CountedLines(TStrings* Lines) {
-  Lines->Clear();
   const Word count = Word2();
   if (count == 0) {
     Byte1();
+    Lines->Clear();
     return;
   }
   // The count is not trusted beyond zero: lines follow until the byte after one is 0. Room
-  // for the lines the stream can hold at most (three bytes each) is made at once.
-  Lines->SetCapacity(static_cast<int>(std::min<Int64>(count, Left() / 3)));
+  // for the lines the stream can hold at most (three bytes each) is made at once. The lines
+  // are read whole, then become the list's in one change: a stream that ends early leaves the
+  // list as it was.
+  std::vector<String> texts;
+  texts.reserve(static_cast<std::size_t>(std::min<Int64>(count, Left() / 3)));
   for (;;) {
     const std::size_t n = Word2();
     if (FEnd - FPos > n) {
       const char after = FData[FPos + n];
-      Lines->Add(TextOfBytes(FData + FPos, n));
+      texts.push_back(TextOfBytes(FData + FPos, n));
       FPos += n + 1;
       if (after == 0) break;
       continue;
@@ -346,9 +349,10 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
     String b = Bytes(n + 1);
     const char after = b.back();
     b.pop_back();
-    Lines->Add(FromStreamText(std::move(b)));
+    texts.push_back(FromStreamText(std::move(b)));
     if (after == 0) break;
   }
+  Lines->AssignLines(std::move(texts));
 }
 
 String TBufferedReader::ZString() {

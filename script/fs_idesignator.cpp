@@ -175,6 +175,13 @@ inline bool CopyElementOut(const Variant& E, Variant& Value, Integer* Int) {
   return false;
 }
 
+// An element found in place, of an array of Type, written: *AValue, or WriteInt when AValue is
+// nullptr, converted to the element type.
+inline void PutHeldElement(Variant& E, TVarType Type, const Variant* AValue, Integer WriteInt) {
+  if (AValue) StoreItem(E, Type, *AValue);
+  else StoreItemInt(E, Type, WriteInt);
+}
+
 // An index's value as the array helper converts it: a plain Integer read where its slot holds
 // it, any other value evaluated out of line (no Variant made for the first).
 [[gnu::noinline]] Integer EvaluatedIndex(TfsCustomVariable* Root) {
@@ -569,7 +576,10 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       // Found where it lies, of any kind: the general way would work its index out again.
       if (const Variant* e = QuickArrayElement<false>(V)) return CopyElementOut(*e, V, &I);
       return FetchElement(I, V);
-    case dsHeldElement: return FetchHeld(I, V);
+    case dsHeldElement:
+      // v[i] of an array found where it lies, as a declared array's element is above.
+      if (const Variant* e = QuickHeldItem()) return CopyElementOut(*e, V, &I);
+      return FetchHeld(I, V);
     case dsPending: {
       TObject* found = ResolvePending();
       if (FBuilt == dsObjectMember) return FetchObjectMemberOn(PendingHead(found), &I, V);
@@ -774,7 +784,10 @@ void TfsDesignator::StoreAs(TfsDesignatorShape Shape, const Variant* AValue, Int
         if (PutQuickInt(QuickArrayElement<true>(room), WriteInt)) return;
       }
       return StoreElement(AValue, WriteInt);
-    case dsHeldElement: return StoreHeld(AValue, WriteInt);
+    case dsHeldElement:
+      // v[i] written where it lies, as a declared array's element is above.
+      if (TVarType type; Variant* e = QuickHeldItemToWrite(type)) return PutHeldElement(*e, type, AValue, WriteInt);
+      return StoreHeld(AValue, WriteInt);
     case dsLateTail: return StoreLate(AValue, WriteInt);
     case dsPending: return StorePending(AValue, WriteInt);
     case dsObjectMember: return StoreObjectMember(AValue, WriteInt);
@@ -1127,28 +1140,43 @@ namespace {
 // Element (I) or (I, J) of A, an array of variants, where it lies: (I, J) of a two-dimensional
 // one, or J of the one-dimensional array that element I of a one-dimensional one holds. nullptr
 // for any other shape and outside the bounds.
-template <class TArray> auto HeldElementAt(TArray& A, bool Two, Integer I, Integer J) -> decltype(ElementAt(A, I)) {
-  if (!Two) return ElementAt(A, I);
+// Element I of A, a one-dimensional array of any element type, where it lies: writable (the
+// array copied first while another variant shares it, Type its element type) or not.
+inline Variant* ItemAt(Variant& A, Integer I, TVarType& Type) { return A.MutableItemRef(I, Type); }
+inline const Variant* ItemAt(const Variant& A, Integer I, TVarType&) { return A.ItemRef(I); }
+
+// Element (I) or (I, J) of A where it lies: I of a one-dimensional array of any element type,
+// (I, J) of a two-dimensional array of variants, or J of the one-dimensional array (of any
+// element type) that element I of a one-dimensional array of variants holds. Type: the
+// element's type, which a write converts to. nullptr for any other shape and outside the bounds.
+template <class TArray>
+auto HeldElementAt(TArray& A, bool Two, Integer I, Integer J, TVarType& Type) -> decltype(ElementAt(A, I)) {
+  Type = varVariant;
+  if (!Two) return ItemAt(A, I, Type);
   // A one-dimensional array's element first (ElementRef finds none in an array of two).
-  if (auto* row = ElementAt(A, I)) return ElementAt(*row, J);
+  if (auto* row = ElementAt(A, I)) return ItemAt(*row, J, Type);
   if constexpr (std::is_const_v<TArray>) return A.ElementRef(I, J);
   else return A.MutableElementRef(I, J);
 }
+
+// An array held in a slot, whose elements dsHeldElement's general ways find in place where
+// they can (HeldElementAt) and through the array helper where they cannot.
+inline bool HoldsArray(const TfsSlot& Held) { return !Held.IntHeld && (Held.Value.VType() & varArray) != 0; }
 
 }  // namespace
 
 TfsDesignator::TElementAccess TfsDesignator::ReadHeldElement(Variant& Value, Integer* Int) {
   const TfsSlot& held = FHeadVar->Slot();
-  if (!HoldsVariantArray(held)) return eaNone;
+  if (!HoldsArray(held)) return eaNone;
   // As the chain: the indexes evaluated and converted to Integers as the helper converts them
   // (Value holds each meanwhile), then the element of the array the variable holds by then.
   Integer i, j = 0;
   if (!FIndex->FetchInt(i, Value)) i = Value.AsInteger();
   if (FIndex2 && !FIndex2->FetchInt(j, Value)) j = Value.AsInteger();
-  // Still an array of variants: ElementRef finds no element of any other shape, nor outside
-  // the bounds.
-  if (HoldsVariantArray(held))
-    if (const Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j))
+  // Still an array: HeldElementAt finds no element of any other shape, nor outside the bounds.
+  TVarType type;
+  if (HoldsArray(held))
+    if (const Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j, type))
       return CopyElementOut(*e, Value, Int) ? eaInt : eaValue;
   ElementThroughHelper(i, j, false, kNullValue, Value);
   return eaValue;
@@ -1156,13 +1184,13 @@ TfsDesignator::TElementAccess TfsDesignator::ReadHeldElement(Variant& Value, Int
 
 bool TfsDesignator::WriteHeldElement(const Variant* AValue, Integer WriteInt) {
   TfsSlot& held = FHeadVar->Slot();
-  if (!HoldsVariantArray(held)) return false;
+  if (!HoldsArray(held)) return false;
   const Integer i = IndexValue(FIndex), j = FIndex2 ? IndexValue(FIndex2) : 0;
   // Written where it lies: the array is copied first only while another variant shares it.
-  if (HoldsVariantArray(held))
-    if (Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j)) {
-      if (AValue) *e = *AValue;
-      else e->AssignInteger(WriteInt);
+  TVarType type;
+  if (HoldsArray(held))
+    if (Variant* e = HeldElementAt(held.Value, FIndex2 != nullptr, i, j, type)) {
+      PutHeldElement(*e, type, AValue, WriteInt);
       return true;
     }
   Variant unused;
@@ -1170,19 +1198,25 @@ bool TfsDesignator::WriteHeldElement(const Variant* AValue, Integer WriteInt) {
   return true;
 }
 
-template <bool Write> inline auto TfsDesignator::QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*> {
-  // v[i], or v[i][j] (C++Script's r[k][j], written r[k, j]) through a row.
+template <bool Write>
+inline auto TfsDesignator::QuickHeldElement(TVarType& Type) -> std::conditional_t<Write, Variant*, const Variant*> {
+  // v[i] of a one-dimensional array of any element type, or v[i][j] (C++Script's r[k][j],
+  // written r[k, j]) through a row held in an array of variants.
   TfsSlot& held = FHeadVar->Slot();
   const TfsSlot& i = FIndex->Slot();
   if (held.IntHeld || !i.IntHeld) return nullptr;
+  if (!FIndex2) {
+    if constexpr (Write) return held.Value.OwnItemRef(i.Int, Type);
+    else return std::as_const(held.Value).ItemRef(i.Int);
+  }
   std::conditional_t<Write, Variant*, const Variant*> e;
   if constexpr (Write) e = held.Value.OwnElementRef(i.Int);
   else e = std::as_const(held.Value).ElementRef(i.Int);
-  if (!FIndex2 || !e) return e;
+  if (!e) return nullptr;
   const TfsSlot& j = FIndex2->Slot();
   if (!j.IntHeld) return nullptr;
-  if constexpr (Write) return e->OwnElementRef(j.Int);
-  else return e->ElementRef(j.Int);
+  if constexpr (Write) return e->OwnItemRef(j.Int, Type);
+  else return e->ItemRef(j.Int);
 }
 
 template <bool Write>
@@ -1201,8 +1235,9 @@ inline auto TfsDesignator::QuickArrayElement(Variant& Room) -> std::conditional_
 }
 
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
+  TVarType type;
   if (FIndexRead == irSlot)
-    if (const Variant* e = QuickHeldElement<false>()) return CopyElementOut(*e, V, &I);
+    if (const Variant* e = QuickHeldElement<false>(type)) return CopyElementOut(*e, V, &I);
   return FetchHeldGeneral(I, V);
 }
 
@@ -1212,10 +1247,10 @@ bool TfsDesignator::FetchHeldGeneral(Integer& I, Variant& V) {
 }
 
 void TfsDesignator::StoreHeld(const Variant* AValue, Integer WriteInt) {
+  TVarType type;
   if (FIndexRead == irSlot)
-    if (Variant* e = QuickHeldElement<true>()) {
-      if (AValue) *e = *AValue;
-      else e->AssignInteger(WriteInt);
+    if (Variant* e = QuickHeldElement<true>(type)) {
+      PutHeldElement(*e, type, AValue, WriteInt);
       return;
     }
   StoreHeldGeneral(AValue, WriteInt);

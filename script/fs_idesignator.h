@@ -40,8 +40,10 @@
 // | dsTextChar     | s[i], s a script string variable (kind 2)   | i within the text              | the chain; a copy of the text       | a character of a string; a text      |
 // |                |                                             |                                | per write                           | built character by character         |
 // | dsArrayElement | a[i], a[i, j], a a declared array (kind 3)  | the array holds Variants       | the helper                          | an array read, an array write        |
-// | dsHeldElement  | v[i], v[i, j], v a Variant variable         | v holds an array of Variants   | the rebuild's check; the helper     | a Variant array; C++Script's         |
-// |                |                                             |                                |                                     | chained write (r[k][2] is r[k, 2])   |
+// | dsHeldElement  | v[i], v[i, j], v a Variant variable         | v holds an array (in place: one | the rebuild's check; the helper     | a Variant array; C++Script's         |
+// |                |                                             | dimension of any element type, |                                     | chained write (r[k][2] is r[k, 2]);  |
+// |                |                                             | or two of Variants)            |                                     | (bench_script_shapes) an array of    |
+// |                |                                             |                                |                                     | Doubles                              |
 // | dsHeldChar     | v[i], v a Variant variable, i read without  | v holds a text                 | the rebuild's check; the chain;     | a text built character by            |
 // |                | effects                                     |                                | a copy of the text per write        | character (JScript)                  |
 // | dsPlaceChar    | p[i] on a place: a[k][i], a parameter's     | the place holds a text         | a copy of the text, its write back  | (the chained writes' tests)          |
@@ -285,6 +287,10 @@ public:
   TfsDesignatorShape Shape() const { return FShape; }
   // One step, a plain call of a script procedure (CallInPlace's chain when it is a function).
   bool SingleCall() const { return FShape == dsCall; }
+  // v[i] (one index read from a slot) where the element lies, as the quick way finds it, to be
+  // read in place: nullptr for any other shape, index or value (FetchInt then reads it). The
+  // read changes nothing, so whoever reads there instead of fetching reads the same value.
+  const Variant* PeekItem() const { return FShape == dsHeldElement ? QuickHeldItem() : nullptr; }
 
   // Type, read-only flag and shape from the items.
   void Finish();
@@ -422,16 +428,34 @@ protected:
   // dsTextChar, dsHeldChar, dsPlaceChar: a character read or written where its text lies.
   [[gnu::noinline]] Variant FetchChar(TfsDesignatorShape Shape);
   [[gnu::noinline]] void StoreChar(TfsDesignatorShape Shape, const Variant& AValue);
-  // dsHeldElement: the element of the variable's array of variants at the value of the index
-  // (or two: FIndex2), read or written in place; nothing evaluated (eaNone, false) while the
-  // variable holds no array of variants. A read answers eaInt with a plain Integer in *Int
-  // (given when one is wanted), else eaValue with the value in Value; a write stores *AValue,
-  // or WriteInt when AValue is nullptr.
+  // dsHeldElement: the element of the variable's array at the value of the index (or two:
+  // FIndex2), read or written in place where it can be (HeldElementAt), else through the array
+  // helper; nothing evaluated (eaNone, false) while the variable holds no array. A read answers
+  // eaInt with a plain Integer in *Int (given when one is wanted), else eaValue with the value
+  // in Value; a write stores *AValue, or WriteInt when AValue is nullptr, converted to the
+  // array's element type.
   [[gnu::always_inline]] inline TElementAccess ReadHeldElement(Variant& Value, Integer* Int);
   // dsHeldElement's ways: an element found quickly, calling nothing; anything else in
   // place (General), else the shape the guard's failure leaves.
   template <bool Write>
-  [[gnu::always_inline]] inline auto QuickHeldElement() -> std::conditional_t<Write, Variant*, const Variant*>;
+  [[gnu::always_inline]] inline auto QuickHeldElement(TVarType& Type) -> std::conditional_t<Write, Variant*, const Variant*>;
+  // v[i] alone (one index from a slot), read: the quick way's element of any one-dimensional
+  // array, inline where the switches ask for it.
+  const Variant* QuickHeldItem() const {
+    if (FIndexRead != irSlot || FIndex2) return nullptr;
+    const TfsSlot& held = FHeadVar->Slot();
+    const TfsSlot& i = FIndex->Slot();
+    if (held.IntHeld || !i.IntHeld) return nullptr;
+    return held.Value.ItemRef(i.Int);
+  }
+  // The same written: the element of an array no other variant shares, Type its element type.
+  Variant* QuickHeldItemToWrite(TVarType& Type) {
+    if (FIndexRead != irSlot || FIndex2) return nullptr;
+    TfsSlot& held = FHeadVar->Slot();
+    const TfsSlot& i = FIndex->Slot();
+    if (held.IntHeld || !i.IntHeld) return nullptr;
+    return held.Value.OwnItemRef(i.Int, Type);
+  }
   [[gnu::noinline]] bool FetchHeld(Integer& I, Variant& V);
   [[gnu::noinline]] bool FetchHeldGeneral(Integer& I, Variant& V);
   [[gnu::always_inline]] inline bool WriteHeldElement(const Variant* AValue, Integer WriteInt);

@@ -243,6 +243,32 @@ inline bool AsPlainDouble(bool Held, Integer I, const Variant& V, double& D) {
   return V.GetDouble(D);
 }
 
+// An operand's number read where it lies, without effects: in its slot (an operand read from
+// its slot), or in the element its designator's quick way finds (Element, TfsDesignator::
+// PeekItem). True with the number in D, Whole telling a plain Integer from a Double; false for
+// any other value, and where neither way reaches it.
+[[gnu::always_inline]] inline bool NumberInPlace(const TfsCustomVariable* Operand, const TfsDesignator* Element, double& D, bool& Whole) {
+  Int64 w;
+  if (!Element) {
+    const TfsSlot& s = Operand->Slot();
+    Whole = s.IntHeld;
+    return AsPlainDouble(s.IntHeld, s.Int, s.Value, D);
+  }
+  const Variant* e = Element->PeekItem();
+  if (!e) return false;
+  Whole = e->VType() == varInteger;
+  if (Whole && e->GetWholeInt(w)) {
+    D = static_cast<double>(w);
+    return true;
+  }
+  return e->GetDouble(D);
+}
+
+// The operand as a designator whose element NumberInPlace may read, else nullptr.
+inline const TfsDesignator* ElementOperand(const TfsCustomVariable* Operand) {
+  return Operand && Operand->IsKind(fsvkDesignator) ? static_cast<const TfsDesignator*>(Operand) : nullptr;
+}
+
 template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integer),
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
@@ -264,6 +290,11 @@ public:
     FSlotNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(LeftValue) &&
                    ReadsSlot(RightValue);
     FRightSlotNumber = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(RightValue);
+    // An element on either side, the other from its slot or an element as well (a[i] * 0.5).
+    FLeftElement = ElementOperand(LeftValue);
+    FRightElement = ElementOperand(RightValue);
+    FPlaceNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && (FLeftElement || FRightElement) &&
+                    (FLeftElement || ReadsSlot(LeftValue)) && (FRightElement || ReadsSlot(RightValue));
   }
   // Two plain Integers held in their slots (reading them has no effects), as a parameter and a
   // constant are: the operation without the frame the general path sets up.
@@ -293,6 +324,7 @@ public:
 private:
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
     if (FSlotNumbers && !IntegerPath && SlotFloats(V)) return false;
+    if (FPlaceNumbers && !IntegerPath && PlaceFloats(V)) return false;
     if (FSlotTexts && !IntegerPath && JoinSlotTexts(LeftValue, RightValue, V)) return false;
     if (!IntegerPath) return FetchVariant(I, V);
     I = Compute();
@@ -311,22 +343,34 @@ private:
   // +, - or * whose right operand is read from its slot: a Double there is read where it lies
   // when the left one's value is a Double too (a[k] + 1.5).
   bool FRightSlotNumber = false;
+  // +, - or * with an element on one side or both and a slot on the other: a Double among two
+  // numbers read where they lie (NumberInPlace) is worked out there, as SlotFloats does.
+  bool FPlaceNumbers = false;
+  const TfsDesignator* FLeftElement = nullptr;
+  const TfsDesignator* FRightElement = nullptr;
+  bool PlaceFloats(Variant& V) const {
+    double x, y;
+    bool wholeX, wholeY;
+    if (!NumberInPlace(LeftValue, FLeftElement, x, wholeX) || !NumberInPlace(RightValue, FRightElement, y, wholeY) ||
+        (wholeX && wholeY))
+      return false;
+    return FloatResult(x, y, V);
+  }
+  // X op Y for +, - and * into V as a Double, the platform's float rule; false, V as it was,
+  // where the platform refuses the result (an overflow).
+  bool FloatResult(double X, double Y, Variant& V) const {
+    const double result = OpCode == opPlus ? X + Y : OpCode == opMinus ? X - Y : X * Y;
+    if (std::isinf(result) && std::isfinite(X) && std::isfinite(Y)) return false;
+    V.AssignDouble(result);
+    return true;
+  }
   bool SlotFloats(Variant& V) const {
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
     double x, y;
     if (l.IntHeld == r.IntHeld && l.IntHeld) return false;
     if (!AsPlainDouble(l.IntHeld, l.Int, l.Value, x) || !AsPlainDouble(r.IntHeld, r.Int, r.Value, y)) return false;
-    double result;
-    switch (OpCode) {
-      case opPlus: result = x + y; break;
-      case opMinus: result = x - y; break;
-      default: result = x * y; break;
-    }
-    // An overflow is the platform's to report.
-    if (std::isinf(result) && std::isfinite(x) && std::isfinite(y)) return false;
-    if (!V.ReplaceDouble(result)) V = Variant(result);
-    return true;
+    return FloatResult(x, y, V);
   }
   // X op Y for +, - and * of two numbers, a Double among them, into V, which holds one of the
   // two Doubles already: the platform's float rule without its walk of kinds. False, V as it

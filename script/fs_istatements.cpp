@@ -63,6 +63,7 @@ void TfsAssignmentStmt::Prepare() {
                     ? srTruth
                     : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
+  FElementSource = FSource->IsKind(fsvkDesignator) ? static_cast<TfsDesignator*>(FSource) : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
@@ -273,19 +274,29 @@ bool SlotInt64Op(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode
 
 // `x op= e` where x keeps its value in its slot and holds a Double there (a float accumulator):
 // x read, then e, and a Double result put in place of x's. False, nothing read, when the slot
-// holds anything else; true when the statement is done.
+// holds anything else; true when the statement is done. Element: the source when it is a
+// designator, whose element a[i] is read where it lies when its quick way finds it (a sum over
+// an array's elements copies none of them out).
 template <class VarOp>
-bool SlotDoubleOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var) {
+bool SlotDoubleOp(TfsCustomVariable* Target, TfsCustomVariable* Source, TfsOpCode Op, VarOp Var,
+                  const TfsDesignator* Element = nullptr) {
   TfsSlot& t = Target->Slot();
-  if (t.IntHeld || t.Value.VType() != varDouble || Target->ReadOnly()) return false;
-  const double x = t.Value.AsDouble();
+  double x, y;
+  if (t.IntHeld || !t.Value.GetDouble(x) || Target->ReadOnly()) return false;
+  if (const Variant* e = Element ? Element->PeekItem() : nullptr; e && e->GetDouble(y)) {
+    const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
+    if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
+      t.Value.ReplaceDouble(r);
+      return true;
+    }
+  }
   Integer b;
   Variant v;
   const bool sb = Source->FetchInt(b, v);
-  if (sb || v.VType() == varDouble) {
+  if (sb || v.GetDouble(y)) {
     // The platform's float rule for a Double and a number; a result beyond the double range
     // takes the general path, which raises the platform's overflow.
-    const double y = sb ? b : v.AsDouble();
+    if (sb) y = b;
     const double r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
     if (!std::isinf(r) || !std::isfinite(x) || !std::isfinite(y)) {
       // The source may have stored something else into the variable: then the store.
@@ -447,7 +458,8 @@ void TfsAssignPlusStmt::PerformGeneral() {
   // A float accumulator taking a quotient of plain numbers: on the slots alone.
   if (FQuotient && FSlotTarget && QuotientOnSlots(FTarget, FQuotient, opPlus)) return;
   // A float accumulator; out of line, so that the Integer steps above keep their short call.
-  if (FSlotTarget && !FIntegerPath && SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }))
+  if (FSlotTarget && !FIntegerPath &&
+      SlotDoubleOp(FTarget, FSource, opPlus, [](const Variant& a, const Variant& b) { return a + b; }, FElementSource))
     return;
   // An integer in the slot (a Variant counter or accumulator) is no text: no call to ask; nor
   // is a Double.

@@ -85,6 +85,9 @@ protected:
   // The source is a float division (`i / 2`): the compound forms compute it from its operands'
   // slots while they hold plain numbers.
   TfsOperatorNode* FQuotient = nullptr;
+  // The source when it is a designator: a float accumulator reads its element where it lies
+  // (TfsDesignator::PeekItem) while it has one.
+  TfsDesignator* FElementSource = nullptr;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {

@@ -42,7 +42,7 @@ Variant TextValue(const Variant& V) { return VarIsStr(V) ? V : Variant(VarToStr(
 Variant CopyOfText(const Variant& Text, Integer From, Integer Count) {
   if (std::size_t start, end; Count == 1 && VarStrCharRange(Text, From < 1 ? 1 : From, start, end))
     return fsCharText(std::string_view(VarStrRef(Text)).substr(start, end - start));
-  return Variant(VarStrCopy(Text, From, Count));
+  return VarStrCopy(Text, From, Count);
 }
 
 // ---- results

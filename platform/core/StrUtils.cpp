@@ -229,19 +229,16 @@ String Utf32ToUtf8(std::u32string_view s) {
   return r;
 }
 
-bool IsAscii(std::string_view s) {
+bool IsAscii(std::string_view s) { return AsciiPrefix(s) == s.size(); }
+
+std::size_t AsciiPrefix(std::string_view s) {
   // Eight bytes at a time: any high bit in the word is a byte beyond ASCII, and the look ends
   // there (a text of Chinese is answered by its first word).
-  const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    if (w & 0x8080808080808080ull) return false;
-  }
-  std::uint64_t high = 0;
-  for (; n > 0; ++p, --n) high |= static_cast<unsigned char>(*p);
-  return (high & 0x80) == 0;
+  std::size_t p = 0;
+  const std::size_t n = s.size();
+  for (; p + 8 <= n && AsciiWord(s.data() + p); p += 8) {}
+  while (p < n && static_cast<unsigned char>(s[p]) < 0x80) ++p;
+  return p;
 }
 
 // ---------------------------------------------------------------- character routines

@@ -71,6 +71,8 @@ void AppendUtf8(String& out, char32_t cp);
 std::u32string Utf8ToUtf32(std::string_view s);
 String Utf32ToUtf8(std::u32string_view s);
 bool IsAscii(std::string_view s);
+// The bytes of the text's leading run of ASCII: where its first other byte stands, or its size.
+std::size_t AsciiPrefix(std::string_view s);
 
 // --- Delphi-style character routines (1-based, in characters) ---
 int Length(std::string_view s);

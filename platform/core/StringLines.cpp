@@ -20,7 +20,7 @@ template <class T> void RoomForOne(std::vector<T>& v) {
 
 }  // namespace
 
-TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) {
+TStringChunks::TChunk TStringChunks::NewChunk(bool HeadRoom, std::size_t Room) {
   assert(Room >= kFirstChunkRoom && Room <= kChunkLines);
   TChunk chunk;
   chunk.Room = static_cast<std::uint32_t>(Room);
@@ -34,19 +34,19 @@ TStringLines::TChunk TStringLines::NewChunk(bool HeadRoom, std::size_t Room) {
   return chunk;
 }
 
-void TStringLines::FreeChunk(TChunk& Chunk) {
+void TStringChunks::FreeChunk(TChunk& Chunk) {
   if (Chunk.Heads) ::operator delete(Chunk.Heads, kChunkAlignment);
   else if (Chunk.Slots) ::operator delete(Chunk.Slots, kChunkAlignment);
   Chunk = TChunk();
 }
 
-void TStringLines::MarkFrom(TChunk& Chunk, std::size_t From) {
+void TStringChunks::MarkFrom(TChunk& Chunk, std::size_t From) {
   std::uint64_t* marks = Chunk.Marks();
   for (std::size_t m = (From + kMarkStep - 1) / kMarkStep, end = Chunk.MarkCount(); m < end; ++m)
     marks[m] = Chunk.Heads[m * kMarkStep];
 }
 
-void TStringLines::CountGroups() {
+void TStringChunks::CountGroups() {
   FGroupLines.assign(FGroups.size(), 0);
   FGroupFirsts.resize(FGroups.size());
   for (std::size_t g = 0; g < FGroups.size(); ++g) {
@@ -56,7 +56,7 @@ void TStringLines::CountGroups() {
   BuildTree();
 }
 
-void TStringLines::BuildTree() {
+void TStringChunks::BuildTree() {
   FSizes.assign(FGroupLines.size() + 1, 0);
   for (std::size_t i = 1; i < FSizes.size(); ++i) {
     FSizes[i] += FGroupLines[i - 1];
@@ -67,7 +67,7 @@ void TStringLines::BuildTree() {
   while (FTreeTop * 2 < FSizes.size()) FTreeTop *= 2;
 }
 
-void TStringLines::CheckInvariants() const {
+void TStringChunks::CheckInvariants() const {
 #ifdef KELM_CHECK_STRING_LINES
   int count = 0;
   for (std::size_t g = 0; g < FGroups.size(); ++g) {
@@ -104,7 +104,7 @@ void TStringLines::CheckInvariants() const {
   assert(FGroups.empty() ? FFirstSize == 0 : FFirstSlots == FGroups[0][0].Slots && FFirstSize == FGroups[0][0].Size);
 }
 
-std::uint32_t TStringLines::NewSlot(TStringLine&& Line) {
+std::uint32_t TStringChunks::NewSlot(TStringLine&& Line) {
   if (!FFree.empty()) {
     const std::uint32_t slot = FFree.back();
     Pooled(slot) = std::move(Line);
@@ -121,14 +121,14 @@ std::uint32_t TStringLines::NewSlot(TStringLine&& Line) {
 }
 
 // Room is taken as it is, untouched until a line is made in it.
-void TStringLines::Reserve(std::size_t Lines) {
+void TStringChunks::Reserve(std::size_t Lines) {
   while (Capacity() < Lines) {
     const std::size_t size = kFirstBlock << FBlocks.size();
     FBlocks.push_back(static_cast<TStringLine*>(::operator new(size * sizeof(TStringLine))));
   }
 }
 
-void TStringLines::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
+void TStringChunks::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
   assert(Index >= 0 && Index <= FCount);
   RoomToPut();
   FFree.reserve(FFree.size() + 1);  // room to give the slot back, made before it is taken
@@ -136,7 +136,7 @@ void TStringLines::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
   PutSlot(Index, slot, Head);
 }
 
-TStringLine TStringLines::Erase(int Index) {
+TStringLine TStringChunks::Erase(int Index) {
   FFree.reserve(FFree.size() + 1);  // room to keep the slot, made before it is taken
   const std::uint32_t slot = TakeSlot(Index);
   TStringLine& pooled = Pooled(slot);
@@ -149,12 +149,12 @@ TStringLine TStringLines::Erase(int Index) {
   return line;
 }
 
-void TStringLines::Relocate(int From, int To, std::uint64_t Head) {
+void TStringChunks::Relocate(int From, int To, std::uint64_t Head) {
   RoomToPut();
   PutSlot(To, TakeSlot(From), Head);
 }
 
-void TStringLines::Swap(int Index1, int Index2) {
+void TStringChunks::Swap(int Index1, int Index2) {
   TChunkAt c1, c2;
   std::size_t a1, a2;
   Locate(Index1, c1, a1);
@@ -171,7 +171,7 @@ void TStringLines::Swap(int Index1, int Index2) {
   }
 }
 
-void TStringLines::ClearPool() {
+void TStringChunks::ClearPool() {
   for (std::uint32_t slot = 0; slot < FPoolSize; ++slot) Pooled(slot).~TStringLine();
   for (TStringLine* block : FBlocks) ::operator delete(block);
   FBlocks.clear();
@@ -179,7 +179,7 @@ void TStringLines::ClearPool() {
   FFree.clear();
 }
 
-void TStringLines::Clear() {
+void TStringChunks::Clear() {
   ClearPool();
   for (TGroup& g : FGroups)
     for (TChunk& c : g) FreeChunk(c);
@@ -197,7 +197,7 @@ void TStringLines::Clear() {
 }
 
 // Made aside and put in place whole: a failure (memory) leaves the order as it was.
-void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std::uint64_t>* Heads) {
+void TStringChunks::Reorder(const std::vector<int>& Order, const std::vector<std::uint64_t>* Heads) {
   assert(Order.size() == static_cast<std::size_t>(FCount));
   assert(!Heads || Heads->size() == Order.size());
   // The lines stay where they are in the pool: only their slots' order changes.
@@ -252,11 +252,11 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
 }
 
 // The heads go, their room stays: a list sorted again soon after (the common case) needs it.
-void TStringLines::DropHeads() const {
+void TStringChunks::DropHeads() const {
   FHeaded = false;
 }
 
-void TStringLines::RoomToPut() {
+void TStringChunks::RoomToPut() {
   // A list's only chunk, full, grows into a block twice its room; in a longer list any chunk
   // may be full, and a chunk to split into is kept ready.
   std::size_t wanted = kChunkLines;
@@ -291,7 +291,7 @@ void TStringLines::RoomToPut() {
   RoomForOne(FSizes);
 }
 
-std::uint32_t TStringLines::TakeSlot(int Index) {
+std::uint32_t TStringChunks::TakeSlot(int Index) {
   FHint.Index = -1;
   TChunkAt where;
   std::size_t at;
@@ -335,7 +335,7 @@ std::uint32_t TStringLines::TakeSlot(int Index) {
   return slot;
 }
 
-void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
+void TStringChunks::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   assert(Index >= 0 && Index <= FCount);
   if (FGroups.empty()) {
     assert(FSpare.Slots && FGroups.capacity() != 0 && FSpareGroup.capacity() != 0);
@@ -401,7 +401,7 @@ void TStringLines::PutSlot(int Index, std::uint32_t Slot, std::uint64_t Head) {
   CheckInvariants();
 }
 
-bool TStringLines::ShareWithNeighbour(TChunkAt& Chunk, std::size_t& At) {
+bool TStringChunks::ShareWithNeighbour(TChunkAt& Chunk, std::size_t& At) {
   TChunk& c = ChunkAt(Chunk);
   assert(c.Size == kChunkLines);
   auto roomIn = [&](TChunkAt k) { return std::size_t{ChunkAt(k).Room} - ChunkAt(k).Size; };
@@ -463,7 +463,7 @@ bool TStringLines::ShareWithNeighbour(TChunkAt& Chunk, std::size_t& At) {
 }
 
 // Takes the chunk (and the group) made ready by RoomToPut: nothing here allocates.
-void TStringLines::Split(TChunkAt& Chunk, std::size_t At) {
+void TStringChunks::Split(TChunkAt& Chunk, std::size_t At) {
   assert(FSpare.Room == kChunkLines);
   if (FGroups[Chunk.Group].size() == kGroupRoom) {
     SplitGroup(Chunk.Group);
@@ -492,7 +492,7 @@ void TStringLines::Split(TChunkAt& Chunk, std::size_t At) {
   firsts[after] = FHeaded && tail.Size != 0 ? tail.Heads[0] : kNoHead;
 }
 
-void TStringLines::SplitGroup(std::size_t Group) {
+void TStringChunks::SplitGroup(std::size_t Group) {
   assert(FSpareGroup.empty() && FSpareGroup.capacity() >= kGroupRoom && FGroups.size() < FGroups.capacity());
   TGroup& full = FGroups[Group];
   const auto half = static_cast<std::ptrdiff_t>(full.size() / 2);
@@ -512,4 +512,130 @@ void TStringLines::SplitGroup(std::size_t Group) {
   FGroupLines.insert(FGroupLines.begin() + at, moved);
   FGroupFirsts.insert(FGroupFirsts.begin() + at, first);
   BuildTree();
+}
+
+// ============================================================== the lines, short or long
+
+void TStringLines::RoomForOneShort() {
+  // Heads first: a failure there leaves the lines' array as it was.
+  if (FShortHeaded) RoomForOne(FShortHeads);
+  RoomForOne(FShort);
+}
+
+void TStringLines::Promote() {
+  assert(!FLong);
+  auto chunks = std::make_unique<TStringChunks>();
+  std::size_t moved = 0;
+  try {
+    chunks->Reserve(FShort.size() + 1);
+    // Each line goes in whole or not at all: a failed Insert has not taken the line it was given.
+    for (; moved < FShort.size(); ++moved) chunks->Insert(static_cast<int>(moved), std::move(FShort[moved]));
+    if (FShortHeaded) {
+      std::size_t k = 0;
+      chunks->FillHeads([&](const TStringLine&, std::uint64_t& Head) {
+        Head = FShortHeads[k++];
+        return true;
+      });
+    }
+  } catch (...) {
+    for (std::size_t k = 0; k < moved; ++k) FShort[k] = std::move((*chunks)[static_cast<int>(k)]);
+    throw;
+  }
+  FLong = std::move(chunks);
+  std::vector<TStringLine>().swap(FShort);
+  std::vector<std::uint64_t>().swap(FShortHeads);
+  FShortHeaded = false;
+}
+
+void TStringLines::Reserve(std::size_t Lines) {
+  if (!FLong && Lines > kShortLines) Promote();
+  if (FLong) return FLong->Reserve(Lines);
+  if (FShortHeaded) FShortHeads.reserve(Lines);
+  FShort.reserve(Lines);
+}
+
+void TStringLines::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
+  assert(Index >= 0 && Index <= Count());
+  if (!FLong && FShort.size() >= kShortLines) Promote();
+  if (FLong) return FLong->Insert(Index, std::move(Line), Head);
+  RoomForOneShort();
+  if (FShortHeaded) FShortHeads.insert(FShortHeads.begin() + Index, Head);
+  FShort.insert(FShort.begin() + Index, std::move(Line));
+}
+
+TStringLine TStringLines::Erase(int Index) {
+  assert(Index >= 0 && Index < Count());
+  if (FLong) return FLong->Erase(Index);
+  TStringLine line = std::move(FShort[static_cast<std::size_t>(Index)]);
+  FShort.erase(FShort.begin() + Index);
+  if (FShortHeaded) FShortHeads.erase(FShortHeads.begin() + Index);
+  // The last line gone: the array goes with it, as a long list's pool does.
+  if (FShort.empty()) {
+    std::vector<TStringLine>().swap(FShort);
+    std::vector<std::uint64_t>().swap(FShortHeads);
+  }
+  return line;
+}
+
+void TStringLines::Relocate(int From, int To, std::uint64_t Head) {
+  assert(From >= 0 && From < Count() && To >= 0 && To < Count());
+  if (FLong) return FLong->Relocate(From, To, Head);
+  // The lines between move up or down by one; the line takes its new place.
+  auto move = [From, To](auto& Items) {
+    const auto b = Items.begin();
+    if (From < To) std::rotate(b + From, b + From + 1, b + To + 1);
+    else std::rotate(b + To, b + From, b + From + 1);
+  };
+  move(FShort);
+  if (FShortHeaded) {
+    move(FShortHeads);
+    FShortHeads[static_cast<std::size_t>(To)] = Head;
+  }
+}
+
+void TStringLines::Swap(int Index1, int Index2) {
+  if (FLong) return FLong->Swap(Index1, Index2);
+  std::swap(FShort[static_cast<std::size_t>(Index1)], FShort[static_cast<std::size_t>(Index2)]);
+  if (FShortHeaded) std::swap(FShortHeads[static_cast<std::size_t>(Index1)], FShortHeads[static_cast<std::size_t>(Index2)]);
+}
+
+void TStringLines::Clear() {
+  // A list with heads keeps having them: a sorted list emptied searches on at once.
+  if (FLong) FShortHeaded = FLong->HasHeads();
+  FLong.reset();
+  std::vector<TStringLine>().swap(FShort);
+  std::vector<std::uint64_t>().swap(FShortHeads);
+}
+
+void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std::uint64_t>* Heads) {
+  if (FLong) return FLong->Reorder(Order, Heads);
+  assert(Order.size() == FShort.size());
+  assert(!Heads || Heads->size() == Order.size());
+  // Made aside, then put in place by moves that cannot fail.
+  std::vector<TStringLine> lines;
+  lines.reserve(FShort.size());
+  std::vector<std::uint64_t> heads;
+  if (Heads) heads = *Heads;
+  for (int k : Order) lines.push_back(std::move(FShort[static_cast<std::size_t>(k)]));
+  FShort.swap(lines);
+  FShortHeads.swap(heads);
+  FShortHeaded = Heads != nullptr;
+}
+
+void TStringLines::Assign(std::vector<String>&& Texts) {
+  assert(Count() == 0);
+  if (Texts.size() > kShortLines) {
+    Reserve(Texts.size());
+    for (std::size_t i = 0; i < Texts.size(); ++i) Insert(static_cast<int>(i), TStringLine{std::move(Texts[i]), nullptr});
+    return;
+  }
+  FShort.reserve(Texts.size());
+  for (String& text : Texts) FShort.push_back(TStringLine{std::move(text), nullptr});
+}
+
+void TStringLines::Swap(TStringLines& Other) noexcept {
+  FShort.swap(Other.FShort);
+  FShortHeads.swap(Other.FShortHeads);
+  std::swap(FShortHeaded, Other.FShortHeaded);
+  FLong.swap(Other.FLong);
 }

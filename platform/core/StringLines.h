@@ -1,6 +1,14 @@
 #pragma once
 // TStringLines: the lines (TStringLine, a text and its object) of a string list
-// (core/StringList.h) in their order. Each line's text and object lie
+// (core/StringList.h) in their order. A short list (most are: a memo's lines, a report object's
+// script, a name=value list of settings) keeps them side by side in one array, made by its first
+// line and gone with its last: nothing more is allocated for it, and nothing is counted. A list
+// that grows past kShortLines takes them into TStringChunks, from then until it is cleared.
+// A short list's lines move when lines are put in or taken out before them, or the array grows;
+// a long list's never move. Whoever keeps a line's place (the index of names of TStringList)
+// lets it go at every change of the lines or of the room.
+//
+// TStringChunks: the lines of a long list. Each line's text and object lie
 // in a pool and stay where they are (the pool grows by blocks, each twice the one before, and
 // never moves a line); the order is a run of chunks of the pool's slot numbers.
 // A line put in the middle of a long list moves the numbers of one chunk (a few hundred small
@@ -12,7 +20,7 @@
 // A sorted list keeps beside each slot its line's collation head (core/Collation.h), eight
 // bytes a line, so that its searches read heads and collate texts only where heads tie. Heads
 // are every line's or none: made by a search (FillHeads), dropped by whatever reorders lines
-// or changes their comparison.
+// or changes their comparison. A short list keeps its heads in an array beside its lines.
 //
 // A chunk is one block of memory, its heads (when it has room for them) and its slots, and an
 // entry in its group that holds every sixteenth head again as marks. A search in a long list,
@@ -25,6 +33,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -49,12 +58,12 @@ struct TStringLine {
   TObject* Object = nullptr;
 };
 
-class TStringLines {
+class TStringChunks {
 public:
-  TStringLines() = default;
-  TStringLines(const TStringLines&) = delete;
-  TStringLines& operator=(const TStringLines&) = delete;
-  ~TStringLines() { Clear(); }
+  TStringChunks() = default;
+  TStringChunks(const TStringChunks&) = delete;
+  TStringChunks& operator=(const TStringChunks&) = delete;
+  ~TStringChunks() { Clear(); }
 
   // A chunk holds at most this many lines: a move within one is a move of a kilobyte or two,
   // and a chunk's split, which counts the chunks again, comes once in a hundred lines or more.
@@ -368,7 +377,7 @@ std::size_t FewHeadsBefore(const std::uint64_t* Heads, std::size_t Count, std::u
 
 }  // namespace string_lines
 
-template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
+template <class FHeadOf> bool TStringChunks::FillHeads(FHeadOf HeadOf) const {
   DropHeads();
   if (!FHeadRoom) {
     // Every chunk's block with room for heads, made before any is given up.
@@ -411,7 +420,7 @@ template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
 }
 
 template <class FTieBefore>
-TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore TieBefore) const {
+TStringChunks::TFound TStringChunks::LowerBound(std::uint64_t Head, FTieBefore TieBefore) const {
   assert(FHeaded);
   if (FCount == 0) return {0, true, 0};
   // The chunks whose first line goes before; the answer lies in the last of them. Found in two
@@ -469,7 +478,7 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   return {index, true, 0};
 }
 
-template <class FPred> int TStringLines::FindIndex(FPred Pred) const {
+template <class FPred> int TStringChunks::FindIndex(FPred Pred) const {
   int index = 0;
   for (const TGroup& g : FGroups)
     for (const TChunk& c : g)
@@ -477,5 +486,104 @@ template <class FPred> int TStringLines::FindIndex(FPred Pred) const {
         if (Pred(Pooled(c.Slots[i]))) return index;
         ++index;
       }
+  return -1;
+}
+
+// ============================================================== the lines, short or long
+
+class TStringLines {
+public:
+  // A list of more lines than this keeps them in chunks (TStringChunks): a line put in the
+  // middle of a short one moves at most this many lines, as a chunk's move does.
+  static constexpr std::size_t kShortLines = 64;
+
+  TStringLines() = default;
+  TStringLines(const TStringLines&) = delete;
+  TStringLines& operator=(const TStringLines&) = delete;
+
+  int Count() const { return FLong ? FLong->Count() : static_cast<int>(FShort.size()); }
+  [[gnu::always_inline]] TStringLine& operator[](int Index) {
+    assert(Index >= 0 && Index < Count());
+    return FLong ? (*FLong)[Index] : FShort[static_cast<std::size_t>(Index)];
+  }
+  [[gnu::always_inline]] const TStringLine& operator[](int Index) const {
+    assert(Index >= 0 && Index < Count());
+    return FLong ? (*FLong)[Index] : FShort[static_cast<std::size_t>(Index)];
+  }
+  // Lines there is room for without more memory; Reserve makes room for Lines (a short list's
+  // lines may move).
+  std::size_t Capacity() const { return FLong ? FLong->Capacity() : FShort.capacity(); }
+  void Reserve(std::size_t Lines);
+
+  // As TStringChunks' (each change decides before it acts: a failure of memory leaves the lines
+  // as they were).
+  void Insert(int Index, TStringLine&& Line, std::uint64_t Head = 0);
+  TStringLine Erase(int Index);
+  void Relocate(int From, int To, std::uint64_t Head = 0);
+  void Swap(int Index1, int Index2);
+  // No lines: a long list is short again.
+  void Clear();
+  // Texts become the lines, without objects or heads (a list that was empty, or is made
+  // aside to be swapped in).
+  void Assign(std::vector<String>&& Texts);
+  void Swap(TStringLines& Other) noexcept;
+  void Reorder(const std::vector<int>& Order, const std::vector<std::uint64_t>* Heads = nullptr);
+
+  bool HasHeads() const { return FLong ? FLong->HasHeads() : FShortHeaded; }
+  std::uint64_t Head(int Index) const {
+    if (FLong) return FLong->Head(Index);
+    assert(FShortHeaded);
+    return FShortHeads[static_cast<std::size_t>(Index)];
+  }
+  template <class FHeadOf> bool FillHeads(FHeadOf HeadOf) const;
+  void DropHeads() const {
+    if (FLong) FLong->DropHeads();
+    FShortHeaded = false;
+  }
+  using TFound = TStringChunks::TFound;
+  template <class FTieBefore> TFound LowerBound(std::uint64_t Head, FTieBefore TieBefore) const;
+  template <class FPred> int FindIndex(FPred Pred) const;
+  template <class FVisit> void ForEach(FVisit Visit) const {
+    if (FLong) return FLong->ForEach(Visit);
+    for (const TStringLine& line : FShort) Visit(line);
+  }
+
+private:
+  // The short list's lines taken into chunks, their heads with them; a failure (memory) leaves
+  // the list short, its lines as they were.
+  void Promote();
+  // Room for one line more in the short list (and its head), made before anything changes.
+  void RoomForOneShort();
+
+  std::vector<TStringLine> FShort;
+  mutable std::vector<std::uint64_t> FShortHeads;  // beside FShort while FShortHeaded
+  mutable bool FShortHeaded = false;
+  std::unique_ptr<TStringChunks> FLong;  // a long list's lines; nullptr while short
+};
+
+template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
+  if (FLong) return FLong->FillHeads(HeadOf);
+  FShortHeaded = false;
+  FShortHeads.resize(FShort.size());
+  for (std::size_t i = 0; i < FShort.size(); ++i)
+    if (!HeadOf(FShort[i], FShortHeads[i])) return false;
+  FShortHeaded = true;
+  return true;
+}
+
+template <class FTieBefore>
+TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore TieBefore) const {
+  if (FLong) return FLong->LowerBound(Head, TieBefore);
+  assert(FShortHeaded);
+  const std::size_t n = FShort.size();
+  const std::size_t at =
+      string_lines::HeadsBefore(FShortHeads.data(), n, Head, [&](std::size_t i) { return TieBefore(FShort[i]); });
+  return {static_cast<int>(at), at == n, at < n ? FShortHeads[at] : 0};
+}
+
+template <class FPred> int TStringLines::FindIndex(FPred Pred) const {
+  if (FLong) return FLong->FindIndex(Pred);
+  for (std::size_t i = 0; i < FShort.size(); ++i)
+    if (Pred(FShort[i])) return static_cast<int>(i);
   return -1;
 }

@@ -142,8 +142,7 @@ void TStrings::Assign(TPersistent* Source) {
     FEncoding = src->FEncoding;
     FLineEnd = src->FLineEnd;
     FLastLineEnded = src->FLastLineEnded;
-    FReadEnds = src->FReadEnds;
-    FReadPrint = src->FReadPrint;
+    FReadEnds = src->FReadEnds ? std::make_unique<TReadEnds>(*src->FReadEnds) : nullptr;
     AddStrings(src);
   });
 }
@@ -427,22 +426,20 @@ void TStrings::RememberLineEnds(const std::vector<Byte>& Ends) {
   FLineEnd = most;
   FLastLineEnded = Ends.empty() || Ends.back() != leNone;
   const bool mixed = std::any_of(Ends.begin(), Ends.end(), [most](Byte e) { return e != leNone && e != most; });
-  FReadEnds.clear();
-  if (mixed) {
-    FReadEnds = Ends;
-    FReadPrint = LinesPrint(*this);
-  }
+  FReadEnds.reset();
+  if (mixed) FReadEnds = std::make_unique<TReadEnds>(TReadEnds{Ends, LinesPrint(*this)});
 }
 
 String TStrings::FileText() const {
   const int n = GetCount();
   // Each line's own end while the lines are those read.
-  const bool asRead = !FReadEnds.empty() && FReadEnds.size() == static_cast<std::size_t>(n) && LinesPrint(*this) == FReadPrint;
+  const bool asRead =
+      FReadEnds && FReadEnds->Ends.size() == static_cast<std::size_t>(n) && LinesPrint(*this) == FReadEnds->Print;
   String r, room;
   for (int i = 0; i < n; ++i) {
     const std::string_view line = LineView(i, room);
     r.append(line);
-    Byte end = asRead ? FReadEnds[static_cast<std::size_t>(i)] : FLineEnd;
+    Byte end = asRead ? FReadEnds->Ends[static_cast<std::size_t>(i)] : FLineEnd;
     // The last line goes without its end as the file's did, unless it is empty: it would be
     // lost on reading then.
     if (!asRead && i + 1 == n && !FLastLineEnded && !line.empty()) end = leNone;
@@ -462,22 +459,26 @@ struct TStringList::THolders {
   std::unordered_set<TObject*> Dropped;
 };
 
-TStringList::TStringList() : FLines(std::make_unique<TStringLines>()) {}
+TStringList::TStringList() = default;
 
 TStringList::TStringList(bool AOwnsObjects) : TStringList() { SetOwnsObjects(AOwnsObjects); }
 
-int TStringList::GetCount() const { return FLines->Count(); }
+int TStringList::GetCount() const { return FLines.Count(); }
 
-int TStringList::Capacity() const { return static_cast<int>(FLines->Capacity()); }
+int TStringList::Capacity() const { return static_cast<int>(FLines.Capacity()); }
 
 void TStringList::DropKeys() const {
-  FLines->DropHeads();
+  FLines.DropHeads();
   FKeyed = false;
 }
 
+const TNotifyEvent& TStringList::NoEvent() {
+  static const TNotifyEvent none;
+  return none;
+}
+
 TStringList::~TStringList() {
-  FOnChange = nullptr;
-  FOnChanging = nullptr;
+  FEvents.reset();
   FreeAllObjects();
   FreeDropped();
 }
@@ -491,11 +492,11 @@ void TStringList::CheckIndex(int Index) const {
 }
 
 void TStringList::Changed() {
-  if (UpdateCount() == 0 && FOnChange) FOnChange(this);
+  if (UpdateCount() == 0 && FEvents && FEvents->OnChange) FEvents->OnChange(this);
 }
 
 void TStringList::Changing() {
-  if (UpdateCount() == 0 && FOnChanging) FOnChanging(this);
+  if (UpdateCount() == 0 && FEvents && FEvents->OnChanging) FEvents->OnChanging(this);
 }
 
 void TStringList::SetUpdateState(bool Updating) {
@@ -518,7 +519,7 @@ void TStringList::SetOwnsObjects(bool Value) {
   FHolders.reset();
   if (!Value) return;
   FHolders = std::make_unique<THolders>();
-  FLines->ForEach([this](const TStringLine& line) { Hold(line.Object); });
+  FLines.ForEach([this](const TStringLine& line) { Hold(line.Object); });
 }
 
 void TStringList::Hold(TObject* AObject) {
@@ -579,21 +580,21 @@ bool TStringList::Place(std::string_view S, int& Index, std::uint64_t& Head) con
   Head = KeyFor(S);
   const TCollationCase c = Case();
   const TStringLines::TFound found =
-      FLines->LowerBound(Head, [&](const TStringLine& line) { return CollateCompare(line.Text, S, c) < 0; });
+      FLines.LowerBound(Head, [&](const TStringLine& line) { return CollateCompare(line.Text, S, c) < 0; });
   Index = found.Index;
   // Texts equal for the list have equal keys, so equal heads.
-  return !found.End && found.Head == Head && SameStrings((*FLines)[found.Index].Text, S);
+  return !found.End && found.Head == Head && SameStrings(FLines[found.Index].Text, S);
 }
 
 // Texts equal for the list have equal keys, so equal heads.
 bool TStringList::LineEquals(int Index, std::string_view S, std::uint64_t Head) const {
-  return FLines->Head(Index) == Head && SameStrings((*FLines)[Index].Text, S);
+  return FLines.Head(Index) == Head && SameStrings(FLines[Index].Text, S);
 }
 
 void TStringList::InsertLine(int Index, String&& S, TObject* AObject, std::uint64_t Head) {
   Changing();
   DropNameIndex();
-  FLines->Insert(Index, TStringLine{std::move(S), AObject}, Head);
+  FLines.Insert(Index, TStringLine{std::move(S), AObject}, Head);
   Hold(AObject);
   Changed();
 }
@@ -635,6 +636,20 @@ void CheckNoDuplicate(std::size_t Count, FLine Line, bool CaseSensitive, const s
 
 }  // namespace
 
+void TStringList::ReplaceLines(std::vector<String>&& Lines) {
+  // A sorted list puts each line where it goes, as Add does.
+  if (FSorted) return TStrings::ReplaceLines(std::move(Lines));
+  TStringLines lines;
+  lines.Assign(std::move(Lines));
+  // Made aside: from here on nothing fails, and the notifications come as one change's.
+  Changing();
+  DropNameIndex();
+  FLines.Swap(lines);
+  DropKeys();
+  FreeAllObjects();
+  Changed();
+}
+
 void TStringList::CheckAddable(const std::vector<String>& Lines, bool Replacing) const {
   if (!FSorted || FDuplicates != dupError) return;
   std::function<bool(std::string_view)> inList;
@@ -662,7 +677,7 @@ void TStringList::Clear() {
   if (GetCount() == 0) return;
   Changing();
   DropNameIndex();
-  FLines->Clear();
+  FLines.Clear();
   FreeAllObjects();
   Changed();
 }
@@ -671,7 +686,7 @@ void TStringList::Delete(int Index) {
   CheckIndex(Index);
   Changing();
   DropNameIndex();
-  TObject* obj = FLines->Erase(Index).Object;
+  TObject* obj = FLines.Erase(Index).Object;
   if (Release(obj)) Drop(obj);
   Changed();
 }
@@ -683,7 +698,7 @@ void TStringList::Exchange(int Index1, int Index2) {
   if (FSorted) Error(SSortedListError, 0);
   Changing();
   DropNameIndex();
-  FLines->Swap(Index1, Index2);
+  FLines.Swap(Index1, Index2);
   Changed();
 }
 
@@ -695,18 +710,18 @@ void TStringList::Move(int CurIndex, int NewIndex) {
   CheckIndex(NewIndex);
   Changing();
   DropNameIndex();
-  FLines->Relocate(CurIndex, NewIndex);
+  FLines.Relocate(CurIndex, NewIndex);
   Changed();
 }
 
 String TStringList::Get(int Index) const {
   CheckIndex(Index);
-  return (*FLines)[Index].Text;
+  return FLines[Index].Text;
 }
 
 TObject* TStringList::GetObject(int Index) const {
   CheckIndex(Index);
-  return (*FLines)[Index].Object;
+  return FLines[Index].Object;
 }
 
 void TStringList::Put(int Index, const String& S) {
@@ -717,7 +732,7 @@ void TStringList::Put(int Index, const String& S) {
   std::string_view was;
   const std::size_t p = S.find(NameValueSeparator());
   if (!NameOfLine(Index, was) || p == String::npos || was != std::string_view(S).substr(0, p)) DropNameIndex();
-  (*FLines)[Index].Text = S;
+  FLines[Index].Text = S;
   Changed();
 }
 
@@ -741,23 +756,23 @@ void TStringList::ReplaceSorted(int Index, const String& S) {
   const int to = at > Index ? at - 1 : at;
   Changing();
   DropNameIndex();
-  FLines->Relocate(Index, to, head);
-  (*FLines)[to].Text = S;
+  FLines.Relocate(Index, to, head);
+  FLines[to].Text = S;
   Changed();
 }
 
 std::string_view TStringList::LineView(int Index, String&) const {
   CheckIndex(Index);
-  return (*FLines)[Index].Text;
+  return FLines[Index].Text;
 }
 
 void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
   CheckIndex(Index);
-  String& line = (*FLines)[Index].Text;
+  String& line = FLines[Index].Text;
   // A handler told of the change first may change the list under it: the whole line then goes
   // in as a line does; so it does when the name changes case, and in a sorted list, where the
   // line may move.
-  if (FSorted || (FOnChanging && UpdateCount() == 0) || line.size() <= Name.size() ||
+  if (FSorted || (OnChanging() && UpdateCount() == 0) || line.size() <= Name.size() ||
       !SameBytes(line.data(), Name.data(), Name.size()))
     return TStrings::PutValue(Index, Name, Value);
   // The line's name is Name but for case, and has the same bytes: its separator follows.
@@ -774,7 +789,7 @@ void TStringList::PutValue(int Index, std::string_view Name, std::string_view Va
 void TStringList::PutObject(int Index, TObject* AObject) {
   CheckIndex(Index);
   Changing();
-  TObject*& object = (*FLines)[Index].Object;
+  TObject*& object = FLines[Index].Object;
   // The object the line held is the caller's again, as it was before the list took it.
   Release(object);
   object = AObject;
@@ -784,7 +799,9 @@ void TStringList::PutObject(int Index, TObject* AObject) {
 
 void TStringList::SetCapacity(int NewCapacity) {
   if (NewCapacity < GetCount()) Error(SListCapacityError, NewCapacity);
-  FLines->Reserve(static_cast<std::size_t>(NewCapacity));
+  // A short list's lines may move to their new room: the index of names lets their places go.
+  DropNameIndex();
+  FLines.Reserve(static_cast<std::size_t>(NewCapacity));
 }
 
 int TStringList::CompareStrings(const String& S1, const String& S2) const {
@@ -828,7 +845,7 @@ bool SearchOrdered(int Count, bool FirstOfEqual, int& Index, TCompare Compare) {
 bool TStringList::Find(const String& S, int& Index) const {
   if (!FSorted)
     return SearchOrdered(GetCount(), FDuplicates != dupAccept, Index,
-                         [&](int i) { return CompareStrings((*FLines)[i].Text, S); });
+                         [&](int i) { return CompareStrings(FLines[i].Text, S); });
   std::uint64_t head;
   return Place(S, Index, head);
 }
@@ -839,7 +856,7 @@ void TStringList::BuildKeys(bool Quick) const {
   FKeyed = false;
   TCollationHeads heads(Quick ? TCollationCase::Insensitive : Case());
   heads.Quick = Quick;
-  if (!FLines->FillHeads([&heads](const TStringLine& line, std::uint64_t& head) { return heads.Make(line.Text, head); }))
+  if (!FLines.FillHeads([&heads](const TStringLine& line, std::uint64_t& head) { return heads.Make(line.Text, head); }))
     return BuildKeys(false);
   FQuickKeys = heads.Quick;
   FKeyed = true;
@@ -858,7 +875,7 @@ std::uint64_t TStringList::KeyFor(std::string_view S) const {
 }
 
 int TStringList::IndexOf(const String& S) const {
-  if (!FSorted) return FLines->FindIndex([&](const TStringLine& line) { return SameStrings(line.Text, S); });
+  if (!FSorted) return FLines.FindIndex([&](const TStringLine& line) { return SameStrings(line.Text, S); });
   int i;
   return Find(S, i) ? i : -1;
 }
@@ -878,11 +895,11 @@ std::size_t TStringList::NameHash(std::string_view Name) const {
 }
 
 std::string_view TStringList::SlotName(const TNameSlot& Slot) const {
-  return std::string_view((*FLines)[Slot.Line - 1].Text).substr(0, static_cast<std::size_t>(Slot.NameLength));
+  return std::string_view(FLines[Slot.Line - 1].Text).substr(0, static_cast<std::size_t>(Slot.NameLength));
 }
 
 bool TStringList::NameOfLine(int Index, std::string_view& Name) const {
-  const String& line = (*FLines)[Index].Text;
+  const String& line = FLines[Index].Text;
   const std::size_t p = line.find(NameValueSeparator());
   if (p == String::npos) return false;
   Name = std::string_view(line).substr(0, p);
@@ -898,16 +915,17 @@ bool TStringList::FindValue(std::string_view Name, std::string_view& Value, Stri
   std::size_t length;
   const int i = FindName(Name, length);
   if (i < 0) return false;
-  Value = std::string_view((*FLines)[i].Text).substr(length + 1);
+  Value = std::string_view(FLines[i].Text).substr(length + 1);
   return true;
 }
 
 int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const {
   // A lookup made with the lines as the last one found them (none changed between).
-  if (!FNameSlots.empty() && FNameIndexSeparator == NameValueSeparator()) {
+  if (FNames && !FNames->Slots.empty() && FNames->Separator == NameValueSeparator()) {
     // The bytes asked for where they were last time (the usual case): found without a walk.
-    if (!FNamePlaces.empty() && !Name.empty()) {
-      const TNamePlace& first = FNamePlaces[AddressHash(Name.data()) & (FNamePlaces.size() - 1)];
+    const std::vector<TNamePlace>& places = FNames->Places;
+    if (!places.empty() && !Name.empty()) {
+      const TNamePlace& first = places[AddressHash(Name.data()) & (places.size() - 1)];
       if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
           SameBytes(first.Text->data(), Name.data(), Name.size())) {
         // The line found for these bytes has kept its name (the index would have gone with it),
@@ -937,33 +955,35 @@ int TStringList::UnindexedName(std::string_view Name, std::size_t& NameLength) c
 
 void TStringList::BuildNameIndex() const {
   std::size_t capacity = 16;
-  while (capacity < static_cast<std::size_t>(FLines->Count()) * 2) capacity *= 2;
-  FNameSlots.assign(capacity, TNameSlot());
+  while (capacity < static_cast<std::size_t>(FLines.Count()) * 2) capacity *= 2;
+  if (!FNames) FNames = std::make_unique<TNameIndex>();
+  std::vector<TNameSlot>& slots = FNames->Slots;
+  slots.assign(capacity, TNameSlot());
   DropNamePlaces();
-  FNameIndexSeparator = NameValueSeparator();
+  FNames->Separator = NameValueSeparator();
   std::string_view name;
   for (int i = 0; i < GetCount(); ++i) {
     if (!NameOfLine(i, name)) continue;
     std::size_t at = NameHash(name) & (capacity - 1);
     // The first line of a name stays: a later one of the same name is not entered.
     bool seen = false;
-    for (; FNameSlots[at].Line != 0 && !seen; at = (at + 1) & (capacity - 1))
-      seen = SameStrings(SlotName(FNameSlots[at]), name);
-    if (!seen) FNameSlots[at] = TNameSlot{i + 1, static_cast<int>(name.size())};
+    for (; slots[at].Line != 0 && !seen; at = (at + 1) & (capacity - 1)) seen = SameStrings(SlotName(slots[at]), name);
+    if (!seen) slots[at] = TNameSlot{i + 1, static_cast<int>(name.size())};
   }
 }
 
 TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
-  if (FNamePlacesUsed * 2 >= FNamePlaces.size()) {
+  std::vector<TNamePlace>& places = FNames->Places;
+  if (FNames->PlacesUsed * 2 >= places.size()) {
     std::size_t size = 64;
-    while (size < static_cast<std::size_t>(FLines->Count()) * 4) size *= 2;
-    FNamePlaces.assign(size, TNamePlace());
-    FNamePlacesUsed = 0;
+    while (size < static_cast<std::size_t>(FLines.Count()) * 4) size *= 2;
+    places.assign(size, TNamePlace());
+    FNames->PlacesUsed = 0;
   }
-  const std::size_t mask = FNamePlaces.size() - 1;
+  const std::size_t mask = places.size() - 1;
   std::size_t at = AddressHash(At) & mask;
-  while (FNamePlaces[at].At && FNamePlaces[at].At != At) at = (at + 1) & mask;
-  return FNamePlaces[at];
+  while (places[at].At && places[at].At != At) at = (at + 1) & mask;
+  return places[at];
 }
 
 int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) const {
@@ -973,14 +993,15 @@ int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) con
     NameLength = Name.size();
     return place->Line;
   }
-  const std::size_t mask = FNameSlots.size() - 1;
-  for (std::size_t at = NameHash(Name) & mask; FNameSlots[at].Line != 0; at = (at + 1) & mask)
-    if (SameStrings(SlotName(FNameSlots[at]), Name)) {
-      const TNameSlot& slot = FNameSlots[at];
+  const std::vector<TNameSlot>& slots = FNames->Slots;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t at = NameHash(Name) & mask; slots[at].Line != 0; at = (at + 1) & mask)
+    if (SameStrings(SlotName(slots[at]), Name)) {
+      const TNameSlot& slot = slots[at];
       // Entered only for the name's own bytes: the entry then holds while the line's name does.
       if (place && static_cast<std::size_t>(slot.NameLength) == Name.size() && SlotName(slot) == Name) {
-        if (!place->At) ++FNamePlacesUsed;
-        *place = TNamePlace{Name.data(), &(*FLines)[slot.Line - 1].Text, slot.Line - 1, slot.NameLength};
+        if (!place->At) ++FNames->PlacesUsed;
+        *place = TNamePlace{Name.data(), &FLines[slot.Line - 1].Text, slot.Line - 1, slot.NameLength};
       }
       NameLength = static_cast<std::size_t>(slot.NameLength);
       return slot.Line - 1;
@@ -1004,13 +1025,13 @@ void TStringList::OrderByCollation(bool KeepHeads) {
   for (int i = 0; i < n;) {
     TItem& item = items[static_cast<std::size_t>(i)];
     item.Index = i;
-    if (made.Make((*FLines)[i].Text, item.Head)) ++i;
+    if (made.Make(FLines[i].Text, item.Head)) ++i;
     else i = 0;  // the heads turned to the collation's own: all again
   }
   // Texts whose heads tie are collated; equal texts keep their order.
   std::sort(items.begin(), items.end(), [&](const TItem& a, const TItem& b) {
     if (a.Head != b.Head) return a.Head < b.Head;
-    const int r = CollateCompare((*FLines)[a.Index].Text, (*FLines)[b.Index].Text, c);
+    const int r = CollateCompare(FLines[a.Index].Text, FLines[b.Index].Text, c);
     return r != 0 ? r < 0 : a.Index < b.Index;
   });
   std::vector<int> order;
@@ -1023,7 +1044,7 @@ void TStringList::OrderByCollation(bool KeepHeads) {
   }
   DropNameIndex();
   DropKeys();
-  FLines->Reorder(order, KeepHeads ? &heads : nullptr);
+  FLines.Reorder(order, KeepHeads ? &heads : nullptr);
   if (KeepHeads) {
     FKeyed = true;
     FQuickKeys = made.Quick;
@@ -1051,7 +1072,7 @@ void TStringList::SortItems(const TStringListSortCompare& Compare) {
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return Compare(this, a, b) < 0; });
   DropNameIndex();
   DropKeys();
-  FLines->Reorder(order);
+  FLines.Reorder(order);
 }
 
 // A list made sorted keeps the heads its sort made: its first search needs them.

@@ -4,6 +4,7 @@
 #include "core/Events.h"
 #include "core/Exceptions.h"
 #include "core/Persistent.h"
+#include "core/StringLines.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class TStream;
-class TStringLines;
 enum TTextFileEncoding : int;
 enum class TCollationCase : unsigned char;
 
@@ -87,6 +87,10 @@ public:
   char NameValueSeparator() const { return FNameValueSeparator; }
   void SetNameValueSeparator(char Value) { FNameValueSeparator = Value; }
 
+  // The list's lines become Lines (without objects), or, when the list refuses them (a sorted
+  // one that refuses duplicates), stay as they were; as SetText does with the lines of a text.
+  void AssignLines(std::vector<String>&& Lines) { ReplaceLines(std::move(Lines)); }
+
   // Every line ends with CR LF, the last too; reading splits at CR, LF and CR LF.
   String Text() const { return GetTextStr(); }
   void SetText(const String& Value) { SetTextStr(Value); }
@@ -126,6 +130,8 @@ protected:
   // Replacing, else to the lines there are (a list that refuses duplicates checks them).
   virtual void CheckAddable(const std::vector<String>& Lines, bool Replacing) const {}
   virtual void CheckAddable(const TStrings& Source, bool Replacing) const {}
+  // The list's lines become Lines, or, when the list refuses them, stay as they were.
+  virtual void ReplaceLines(std::vector<String>&& Lines);
   // Line Index becomes S (a sorted list moves it to where S goes), keeping its object.
   virtual void ReplaceLine(int Index, const String& S);
   // Line Index as it is: a list that holds its lines answers its own (read it before the list
@@ -142,8 +148,6 @@ private:
   String GetDelimited(char Delim, char Quote, bool Strict) const;
   void SetDelimited(const String& Value, char Delim, char Quote, bool Strict);
 
-  // The list's lines become Lines, or, when the list refuses them, stay as they were.
-  void ReplaceLines(std::vector<String>&& Lines);
   // The lines as a text file ends them (see LoadFromFile).
   String FileText() const;
   void RememberLineEnds(const std::vector<Byte>& Ends);
@@ -154,9 +158,13 @@ private:
   Byte FLineEnd = 1;  // CR LF
   bool FLastLineEnded = true;
   // Each line's end, for a file whose lines end in several ways, while the lines are those read
-  // (their fingerprint FReadPrint).
-  std::vector<Byte> FReadEnds;
-  std::uint64_t FReadPrint = 0;
+  // (their fingerprint Print); nullptr for any other list (nearly all: a list holds no room
+  // for it, as a report holds thousands of lists).
+  struct TReadEnds {
+    std::vector<Byte> Ends;
+    std::uint64_t Print = 0;
+  };
+  std::unique_ptr<TReadEnds> FReadEnds;
   char FDelimiter = ',';
   char FQuoteChar = '"';
   char FNameValueSeparator = '=';
@@ -222,10 +230,10 @@ public:
   int Capacity() const override;
   void SetCapacity(int NewCapacity) override;
 
-  const TNotifyEvent& OnChange() const { return FOnChange; }
-  void SetOnChange(const TNotifyEvent& Value) { FOnChange = Value; }
-  const TNotifyEvent& OnChanging() const { return FOnChanging; }
-  void SetOnChanging(const TNotifyEvent& Value) { FOnChanging = Value; }
+  const TNotifyEvent& OnChange() const { return FEvents ? FEvents->OnChange : NoEvent(); }
+  void SetOnChange(const TNotifyEvent& Value) { Events().OnChange = Value; }
+  const TNotifyEvent& OnChanging() const { return FEvents ? FEvents->OnChanging : NoEvent(); }
+  void SetOnChanging(const TNotifyEvent& Value) { Events().OnChanging = Value; }
 
 protected:
   virtual void Changed();
@@ -241,6 +249,8 @@ protected:
   bool IsSorted() const override { return FSorted; }
   void CheckAddable(const std::vector<String>& Lines, bool Replacing) const override;
   void CheckAddable(const TStrings& Source, bool Replacing) const override;
+  // An unsorted list takes the lines whole, in one change, without a line added at a time.
+  void ReplaceLines(std::vector<String>&& Lines) override;
   void ReplaceLine(int Index, const String& S) override;
   std::string_view LineView(int Index, String& Room) const override;
   // In place in an unsorted list where the line has that name already: the name, and so the
@@ -300,19 +310,21 @@ private:
   void BuildNameIndex() const;
   void DropNameIndex() {
     FNameLookups = 0;
-    if (FNameSlots.empty()) return;  // nor has it found a name since it was last emptied
-    FNameSlots.clear();
+    if (!FNames || FNames->Slots.empty()) return;  // nor has it found a name since it was last emptied
+    FNames->Slots.clear();
     DropNamePlaces();
   }
   void DropNamePlaces() const {
-    FNamePlaces.clear();
-    FNamePlacesUsed = 0;
+    FNames->Places.clear();
+    FNames->PlacesUsed = 0;
   }
   // The name part of line Index: the text before its first separator; false when it has none.
   bool NameOfLine(int Index, std::string_view& Name) const;
   std::size_t NameHash(std::string_view Name) const;
 
-  std::unique_ptr<TStringLines> FLines;  // core/StringLines.h
+  // The lines, held in the list itself: a list made and never filled (most of a report's
+  // objects' scripts) allocates nothing.
+  TStringLines FLines;
   std::unique_ptr<THolders> FHolders;
   mutable bool FKeyed = false;
   mutable bool FQuickKeys = false;
@@ -320,7 +332,6 @@ private:
     int Line = 0;
     int NameLength = 0;
   };
-  mutable std::vector<TNameSlot> FNameSlots;
   std::string_view SlotName(const TNameSlot& Slot) const;
   mutable int FNameLookups = 0;
   // Names the index found, by where their bytes lay: a caller that looks names up in texts it
@@ -330,22 +341,37 @@ private:
   // misses. Open addressing by the address, emptied whenever the index is and when half full.
   struct TNamePlace {
     const char* At = nullptr;
-    // The line's text, which stays where it is while the entry does (the lines never move; a
-    // value written in place changes the text, not where it lies): checked without finding the
-    // line again.
+    // The line's text, which stays where it is while the entry does (the entry goes with the
+    // index at every change of the lines or their room; a value written in place changes the
+    // text, not where it lies): checked without finding the line again.
     const String* Text = nullptr;
     int Line = 0;
     int NameLength = 0;  // the line's name's, which stays while the entry does
   };
-  mutable std::vector<TNamePlace> FNamePlaces;
-  mutable std::size_t FNamePlacesUsed = 0;
+  // The index and its places, made by the first index built: a list never looked up by names
+  // (nearly all) holds no room for them.
+  struct TNameIndex {
+    std::vector<TNameSlot> Slots;
+    std::vector<TNamePlace> Places;
+    std::size_t PlacesUsed = 0;
+    char Separator = 0;  // the separator the index was built for
+  };
+  mutable std::unique_ptr<TNameIndex> FNames;
   // The entry for the bytes at At: its own, or the empty one where it would go.
   TNamePlace& NamePlace(const char* At) const;
-  mutable char FNameIndexSeparator = 0;  // the separator the index was built for
   TDuplicates FDuplicates = dupIgnore;
   bool FSorted = false;
   bool FCaseSensitive = false;
   bool FOwnsObjects = false;
-  TNotifyEvent FOnChange;
-  TNotifyEvent FOnChanging;
+  // The change events, made when one is set.
+  struct TChangeEvents {
+    TNotifyEvent OnChange;
+    TNotifyEvent OnChanging;
+  };
+  std::unique_ptr<TChangeEvents> FEvents;
+  TChangeEvents& Events() {
+    if (!FEvents) FEvents = std::make_unique<TChangeEvents>();
+    return *FEvents;
+  }
+  static const TNotifyEvent& NoEvent();
 };

@@ -79,8 +79,13 @@ void TVarText::operator delete(void* P, std::size_t Size) noexcept {
 }
 
 TVarText::TVarText(const TVarText& Other)
-    : TVarTextBlock(Other), FChars(Other.FChars), FMarkChar(Other.FMarkChar), FMarkByte(Other.FMarkByte),
-      FIndex(Other.FIndex ? new TVarTextIndex(*Other.FIndex) : nullptr) {}
+    : TVarTextBlock(Other), FChars(Other.FChars), FWalked(Other.FWalked), FMarkChar(Other.FMarkChar),
+      FMarkByte(Other.FMarkByte), FIndex(Other.FIndex ? new TVarTextIndex(*Other.FIndex) : nullptr) {}
+
+TVarText::TVarText(String Value, std::size_t Chars) : TVarTextBlock(std::move(Value)), FChars(Chars) {
+  // Each character takes one byte at least, and an empty text has none.
+  assert(Chars == kUnknown || (Chars <= Text.size() && (Chars == 0) == Text.empty()));
+}
 
 void TVarText::TIndexEnd::operator()(TVarTextIndex* P) const noexcept { delete P; }
 
@@ -101,6 +106,7 @@ TVarText::~TVarText() = default;
 
 void TVarText::ForgetMarks() const {
   FChars = kUnknown;
+  FWalked = 0;
   FMarkChar = FMarkByte = 0;
   FIndex.reset();
 }
@@ -157,12 +163,22 @@ std::size_t TVarText::CharCount() const {
   return FChars;
 }
 
+bool TVarText::MayWalk() const { return !FIndex && FWalked < Text.size(); }
+
 std::size_t TVarText::WalkToChar(std::size_t Index) const {
   const bool fromMark = Index >= FMarkChar;
   const std::size_t from = fromMark ? FMarkByte : 0;
   const std::size_t at = Advance(Text, from, Index - (fromMark ? FMarkChar : 0));
+  FWalked += at - from;
   // Off the end: a walk from a known place has counted the text.
   return at >= Text.size() ? kUnknown : at;
+}
+
+void TVarText::LearnAscii() const {
+  // The look ends at the first word with a byte beyond ASCII; its bytes are charged as a walk's.
+  const std::size_t ascii = AsciiPrefix(Text);
+  if (ascii == Text.size()) FChars = ascii;
+  else FWalked += ascii + 1;
 }
 
 std::size_t TVarText::ByteOfChar(std::size_t Index) const {
@@ -172,8 +188,13 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   // all ASCII, as most are (the look ends at the first word with another byte): a text made for
   // one Copy is then not walked twice; another short one is walked.
   if (FChars == kUnknown) {
-    if (size > kSmallText) CharCount();
-    else if (IsAscii(Text)) FChars = size;
+    if (size <= kSmallText) {
+      if (IsAscii(Text)) FChars = size;
+    } else if (MayWalk()) {
+      LearnAscii();
+    } else {
+      CharCount();
+    }
   }
   if (FChars != kUnknown) {
     if (Index >= FChars) return kUnknown;
@@ -184,7 +205,7 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
     at = WalkToChar(Index);
   } else if (Index + 1 == FMarkChar) {
     at = Utf8PrevChar(Text, FMarkByte);
-  } else if (size <= kSmallText) {
+  } else if (size <= kSmallText || MayWalk()) {
     at = WalkToChar(Index);
   } else {
     const TVarTextIndex& index = BuiltIndex();
@@ -205,6 +226,10 @@ std::size_t TVarText::CharOfByte(std::size_t Byte) const {
     chars = FMarkChar + CountChars(Text, FMarkByte, Byte);
   } else if (size <= kSmallText) {
     chars = CountChars(Text, 0, Byte);
+  } else if (MayWalk()) {
+    const std::size_t from = Byte >= FMarkByte ? FMarkByte : 0;
+    chars = (from != 0 ? FMarkChar : 0) + CountChars(Text, from, Byte);
+    FWalked += Byte - from;
   } else {
     if (CharCount() == size) return Byte;
     const std::vector<TIndex::TStep>& steps = BuiltIndex().Steps;

@@ -8,7 +8,10 @@
 //   goes on from there);
 // - for a long text, the step index: where every kIndexStep-th character starts, with the byte
 //   lengths of the characters of each step, so that one in Chinese or ASCII text is found by
-//   arithmetic.
+//   arithmetic. It is built once the walks to characters asked for have covered the text's
+//   bytes; until then a walk from the start or the mark finds them (a text asked for a few
+//   characters once, as a piece cut off a text to be searched again is, is never walked whole).
+// A piece copied from a text at characters' starts carries its count when the text knows it.
 // All of it is learnt on first need and kept while the text is unchanged; the changes made
 // through Replace keep it right, and ForgetMarks drops it for any other change. Each part is
 // asserted where it changes (cheap looks at the bytes about it); Inconsistency checks it whole.
@@ -19,6 +22,9 @@ struct TVarText final : TVarTextBlock {
   TVarText() = default;
   explicit TVarText(String Value) : TVarTextBlock(std::move(Value)) {}
   explicit TVarText(std::string_view Value) : TVarTextBlock(String(Value)) {}
+  // A text whose character count its maker knows (a piece cut from a counted text at
+  // characters' starts): kUnknown when it does not.
+  TVarText(String Value, std::size_t Chars);
   // The same text with all that is known of it (a text copied before a write).
   TVarText(const TVarText& Other);
   ~TVarText() override;
@@ -30,6 +36,8 @@ struct TVarText final : TVarTextBlock {
   static constexpr std::size_t kUnknown = SIZE_MAX;
   // The character count (CountChars), learnt on first need.
   std::size_t CharCount() const;
+  // The count when it is learnt already, else kUnknown: nothing is walked.
+  std::size_t KnownCharCount() const { return FChars; }
   // Where character Index (from 0) starts; kUnknown outside the text. The character is
   // remembered as the last one asked for.
   std::size_t ByteOfChar(std::size_t Index) const;
@@ -61,7 +69,16 @@ private:
   // Character Index starts at byte Byte: the last position asked for, asserted (cheaply) to be
   // a character's start that can have that number.
   void Mark(std::size_t Index, std::size_t Byte) const;
+  // Whether a character may be found by a walk rather than the index: a long text is walked
+  // (from its start or its mark) until its walks together have covered its bytes (FWalked),
+  // and indexed from then on, so that a text asked for a few characters once is never indexed
+  // whole and one asked for many is indexed once.
+  bool MayWalk() const;
+  // A long text of unknown count found all ASCII (its count learnt) or not, the look charged.
+  void LearnAscii() const;
   mutable std::size_t FChars = kUnknown;
+  // Bytes walked while the text had no index (MayWalk).
+  mutable std::size_t FWalked = 0;
   // Character FMarkChar starts at byte FMarkByte (0 and 0 when nothing is remembered).
   mutable std::size_t FMarkChar = 0;
   mutable std::size_t FMarkByte = 0;

@@ -53,6 +53,14 @@ struct VariantAccess {
     if (!s.empty()) v.FRef = TVarRef(new TVarText(std::move(s)));
     return v;
   }
+  // A variant of type t holding Text, a text that is not empty (the variant owns it).
+  static Variant MakeText(TVarType t, TVarText* Text) {
+    assert(!Text->Text.empty());
+    Variant v;
+    v.FVType = t;
+    v.FRef = TVarRef(Text);
+    return v;
+  }
   // A variant of type t sharing the block ref (a text given another string type).
   static Variant Share(TVarType t, const TVarRef& ref) {
     Variant v;
@@ -972,25 +980,34 @@ bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_
   return true;
 }
 
-String VarStrCopy(const Variant& V, int Index, int Count) {
+Variant VarStrCopy(const Variant& V, int Index, int Count) {
   assert(IsStrType(V.VType()));
   const TVarText* text = TextOf(V);
-  if (!text || Count <= 0) return String();
+  if (!text || Count <= 0) return Variant(String());
   const std::size_t first = static_cast<std::size_t>(Index < 1 ? 1 : Index) - 1;
   const std::size_t start = text->ByteOfChar(first);
-  if (start == TVarText::kUnknown) return String();
+  if (start == TVarText::kUnknown) return Variant(String());
   const String& s = text->Text;
-  std::size_t end;
-  if (Count == 1) end = start + Utf8CharLen(s, start);
-  else if (Count <= 16) end = Utf8Advance(s, start, Count);
-  else {
+  // The copy's count where it is known without a walk: a piece from a character's start to
+  // another's (or the end) holds the characters between them, whatever bytes lie around it.
+  std::size_t end, chars = TVarText::kUnknown;
+  if (Count == 1) {
+    end = start + Utf8CharLen(s, start);
+    chars = 1;
+  } else if (Count <= 16) {
+    end = Utf8Advance(s, start, Count);
+    if (end < s.size()) chars = static_cast<std::size_t>(Count);
+  } else {
     // The end found as a character by number, then the mark put back at the start, where a
     // scan goes on from.
     end = text->ByteOfChar(first + static_cast<std::size_t>(Count));
     if (end == TVarText::kUnknown) end = s.size();
+    else chars = static_cast<std::size_t>(Count);
     text->ByteOfChar(first);
   }
-  return s.substr(start, end - start);
+  if (chars == TVarText::kUnknown && end == s.size() && text->KnownCharCount() != TVarText::kUnknown)
+    chars = text->KnownCharCount() - first;
+  return VA::MakeText(varString, new TVarText(s.substr(start, end - start), chars));
 }
 
 int VarStrPos(std::string_view Sub, const Variant& V) {

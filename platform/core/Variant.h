@@ -231,6 +231,12 @@ public:
     FData.I = 0;
     FRef.reset();
   }
+  // Becomes the Double Value, as assigning Variant(Value) would, without building one.
+  void AssignDouble(double Value) noexcept {
+    FVType = varDouble;
+    FData.D = Value;
+    FRef.reset();
+  }
   // The same for a Double variant (a float accumulator).
   bool ReplaceDouble(double Value) noexcept {
     if (FVType != varDouble) return false;
@@ -268,6 +274,13 @@ public:
   // The writable one without a copy: nullptr also while another variant shares the array (a
   // writer that calls nothing on its quick way, the copy left to MutableElementRef).
   inline Variant* OwnElementRef(int index) noexcept;
+  // The same two for a one-dimensional array of any element type (VarArrayCreate's
+  // [0, 99999], varDouble): an element holds a value of that type always, so a reader takes it
+  // as it lies, and a writer through OwnItemRef converts what it writes to ElementType first
+  // (StoreItem), as PutElement does.
+  inline const Variant* ItemRef(int index) const noexcept;
+  inline Variant* OwnItemRef(int index, TVarType& ElementType) noexcept;
+  inline Variant* MutableItemRef(int index, TVarType& ElementType);
   // The same for an element of a two-dimensional array of variants (a script's a[i, j]).
   const Variant* ElementRef(int index, int index2) const noexcept;
   Variant* MutableElementRef(int index, int index2);
@@ -297,15 +310,15 @@ private:
 // place (Variant::ElementRef) is inline where a loop asks for it.
 struct TVarArrayBlock : TVarBlock {
   TVarType ElementType = varVariant;
-  // A one-dimensional array of variants: its bounds where an element's lookup reads them in the
-  // block's own line, not behind Bounds' pointer (-1 for any other array). PlainBoundsChanged
-  // sets them whenever the bounds or the element type change.
+  // A one-dimensional array: its bounds where an element's lookup reads them in the block's own
+  // line, not behind Bounds' pointer (-1 for any other array). PlainBoundsChanged sets them
+  // whenever the bounds change.
   int PlainLow = 0;
   int PlainCount = -1;
   std::vector<TVarArrayBound> Bounds;  // one per dimension
   std::vector<Variant> Items;          // the first index varies fastest, so redim keeps them
   void PlainBoundsChanged() {
-    const bool plain = ElementType == varVariant && Bounds.size() == 1;
+    const bool plain = Bounds.size() == 1;
     PlainLow = plain ? Bounds[0].LowBound : 0;
     PlainCount = plain ? Bounds[0].ElementCount : -1;
   }
@@ -318,24 +331,48 @@ inline const TVarArrayBlock* Variant::PlainArray(int index, Int64& Rel) const no
   return data;
 }
 
-inline const Variant* Variant::ElementRef(int index) const noexcept {
+inline const Variant* Variant::ItemRef(int index) const noexcept {
   Int64 rel;
   const TVarArrayBlock* data = PlainArray(index, rel);
   if (!data || rel < 0 || rel >= data->PlainCount) return nullptr;
   return &data->Items[static_cast<std::size_t>(rel)];
 }
 
-inline Variant* Variant::OwnElementRef(int index) noexcept {
+inline Variant* Variant::OwnItemRef(int index, TVarType& ElementType) noexcept {
   Int64 rel;
   const TVarArrayBlock* data = PlainArray(index, rel);
   if (!data || rel < 0 || rel >= data->PlainCount || data->Refs != 1) return nullptr;
+  ElementType = data->ElementType;
   return &static_cast<TVarArrayBlock*>(FRef.get())->Items[static_cast<std::size_t>(rel)];
+}
+
+inline Variant* Variant::MutableItemRef(int index, TVarType& ElementType) {
+  Int64 rel;
+  const TVarArrayBlock* data = PlainArray(index, rel);
+  if (!data || rel < 0 || rel >= data->PlainCount) return nullptr;
+  if (FRef.use_count() > 1) [[unlikely]]
+    UnshareArray();
+  ElementType = data->ElementType;
+  return &static_cast<TVarArrayBlock*>(FRef.get())->Items[static_cast<std::size_t>(rel)];
+}
+
+inline const Variant* Variant::ElementRef(int index) const noexcept {
+  Int64 rel;
+  const TVarArrayBlock* data = PlainArray(index, rel);
+  if (!data || rel < 0 || rel >= data->PlainCount || data->ElementType != varVariant) return nullptr;
+  return &data->Items[static_cast<std::size_t>(rel)];
+}
+
+inline Variant* Variant::OwnElementRef(int index) noexcept {
+  TVarType type;
+  Variant* e = OwnItemRef(index, type);
+  return e && type == varVariant ? e : nullptr;
 }
 
 inline Variant* Variant::MutableElementRef(int index) {
   Int64 rel;
   const TVarArrayBlock* data = PlainArray(index, rel);
-  if (!data || rel < 0 || rel >= data->PlainCount) return nullptr;
+  if (!data || rel < 0 || rel >= data->PlainCount || data->ElementType != varVariant) return nullptr;
   if (FRef.use_count() > 1) [[unlikely]]
     UnshareArray();
   return &static_cast<TVarArrayBlock*>(FRef.get())->Items[static_cast<std::size_t>(rel)];
@@ -432,7 +469,10 @@ String& VarStrOwn(Variant& Target);
 // - VarStrLength: the character count.
 // - VarStrCharRange: the bytes [Start, End) of character Index; false outside 1 to the length
 //   (and for a variant that is no string).
-// - VarStrCopy: Copy(text, Index, Count).
+// - VarStrCopy: Copy(text, Index, Count), as an 8-bit string variant whose text knows its
+//   count where that is known without a walk (the count asked for was found, or the copy runs
+//   to the end of a text whose count is known): a loop that cuts the rest off a long text at
+//   each step, as s := Copy(s, p + 1, Length(s)) does, never walks the rest again.
 // - VarStrPos: Pos(Sub, text).
 // - VarStrPutChar: character Index replaced by the bytes Char, where the text lies (copied first
 //   while another variant shares it): a character of as many bytes goes over the old one in
@@ -441,7 +481,7 @@ String& VarStrOwn(Variant& Target);
 //   shared); the variant is an 8-bit string from then on.
 int VarStrLength(const Variant& V);
 bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_t& End);
-String VarStrCopy(const Variant& V, int Index, int Count);
+Variant VarStrCopy(const Variant& V, int Index, int Count);
 int VarStrPos(std::string_view Sub, const Variant& V);
 bool VarStrPutChar(Variant& V, int Index, std::string_view Char);
 void VarStrDelete(Variant& V, int Index, int Count);
@@ -456,6 +496,26 @@ Variant VarDetached(const Variant& v);
 String VarToStr(const Variant& v);
 String VarToStrDef(const Variant& v, const String& def);  // def for Null and Empty
 Variant VarAsType(const Variant& v, TVarType t);
+
+// Value written into E, an element of an array of ElementType (found by Variant::OwnItemRef),
+// converted to that type first as PutElement converts it: a failed conversion leaves E as it
+// was.
+inline void StoreItem(Variant& E, TVarType ElementType, const Variant& Value) {
+  // A Double into an element of Doubles or Variants: set, without a share of nothing counted.
+  if (double d; (ElementType == varDouble || ElementType == varVariant) && Value.GetDouble(d)) E.AssignDouble(d);
+  else if (ElementType == varVariant || Value.VType() == ElementType) E = Value;
+  else E = VarAsType(Value, ElementType);
+}
+// The same for an Integer, with no Variant made for it where the element is a Variant, an
+// Integer or a Double.
+inline void StoreItemInt(Variant& E, TVarType ElementType, Integer Value) {
+  switch (ElementType) {
+    case varVariant:
+    case varInteger: E.AssignInteger(Value); return;
+    case varDouble: E.AssignDouble(Value); return;
+    default: E = VarAsType(Variant(Value), ElementType);
+  }
+}
 
 // Comparison: Null equals only Null and orders below every value; a string against a
 // number compares as floats; strings compare byte-wise, case-sensitively. Values that cannot

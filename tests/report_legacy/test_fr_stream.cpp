@@ -173,6 +173,19 @@ TEST_F(FrStreamForms, TheBufferedReaderGivesBackWhatItReadAhead) {
          return l.CommaText() + " " + IntToStr(w);
        },
        "a, 4", 11},
+      // Lines read whole before the list takes them: a record cut short leaves it as it was.
+      {"lines cut short by the stream's end", TBytesBuilder().Word2(2).Word2(1).Raw("a").Byte1(13).Word2(5).Raw("bc").B, 0,
+       [](frstream::TBufferedReader& r) {
+         TStringList l;
+         l.Add("old");
+         try {
+           r.CountedLines(&l);
+         } catch (const EReadError&) {
+           return "EReadError " + l.CommaText();
+         }
+         return l.CommaText();
+       },
+       "EReadError old", 8},
       {"the stream ends inside a field", TBytesBuilder().Word2(1).Raw("abc").B, 0,
        [](frstream::TBufferedReader& r) {
          r.Word2();

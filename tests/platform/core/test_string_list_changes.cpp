@@ -508,3 +508,144 @@ TEST(TStringListChanges, ALongUnsortedListChangedAnywhereStaysItsModel) {
   }
   EXPECT_GT(l.Count(), 5000) << "long enough to lie in many chunks";
 }
+
+// Lists about the short list's limit (TStringLines::kShortLines lines, kept side by side; more,
+// in chunks), grown past it and emptied below it again and again, cleared and given whole texts:
+// an unsorted one changed by every positional change, its names looked up after each (the index of names keeps
+// the places of lines, which move in a short list: the same name text asked for twice finds its
+// place again), and a sorted one built line by line among deletions. Each stays its model, a
+// plain array changed the same way.
+TEST(TStringListChanges, ListsAboutTheShortLimitStayTheirModelsCrossingItBothWays) {
+  const int limit = static_cast<int>(TStringLines::kShortLines);
+  std::mt19937 rng(2024);
+  // An unsorted list of name=value lines with objects; the model holds each line's number.
+  TStringList l;
+  std::vector<std::pair<int, TObject*>> model;
+  std::vector<TObject> objects(16);
+  auto line = [](int n) { return "名" + std::to_string(n % 97) + "=" + std::to_string(n); };
+  int next = 0;
+  const String probe = "名5";  // one text, asked for again and again: the index keeps its place
+  for (int step = 0; step < 20000; ++step) {
+    const int n = static_cast<int>(model.size());
+    // Up past the limit, then down below it, in turns of a few hundred steps.
+    const bool growing = (step / 300) % 2 == 0;
+    const int op = n == 0 ? 0 : static_cast<int>(rng() % 8);
+    switch (op) {
+      case 0: case 1: {
+        if (!growing && n > 2 && op == 1) {
+          const int at = static_cast<int>(rng() % n);
+          l.Delete(at);
+          model.erase(model.begin() + at);
+          break;
+        }
+        const int at = static_cast<int>(rng() % (n + 1));
+        TObject* o = &objects[rng() % objects.size()];
+        l.InsertObject(at, line(next), o);
+        model.insert(model.begin() + at, {next++, o});
+        break;
+      }
+      case 2: {
+        const int at = static_cast<int>(rng() % n);
+        l.Delete(at);
+        model.erase(model.begin() + at);
+        break;
+      }
+      case 3: {
+        const int from = static_cast<int>(rng() % n), to = static_cast<int>(rng() % n);
+        l.Move(from, to);
+        const auto moved = model[static_cast<std::size_t>(from)];
+        model.erase(model.begin() + from);
+        model.insert(model.begin() + to, moved);
+        break;
+      }
+      case 4: {
+        const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+        l.Exchange(a, b);
+        std::swap(model[static_cast<std::size_t>(a)], model[static_cast<std::size_t>(b)]);
+        break;
+      }
+      case 5: {
+        const int at = static_cast<int>(rng() % n);
+        l.SetStrings(at, line(next));
+        model[static_cast<std::size_t>(at)].first = next++;
+        break;
+      }
+      case 6:
+        l.SetCapacity(n + static_cast<int>(rng() % (2 * limit)));
+        break;
+      default:
+        if (rng() % 40 == 0) {
+          l.Clear();
+          model.clear();
+        } else if (rng() % 40 == 0) {
+          // Whole lines at once, as a text: fewer or more than a short list holds.
+          String text;
+          model.clear();
+          for (int k = static_cast<int>(rng() % (2 * limit)); k > 0; --k) {
+            text += line(next) + "\r\n";
+            model.emplace_back(next++, nullptr);
+          }
+          l.SetText(text);
+        } else {
+          // Ordered by the lines' numbers, equal ones keeping their order, as the model is.
+          l.CustomSort([](TStringList* List, int A, int B) {
+            const auto number = [List](int I) { return std::stoi(List->Strings(I).substr(List->Strings(I).find('=') + 1)); };
+            return number(A) < number(B) ? -1 : number(A) > number(B) ? 1 : 0;
+          });
+          std::stable_sort(model.begin(), model.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+        }
+    }
+    ASSERT_EQ(l.Count(), static_cast<int>(model.size())) << step;
+    for (int i = 0; i < l.Count(); ++i) {
+      ASSERT_EQ(l[i], line(model[static_cast<std::size_t>(i)].first)) << step << " " << i;
+      ASSERT_EQ(l.Objects(i), model[static_cast<std::size_t>(i)].second) << step << " " << i;
+    }
+    // The name asked for by the same text twice, then another: the model's first line of it.
+    int first = -1;
+    for (std::size_t i = 0; i < model.size() && first < 0; ++i)
+      if (model[i].first % 97 == 5) first = static_cast<int>(i);
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(l.IndexOfName(probe), first) << step;
+    ASSERT_EQ(l.Values(probe), first < 0 ? String() : std::to_string(model[static_cast<std::size_t>(first)].first)) << step;
+    const int other = static_cast<int>(rng() % 97);
+    int otherFirst = -1;
+    for (std::size_t i = 0; i < model.size() && otherFirst < 0; ++i)
+      if (model[i].first % 97 == other) otherFirst = static_cast<int>(i);
+    ASSERT_EQ(l.IndexOfName("名" + std::to_string(other)), otherFirst) << step;
+  }
+  // A sorted list, numbers as texts ordered by the collation (digits by their values here:
+  // numbers of one length), grown past the limit and emptied below it in turns.
+  for (TDuplicates dup : {dupIgnore, dupAccept}) {
+    TStringList s;
+    s.SetSorted(true);
+    s.SetDuplicates(dup);
+    std::vector<String> sorted;
+    for (int step = 0; step < 6000; ++step) {
+      const bool growing = (step / 250) % 2 == 0;
+      if (growing || sorted.empty() || rng() % 4 == 0) {
+        const String t = std::to_string(1000 + rng() % 300);
+        const auto at = std::lower_bound(sorted.begin(), sorted.end(), t);
+        const bool present = at != sorted.end() && *at == t;
+        ASSERT_EQ(s.Add(t), static_cast<int>(at - sorted.begin())) << step << " " << t;
+        if (!present || dup == dupAccept) sorted.insert(at, t);
+      } else {
+        const int at = static_cast<int>(rng() % sorted.size());
+        s.Delete(at);
+        sorted.erase(sorted.begin() + at);
+      }
+      if (step % 50 == 0 || (s.Count() >= limit - 1 && s.Count() <= limit + 1)) {
+        ASSERT_EQ(s.Count(), static_cast<int>(sorted.size())) << step;
+        for (int i = 0; i < s.Count(); ++i) ASSERT_EQ(s[i], sorted[static_cast<std::size_t>(i)]) << step << " " << i;
+        int index = -1;
+        if (!sorted.empty()) {
+          const String& t = sorted[rng() % sorted.size()];
+          ASSERT_TRUE(s.Find(t, index)) << step;
+          ASSERT_EQ(index, static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), t) - sorted.begin())) << step;
+        }
+      }
+      if (step % 1500 == 1499) {
+        s.Clear();
+        sorted.clear();
+      }
+    }
+  }
+}

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -178,6 +179,58 @@ TEST(TextModel, GeneratedTextsKeepTheirCharactersThroughEveryOperation) {
     ASSERT_TRUE(VarStrAppend(j, Variant(B)));
     EXPECT_EQ(VarStrLength(j), n);
     EXPECT_EQ(LearntDisagrees(j), "");
+  }
+}
+
+// Long texts read by number as scans read them: Length, Pos, a character, Copy of one
+// character, of a few, of many and past the end, and the rest cut off round after round (s :=
+// Copy(s, p, Length(s))); some texts open with a long run of ASCII. Every answer against the
+// code points' model, and what the text and every piece copied from it have learnt (the count a
+// piece carries from its text, the marks, the walks taken instead of the index) agrees with
+// their bytes after each step.
+TEST(TextModel, ScansThatCutTheRestOffFindEveryCharacterAndKeepTheirCounts) {
+  TTextRandom r{424242};
+  const int counts[] = {-1, 0, 1, 2, 7, 16, 17, 40, 1000};
+  for (int round = 0; round < 300; ++round) {
+    TCodesModel m = r.Text(round % 3 == 0 ? 1500 : 300);
+    if (round % 5 == 0) m = TCodesModel(300 + r.Below(200), U'a') + m;
+    Variant v(HeldBytesOf(m));
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int step = 0; step < 40 && !m.empty(); ++step) {
+      const int n = static_cast<int>(m.size());
+      switch (r.Below(5)) {
+        case 0: ASSERT_EQ(VarStrLength(v), n); break;
+        case 1: {
+          const TCodesModel sub = m.substr(r.Below(static_cast<std::uint64_t>(n)), 1 + r.Below(3));
+          ASSERT_EQ(VarStrPos(HeldBytesOf(sub), v), static_cast<int>(m.find(sub)) + 1);
+          break;
+        }
+        case 2: {
+          const int from = static_cast<int>(r.Below(static_cast<std::uint64_t>(n) + 2));
+          const int count = r.Below(4) == 0 ? n - from + 1 : counts[r.Below(std::size(counts))];
+          const std::size_t first = static_cast<std::size_t>(from < 1 ? 1 : from) - 1;
+          const TCodesModel piece = count <= 0 || first >= m.size() ? TCodesModel() : m.substr(first, static_cast<std::size_t>(count));
+          const Variant c = VarStrCopy(v, from, count);
+          ASSERT_EQ(BytesHex(VarToStr(c)), BytesHex(HeldBytesOf(piece))) << from << " " << count;
+          ASSERT_EQ(LearntDisagrees(c), "") << from << " " << count;
+          ASSERT_EQ(VarStrLength(c), static_cast<int>(piece.size()));
+          break;
+        }
+        case 3: {
+          const int p = 1 + static_cast<int>(r.Below(static_cast<std::uint64_t>(std::min(n, 40))));
+          v = VarStrCopy(v, p, VarStrLength(v));
+          m = m.substr(static_cast<std::size_t>(p - 1));
+          break;
+        }
+        default: {
+          const int i = 1 + static_cast<int>(r.Below(static_cast<std::uint64_t>(n)));
+          std::size_t start = 0, end = 0;
+          ASSERT_TRUE(VarStrCharRange(v, i, start, end));
+          ASSERT_EQ(BytesHex(VarToStr(v).substr(start, end - start)), BytesHex(HeldBytesOf(m.substr(i - 1, 1)))) << i;
+        }
+      }
+      ASSERT_EQ(LearntDisagrees(v), "");
+    }
   }
 }
 

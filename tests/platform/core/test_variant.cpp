@@ -487,11 +487,11 @@ TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
       std::size_t start = 0, end = 0;
       ASSERT_TRUE(VarStrCharRange(V, i, start, end)) << Where << " " << i;
       ASSERT_EQ(plain.substr(start, end - start), Copy(plain, i, 1)) << Where << " " << i;
-      ASSERT_EQ(VarStrCopy(V, i, 3), Copy(plain, i, 3)) << Where << " " << i;
+      ASSERT_EQ(VarToStr(VarStrCopy(V, i, 3)), Copy(plain, i, 3)) << Where << " " << i;
     }
     std::size_t start = 0, end = 0;
     EXPECT_FALSE(VarStrCharRange(V, length + 1, start, end)) << Where;
-    EXPECT_EQ(VarStrCopy(V, length / 3, length), Copy(plain, length / 3, length)) << Where;
+    EXPECT_EQ(VarToStr(VarStrCopy(V, length / 3, length)), Copy(plain, length / 3, length)) << Where;
     for (const char* sub : {"中", "\xB8", "\xE4\xB8", "xyz", "\xFF" "a", "\xED\xB2\xB8"})
       EXPECT_EQ(VarStrPos(sub, V), Pos(sub, plain)) << Where << " " << sub;
     if (const TVarText* text = VarTextOf(V)) {

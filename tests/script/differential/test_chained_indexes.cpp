@@ -305,3 +305,101 @@ TEST(ScriptChainedIndexes, WithStatementsNameTheIndexedStep) {
   EXPECT_EQ(RunChain("BasicScript", RenderChain({}, lBasic) + "With sl\n  Emit(Strings[1][3])\n  Emit(Cells[1, 2, 4])\nEnd With\n"),
             "t|2");
 }
+
+namespace {
+
+// Arrays VarArrayCreate makes with an element type: d of three Doubles, n of three Integers,
+// with i = 1 and j = 2 as indexes read from variables; v an array of Variants whose element 0
+// comes to hold d. An element holds a value of its array's type whatever is written into it: a
+// write converts first (a text that is no number raises and leaves the element as it was), and
+// an array shared by two variables is copied for the one that writes.
+const char* const kTypedPascalHead =
+    "var d, n, v, w: Variant; i, j: Integer; x: Double;\nbegin\n"
+    "  d := VarArrayCreate([0, 2], varDouble); n := VarArrayCreate([0, 2], varInteger);\n"
+    "  v := VarArrayCreate([0, 1], varVariant); i := 1; j := 2; x := 0;\n";
+const char* const kTypedCppHead =
+    "Variant d, n, v, w; int i, j; float x;\n{\n"
+    "  d = VarArrayCreate([0, 2], varDouble); n = VarArrayCreate([0, 2], varInteger);\n"
+    "  v = VarArrayCreate([0, 1], varVariant); i = 1; j = 2; x = 0;\n";
+const char* const kTypedBasicHead =
+    "Dim d, n, v, w\nDim i As Integer\nDim j As Integer\nDim x As Double\n"
+    "d = VarArrayCreate([0, 2], varDouble)\nn = VarArrayCreate([0, 2], varInteger)\n"
+    "v = VarArrayCreate([0, 1], varVariant)\ni = 1\nj = 2\nx = 0\n";
+const char* const kTypedJScriptHead =
+    "var d = VarArrayCreate([0, 2], varDouble), n = VarArrayCreate([0, 2], varInteger), "
+    "v = VarArrayCreate([0, 1], varVariant), w, i = 1, j = 2, x = 0;\n";
+
+std::string RenderTyped(const std::vector<std::string>& Statements, TLang L) {
+  const std::string body = ChainBody(Statements, L);
+  switch (L) {
+    case lPascal: return kTypedPascalHead + body + "end.\n";
+    case lCpp: return kTypedCppHead + body + "}\n";
+    case lBasic: return kTypedBasicHead + body;
+    default: return kTypedJScriptHead + body;
+  }
+}
+
+// Expected values: the types' codes (5 Double, 3 Integer) and the conversions by the platform's
+// rules (a float to an Integer half to even), checked against Free Pascal where it runs the text.
+const std::vector<TChainCase>& TypedCases() {
+  static const std::vector<TChainCase> cases = {
+      {{"E VarType(d[i])", "E d[i]", "d[i] := 7", "E VarType(d[i])", "E d[i]"}, "5|0|5|7", true, false},
+      {{"d[j] := i + 3", "E VarType(d[j])", "E d[j]", "d[i + 1] := 2.5", "E d[j]", "d[0] := '1.5'", "E VarType(d[0])", "E d[0] * 2"},
+       "5|4|2.5|5|3", true, false},
+      {{"n[i] := 2.75", "E VarType(n[i])", "E n[i]", "n[j] := '7'", "E VarType(n[j])", "E n[j] + 1", "n[0] := 3.5", "E n[0]"},
+       "3|3|3|8|4", true, false},
+      {{"d[i] := 3", "d[i] := d[i] * 0.5", "E d[i]", "x := x + d[i]", "x := x + d[i]", "E x"}, "1.5|3", true, false},
+      {{"d[i] := 6", "w := d", "w[i] := 8", "E d[i]", "E w[i]", "E VarType(w[i])", "d[i] := 9", "E w[i]", "E d[i]"},
+       "6|8|5|8|9", true, false},
+      {{"d[i] := 6", "d[i] := 'six'"}, "raised: 无法把类型为 (String) 的 Variant 转换为类型 (Double)", false, false},
+      {{"n[i] := 6", "n[i] := 'six'"}, "raised: 无法把类型为 (String) 的 Variant 转换为类型 (Integer)", false, false},
+      {{"E d[3]"}, "raised: Variant 或安全数组的索引越界", false, false},
+      {{"d[j + 1] := 1"}, "raised: Variant 或安全数组的索引越界", false, false},
+  };
+  return cases;
+}
+
+}  // namespace
+
+TEST(ScriptChainedIndexes, ElementsOfTypedArraysKeepTheirType) {
+  for (const TChainCase& c : TypedCases())
+    for (TLang l : {lPascal, lCpp, lBasic, lJScript}) {
+      const std::string source = RenderTyped(c.Statements, l);
+      EXPECT_EQ(RunChain(kLanguageNames[l], source), c.Expect) << kLanguageNames[l] << ":\n" << source;
+    }
+  // A failed write leaves the element as it was (the script catches the error and reads it).
+  EXPECT_EQ(RunChain("PascalScript", std::string(kTypedPascalHead) +
+                                         "  d[i] := 6; n[i] := 4;\n  try d[i] := 'six' except end;\n"
+                                         "  try n[i] := 'four' except end;\n  Emit(d[i]); Emit(n[i])\nend.\n"),
+            "6|4");
+  // A row of Doubles held in an array of Variants, written through both indexes in C++Script
+  // (v[0][j] is v[0, j]) and read back through both.
+  EXPECT_EQ(RunChain("C++Script", std::string(kTypedCppHead) +
+                                      "  v[0] = d; v[0][j] = 5; v[0][i] = \"2.5\"; Emit(VarType(v[0][j])); Emit(v[0][j] + v[0][i]);\n"
+                                      "  Emit(d[j]);\n}\n"),
+            "5|7.5|0");
+}
+
+// The Pascal texts of the table that Free Pascal runs, with its own Emit: what each emits is
+// what the table expects.
+TEST(ScriptChainedIndexes, FreePascalTypesTheElementsAsTheTableExpects) {
+  std::vector<const TChainCase*> cases;
+  for (const TChainCase& c : TypedCases())
+    if (c.FreePascal) cases.push_back(&c);
+  ASSERT_FALSE(cases.empty());
+  std::string src =
+      "{$mode objfpc}{$H+}\nprogram Typed;\nuses SysUtils, Variants;\nvar Emitted: String;\n"
+      "procedure Emit(const x: Variant);\n"
+      "begin if Emitted <> '' then Emitted := Emitted + '|'; Emitted := Emitted + VarToStr(x) end;\n";
+  std::string head = kTypedPascalHead;
+  head.replace(head.find("begin\n"), 6, "begin\n  Emitted := '';\n");
+  for (std::size_t k = 0; k < cases.size(); ++k)
+    src += "procedure Case" + std::to_string(k) + ";\n" + head + ChainBody(cases[k]->Statements, lPascal) +
+           "  WriteLn(Emitted)\nend;\n";
+  src += "begin\n";
+  for (std::size_t k = 0; k < cases.size(); ++k) src += "  Case" + std::to_string(k) + ";\n";
+  src += "end.\n";
+  const std::vector<std::string> lines = FreePascalLines(src);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(lines[k], cases[k]->Expect) << cases[k]->Statements[0];
+}
