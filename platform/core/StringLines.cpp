@@ -522,6 +522,12 @@ void TStringLines::RoomForOneShort() {
   RoomForOne(FShort);
 }
 
+void TStringLines::CheckInvariants() const {
+  if (FLong) return FLong->CheckInvariants();
+  assert(FShort.size() <= kShortLines);
+  assert(!FShortHeaded || FShortHeads.size() == FShort.size());
+}
+
 void TStringLines::Promote() {
   assert(!FLong);
   auto chunks = std::make_unique<TStringChunks>();

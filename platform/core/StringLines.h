@@ -548,6 +548,10 @@ public:
     for (const TStringLine& line : FShort) Visit(line);
   }
 
+  // The chunks' invariants while long; while short, the heads beside the lines and no more lines
+  // than a short list holds.
+  void CheckInvariants() const;
+
 private:
   // The short list's lines taken into chunks, their heads with them; a failure (memory) leaves
   // the list short, its lines as they were.

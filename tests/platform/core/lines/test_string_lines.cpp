@@ -133,7 +133,7 @@ private:
   // that share their first letters): up to three chunks' worth, so that a chunk's neighbours
   // fill, chunks split, and their group fills and splits.
   void InsertRun() {
-    int run = 1 + Below(3 * TStringLines::kChunkLines);
+    int run = 1 + Below(3 * TStringChunks::kChunkLines);
     const int at = Below(FModel.size() + 1);
     const String prefix = NewText().substr(0, 6);
     for (int i = 0; i < run && !::testing::Test::HasFatalFailure(); ++i) {
@@ -289,7 +289,7 @@ private:
   // three chunks' worth, so that chunks and whole groups empty and go.
   void EraseRun() {
     const int at = Below(FModel.size());
-    int run = 1 + Below(3 * TStringLines::kChunkLines);
+    int run = 1 + Below(3 * TStringChunks::kChunkLines);
     for (; run > 0 && at < static_cast<int>(FModel.size()) && !::testing::Test::HasFatalFailure(); --run) {
       Erase(at);
       FLines.CheckInvariants();
@@ -315,7 +315,7 @@ private:
   }
 
   void Reserve() {
-    const std::size_t lines = FModel.size() + static_cast<std::size_t>(Below(4 * TStringLines::kChunkLines));
+    const std::size_t lines = FModel.size() + static_cast<std::size_t>(Below(4 * TStringChunks::kChunkLines));
     FLines.Reserve(lines);
     EXPECT_GE(FLines.Capacity(), lines);
   }
@@ -358,7 +358,7 @@ private:
 constexpr std::size_t kManyChunks = 28;
 // Walks from as many seeds: each check reads every line, and a walk at the shipped sizes holds
 // some thirty times the lines of one at the small sizes.
-constexpr unsigned kSeeds = TStringLines::kChunkLines > 64 ? 1 : 6;
+constexpr unsigned kSeeds = TStringChunks::kChunkLines > 64 ? 1 : 6;
 
 }  // namespace
 
@@ -368,7 +368,7 @@ TEST(KELM_LINES_SUITE, EveryOperationKeepsTheOrderAndItsIndexesAgainstAModel) {
   for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TLinesDriver driver(seed);
-    const std::size_t many = kManyChunks * TStringLines::kChunkLines;
+    const std::size_t many = kManyChunks * TStringChunks::kChunkLines;
     driver.Reach(many);
     // Sorted whole, in full chunks and groups: the inserts after it split them.
     driver.Sort();
@@ -386,7 +386,7 @@ TEST(KELM_LINES_SUITE, AShortListGrowsItsOnlyChunkAndEmptiesAgainstAModel) {
   for (unsigned seed : {11u, 12u, 13u, 14u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     TLinesDriver driver(seed);
-    for (std::size_t target : {std::size_t{2}, std::size_t{9}, TStringLines::kChunkLines, std::size_t{1}, TStringLines::kChunkLines * 3}) {
+    for (std::size_t target : {std::size_t{2}, std::size_t{9}, TStringChunks::kChunkLines, std::size_t{1}, TStringChunks::kChunkLines * 3}) {
       driver.Run(static_cast<int>(4 * target + 40), target);
       if (target == 9) driver.Clear();
     }
