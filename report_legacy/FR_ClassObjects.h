@@ -28,6 +28,9 @@ class TfrPage;
 class TfrReport;
 class TfrView;
 class TfrBand;  // the band engine's band
+namespace frstream {
+class TBufferedReader;
+}
 struct HRGN__;
 struct TfrPageRunInfo;
 
@@ -236,6 +239,9 @@ public:
   bool IsVisible() const { return Visible != 0; }
 
 protected:
+  // The view's own fields of its stream record, from a reader a subclass goes on reading its
+  // fields with: one reader per record, not one per class.
+  void ReadViewFields(frstream::TBufferedReader& Reader);
   // The frame, fill, tag and alignment properties; bands and sub-reports have none.
   virtual bool HasFrameProps() const { return true; }
   // Writes the view's attributes of the newer XML format (element start included).

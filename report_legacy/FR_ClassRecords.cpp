@@ -75,8 +75,12 @@ void TfrView::WriteToStream(TStream* S) {
 }
 
 void TfrView::ReadFromStream(TStream* S) {
-  const int v = Version();
   TBufferedReader r(S);
+  ReadViewFields(r);
+}
+
+void TfrView::ReadViewFields(TBufferedReader& r) {
+  const int v = Version();
   if (v > 23 || (v == 23 && !PreparedForm)) Name = r.VersionedString(v);
   else MakeUniqueName();
   if (v > 23) {
@@ -135,9 +139,9 @@ void TfrMemoView::WriteToStream(TStream* S) {
 }
 
 void TfrMemoView::ReadFromStream(TStream* S) {
-  TfrView::ReadFromStream(S);
-  const int v = Version();
   TBufferedReader r(S);
+  ReadViewFields(r);
+  const int v = Version();
   Font->SetName(r.VersionedString(v));
   Font->SetSize(Coord(r.Int4()));
   StyleFromStream(Font.get(), r.Word2());

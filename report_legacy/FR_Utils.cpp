@@ -334,7 +334,13 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
   // for the lines the stream can hold at most (three bytes each) is made at once. The lines
   // are read whole, then become the list's in one change: a stream that ends early leaves the
   // list as it was.
+  // The vector of lines is the thread's, kept from one list to the next (a report reads two
+  // lists per object): taken here and handed back after, so a list read while this one is
+  // being assigned (from a change event) starts with a vector of its own.
+  static thread_local std::vector<String> spare;
   std::vector<String> texts;
+  texts.swap(spare);
+  texts.clear();
   texts.reserve(static_cast<std::size_t>(std::min<Int64>(count, Left() / 3)));
   for (;;) {
     const std::size_t n = Word2();
@@ -353,6 +359,9 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
     if (after == 0) break;
   }
   Lines->AssignLines(std::move(texts));
+  // A vector grown for a long list is not kept.
+  texts.clear();
+  if (texts.capacity() <= 64) spare.swap(texts);
 }
 
 String TBufferedReader::ZString() {
