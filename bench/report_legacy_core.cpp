@@ -183,7 +183,7 @@ struct TPlainReader {
 int PlainRead(const String& bytes) {
   TPlainReader r{reinterpret_cast<const unsigned char*>(bytes.data()),
                  reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size(), {}};
-  r.Strings.reserve(kObjects * 6);
+  r.Strings.reserve(kObjects * 7 + 8);  // seven strings an object (two memo lines), three more
   r.P += 1 + 4;  // version, default printer, two passes
   r.Counted();   // printer
   int objects = 0;

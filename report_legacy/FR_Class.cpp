@@ -33,7 +33,31 @@ TfrPage::TfrPage(int ASize, int AWidth, int AHeight, int ABin, int AOrientation)
   ChangePaper(ASize, AWidth, AHeight, ABin, AOrientation);
 }
 
-TfrPage::~TfrPage() { FreeBands(); }
+namespace {
+// The room of the largest list of objects a page of this thread gave up, for the next page
+// read: a report read again takes its lists' room back instead of asking for kilobytes while
+// the allocator holds the last report's objects freed (a large request sends it through all of
+// them).
+// None once the thread's own objects are being destroyed (a report of static storage goes
+// after them).
+using TViewList = std::vector<std::unique_ptr<TfrView>>;
+thread_local bool tSpareGone = false;
+struct TSpareRoom {
+  TViewList Room;
+  ~TSpareRoom() { tSpareGone = true; }
+};
+TViewList* SpareObjectRoom() {
+  if (tSpareGone) return nullptr;
+  thread_local TSpareRoom spare;
+  return &spare.Room;
+}
+}  // namespace
+
+TfrPage::~TfrPage() {
+  FreeBands();
+  Objects.clear();
+  if (TViewList* spare = SpareObjectRoom(); spare && Objects.capacity() > spare->capacity()) Objects.swap(*spare);
+}
 
 void TfrPage::ChangePaper(int ASize, int AWidth, int AHeight, int ABin, int AOrientation) {
   TfrPrinter* prn = GlobalPrinter();
@@ -337,7 +361,44 @@ namespace {
 void AnnounceName(TfrView* View) {
   if (View->TypeCode == 10) View->SetScriptProp("Name", Variant(View->Name));
 }
+
+// Each page's count of the object records from Bytes[At] on, hopping from record to record by
+// their stored ends (streams of version 24 on): a page's list of objects then grows once while
+// the report is read, not once for every doubling (a list of hundreds freed and made again
+// sends the allocator through all the memory the last report's objects gave back). Only a
+// hint: the count stops at the first record that does not hold together, and the records are
+// read and checked as ever.
+std::vector<int> CountObjectRecords(const unsigned char* Bytes, Int64 Size, Int64 At, int Pages) {
+  std::vector<int> counts(static_cast<std::size_t>(Pages));
+  while (At < Size && Bytes[At] <= 10) {
+    Int64 p = At + 1;
+    if (Bytes[At] == 10) {  // an add-in's class name, counted
+      if (p + 2 > Size) break;
+      p += 3 + (Bytes[p] | Bytes[p + 1] << 8);
+    }
+    if (p + 5 > Size || Bytes[p] >= Pages) break;
+    const Int64 end = Bytes[p + 1] | Bytes[p + 2] << 8 | Bytes[p + 3] << 16 | Int64(Bytes[p + 4]) << 24;
+    if (end <= p + 5 || end > Size) break;
+    ++counts[Bytes[p]];
+    At = end;
+  }
+  return counts;
+}
 }  // namespace
+
+void TfrReport::ReserveObjects(TStream* S) {
+  auto* m = dynamic_cast<TCustomMemoryStream*>(S);
+  if (frState().StreamVersion < 24 || !m || !m->Memory() || S->Position() < 1) return;
+  const auto counts = CountObjectRecords(static_cast<const unsigned char*>(m->Memory()), m->Size(),
+                                         m->Position() - 1, FPages->Count());
+  for (int p = 0; p < FPages->Count(); ++p) {
+    auto& objects = FPages->Page(p)->Objects;
+    const std::size_t room = objects.size() + static_cast<std::size_t>(counts[static_cast<std::size_t>(p)]);
+    TViewList* spare = SpareObjectRoom();
+    if (objects.empty() && spare && spare->capacity() >= room) objects.swap(*spare);
+    objects.reserve(room);
+  }
+}
 
 void TfrReport::ReadObjectRecord(TStream* S, int Tag) {
   const int version = frState().StreamVersion;
@@ -412,6 +473,7 @@ void TfrReport::ReadPageSection(TStream* S) {
   TwoPass = ReadWord(S);
   String prn = ReadCountedString(S);
   SetPrinterTo(prn == "\x01" ? LocaleText(55007) : prn);
+  bool objectsMet = false;
   while (S->Position() < S->Size()) {
     const Byte tag = ReadByte(S);
     if (tag == 255) {
@@ -419,6 +481,8 @@ void TfrReport::ReadPageSection(TStream* S) {
       page->ReadRecord(S, frState().StreamVersion);
       if (frState().StreamVersion < 24) NamePage(page);
     } else if (tag <= 10) {
+      if (!objectsMet) ReserveObjects(S);
+      objectsMet = true;
       ReadObjectRecord(S, tag);
     } else if (tag == 254) {
       FDictionary->LoadFromStream(S);

@@ -489,6 +489,8 @@ private:
   void ReadInfo(TStream* Stream);
   void WriteInfo(TStream* Stream);
   void ReadObjectRecord(TStream* Stream, int Tag);
+  // Room in each page's list for the object records that follow (a hint, counted ahead).
+  void ReserveObjects(TStream* Stream);
   void LeaveOneEmptyPage();
   void NamePage(TfrPage* Page);
   bool AskPassword();

@@ -3,6 +3,7 @@
 // base and the seven kinds of view, with their fields, defaults, flag bits, the properties
 // and methods scripts reach them by, their stream records, the factory that makes a view
 // from a stream type code or an add-in class name, and the engine's process-wide state.
+#include "core/BlockPool.h"
 #include "core/Events.h"
 #include "core/Exceptions.h"
 #include "core/StringList.h"
@@ -155,6 +156,10 @@ class TfrView : public TfrObject {
 public:
   TfrView();
   ~TfrView() override;
+  // A report's views are freed together when it is read again and made again at once: their
+  // memory comes back from the thread's blocks of their size.
+  static void* operator new(std::size_t Size) { return blockpool::Take(Size); }
+  static void operator delete(void* P, std::size_t Size) noexcept { blockpool::Give(P, Size); }
 
   void SetScriptProp(const String& Name, const Variant& Value) override;
   Variant GetScriptProp(const String& Name) override;

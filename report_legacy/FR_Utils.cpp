@@ -304,6 +304,7 @@ namespace {
 // The text of n stream bytes where they lie: plain ASCII as it is, anything else converted
 // (as FromStreamText does).
 String TextOfBytes(const char* p, std::size_t n) {
+  if (n == 0) return String();  // most of a text object's strings (format, tag, condition)
   const std::string_view b(p, n);
   return IsAscii(b) ? String(b) : Gb18030ToText(b);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing objects of a canvas: TGraphicsObject, their base, and TFont, TPen and TBrush,
 // each made into a device-context object on demand.
+#include "core/BlockPool.h"
 #include "core/Events.h"
 #include "core/Persistent.h"
 #include "gui/Colors.h"
@@ -26,6 +27,10 @@ KELM_ENUM(TBrushStyle, bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, 
 class TGraphicsObject : public TPersistent {
   KELM_CLASS(TGraphicsObject, TPersistent)
 public:
+  // Fonts, pens and brushes are made and freed by the hundred with the objects that own them
+  // (a report's text objects each hold a font): their memory comes from the thread's blocks.
+  static void* operator new(std::size_t Size) { return blockpool::Take(Size); }
+  static void operator delete(void* P, std::size_t Size) noexcept { blockpool::Give(P, Size); }
   const TNotifyEvent& OnChange() const { return FOnChange; }
   void SetOnChange(const TNotifyEvent& v) { FOnChange = v; }
 

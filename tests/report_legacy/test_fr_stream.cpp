@@ -485,6 +485,55 @@ TEST_F(FrReportStream, AFiveHundredObjectReportSavesBackByteForByte) {
   }
 }
 
+// Each page's list gets its room from a count of the records ahead and, when the same report
+// (or another on the thread) is read again, from the room the last lists gave up: the objects
+// of three pages still land on their own pages in their order, read once or again, from memory
+// or through a buffer, also after a report with more objects was read.
+TEST_F(FrReportStream, EachPagesObjectsLandOnItInOrderReadAgainAndAgain) {
+  const auto report = [](int Objects) {
+    TfrReport r(nullptr);
+    for (int p = 0; p < 3; ++p) r.Pages()->Add();
+    // Page 0 takes objects 1, 4, 7, ...; page 1 takes 2, 5, 8, ...; page 2 takes 3, 6, 9, ...
+    for (int i = 1; i <= Objects; ++i) {
+      auto* memo = new TfrMemoView;
+      memo->Name = "Memo" + IntToStr(i);
+      memo->Memo.SetText("line " + IntToStr(i));
+      r.Pages()->Page((i - 1) % 3)->AddObject(memo);
+    }
+    return Save(r);
+  };
+  const String large = report(600), small = report(7);
+  const struct {
+    const String* Bytes;
+    std::vector<String> Names[3];
+  } cases[] = {
+      {&small, {{"Memo1", "Memo4", "Memo7"}, {"Memo2", "Memo5"}, {"Memo3", "Memo6"}}},
+      {&large, {}},
+      {&small, {{"Memo1", "Memo4", "Memo7"}, {"Memo2", "Memo5"}, {"Memo3", "Memo6"}}},
+  };
+  for (bool inMemory : {true, false}) {
+    TfrReport r(nullptr);
+    for (const auto& c : cases) {
+      std::unique_ptr<TStream> m(inMemory ? static_cast<TStream*>(StreamOf(*c.Bytes)) : new TPlainStream(*c.Bytes));
+      r.LoadFromStream(m.get());
+      ASSERT_EQ(r.Pages()->Count(), 3);
+      EXPECT_TRUE(Boxes.empty());
+      for (int p = 0; p < 3; ++p) {
+        TfrPage* page = r.Pages()->Page(p);
+        if (c.Bytes == &large) {
+          // 600 objects: 200 a page, the last of page p being 598 + p.
+          ASSERT_EQ(page->ObjectCount(), 200);
+          EXPECT_EQ(page->Object(199)->Name, "Memo" + IntToStr(598 + p));
+          continue;
+        }
+        std::vector<String> names;
+        for (int i = 0; i < page->ObjectCount(); ++i) names.push_back(page->Object(i)->Name);
+        EXPECT_EQ(names, c.Names[p]) << "page " << p << (inMemory ? " in memory" : " buffered");
+      }
+    }
+  }
+}
+
 TEST_F(FrReportStream, AProtectedFileAsksForItsPassword) {
   TfrReport r(nullptr);
   Fill(r);
