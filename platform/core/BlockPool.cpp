@@ -1,5 +1,8 @@
 #include "core/BlockPool.h"
 
+#include "core/Sanitizer.h"
+#include "core/ThreadData.h"
+
 #include <new>
 
 namespace blockpool {
@@ -19,13 +22,12 @@ struct TLists {
   std::size_t Bytes;
   bool Ended;  // the thread is ending: blocks go straight back to the general allocator
 };
-thread_local TLists tLists{};
+KELM_FIXED_TLS thread_local TLists tLists{};
 
 std::size_t ClassOf(std::size_t Size) { return (Size + kGrain - 1) / kGrain - 1; }
 
 // Frees the thread's blocks when it ends.
 struct TOwner {
-  bool Armed = false;
   ~TOwner() {
     for (TFreeBlock*& head : tLists.Head)
       while (TFreeBlock* b = head) {
@@ -40,8 +42,16 @@ thread_local TOwner tOwner;
 
 }  // namespace
 
+// Under the address sanitizer every block goes back to the allocator, so that a use after free
+// is seen.
+#ifdef KELM_ADDRESS_SANITIZER
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+
 void* Take(std::size_t Size) {
-  if (Size == 0 || Size > kLargest) return ::operator new(Size);
+  if (!kPooling || Size == 0 || Size > kLargest) return ::operator new(Size);
   const std::size_t c = ClassOf(Size);
   if (TFreeBlock* b = tLists.Head[c]) {
     tLists.Head[c] = b->Next;
@@ -54,11 +64,11 @@ void* Take(std::size_t Size) {
 
 void Give(void* P, std::size_t Size) noexcept {
   if (!P) return;
-  if (Size == 0 || Size > kLargest) return ::operator delete(P);
+  if (!kPooling || Size == 0 || Size > kLargest) return ::operator delete(P);
   const std::size_t c = ClassOf(Size), bytes = (c + 1) * kGrain;
   if (tLists.Ended || tLists.Bytes + bytes > kKeptBytes) return ::operator delete(P);
-  // The owner is made on the thread's first kept block: its lists are freed when it ends.
-  tOwner.Armed = true;
+  // The owner is made once the thread keeps a block: its lists are freed when it ends.
+  if (tLists.Bytes == 0) (void)&tOwner;
   auto* b = static_cast<TFreeBlock*>(P);
   b->Next = tLists.Head[c];
   tLists.Head[c] = b;

@@ -10,7 +10,7 @@
 // A block may be given back on another thread than the one that took it: every block comes
 // from ::operator new, so any list (or ::operator delete) may keep it. Sizes above kLargest go
 // to the general allocator; each thread keeps at most kKeptBytes of free blocks and hands the
-// rest back, and its lists are freed when it ends.
+// rest back, and its lists are freed when it ends. Under the address sanitizer nothing is kept.
 #include <cstddef>
 
 namespace blockpool {

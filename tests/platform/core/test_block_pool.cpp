@@ -2,6 +2,7 @@
 // object of its size class, sizes beyond the largest class and bytes beyond the thread's
 // keep go back to the general allocator, and a block may be freed on another thread.
 #include "core/BlockPool.h"
+#include "core/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,12 @@
 #include <vector>
 
 namespace {
+
+#ifdef KELM_ADDRESS_SANITIZER
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer"
+#else
+#define SKIP_UNDER_SANITIZER() (void)0
+#endif
 
 // Blocks of one size taken and given back, the thread's keep as it was before.
 struct TTaken {
@@ -24,6 +31,7 @@ struct TTaken {
 };
 
 TEST(BlockPool, AFreedBlockServesTheNextObjectOfItsSizeClass) {
+  SKIP_UNDER_SANITIZER();
   // Classes are 16 bytes wide: a size takes back a block freed by another size of its class
   // only. The kept bytes count whole classes.
   const struct {
@@ -49,6 +57,7 @@ TEST(BlockPool, AFreedBlockServesTheNextObjectOfItsSizeClass) {
 }
 
 TEST(BlockPool, LargeSizesAndBytesBeyondTheKeepGoToTheAllocator) {
+  SKIP_UNDER_SANITIZER();
   const std::size_t before = blockpool::KeptBytes();
   {
     TTaken large(blockpool::kLargest + 1, 4);
@@ -66,6 +75,7 @@ TEST(BlockPool, LargeSizesAndBytesBeyondTheKeepGoToTheAllocator) {
 }
 
 TEST(BlockPool, ABlockTakenOnOneThreadIsFreedOnAnother) {
+  SKIP_UNDER_SANITIZER();
   std::vector<void*> blocks;
   for (int i = 0; i < 100; ++i) blocks.push_back(blockpool::Take(200));
   std::size_t keptThere = 0;
