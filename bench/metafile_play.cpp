@@ -64,6 +64,14 @@ namespace {
 
 constexpr int kRectangles = 1000000, kSide = 1000;
 
+// --pictures=TEXT: only the pictures whose names hold TEXT are measured, their figures printed,
+// and nothing else is run (a picture timed alone, before and after a change).
+std::string& PictureFilter() {
+  static std::string filter;
+  return filter;
+}
+bool Chosen(const std::string& Name) { return Name.find(PictureFilter()) != std::string::npos; }
+
 // The i-th rectangle: rows of 4-pixel cells over the picture, again and again.
 QRect Cell(int I) {
   const int x = (I % 250) * 4, y = (I / 250) % 250 * 4;
@@ -198,6 +206,7 @@ std::vector<TCostlyFigures> MeasureCostly() {
   page.fill(Qt::white);
   std::vector<TCostlyFigures> out;
   for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
+    if (!Chosen(c.Name)) continue;
     TCostlyFigures f;
     f.Name = c.Name;
     for (const costly_metafiles::TOutput output : {costly_metafiles::kScreen, costly_metafiles::kPage300, costly_metafiles::kPdf600}) {
@@ -379,6 +388,7 @@ struct TKindFigure {
 std::vector<TKindFigure> MeasureKinds() {
   std::vector<TKindFigure> out;
   for (const auto& [name, bytes] : DrawingKinds()) {
+    if (!Chosen(name)) continue;
     const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
     const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
     QImage img(320, 240, QImage::Format_RGB32);
@@ -450,6 +460,7 @@ std::vector<TOutputFigure> MeasureOutputs() {
   std::vector<TOutputFigure> out;
   const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-cut-" + std::to_string(::getpid()) + ".pdf");
   for (const costly_metafiles::TCutPicture& p : OutputPictures()) {
+    if (!Chosen(p.Name)) continue;
     const auto records = TMetafileRecords::Read(TBytes(p.Bytes.begin(), p.Bytes.end()));
     const double own = double(p.Width) * p.Height, bound = PlayBound(p.Bytes.size());
     for (const double scale : {1.0, 2.0, 4.0, 12.5, 0.0}) {
@@ -501,6 +512,13 @@ double MeasureChargePass() {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc == 2 && std::strcmp(argv[1], "--memory") == 0) return MeasureMemory();
+  if (argc == 2 && std::strncmp(argv[1], "--pictures=", 11) == 0) {
+    PictureFilter() = argv[1] + 11;
+    MeasureCostly();
+    MeasureKinds();
+    MeasureOutputs();
+    return 0;
+  }
   // Both sides draw the same pixels.
   Play();
   const QImage played = Bitmap().copy();
