@@ -18,8 +18,9 @@
 // The charge against the time: a picture of each kind of drawing (solid, hatched and mixed
 // fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
-// bars) played at its own size onto a bitmap: the median time of three plays against the work
-// the charge pass charged for it (goal 1.5 x: what a picture is cut by is what it takes). And
+// bars) played at its own size onto a bitmap: the median processor time of three plays against
+// the work the charge pass charged for it, the larger over the smaller (goal 2 x: what a picture
+// is cut by is what it takes). And
 // the pictures the tests draw on every output, with others of the kinds users found cut or held
 // differently by device and zoom (a dotted pen a unit wide, clip paths of 4 and 7 slanted bars,
 // 4,156 hatched ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles),
@@ -52,6 +53,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -367,20 +369,37 @@ std::vector<std::pair<const char*, String>> DrawingKinds() {
   return k;
 }
 
-double MedianMs(const std::function<void()>& F) {
-  std::vector<double> ms;
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The median of three runs: the time on the clock, and the processor time of all the process's
+// threads (the raster painter fills large areas on a pool of threads: on a busy machine the
+// clock's time is mostly theirs waiting for a processor).
+struct TMedian {
+  double Wall, Cpu;
+};
+TMedian MedianTimes(const std::function<void()>& F) {
+  std::vector<double> wall, cpu;
   for (int run = 0; run < 3; ++run) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMs();
     F();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(ProcessCpuMs() - cpuStart);
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[1];
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[1], cpu[1]};
 }
+
+double MedianMs(const std::function<void()>& F) { return MedianTimes(F).Wall; }
 
 struct TKindFigure {
   std::string Name;
-  double TimeToCharge;
+  double Apart;  // its charge and its time, the larger over the smaller
 };
 
 // Each kind at its own size: the median time of three plays (the cut decided before) against
@@ -398,14 +417,16 @@ std::vector<TKindFigure> MeasureKinds() {
       QPainter p(&img);
       records->RenderCosted(p, QRectF(0, 0, 320, 240));
     }
-    const double ms = MedianMs([&] {
+    const TMedian times = MedianTimes([&] {
       img.fill(Qt::white);
       QPainter p(&img);
       cost = records->RenderCosted(p, QRectF(0, 0, 320, 240));
     });
-    out.push_back({name, ms / (cut.Work / 1e6)});
-    std::printf("%s (%.0f KB): %.1f ms played, %.1f ms charged%s\n", name, double(bytes.size()) / 1024, ms, cut.Work / 1e6,
-                cost.OverBound ? "; cut" : "");
+    // Against the processor time: the clock's on a busy machine is the painter's threads waiting.
+    const double charged = cut.Work / 1e6;
+    out.push_back({name, std::max(charged / times.Cpu, times.Cpu / charged)});
+    std::printf("%s (%.0f KB): %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
+                double(bytes.size()) / 1024, times.Wall, times.Cpu, charged, charged / times.Cpu, cost.OverBound ? "; cut" : "");
   }
   return out;
 }
@@ -466,7 +487,7 @@ std::vector<TOutputFigure> MeasureOutputs() {
     for (const double scale : {1.0, 2.0, 4.0, 12.5, 0.0}) {
       long long rise = 0;
       double shown = own * 39;
-      const double ms = MedianMs([&] {
+      const TMedian times = MedianTimes([&] {
         rise = memory_rise::RiseDuring([&] {
           if (scale == 0) {
             QPdfWriter writer(QString::fromStdString(pdf));
@@ -484,10 +505,12 @@ std::vector<TOutputFigure> MeasureOutputs() {
           }
         });
       });
+      const double ms = times.Wall;
       const std::string where = scale == 0 ? "into a 600-dpi PDF" : "at " + std::to_string(scale).substr(0, 4) + " x";
       out.push_back({std::string(p.Name) + ", " + where, ms * 1e6 / (bound * std::max(1.0, shown / own)),
                      double(std::max(0LL, rise)) / 1048576});
-      std::printf("%s (%zu bytes) %s: %.0f ms, %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms, out.back().Megabytes,
+      std::printf("%s (%zu bytes) %s: %.0f ms (%.0f ms of processor time), %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms,
+                  times.Cpu, out.back().Megabytes,
                   records->PlayedInPart().empty() ? "" : ("; " + records->PlayedInPart()).c_str());
     }
   }
@@ -545,7 +568,9 @@ int main(int argc, char** argv) {
         bench::PrintRatio("costly: " + f.Name + ", " + kOutputNames[output] + ", MB of memory", std::max(f.Megabytes[output], 0.01), 300);
       }
     bench::PrintRatio("the charge pass of 1,000,000 rectangles against their play onto a bitmap", chargePass, 0.25);
-    for (const TKindFigure& k : kinds) bench::PrintRatio("charged: " + k.Name + ", time against its charge", k.TimeToCharge, 1.5);
+    for (const TKindFigure& k : kinds)
+      bench::PrintRatio("charged: " + k.Name + ", its charge and its processor time apart (the larger over the smaller)",
+                        k.Apart, 2);
     for (const TOutputFigure& o : outputs) {
       bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
       bench::PrintRatio("cut alike: " + o.Name + ", MB of memory", std::max(o.Megabytes, 0.01), 300);

@@ -572,6 +572,7 @@ bool TRecordPlayer::MakeShadow() {
   TMetafileRecords::TCut cut;
   cut.Records = FToPlay;
   shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget, cut);
+  shadow->Player->FPageShadow = true;
   // What the shadow's device holds is the play's device's memory too.
   shadow->Player->FMemoryBound = std::max(0.0, FMemoryBound - FHeld);
   shadow->At = Layout.First;

@@ -58,7 +58,7 @@ constexpr double kSolidPixel = 0.25, kPatternPixel = 5, kAreaRow = 4, kScanCross
 constexpr double kDrawing = 2500;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
-constexpr double kClippedSolidSpan = 40, kClippedSpan = 500;
+constexpr double kClippedSolidSpan = 15, kClippedSpan = 500;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
 // Paper, PDF and recordings: an element written into the page (a clip rectangle takes the PDF
@@ -78,8 +78,8 @@ constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixe
 constexpr double kCachedEm = 64;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
 // span a rectangle filled), a flattened point held.
-constexpr TWork kWidePiece{150, 104}, kFlatPoint{5, 16};
-constexpr double kPieceRow = 200;
+constexpr TWork kWidePiece{60, 104}, kFlatPoint{5, 16};
+constexpr double kPieceRow = 120;
 // An edge of a polygon made a region (48 bytes held), and its crossing of a row: found, sorted
 // among the row's, made a span.
 constexpr TWork kEdgeHeld{20, 48};
@@ -89,7 +89,7 @@ constexpr TWork kRegionRect{30, 16}, kMovedRect{5, 16};
 // A rectangle of a clip region given to the painter on pixels, and each of its rows' spans.
 constexpr double kClipSpan = 20, kClipSpanRow = 10;
 // A pixel of a one-pixel line, and a dash of a one-pixel pen: a run of its own for the painter.
-constexpr double kLinePixel = 35, kCosmeticDash = 150;
+constexpr double kLinePixel = 35, kCosmeticDash = 50;
 // The elements an outline of a widened path makes for each of the path's: two sides and a
 // join of curves.
 constexpr double kWidenedElements = 12;

@@ -429,6 +429,7 @@ private:
   bool FClipToTarget = false;
   bool FPatching = false;  // the record playing is made a patch
   bool FPatchRun = false;  // a run of patches is under way (drawn before anything else is)
+  bool FPageShadow = false;  // this play is the shadow of a page's: its patterns as the page's
   QRectF FPatchBox;        // where its drawings would have gone, out pixels
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)

@@ -196,10 +196,12 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   // dpi, as a screen shows it), so that it is drawn alike wherever a page puts it: straight at
   // the page's resolution, or once in a PDF for all its places. They start at the brush origin
   // (the recording's device pixels, from where the painter's device starts them).
+  // A shadow of a page (its raster patches) draws them as the page does.
   QTransform place;
-  if (!FRaster && FPainter) place = QTransform::fromScale(FZoom, FZoom);
+  const bool paper = !FRaster || FPageShadow;
+  if (paper && FPainter) place = QTransform::fromScale(FZoom, FZoom);
   QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
-  if (FRaster) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
+  if (!paper) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
   if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());
   b.setTransform(place);
   return b;

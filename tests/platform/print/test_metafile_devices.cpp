@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace device_rows {
 
@@ -110,6 +111,15 @@ QRgb GradientAt(double X, double Y) {
     return int(std::lround(c));
   };
   return qRgb(channel(0), channel(8), channel(16));
+}
+
+// Count rectangles over the whole of a picture of 128 x 64, of a crossed hatch of the pen's
+// colour on an opaque background, mixed by XOR.
+void XorHatches(mw::TMetaWriter& W, int Count) {
+  W.Select(W.Pen(5, 0, 0));  // PS_NULL
+  W.Select(W.Brush(2, kPen, 5));  // BS_HATCHED, HS_DIAGCROSS
+  W.Rop2(7);
+  for (int i = 0; i < Count; ++i) W.Rectangle(0, 0, 129, 65);
 }
 
 const TRow kRows[] = {
@@ -213,6 +223,26 @@ const TRow kRows[] = {
          }
        EXPECT_NEAR(double(pen) / n, 1.0 / 8, 0.04);
        EXPECT_NEAR(double(paper) / n, 7.0 / 8, 0.04);
+     }},
+    {"501 rectangles of a crossed hatch mixed by XOR over the paper: the hatch once, its lines the pen's inverse, its gaps "
+     "black",
+     true, 128, 64, [](mw::TMetaWriter& w) { XorHatches(w, 501); },
+     [](const TDrawn& d) {
+       // An opaque hatch over white: a line's pixel is the pen's colour XOR white, a gap's white XOR
+       // white; a crossed hatch's lines, both diagonals of its 8 x 8 tile, are 16 of its 64 pixels
+       // (the paper's hatch is the picture's own 8 x 8 pixels, a bitmap's its own pixels). Each
+       // pixel is taken for the nearer of the two: a page read back smooths the lines' edges.
+       int lines = 0, gaps = 0, n = 0;
+       for (int y = int(4 * d.Scale); y < int(60 * d.Scale); ++y)
+         for (int x = int(4 * d.Scale); x < int(124 * d.Scale); ++x) {
+           const QRgb c = d.Image.pixel(x, y) & 0xFFFFFF;
+           const int line = Apart(c, Qt24(kPen ^ kWhite)), gap = Apart(c, 0);
+           lines += line < gap && line <= 96;
+           gaps += gap <= line && gap <= 96;
+           ++n;
+         }
+       EXPECT_NEAR(double(lines) / n, 16.0 / 64, 0.04);
+       EXPECT_NEAR(double(gaps) / n, 48.0 / 64, 0.04);
      }},
     {"a bitmap of four one-pixel lines shrunk by each stretch mode: AND keeps them, OR loses them, deletion keeps "
      "some, halftone greys them",
@@ -330,6 +360,58 @@ TEST_F(MetafileDevices, EachRowDrawsByGdisRulesOnEveryDevice) {
         row.Check(drawn);
       }
     }
+  fs::remove_all(dir);
+}
+
+// Records a page's vectors cannot draw (a mix mode) are drawn as patches of pixels: those of a
+// run of such records, one after another, go into the page as one image when the run ends, and
+// a play on paper keeps within a few seconds' work for the picture, whatever its resolution.
+// Two runs of hatches mixed by XOR, a square of solid green between them: two images in the
+// file (pdfimages lists each with its mask), the green over the first run and under the second.
+TEST(MetafileDevicePatches, ARunOfRecordsDrawnAsPatchesIsOneImageInThePageWithinPapersBound) {
+  const fs::path dir = printtest::PrintTempFolder("metafile_patches");
+  mw::TEmfWriter w;
+  XorHatches(w, 501);
+  w.Rop2(13);  // R2_COPYPEN
+  w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+  w.Rectangle(0, 0, 33, 33);  // [0, 32) x [0, 32)
+  w.Select(w.Brush(2, kPen, 5));
+  w.Rop2(7);
+  w.Rectangle(64, 0, 129, 65);  // the right half mixed once more: the paper's white back
+  const String bytes = w.Bytes(128, 64);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  const fs::path file = dir / "patches.pdf";
+  TMetafileRecords::TPlayCost cost;
+  {
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&writer);
+    cost = records->RenderCosted(p, QRectF(600, 600, 128 * kPdfScale, 64 * kPdfScale));
+  }
+  EXPECT_FALSE(cost.DeviceBound);
+  EXPECT_EQ(cost.CutAt, 0);
+  EXPECT_LE(cost.Work, cost.Bound);
+  // A picture of 12 KB takes paper no more than a few seconds' work, whatever its resolution.
+  EXPECT_LE(cost.Bound, 2e9);
+  const std::string images = printtest::Shell("pdfimages -list '" + file.string() + "' 2>&1");
+  int pictures = 0;
+  std::istringstream lines(images);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string page, num, type;
+    fields >> page >> num >> type;
+    pictures += type == "image";
+  }
+  EXPECT_EQ(pictures, 2) << images;
+  const QImage page = ReadBack(file, 128, 64);
+  ASSERT_FALSE(page.isNull());
+  TDrawn d;
+  d.Image = page;
+  d.Scale = kPdfScale;
+  EXPECT_LE(Apart(d.At(16, 16), qRgb(0, 200, 0)), 8);
+  for (const double x : {72.0, 100.0, 124.0}) EXPECT_EQ(d.At(x, 40), 0xFFFFFFu) << x;
   fs::remove_all(dir);
 }
 
