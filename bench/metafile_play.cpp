@@ -27,6 +27,7 @@
 // at their own size, 2, 4 and 12.5 times it (a
 // preview's window of at most 1000 pixels a side) and into a PDF of 600 dpi: their time
 // against their bound for as many pixels as the output shows (goal 8 x, what a device may
+// take; into the PDF, whatever its resolution, against their bound, goal 2 x, what paper may
 // take), and the memory's rise (goal 300 MB).
 #include "BenchUtil.h"
 #include "CostlyMetafiles.h"
@@ -434,6 +435,7 @@ std::vector<TKindFigure> MeasureKinds() {
 struct TOutputFigure {
   std::string Name;
   double TimeToBound, Megabytes;
+  bool Paper;  // into the PDF: against the picture's bound whatever the resolution
 };
 
 // A clip path of Bars slanted bars over the picture, hatched rectangles filled under it.
@@ -486,7 +488,7 @@ std::vector<TOutputFigure> MeasureOutputs() {
     const double own = double(p.Width) * p.Height, bound = PlayBound(p.Bytes.size());
     for (const double scale : {1.0, 2.0, 4.0, 12.5, 0.0}) {
       long long rise = 0;
-      double shown = own * 39;
+      double shown = own;  // paper's time is the picture's, whatever its resolution
       const TMedian times = MedianTimes([&] {
         rise = memory_rise::RiseDuring([&] {
           if (scale == 0) {
@@ -508,7 +510,7 @@ std::vector<TOutputFigure> MeasureOutputs() {
       const double ms = times.Wall;
       const std::string where = scale == 0 ? "into a 600-dpi PDF" : "at " + std::to_string(scale).substr(0, 4) + " x";
       out.push_back({std::string(p.Name) + ", " + where, ms * 1e6 / (bound * std::max(1.0, shown / own)),
-                     double(std::max(0LL, rise)) / 1048576});
+                     double(std::max(0LL, rise)) / 1048576, scale == 0});
       std::printf("%s (%zu bytes) %s: %.0f ms (%.0f ms of processor time), %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms,
                   times.Cpu, out.back().Megabytes,
                   records->PlayedInPart().empty() ? "" : ("; " + records->PlayedInPart()).c_str());
@@ -572,7 +574,8 @@ int main(int argc, char** argv) {
       bench::PrintRatio("charged: " + k.Name + ", its charge and its processor time apart (the larger over the smaller)",
                         k.Apart, 2);
     for (const TOutputFigure& o : outputs) {
-      bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
+      if (o.Paper) bench::PrintRatio("cut alike: " + o.Name + ", time against its bound", std::max(o.TimeToBound, 0.01), 2);
+      else bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
       bench::PrintRatio("cut alike: " + o.Name + ", MB of memory", std::max(o.Megabytes, 0.01), 300);
     }
     return memory > 0;
