@@ -469,9 +469,9 @@ constexpr double kMaxShadowPixels = double(1 << 22);
 // work at its own size, grown by its pixels, stays within it.
 constexpr double kShadowShare = 0.5;
 // A pixel of the shadow a run of patches may change: kept as it was before the run, compared at
-// its end. A pixel of a patch written into the page (a PDF compresses it; 8 bytes held while
-// the patch is made and cut to the pixels changed).
-constexpr TWork kRunPixel{2}, kPatchPixel{25, 8};
+// its end. A pixel of a patch written into the page (a PDF compresses it, a recording of the
+// page as much again; 8 bytes held while the patch is made and cut to the pixels changed).
+constexpr TWork kRunPixel{2}, kPatchPixel{60, 8};
 // The most rectangles the pixels a run may change are kept as: a run of scattered records is
 // drawn in parts, each a patch of its own, rather than join its parts again and again.
 constexpr int kMaxRunRects = 256;

@@ -415,4 +415,52 @@ TEST(MetafileDevicePatches, ARunOfRecordsDrawnAsPatchesIsOneImageInThePageWithin
   fs::remove_all(dir);
 }
 
+// Runs of patches apart, each a hatch mixed by XOR over the whole picture with a square of solid
+// green after it: every run is a patch of its own, of all the picture's pixels at the page's
+// resolution. Whole at its own size; on paper the patches' pixels are charged as they are
+// written, and past paper's bound the play stops there and names the picture with the record.
+TEST(MetafileDevicePatches, RunsOfPatchesPastPapersBoundStopThereAndNameThePicture) {
+  constexpr int kRuns = 160, kW = 160, kH = 120;  // 15 KB
+  mw::TEmfWriter w;
+  w.Select(w.Pen(5, 0, 0));  // records 2, 3
+  const int hatch = w.Brush(2, kPen, 5), green = w.Brush(0, mw::Rgb(0, 200, 0));  // 4, 5
+  for (int i = 0; i < kRuns; ++i) {  // six records each, from record 6
+    w.Select(hatch);
+    w.Rop2(7);
+    w.Rectangle(0, 0, kW + 1, kH + 1);
+    w.Select(green);
+    w.Rop2(13);
+    w.Rectangle(0, 0, 9, 9);
+  }
+  const String bytes = w.Bytes(kW, kH);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  QImage own(kW, kH, QImage::Format_RGB32);
+  own.fill(Qt::white);
+  TMetafileRecords::TPlayCost cost;
+  {
+    QPainter p(&own);
+    cost = records->RenderCosted(p, QRectF(0, 0, kW, kH));
+  }
+  EXPECT_FALSE(cost.OverBound);
+  EXPECT_FALSE(cost.DeviceBound);
+  EXPECT_EQ(records->PlayedInPart(), "");
+  const fs::path dir = printtest::PrintTempFolder("metafile_patch_runs");
+  {
+    QPdfWriter writer(QString::fromStdString((dir / "runs.pdf").string()));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    cost = records->RenderCosted(p, QRectF(0, 0, kW * kPdfScale, kH * kPdfScale));
+  }
+  fs::remove_all(dir);
+  EXPECT_FALSE(cost.OverBound);
+  EXPECT_TRUE(cost.DeviceBound);
+  EXPECT_LE(cost.Work, cost.Bound);
+  // Stopped among the runs, after some of them.
+  EXPECT_GT(cost.Played, std::size_t(4 + 6 * 10));
+  EXPECT_LT(cost.Played, std::size_t(4 + 6 * kRuns));
+  EXPECT_EQ(records->PlayedInPart(), "图元文件只绘制了一部分：从第 " + std::to_string(cost.Played + 2) +
+                                         " 条记录起，在这个大小或分辨率上绘制它所需的内存或时间超出了上限");
+}
+
 }  // namespace device_rows
