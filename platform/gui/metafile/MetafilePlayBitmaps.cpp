@@ -543,7 +543,9 @@ double TRecordPlayer::ShadowZoom() const {
   // picture's, the work within that).
   double zoom = PatchZoom();
   if (FOwnWork > 0) zoom = std::min(zoom, std::max(1.0, std::sqrt(kShadowShare * FBound / FOwnWork)));
-  return zoom;
+  // A whole number of the shadow's pixels for each of the picture's, where there are more: its
+  // patterns' tiles are then made that large once, not placed by a scale at every fill.
+  return zoom > 1 ? std::floor(zoom) : zoom;
 }
 
 bool TRecordPlayer::MakeShadow() {

@@ -133,6 +133,8 @@ namespace {
 
 // The least width and height of a tile given to a raster painter.
 constexpr int kWideTile = 64;
+// The most pixels of a pattern's tile made larger for a page's shadow (1 MB).
+constexpr double kMaxGrownTile = 1 << 18;
 
 }  // namespace
 
@@ -170,6 +172,14 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   // The tile in the colours in force, made again only when they changed since it was last made.
   const QRgb fg = Brush.MonoPattern ? Opaque(S.TextColour) : Opaque(Brush.Colour);
   const QRgb bg = S.Opaque || Brush.MonoPattern ? Opaque(S.BkColour) : 0;
+  // A shadow of a page (its raster patches) draws patterns as the page does, each pixel of a
+  // tile a pixel of the picture at its own size: at a whole zoom the tile is made that large
+  // (a raster painter fills a tile placed by a scale several times slower), while it stays small.
+  const bool paper = !FRaster || FPageShadow;
+  const double wholeZoom = std::round(FZoom);
+  const QSize base = Brush.Style == BS_HATCHED ? QSize(8, 8) : Brush.Pattern.size();
+  const bool grown = FPageShadow && wholeZoom > 1 && std::abs(FZoom - wholeZoom) < 1e-9 &&
+                     double(base.width()) * base.height() * wholeZoom * wholeZoom <= kMaxGrownTile;
   if (Brush.Tile.isNull() || Brush.TileFg != fg || Brush.TileBg != bg) {
     if (Brush.Style == BS_HATCHED) {
       // The gaps show the background only when the background mode is opaque.
@@ -185,6 +195,7 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
     } else {
       Brush.Tile = Brush.Pattern;
     }
+    if (grown) Brush.Tile = Brush.Tile.scaled(Brush.Tile.size() * int(wholeZoom), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (FRaster) Brush.Tile = WideTile(Brush.Tile);
     Brush.TileFg = fg;
     Brush.TileBg = bg;
@@ -196,12 +207,10 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   // dpi, as a screen shows it), so that it is drawn alike wherever a page puts it: straight at
   // the page's resolution, or once in a PDF for all its places. They start at the brush origin
   // (the recording's device pixels, from where the painter's device starts them).
-  // A shadow of a page (its raster patches) draws them as the page does.
   QTransform place;
-  const bool paper = !FRaster || FPageShadow;
-  if (paper && FPainter) place = QTransform::fromScale(FZoom, FZoom);
+  if (paper && FPainter && !grown) place = QTransform::fromScale(FZoom, FZoom);
   QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
-  if (!paper) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
+  if (!paper || grown) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
   if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());
   b.setTransform(place);
   return b;
