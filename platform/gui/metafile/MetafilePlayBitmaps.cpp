@@ -624,7 +624,7 @@ void TRecordPlayer::DrawPatchRun() {
   FPatchRun = false;
   TShadow& s = *FShadow;
   const QRegion run = std::exchange(s.Run, QRegion());
-  const QRect box = std::exchange(s.RunBox, QRect());
+  [[maybe_unused]] const QRect box = std::exchange(s.RunBox, QRect());
   // The pixels the run changed; the rest of its box stays as the page has it.
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
   for (const QRect& part : run)
