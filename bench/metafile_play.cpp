@@ -18,14 +18,16 @@
 // The charge against the time: a picture of each kind of drawing (solid, hatched and mixed
 // fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
-// bars) played at its own size onto a bitmap: the median time of three plays against the work
-// the charge pass charged for it (goal 1.5 x: what a picture is cut by is what it takes). And
+// bars) played at its own size onto a bitmap: the median processor time of three plays against
+// the work the charge pass charged for it, the larger over the smaller (goal 2 x: what a picture
+// is cut by is what it takes). And
 // the pictures the tests draw on every output, with others of the kinds users found cut or held
 // differently by device and zoom (a dotted pen a unit wide, clip paths of 4 and 7 slanted bars,
 // 4,156 hatched ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles),
 // at their own size, 2, 4 and 12.5 times it (a
 // preview's window of at most 1000 pixels a side) and into a PDF of 600 dpi: their time
 // against their bound for as many pixels as the output shows (goal 8 x, what a device may
+// take; into the PDF, whatever its resolution, against their bound, goal 2 x, what paper may
 // take), and the memory's rise (goal 300 MB).
 #include "BenchUtil.h"
 #include "CostlyMetafiles.h"
@@ -52,6 +54,7 @@
 #include <functional>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,6 +66,14 @@
 namespace {
 
 constexpr int kRectangles = 1000000, kSide = 1000;
+
+// --pictures=TEXT: only the pictures whose names hold TEXT are measured, their figures printed,
+// and nothing else is run (a picture timed alone, before and after a change).
+std::string& PictureFilter() {
+  static std::string filter;
+  return filter;
+}
+bool Chosen(const std::string& Name) { return Name.find(PictureFilter()) != std::string::npos; }
 
 // The i-th rectangle: rows of 4-pixel cells over the picture, again and again.
 QRect Cell(int I) {
@@ -198,6 +209,7 @@ std::vector<TCostlyFigures> MeasureCostly() {
   page.fill(Qt::white);
   std::vector<TCostlyFigures> out;
   for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures()) {
+    if (!Chosen(c.Name)) continue;
     TCostlyFigures f;
     f.Name = c.Name;
     for (const costly_metafiles::TOutput output : {costly_metafiles::kScreen, costly_metafiles::kPage300, costly_metafiles::kPdf600}) {
@@ -358,20 +370,37 @@ std::vector<std::pair<const char*, String>> DrawingKinds() {
   return k;
 }
 
-double MedianMs(const std::function<void()>& F) {
-  std::vector<double> ms;
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The median of three runs: the time on the clock, and the processor time of all the process's
+// threads (the raster painter fills large areas on a pool of threads: on a busy machine the
+// clock's time is mostly theirs waiting for a processor).
+struct TMedian {
+  double Wall, Cpu;
+};
+TMedian MedianTimes(const std::function<void()>& F) {
+  std::vector<double> wall, cpu;
   for (int run = 0; run < 3; ++run) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMs();
     F();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    cpu.push_back(ProcessCpuMs() - cpuStart);
+    wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[1];
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  return {wall[1], cpu[1]};
 }
+
+double MedianMs(const std::function<void()>& F) { return MedianTimes(F).Wall; }
 
 struct TKindFigure {
   std::string Name;
-  double TimeToCharge;
+  double Apart;  // its charge and its time, the larger over the smaller
 };
 
 // Each kind at its own size: the median time of three plays (the cut decided before) against
@@ -379,6 +408,7 @@ struct TKindFigure {
 std::vector<TKindFigure> MeasureKinds() {
   std::vector<TKindFigure> out;
   for (const auto& [name, bytes] : DrawingKinds()) {
+    if (!Chosen(name)) continue;
     const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
     const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
     QImage img(320, 240, QImage::Format_RGB32);
@@ -388,14 +418,16 @@ std::vector<TKindFigure> MeasureKinds() {
       QPainter p(&img);
       records->RenderCosted(p, QRectF(0, 0, 320, 240));
     }
-    const double ms = MedianMs([&] {
+    const TMedian times = MedianTimes([&] {
       img.fill(Qt::white);
       QPainter p(&img);
       cost = records->RenderCosted(p, QRectF(0, 0, 320, 240));
     });
-    out.push_back({name, ms / (cut.Work / 1e6)});
-    std::printf("%s (%.0f KB): %.1f ms played, %.1f ms charged%s\n", name, double(bytes.size()) / 1024, ms, cut.Work / 1e6,
-                cost.OverBound ? "; cut" : "");
+    // Against the processor time: the clock's on a busy machine is the painter's threads waiting.
+    const double charged = cut.Work / 1e6;
+    out.push_back({name, std::max(charged / times.Cpu, times.Cpu / charged)});
+    std::printf("%s (%.0f KB): %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
+                double(bytes.size()) / 1024, times.Wall, times.Cpu, charged, charged / times.Cpu, cost.OverBound ? "; cut" : "");
   }
   return out;
 }
@@ -403,6 +435,7 @@ std::vector<TKindFigure> MeasureKinds() {
 struct TOutputFigure {
   std::string Name;
   double TimeToBound, Megabytes;
+  bool Paper;  // into the PDF: against the picture's bound whatever the resolution
 };
 
 // A clip path of Bars slanted bars over the picture, hatched rectangles filled under it.
@@ -450,12 +483,13 @@ std::vector<TOutputFigure> MeasureOutputs() {
   std::vector<TOutputFigure> out;
   const std::string pdf = std::filesystem::temp_directory_path() / ("kelm-bench-cut-" + std::to_string(::getpid()) + ".pdf");
   for (const costly_metafiles::TCutPicture& p : OutputPictures()) {
+    if (!Chosen(p.Name)) continue;
     const auto records = TMetafileRecords::Read(TBytes(p.Bytes.begin(), p.Bytes.end()));
     const double own = double(p.Width) * p.Height, bound = PlayBound(p.Bytes.size());
     for (const double scale : {1.0, 2.0, 4.0, 12.5, 0.0}) {
       long long rise = 0;
-      double shown = own * 39;
-      const double ms = MedianMs([&] {
+      double shown = own;  // paper's time is the picture's, whatever its resolution
+      const TMedian times = MedianTimes([&] {
         rise = memory_rise::RiseDuring([&] {
           if (scale == 0) {
             QPdfWriter writer(QString::fromStdString(pdf));
@@ -473,10 +507,12 @@ std::vector<TOutputFigure> MeasureOutputs() {
           }
         });
       });
+      const double ms = times.Wall;
       const std::string where = scale == 0 ? "into a 600-dpi PDF" : "at " + std::to_string(scale).substr(0, 4) + " x";
       out.push_back({std::string(p.Name) + ", " + where, ms * 1e6 / (bound * std::max(1.0, shown / own)),
-                     double(std::max(0LL, rise)) / 1048576});
-      std::printf("%s (%zu bytes) %s: %.0f ms, %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms, out.back().Megabytes,
+                     double(std::max(0LL, rise)) / 1048576, scale == 0});
+      std::printf("%s (%zu bytes) %s: %.0f ms (%.0f ms of processor time), %.1f MB%s\n", p.Name, p.Bytes.size(), where.c_str(), ms,
+                  times.Cpu, out.back().Megabytes,
                   records->PlayedInPart().empty() ? "" : ("; " + records->PlayedInPart()).c_str());
     }
   }
@@ -501,6 +537,13 @@ double MeasureChargePass() {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc == 2 && std::strcmp(argv[1], "--memory") == 0) return MeasureMemory();
+  if (argc == 2 && std::strncmp(argv[1], "--pictures=", 11) == 0) {
+    PictureFilter() = argv[1] + 11;
+    MeasureCostly();
+    MeasureKinds();
+    MeasureOutputs();
+    return 0;
+  }
   // Both sides draw the same pixels.
   Play();
   const QImage played = Bitmap().copy();
@@ -527,9 +570,12 @@ int main(int argc, char** argv) {
         bench::PrintRatio("costly: " + f.Name + ", " + kOutputNames[output] + ", MB of memory", std::max(f.Megabytes[output], 0.01), 300);
       }
     bench::PrintRatio("the charge pass of 1,000,000 rectangles against their play onto a bitmap", chargePass, 0.25);
-    for (const TKindFigure& k : kinds) bench::PrintRatio("charged: " + k.Name + ", time against its charge", k.TimeToCharge, 1.5);
+    for (const TKindFigure& k : kinds)
+      bench::PrintRatio("charged: " + k.Name + ", its charge and its processor time apart (the larger over the smaller)",
+                        k.Apart, 2);
     for (const TOutputFigure& o : outputs) {
-      bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
+      if (o.Paper) bench::PrintRatio("cut alike: " + o.Name + ", time against its bound", std::max(o.TimeToBound, 0.01), 2);
+      else bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
       bench::PrintRatio("cut alike: " + o.Name + ", MB of memory", std::max(o.Megabytes, 0.01), 300);
     }
     return memory > 0;

@@ -264,6 +264,18 @@ inline std::vector<TCutPicture> CutPictures() {
     out.push_back({"400 hatched ellipses", w.Bytes(160, 120), 160, 120, 0, 0});
   }
   {
+    // Hatches over the whole picture mixed by XOR, an odd number of them: on paper a mix mode
+    // is drawn as a patch of pixels, and the run of them one patch.
+    mw::TEmfWriter w;
+    w.Select(w.Pen(5, 0, 0));
+    w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 5));
+    w.Rop2(7);
+    for (int i = 0; i < 501; ++i) w.Rectangle(0, 0, 161, 121);
+    w.Rop2(13);
+    EndWithGreenSquare(w, 160);
+    out.push_back({"501 hatched rectangles mixed by XOR", w.Bytes(160, 120), 160, 120, 0, 0});
+  }
+  {
     // A clip path whose region would hold more rectangles than a clip may: cut at its
     // SELECTCLIPPATH, the fifth record.
     mw::TEmfWriter w;

@@ -366,11 +366,13 @@ bool TMetafileRecords::Cut(TCut& Out) const {
     if (pass.Abandoned()) return false;
     records = pass.Played();
     if (pass.OverBound()) FOverBound->CutAt.store(pass.MessageIndex(records), std::memory_order_relaxed);
+    FCutWork.store(pass.Work(), std::memory_order_relaxed);
     std::size_t undecided = kUndecided;
     FCutRecords.compare_exchange_strong(undecided, records, std::memory_order_acq_rel);
   }
   Out.Records = records;
   Out.At = records < FLayout->Count ? FOverBound->CutAt.load(std::memory_order_relaxed) : 0;
+  Out.Work = FCutWork.load(std::memory_order_relaxed);
   return true;
 }
 
@@ -398,7 +400,7 @@ TMetafileRecords::TPlayCost TMetafileRecords::RenderWithin(QPainter& Painter, co
 
 TMetafileRecords::TPlayCost TMetafileRecords::Play(QPainter& Painter, const QRectF& Target, bool ClipToTarget,
                                                    const TCut& Cut) const {
-  TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget, Cut.Records);
+  TRecordPlayer player(*this, &Painter, Target, nullptr, ClipToTarget, Cut);
   player.Play();
   TPlayCost cost{.Work = player.Work(),
                  .Bound = player.Bound(),
@@ -419,7 +421,7 @@ std::vector<TKeptText> TMetafileRecords::Texts(const QRectF& Target) const {
   TCut cut;
   // The texts of the records every play draws.
   if (!Target.isValid() || !Cut(cut)) return texts;
-  TRecordPlayer player(*this, nullptr, Target, &texts, false, cut.Records);
+  TRecordPlayer player(*this, nullptr, Target, &texts, false, cut);
   player.Play();
   return texts;
 }
@@ -433,8 +435,11 @@ void TRecordPlayer::Play() {
     at = PlayRecord(at);
     if (OverBound() || Abandoned()) break;
   }
-  // A drawing nobody wants any more leaves its waiting rectangles undrawn.
-  if (FPainter && !Abandoned()) FlushRects();
+  // A drawing nobody wants any more leaves its waiting rectangles and its patches undrawn.
+  if (FPainter && !Abandoned()) {
+    DrawPatchRun();
+    FlushRects();
+  }
 }
 
 std::int64_t TRecordPlayer::MessageIndex(std::size_t Record) const {

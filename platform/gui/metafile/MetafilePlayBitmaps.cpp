@@ -20,7 +20,9 @@
 #include <QtGui/QPainter>
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -463,11 +465,29 @@ namespace {
 constexpr double kPatchZoom = 600.0 / 96;
 // The shadow of a picture made patches of: at most this many pixels (16 MB).
 constexpr double kMaxShadowPixels = double(1 << 22);
+// The share of a device's time the shadow may take: drawn at a resolution where the picture's
+// work at its own size, grown by its pixels, stays within it.
+constexpr double kShadowShare = 0.5;
+// A pixel of the shadow a run of patches may change: kept as it was before the run, compared at
+// its end. A pixel of a patch written into the page (a PDF compresses it, a recording of the
+// page as much again; 8 bytes held while the patch is made and cut to the pixels changed).
+constexpr TWork kRunPixel{2}, kPatchPixel{60, 8};
+// The most rectangles the pixels a run may change are kept as: a run of scattered records is
+// drawn in parts, each a patch of its own, rather than join its parts again and again.
+constexpr int kMaxRunRects = 256;
+
+double AreaOf(const QRect& R) { return R.isEmpty() ? 0 : double(R.width()) * R.height(); }
 
 }  // namespace
 
 // The picture played on pixels beside the play on vectors, as far as its patches need it: what
 // the page holds under each patch, as the records drew it (on white paper).
+//
+// Records made patches one after another are drawn as one patch: the run of them joins the
+// pixels each may change (Run, within RunBox), kept in Before as they were before the run the
+// first time one of them reaches them; when the run ends (a drawing goes to the page as vectors,
+// a record is made a patch under another clip, the play ends) the pixels that differ from before
+// are written into the page once, under the clip the run's records had.
 struct TRecordPlayer::TShadow {
   QImage Image;
   QPainter Painter;
@@ -476,6 +496,11 @@ struct TRecordPlayer::TShadow {
   double Charged = 0;                     // its work, charged to the play
   QPoint Origin;                          // its pixels' grid: out pixel p at p * Scale - Origin
   double Scale = 1;
+  QImage Before;
+  QRegion Run;
+  QRect RunBox;
+  bool RunClipped = false;
+  QRegion RunClip;
   ~TShadow() {
     Player.reset();
     if (Painter.isActive()) Painter.end();
@@ -511,20 +536,33 @@ bool TRecordPlayer::ShadowTo(std::size_t End) {
   return !OverBound() && !s.Player->Abandoned();
 }
 
+double TRecordPlayer::ShadowZoom() const {
+  // The shadow draws the records the picture's own pixels cost FOwnWork for, on as many times
+  // more pixels as its zoom squared: at most a share of the device's time (never below the
+  // picture's own pixels, which the device's time always affords: its bound is twice the
+  // picture's, the work within that).
+  double zoom = PatchZoom();
+  if (FOwnWork > 0) zoom = std::min(zoom, std::max(1.0, std::sqrt(kShadowShare * FBound / FOwnWork)));
+  // A whole number of the shadow's pixels for each of the picture's, where there are more: its
+  // patterns' tiles are then made that large once, not placed by a scale at every fill.
+  return zoom > 1 ? std::floor(zoom) : zoom;
+}
+
 bool TRecordPlayer::MakeShadow() {
   // Over what of the device the picture can draw, at the patches' resolution.
   const QRectF bounds = QRectF(FDeviceBounds) & FBase.mapRect(FTarget);
   if (bounds.isEmpty()) return false;
-  double scale = PatchZoom() / FZoom;
+  double scale = ShadowZoom() / FZoom;
   const double pixels = bounds.width() * bounds.height() * scale * scale;
   if (pixels > kMaxShadowPixels) scale *= std::sqrt(kMaxShadowPixels / pixels);
   const QRect grid = QRectF(bounds.topLeft() * scale, bounds.bottomRight() * scale).toAlignedRect();
-  // Its pixels made, and held till the play ends.
-  const double held = 4.0 * grid.width() * grid.height();
+  // Its pixels made, and held till the play ends; as many again for what its runs keep.
+  const double held = 8.0 * grid.width() * grid.height();
   if (!AffordPixels(std::int64_t(double(grid.width()) * grid.height())) || !Afford(TWork{0, 0, held})) return false;
   std::unique_ptr<TShadow, TShadowEnd> shadow(new TShadow);
   shadow->Image = QImage(grid.size(), QImage::Format_RGB32);
-  if (shadow->Image.isNull()) {
+  shadow->Before = QImage(grid.size(), QImage::Format_RGB32);
+  if (shadow->Image.isNull() || shadow->Before.isNull()) {
     Refuse();
     return false;
   }
@@ -533,7 +571,10 @@ bool TRecordPlayer::MakeShadow() {
   shadow->Scale = scale;
   shadow->Painter.begin(&shadow->Image);
   shadow->Painter.setTransform(FBase * QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-grid.left(), -grid.top()));
-  shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget, FToPlay);
+  TMetafileRecords::TCut cut;
+  cut.Records = FToPlay;
+  shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget, cut);
+  shadow->Player->FPageShadow = true;
   // What the shadow's device holds is the play's device's memory too.
   shadow->Player->FMemoryBound = std::max(0.0, FMemoryBound - FHeld);
   shadow->At = Layout.First;
@@ -548,31 +589,87 @@ void TRecordPlayer::MakePatch(std::size_t At, std::size_t End) {
   TShadow& s = *FShadow;
   const QRect r = QRectF(box.topLeft() * s.Scale, box.bottomRight() * s.Scale).toAlignedRect().translated(-s.Origin) &
                   s.Image.rect();
-  // The pixels under the patch kept before the record plays, and the patch made of them.
-  if (r.isEmpty() || !AffordPixels(std::int64_t(2.0 * r.width() * r.height()))) {
-    ShadowTo(End);
+  // A run is drawn under one clip, and kept as a few rectangles.
+  if (FPatchRun && (s.RunClipped != S.Clipped || s.RunClip != S.Clip || s.Run.rectCount() >= kMaxRunRects)) DrawPatchRun();
+  if (!r.isEmpty() && !JoinPatchRun(r)) return;
+  ShadowTo(End);
+}
+
+bool TRecordPlayer::JoinPatchRun(const QRect& R) {
+  TShadow& s = *FShadow;
+  // The pixels no record of the run reached before are kept as they are, and compared at the
+  // run's end; as much of the run's box as it grows by is written into the page (charged now,
+  // so that a play stopped later still draws the records it played).
+  const QRegion fresh = QRegion(R).subtracted(s.Run);
+  double freshPixels = 0;
+  for (const QRect& f : fresh) freshPixels += AreaOf(f);
+  const QRect box = s.RunBox | R;
+  const TWork written = kPatchPixel * AreaOf(box);
+  if (!Afford(kRunPixel * freshPixels + TWork{written.Time - kPatchPixel.Time * AreaOf(s.RunBox), written.Bytes})) return false;
+  if (!FPatchRun) {
+    s.RunClipped = S.Clipped;
+    s.RunClip = S.Clip;
+  }
+  for (const QRect& f : fresh)
+    for (int y = f.top(); y <= f.bottom(); ++y)
+      std::memcpy(s.Before.scanLine(y) + 4 * f.left(), s.Image.constScanLine(y) + 4 * f.left(), 4 * std::size_t(f.width()));
+  s.Run += fresh;
+  s.RunBox = box;
+  FPatchRun = true;
+  return true;
+}
+
+void TRecordPlayer::DrawPatchRun() {
+  if (!FPatchRun) return;
+  FPatchRun = false;
+  TShadow& s = *FShadow;
+  const QRegion run = std::exchange(s.Run, QRegion());
+  [[maybe_unused]] const QRect box = std::exchange(s.RunBox, QRect());
+  // The pixels the run changed; the rest of its box stays as the page has it.
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  for (const QRect& part : run)
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
+      const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
+      for (int x = part.left(); x <= part.right(); ++x)
+        if (now[x] != was[x]) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    }
+  if (right < 0) return;
+  const QRect changed(QPoint(left, top), QPoint(right, bottom));
+  assert(box.contains(changed));
+  QImage patch(changed.size(), QImage::Format_ARGB32);
+  if (patch.isNull()) {
+    Refuse();
     return;
   }
-  const QImage before = s.Image.copy(r);
-  if (!ShadowTo(End)) return;
-  // The pixels the record changed; the rest of the box stays as the page has it.
-  QImage patch(r.size(), QImage::Format_ARGB32);
   patch.fill(0);
-  QRect changed;
-  for (int y = 0; y < r.height(); ++y) {
-    const auto* was = reinterpret_cast<const QRgb*>(before.constScanLine(y));
-    const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(r.top() + y)) + r.left();
-    auto* out = reinterpret_cast<QRgb*>(patch.scanLine(y));
-    for (int x = 0; x < r.width(); ++x)
-      if (now[x] != was[x]) {
-        out[x] = now[x] | 0xFF000000u;
-        changed |= QRect(x, y, 1, 1);
-      }
+  for (const QRect& whole : run) {
+    const QRect part = whole & changed;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+      const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
+      const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
+      auto* out = reinterpret_cast<QRgb*>(patch.scanLine(y - top)) - left;
+      for (int x = part.left(); x <= part.right(); ++x)
+        if (now[x] != was[x]) out[x] = now[x] | 0xFF000000u;
+    }
   }
-  if (changed.isEmpty()) return;
-  // A patch is a drawing of its own: its pixels written into the page, charged before.
-  const QRect place = changed.translated(r.topLeft() + s.Origin);
+  const QRect place = changed.translated(s.Origin);
   const QRectF out(place.left() / s.Scale, place.top() / s.Scale, place.width() / s.Scale, place.height() / s.Scale);
-  if (!AffordPixels(std::int64_t(changed.width()) * changed.height()) || !BeginDraw(R2_COPYPEN, out)) return;
-  FPainter->drawImage(out, patch.copy(changed));
+  // Drawn under the clip its records had, its work charged as they joined it: drawn too when a
+  // record after the run stopped the play.
+  const bool clipped = std::exchange(S.Clipped, s.RunClipped);
+  QRegion clip = std::exchange(S.Clip, s.RunClip);
+  ClipChanged();
+  const bool over = std::exchange(FOverBound, false);
+  FCharged = true;
+  if (BeginDraw(R2_COPYPEN, out)) FPainter->drawImage(out, patch);
+  FOverBound = FOverBound || over;
+  S.Clipped = clipped;
+  S.Clip = std::move(clip);
+  ClipChanged();
 }

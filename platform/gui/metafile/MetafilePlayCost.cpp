@@ -21,8 +21,11 @@
 // bounds: its memory within kDeviceMemory whatever the picture and the size (a clip the painter
 // would hold as gigabytes of spans is given as its outline; one that still would not fit stops
 // the play), its time within the picture's bound for as many more pixels as it shows than the
-// picture at its own size, kDeviceTime times over. A play past them stops there, and the
-// picture is named as drawn in part on that device.
+// picture at its own size, kDeviceTime times over; on paper, in PDF files and in recordings,
+// whose work is their elements and not their resolution, kPaperTime times the picture's bound
+// (a few seconds), the raster patches of what vectors cannot draw within it: their shadow drawn
+// at the resolution that keeps it there, each patch's pixels charged as they are written. A play
+// past them stops there, and the picture is named as drawn in part on that device.
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "gui/Background.h"
@@ -44,6 +47,8 @@ constexpr double kLeastBytes = 16 * 1024;
 // bitmap it draws on, are apart), and its time bound against the picture's for as many pixels.
 constexpr double kDeviceMemory = 256 << 20;
 constexpr double kDeviceTime = 8;
+// Paper's time bound against the picture's (whatever its resolution).
+constexpr double kPaperTime = 2;
 // Pixels: one touched with a solid colour copied (the painter fills a row of them at once), one
 // with a pattern, a hatch, a gradient, a bitmap or a mix of bits; a row of a box filled; a row
 // crossed by an edge of an outline (the rasteriser's sorted crossings, a span for each).
@@ -53,7 +58,7 @@ constexpr double kSolidPixel = 0.25, kPatternPixel = 5, kAreaRow = 4, kScanCross
 constexpr double kDrawing = 2500;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
-constexpr double kClippedSolidSpan = 40, kClippedSpan = 500;
+constexpr double kClippedSolidSpan = 15, kClippedSpan = 500;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
 // Paper, PDF and recordings: an element written into the page (a clip rectangle takes the PDF
@@ -73,8 +78,8 @@ constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixe
 constexpr double kCachedEm = 64;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
 // span a rectangle filled), a flattened point held.
-constexpr TWork kWidePiece{150, 104}, kFlatPoint{5, 16};
-constexpr double kPieceRow = 200;
+constexpr TWork kWidePiece{60, 104}, kFlatPoint{5, 16};
+constexpr double kPieceRow = 120;
 // An edge of a polygon made a region (48 bytes held), and its crossing of a row: found, sorted
 // among the row's, made a span.
 constexpr TWork kEdgeHeld{20, 48};
@@ -84,7 +89,7 @@ constexpr TWork kRegionRect{30, 16}, kMovedRect{5, 16};
 // A rectangle of a clip region given to the painter on pixels, and each of its rows' spans.
 constexpr double kClipSpan = 20, kClipSpanRow = 10;
 // A pixel of a one-pixel line, and a dash of a one-pixel pen: a run of its own for the painter.
-constexpr double kLinePixel = 35, kCosmeticDash = 150;
+constexpr double kLinePixel = 35, kCosmeticDash = 50;
 // The elements an outline of a widened path makes for each of the path's: two sides and a
 // join of curves.
 constexpr double kWidenedElements = 12;
@@ -159,13 +164,20 @@ TRecordPlayer::TChargeSurface::TChargeSurface(QSize Size) : Device(std::make_uni
 TRecordPlayer::TChargeSurface::~TChargeSurface() { Painter.end(); }
 
 void TRecordPlayer::StartBounds() {
+  FMemoryBound = kDeviceMemory;
+  // Paper, PDF files and recordings take elements, whatever their resolution: a play may take
+  // twice what the picture may at its own size, its raster patches' shadow among it (drawn at
+  // the resolution that keeps it within half of that: the picture's own, at the least).
+  if (!FRaster) {
+    FBound = PlayBound(Records.Data().size()) * kPaperTime;
+    return;
+  }
   // The pixels the play shows against the picture's at its own size: a play may take as much
   // longer as it has more of them.
   const QSize natural = Records.NaturalSize();
   const double own = double(std::max(natural.width(), 1)) * std::max(natural.height(), 1);
   const double shown = AreaOf(FBase.mapRect(FTarget) & QRectF(FDeviceBounds));
   FBound = PlayBound(Records.Data().size()) * std::max(1.0, shown / own) * kDeviceTime;
-  FMemoryBound = kDeviceMemory;
 }
 
 bool TRecordPlayer::Afford(TWork W) {

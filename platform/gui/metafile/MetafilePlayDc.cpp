@@ -96,9 +96,9 @@ std::size_t StockIndex(std::uint32_t Id) {
 }  // namespace
 
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target, std::vector<TKeptText>* Texts,
-                             bool ClipToTarget, std::size_t ToPlay)
+                             bool ClipToTarget, const TMetafileRecords::TCut& Cut)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FClipToTarget(ClipToTarget), FPainter(P), FTexts(Texts),
-      FToPlay(ToPlay) {
+      FToPlay(Cut.Records), FOwnWork(Cut.Work) {
   Begin(Target, ClipToTarget);
   StartBounds();
 }
@@ -662,6 +662,8 @@ bool TRecordPlayer::BeginDraw(int Rop2, const QRectF& Box) {
   // not would be drawn past every bound.
   assert(FCharged && "a drawing reached the painter without its work charged");
   FCharged = false;
+  // The run of patches before it goes first (it draws through here too, the run ended first).
+  if (FPatchRun) DrawPatchRun();
   if (FOverBound || FAbandoned || !SyncClip(Box) || FCharging) return false;
   if (Rop2 < 0 || FPainterRop2 == Rop2) return true;
   FPainterRop2 = Rop2;

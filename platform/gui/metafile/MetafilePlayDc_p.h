@@ -140,10 +140,10 @@ double UnionRects(const std::vector<QRect>& Rects);
 // painter was given it (asserted where every drawing passes, BeginDraw).
 class TRecordPlayer {
 public:
-  // A play of the first ToPlay records onto Painter (ClipToTarget: the painter's clip narrowed
+  // A play of the records before the cut onto Painter (ClipToTarget: the painter's clip narrowed
   // to Target for the play, RenderCosted), or, without a painter, a walk gathering their texts.
   TRecordPlayer(const TMetafileRecords& Records, QPainter* Painter, const QRectF& Target, std::vector<TKeptText>* Texts,
-                bool ClipToTarget, std::size_t ToPlay);
+                bool ClipToTarget, const TMetafileRecords::TCut& Cut);
   // The charge pass: every record at the picture's own size (96 dpi, on pixels), each drawing
   // charged and none drawn, until one would pass Bound.
   TRecordPlayer(const TMetafileRecords& Records, double Bound);
@@ -401,12 +401,20 @@ private:
   // already is one (its box joins the patch). Every drawing passes here before it draws.
   bool DrawsHere(const QRectF& Out, bool VectorsCan);
   // The patch of the record at At (ending at End): the records up to it played on pixels (a
-  // shadow of the picture kept for the play), the pixels the record changes there placed on
-  // the painter where the record drew.
+  // shadow of the picture kept for the play), the pixels the record changes there joined to
+  // the run of patches under way, placed on the painter where the records drew when it ends.
   void MakePatch(std::size_t At, std::size_t End);
+  // The shadow's pixels R (a record's box) joined to the run, kept as they are before the
+  // record plays; false when its charge stopped the play.
+  bool JoinPatchRun(const QRect& R);
+  // The run's patch drawn (the pixels it changed), when one is under way; the run ended.
+  void DrawPatchRun();
   // How many pixels of a patch stand for one of the picture at its own size, along a side: the
   // device's (Zoom), at most what a 600-dpi page gives the picture at its own size.
   double PatchZoom() const;
+  // The same for the shadow patches are made on: PatchZoom, or less where the picture's work
+  // at its own size would take the shadow past its share of the device's time.
+  double ShadowZoom() const;
   // Pixels of a raster made for the device (a patch, a shrunk bitmap) across an out length.
   double DevicePixels(double OutLength) const;
   struct TShadow;
@@ -420,6 +428,8 @@ private:
   std::unique_ptr<TShadow, TShadowEnd> FShadow;
   bool FClipToTarget = false;
   bool FPatching = false;  // the record playing is made a patch
+  bool FPatchRun = false;  // a run of patches is under way (drawn before anything else is)
+  bool FPageShadow = false;  // this play is the shadow of a page's: its patterns as the page's
   QRectF FPatchBox;        // where its drawings would have gone, out pixels
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
@@ -486,8 +496,10 @@ private:
   std::unique_ptr<TChargeSurface> FCharging;
   // A play's bounds of its device: its time and memory (MetafilePlayCost.cpp).
   void StartBounds();
-  // The records to play, and those played so far.
+  // The records to play, and those played so far; what the records to play cost at the
+  // picture's own size (the charge pass's work, 0 when not known).
   std::size_t FToPlay = 0, FPlayed = 0;
+  double FOwnWork = 0;
   // Whether the drawing under way was charged (set by Afford, taken by BeginDraw, cleared at
   // every record).
   bool FCharged = false;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -128,6 +129,40 @@ QPen TRecordPlayer::MakePen(const TPlayPen& Pen) const {
   return q;
 }
 
+namespace {
+
+// The least width and height of a tile given to a raster painter.
+constexpr int kWideTile = 64;
+// The most pixels of a pattern's tile made larger for a page's shadow (1 MB).
+constexpr double kMaxGrownTile = 1 << 18;
+
+}  // namespace
+
+QImage WideTile(const QImage& Tile) {
+  // A raster painter fills a row a tile's width at a time, fetching it anew at every repeat: a
+  // hatch of 8 pixels fills at several times a solid colour's cost (4,156 hatched ellipses at
+  // four times their size took 5 s). The same pattern repeated to a tile of at least 64 pixels
+  // a side fills in a fourth of that; an opaque one given without alpha is copied, not blended.
+  if (Tile.isNull()) return Tile;
+  const bool opaque = !Tile.hasAlphaChannel() || [&] {
+    for (int y = 0; y < Tile.height(); ++y)
+      for (int x = 0; x < Tile.width(); ++x)
+        if (qAlpha(Tile.pixel(x, y)) != 255) return false;
+    return true;
+  }();
+  const QImage::Format format = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  const QImage one = Tile.convertToFormat(format);
+  const int across = (kWideTile + Tile.width() - 1) / Tile.width(), down = (kWideTile + Tile.height() - 1) / Tile.height();
+  QImage wide(Tile.width() * across, Tile.height() * down, format);
+  if (wide.isNull()) return one;
+  for (int y = 0; y < wide.height(); ++y) {
+    const uchar* from = one.constScanLine(y % Tile.height());
+    uchar* to = wide.scanLine(y);
+    for (int i = 0; i < across; ++i) std::memcpy(to + std::size_t(i) * Tile.width() * 4, from, std::size_t(Tile.width()) * 4);
+  }
+  return wide;
+}
+
 QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   switch (Brush.Style) {
     case BS_NULL: return QBrush(Qt::NoBrush);
@@ -137,6 +172,14 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   // The tile in the colours in force, made again only when they changed since it was last made.
   const QRgb fg = Brush.MonoPattern ? Opaque(S.TextColour) : Opaque(Brush.Colour);
   const QRgb bg = S.Opaque || Brush.MonoPattern ? Opaque(S.BkColour) : 0;
+  // A shadow of a page (its raster patches) draws patterns as the page does, each pixel of a
+  // tile a pixel of the picture at its own size: at a whole zoom the tile is made that large
+  // (a raster painter fills a tile placed by a scale several times slower), while it stays small.
+  const bool paper = !FRaster || FPageShadow;
+  const double wholeZoom = std::round(FZoom);
+  const QSize base = Brush.Style == BS_HATCHED ? QSize(8, 8) : Brush.Pattern.size();
+  const bool grown = FPageShadow && wholeZoom > 1 && std::abs(FZoom - wholeZoom) < 1e-9 &&
+                     double(base.width()) * base.height() * wholeZoom * wholeZoom <= kMaxGrownTile;
   if (Brush.Tile.isNull() || Brush.TileFg != fg || Brush.TileBg != bg) {
     if (Brush.Style == BS_HATCHED) {
       // The gaps show the background only when the background mode is opaque.
@@ -152,6 +195,8 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
     } else {
       Brush.Tile = Brush.Pattern;
     }
+    if (grown) Brush.Tile = Brush.Tile.scaled(Brush.Tile.size() * int(wholeZoom), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (FRaster) Brush.Tile = WideTile(Brush.Tile);
     Brush.TileFg = fg;
     Brush.TileBg = bg;
   }
@@ -163,9 +208,9 @@ QBrush TRecordPlayer::MakeBrush(const TPlayBrush& Brush) const {
   // the page's resolution, or once in a PDF for all its places. They start at the brush origin
   // (the recording's device pixels, from where the painter's device starts them).
   QTransform place;
-  if (!FRaster && FPainter) place = QTransform::fromScale(FZoom, FZoom);
+  if (paper && FPainter && !grown) place = QTransform::fromScale(FZoom, FZoom);
   QPointF origin = DeviceToOut.map(QPointF(S.BrushOrg)) - DeviceToOut.map(QPointF(0, 0));
-  if (FRaster) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
+  if (!paper || grown) origin = QPointF(std::round(origin.x()), std::round(origin.y()));
   if (std::isfinite(origin.x()) && std::isfinite(origin.y())) place *= QTransform::fromTranslate(origin.x(), origin.y());
   b.setTransform(place);
   return b;

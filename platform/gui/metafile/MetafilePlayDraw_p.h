@@ -41,6 +41,10 @@ struct TPlayBrush {
   bool Null() const { return Style == BS_NULL; }
 };
 
+// A brush's tile as a raster painter fills fastest: the same pattern repeated to a tile of at
+// least 64 pixels a side, without alpha when it is opaque.
+QImage WideTile(const QImage& Tile);
+
 // The dashes and gaps of a geometric pen's style, in the pen's widths; none for a solid one.
 QList<qreal> GeometricPenDashes(int Style);
 

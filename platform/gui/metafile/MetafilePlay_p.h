@@ -154,6 +154,8 @@ private:
   // The records every play plays, kUndecided until the charge pass has run (set once; a pass
   // run twice at once by two threads sets the same).
   mutable std::atomic<std::size_t> FCutRecords{kUndecided};
+  // What those records cost at the picture's own size (set before FCutRecords is).
+  mutable std::atomic<double> FCutWork{0};
 };
 
 // How many plays ran inside a window's paint (on the user-interface thread) since the program

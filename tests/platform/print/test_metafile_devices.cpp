@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 namespace device_rows {
 
@@ -110,6 +111,15 @@ QRgb GradientAt(double X, double Y) {
     return int(std::lround(c));
   };
   return qRgb(channel(0), channel(8), channel(16));
+}
+
+// Count rectangles over the whole of a picture of 128 x 64, of a crossed hatch of the pen's
+// colour on an opaque background, mixed by XOR.
+void XorHatches(mw::TMetaWriter& W, int Count) {
+  W.Select(W.Pen(5, 0, 0));  // PS_NULL
+  W.Select(W.Brush(2, kPen, 5));  // BS_HATCHED, HS_DIAGCROSS
+  W.Rop2(7);
+  for (int i = 0; i < Count; ++i) W.Rectangle(0, 0, 129, 65);
 }
 
 const TRow kRows[] = {
@@ -213,6 +223,26 @@ const TRow kRows[] = {
          }
        EXPECT_NEAR(double(pen) / n, 1.0 / 8, 0.04);
        EXPECT_NEAR(double(paper) / n, 7.0 / 8, 0.04);
+     }},
+    {"501 rectangles of a crossed hatch mixed by XOR over the paper: the hatch once, its lines the pen's inverse, its gaps "
+     "black",
+     true, 128, 64, [](mw::TMetaWriter& w) { XorHatches(w, 501); },
+     [](const TDrawn& d) {
+       // An opaque hatch over white: a line's pixel is the pen's colour XOR white, a gap's white XOR
+       // white; a crossed hatch's lines, both diagonals of its 8 x 8 tile, are 16 of its 64 pixels
+       // (the paper's hatch is the picture's own 8 x 8 pixels, a bitmap's its own pixels). Each
+       // pixel is taken for the nearer of the two: a page read back smooths the lines' edges.
+       int lines = 0, gaps = 0, n = 0;
+       for (int y = int(4 * d.Scale); y < int(60 * d.Scale); ++y)
+         for (int x = int(4 * d.Scale); x < int(124 * d.Scale); ++x) {
+           const QRgb c = d.Image.pixel(x, y) & 0xFFFFFF;
+           const int line = Apart(c, Qt24(kPen ^ kWhite)), gap = Apart(c, 0);
+           lines += line < gap && line <= 96;
+           gaps += gap <= line && gap <= 96;
+           ++n;
+         }
+       EXPECT_NEAR(double(lines) / n, 16.0 / 64, 0.04);
+       EXPECT_NEAR(double(gaps) / n, 48.0 / 64, 0.04);
      }},
     {"a bitmap of four one-pixel lines shrunk by each stretch mode: AND keeps them, OR loses them, deletion keeps "
      "some, halftone greys them",
@@ -331,6 +361,106 @@ TEST_F(MetafileDevices, EachRowDrawsByGdisRulesOnEveryDevice) {
       }
     }
   fs::remove_all(dir);
+}
+
+// Records a page's vectors cannot draw (a mix mode) are drawn as patches of pixels: those of a
+// run of such records, one after another, go into the page as one image when the run ends, and
+// a play on paper keeps within a few seconds' work for the picture, whatever its resolution.
+// Two runs of hatches mixed by XOR, a square of solid green between them: two images in the
+// file (pdfimages lists each with its mask), the green over the first run and under the second.
+TEST(MetafileDevicePatches, ARunOfRecordsDrawnAsPatchesIsOneImageInThePageWithinPapersBound) {
+  const fs::path dir = printtest::PrintTempFolder("metafile_patches");
+  mw::TEmfWriter w;
+  XorHatches(w, 501);
+  w.Rop2(13);  // R2_COPYPEN
+  w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+  w.Rectangle(0, 0, 33, 33);  // [0, 32) x [0, 32)
+  w.Select(w.Brush(2, kPen, 5));
+  w.Rop2(7);
+  w.Rectangle(64, 0, 129, 65);  // the right half mixed once more: the paper's white back
+  const String bytes = w.Bytes(128, 64);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  const fs::path file = dir / "patches.pdf";
+  TMetafileRecords::TPlayCost cost;
+  {
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter p(&writer);
+    cost = records->RenderCosted(p, QRectF(600, 600, 128 * kPdfScale, 64 * kPdfScale));
+  }
+  EXPECT_FALSE(cost.DeviceBound);
+  EXPECT_EQ(cost.CutAt, 0);
+  EXPECT_LE(cost.Work, cost.Bound);
+  // A picture of 12 KB takes paper no more than a few seconds' work, whatever its resolution.
+  EXPECT_LE(cost.Bound, 2e9);
+  const std::string images = printtest::Shell("pdfimages -list '" + file.string() + "' 2>&1");
+  int pictures = 0;
+  std::istringstream lines(images);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string page, num, type;
+    fields >> page >> num >> type;
+    pictures += type == "image";
+  }
+  EXPECT_EQ(pictures, 2) << images;
+  const QImage page = ReadBack(file, 128, 64);
+  ASSERT_FALSE(page.isNull());
+  TDrawn d;
+  d.Image = page;
+  d.Scale = kPdfScale;
+  EXPECT_LE(Apart(d.At(16, 16), qRgb(0, 200, 0)), 8);
+  for (const double x : {72.0, 100.0, 124.0}) EXPECT_EQ(d.At(x, 40), 0xFFFFFFu) << x;
+  fs::remove_all(dir);
+}
+
+// Runs of patches apart, each a hatch mixed by XOR over the whole picture with a square of solid
+// green after it: every run is a patch of its own, of all the picture's pixels at the page's
+// resolution. Whole at its own size; on paper the patches' pixels are charged as they are
+// written, and past paper's bound the play stops there and names the picture with the record.
+TEST(MetafileDevicePatches, RunsOfPatchesPastPapersBoundStopThereAndNameThePicture) {
+  constexpr int kRuns = 160, kW = 160, kH = 120;  // 15 KB
+  mw::TEmfWriter w;
+  w.Select(w.Pen(5, 0, 0));  // records 2, 3
+  const int hatch = w.Brush(2, kPen, 5), green = w.Brush(0, mw::Rgb(0, 200, 0));  // 4, 5
+  for (int i = 0; i < kRuns; ++i) {  // six records each, from record 6
+    w.Select(hatch);
+    w.Rop2(7);
+    w.Rectangle(0, 0, kW + 1, kH + 1);
+    w.Select(green);
+    w.Rop2(13);
+    w.Rectangle(0, 0, 9, 9);
+  }
+  const String bytes = w.Bytes(kW, kH);
+  const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  QImage own(kW, kH, QImage::Format_RGB32);
+  own.fill(Qt::white);
+  TMetafileRecords::TPlayCost cost;
+  {
+    QPainter p(&own);
+    cost = records->RenderCosted(p, QRectF(0, 0, kW, kH));
+  }
+  EXPECT_FALSE(cost.OverBound);
+  EXPECT_FALSE(cost.DeviceBound);
+  EXPECT_EQ(records->PlayedInPart(), "");
+  const fs::path dir = printtest::PrintTempFolder("metafile_patch_runs");
+  {
+    QPdfWriter writer(QString::fromStdString((dir / "runs.pdf").string()));
+    writer.setResolution(600);
+    QPainter p(&writer);
+    cost = records->RenderCosted(p, QRectF(0, 0, kW * kPdfScale, kH * kPdfScale));
+  }
+  fs::remove_all(dir);
+  EXPECT_FALSE(cost.OverBound);
+  EXPECT_TRUE(cost.DeviceBound);
+  EXPECT_LE(cost.Work, cost.Bound);
+  // Stopped among the runs, after some of them.
+  EXPECT_GT(cost.Played, std::size_t(4 + 6 * 10));
+  EXPECT_LT(cost.Played, std::size_t(4 + 6 * kRuns));
+  EXPECT_EQ(records->PlayedInPart(), "图元文件只绘制了一部分：从第 " + std::to_string(cost.Played + 2) +
+                                         " 条记录起，在这个大小或分辨率上绘制它所需的内存或时间超出了上限");
 }
 
 }  // namespace device_rows
