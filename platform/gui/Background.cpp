@@ -3,6 +3,7 @@
 #include "gui/Application.h"
 #include "gui/QtGlue_p.h"
 
+#include <unordered_map>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtCore/QThread>
@@ -272,6 +273,23 @@ TBackgroundPause::~TBackgroundPause() { Workers().Pause(-1); }
 int BackgroundJobsPaused() { return Workers().Paused(); }
 
 std::uintptr_t WindowBeingPainted() { return tWindowPainted; }
+
+namespace {
+// Window paints run on the user-interface thread alone.
+std::unordered_map<std::uintptr_t, long>& DrawingsByWindow() {
+  static auto* drawings = new std::unordered_map<std::uintptr_t, long>;
+  return *drawings;
+}
+}  // namespace
+
+long DrawingsInWindowPaints(std::uintptr_t Window) {
+  auto it = DrawingsByWindow().find(Window);
+  return it == DrawingsByWindow().end() ? 0 : it->second;
+}
+
+void CountDrawingInWindowPaint() {
+  if (tWindowPainted) ++DrawingsByWindow()[tWindowPainted];
+}
 
 TWindowPaintScope::TWindowPaintScope(std::uintptr_t Window) : FBefore(tWindowPainted) { tWindowPainted = Window; }
 

@@ -294,8 +294,13 @@ TEST_F(FrPreview, TheHitIsInvertedAndTheHitBeforeItIsNotAnyMore) {
   Texts(pages, 1, {"Needle", "straw", "needle"});
   Texts(pages, 2, {"chaff", "NEEDLE", "hay"});
   Open(900, 300);
+  // What the page area shows once the workers' images of its pages arrived.
   auto grab = [&] {
     Application->ProcessMessages();
+    EXPECT_TRUE(WaitFor([&] {
+      WidgetOf(Form->PBox)->grab();
+      return Form->PagesDrawn();
+    }));
     return WidgetOf(Form->PBox)->grab().toImage();
   };
   auto repainted = [&] {
@@ -519,6 +524,11 @@ TEST_F(FrPreview, ScreenshotOfThePreview) {
   Form->SetZoomTag(50);
   Form->Repaint();
   Application->ProcessMessages();
+  // The pages are drawn by the workers; the page area shows their images once they arrive.
+  ASSERT_TRUE(WaitFor([&] {
+    WidgetOf(Form)->grab();
+    return Form->PagesDrawn();
+  }));
   QImage img = WidgetOf(Form)->grab().toImage();
   QDir().mkpath("screens");
   ASSERT_TRUE(img.save("screens/report_legacy_preview.png"));
