@@ -13,7 +13,7 @@
 // The preview: a report of 30 pages, each with two EMF pictures (of 20,000 ellipses, 480 KB),
 // a bitmap of 800 x 600 stretched small and texts, paged through at 300 % and 400 %:
 // - BM_PreviewStep/300, /400: each step (a Page Down of 300 pixels, every tenth step Ctrl+Page
-//   Down to the next page) from the key to the window having painted; the median, the longest
+//   Down to the next page; past the last page, Ctrl+Home) from the key to the window having painted; the median, the longest
 //   and how many of them took over 100 ms (the aim: every step within 100 ms), in wall-clock
 //   time and in the window thread's own processor time (what its work took, whatever the
 //   machine's other load).
@@ -21,7 +21,8 @@
 // - BM_LegacyPreviewStep/100, /300, /400: the same pages made by the older engine, paged the
 //   same way in its preview (its page area copies the workers' images of its pages).
 // - BM_GridPreviewStep/100, /200, /500: 30 pages of cell texts and lines with the bitmap, as the
-//   grid printer records them, paged in the grid's print preview at its fixed zooms.
+//   grid printer records them, paged in the grid's print preview at its fixed zooms (a Page
+//   Down, and at the foot of a page the next page from its top).
 //   Each also counts the texts and pictures the page area's paints drew onto the window
 //   themselves (none: they copy images).
 // - BM_PreviewFirstZoomNotch: the first Ctrl+wheel notch after the window shows its first page
@@ -236,17 +237,21 @@ void SendKey(QWidget* To, int Key, Qt::KeyboardModifiers Modifiers) {
 
 // Steps through a preview: each Step(i) from the key to the window having painted, timed in
 // wall-clock time and in the window thread's own processor time.
-template <class F>
-void MeasureSteps(benchmark::State& state, TWinControl* Area, F Step) {
+// Where says where the view stands (a scroll position and page): each step must move it.
+template <class F, class W>
+void MeasureSteps(benchmark::State& state, TWinControl* Area, F Step, W Where) {
   std::vector<double> steps, cpu;
+  int still = 0;
   const long playsBefore = MetafilePlaysInWindowPaints();
   const long drawnBefore = DrawingsInWindowPaints(Area->Handle());
   int step = 0;
   for (auto _ : state) {
     const auto start = bench::Clock::now();
     const double cpuStart = ThreadCpuSeconds();
+    const auto before = Where();
     Step(step++);
     Settle();
+    still += Where() == before;
     const double seconds = bench::Seconds(start, bench::Clock::now());
     cpu.push_back(ThreadCpuSeconds() - cpuStart);
     steps.push_back(seconds);
@@ -255,6 +260,8 @@ void MeasureSteps(benchmark::State& state, TWinControl* Area, F Step) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   if (steps.empty()) return;
+  // A step that moved nothing measured nothing (the end of the pages aside).
+  if (still > int(steps.size()) / 10) state.SkipWithError("the steps did not move the view");
   state.counters["longest_ms"] = *std::max_element(steps.begin(), steps.end()) * 1000;
   auto over100 = [](const std::vector<double>& Times) {
     return double(std::count_if(Times.begin(), Times.end(), [](double s) { return s > 0.1; }));
@@ -276,9 +283,15 @@ void BM_PreviewStep(benchmark::State& state) {
   preview->SetZoom(state.range(0) / 100.0);
   Settle();
   QWidget* pages = gui_glue::TAccess::Widget(preview->Workspace());
-  MeasureSteps(state, preview->Workspace(), [&](int Step) {
-    SendKey(pages, Qt::Key_PageDown, Step % 10 == 9 ? Qt::ControlModifier : Qt::NoModifier);
-  });
+  MeasureSteps(
+      state, preview->Workspace(),
+      [&](int Step) {
+        const int before = preview->Workspace()->OffsetY();
+        SendKey(pages, Qt::Key_PageDown, Step % 10 == 9 ? Qt::ControlModifier : Qt::NoModifier);
+        // Past the last page, back to the first.
+        if (preview->Workspace()->OffsetY() == before) SendKey(pages, Qt::Key_Home, Qt::ControlModifier);
+      },
+      [&] { return std::pair(preview->Workspace()->OffsetY(), preview->PageNo()); });
   report.CloseAndWaitIdle();
 }
 BENCHMARK(BM_PreviewStep)->Arg(100)->Arg(300)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(250);
@@ -407,9 +420,16 @@ void BM_LegacyPreviewStep(benchmark::State& state) {
     return;
   }
   QWidget* pages = gui_glue::TAccess::Widget(report.Window->PBox);
-  MeasureSteps(state, report.Window->PBox, [&](int Step) {
-    SendKey(pages, Qt::Key_PageDown, Step % 10 == 9 ? Qt::ControlModifier : Qt::NoModifier);
-  });
+  TfrPreviewForm* window = report.Window;
+  MeasureSteps(
+      state, window->PBox,
+      [&](int Step) {
+        const int before = window->VScrollBar->Position();
+        SendKey(pages, Qt::Key_PageDown, Step % 10 == 9 ? Qt::ControlModifier : Qt::NoModifier);
+        // Past the last page, back to the first.
+        if (window->VScrollBar->Position() == before) SendKey(pages, Qt::Key_Home, Qt::ControlModifier);
+      },
+      [&] { return std::pair(window->VScrollBar->Position(), window->CurrentPage); });
 }
 BENCHMARK(BM_LegacyPreviewStep)->Arg(100)->Arg(300)->Arg(400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(250);
 
@@ -449,14 +469,17 @@ void BM_GridPreviewStep(benchmark::State& state) {
   box->SetPageIndex(1);
   Settle();
   QWidget* boxWidget = gui_glue::TAccess::Widget(box);
-  MeasureSteps(state, box->PagePanel(), [&](int Step) {
-    if (Step % 10 == 9) {
-      box->SetPageIndex(box->PageIndex() % box->PageCount() + 1);
-      box->VertScrollBar()->SetPosition(0);
-    } else {
-      SendKey(boxWidget, Qt::Key_PageDown, Qt::NoModifier);
-    }
-  });
+  MeasureSteps(
+      state, box->PagePanel(),
+      [&](int) {
+        // Down the page, then the next page from its top.
+        const int before = box->VertScrollBar()->Position();
+        SendKey(boxWidget, Qt::Key_PageDown, Qt::NoModifier);
+        if (box->VertScrollBar()->Position() != before) return;
+        box->SetPageIndex(box->PageIndex() % box->PageCount() + 1);
+        box->VertScrollBar()->SetPosition(0);
+      },
+      [&] { return std::pair(box->VertScrollBar()->Position(), box->PageIndex()); });
   window->Hide();
   Settle();
   while (BackgroundJobsBusy() > 0) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
