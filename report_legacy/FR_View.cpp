@@ -576,7 +576,13 @@ void TfrPreviewForm::PaintPages(TCanvas* C, const TRect& Clip) {
       return {std::move(recording), TRect{0, 0, w, h}};
     };
     FImages->Paint(C, i, TPageState{Pages.get(), FPagesGeneration, Zoom, 0}, r, TRect{1, 1, w - 1, h - 1}, record);
-    inView.push_back(i);
+  }
+  // The drawings in flight of the pages in view stay, whether this paint reached them or not
+  // (a paint of one page's part leaves the others' drawings to repaint them).
+  const TRect client = PBox->ClientRect();
+  for (int i = 0; i < PageCount(); ++i) {
+    TRect shown;
+    if (IntersectRect(shown, PageFrame(i), client)) inView.push_back(i);
   }
   FImages->Trim(inView);
   PaintFoundMark(C, Clip);

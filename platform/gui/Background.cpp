@@ -3,7 +3,6 @@
 #include "gui/Application.h"
 #include "gui/QtGlue_p.h"
 
-#include <unordered_map>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
 #include <QtCore/QThread>
@@ -14,7 +13,12 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 struct TBackgroundJob::TState {
   // Both under the workers' lock: Work until a worker takes it (or a cancel drops it), Done
@@ -32,6 +36,8 @@ using TJobState = TBackgroundJob::TState;
 // Two threads: one page's drawing does not wait for another's, and the program never takes
 // more than two cores from the user's other work.
 constexpr int kWorkerThreads = 2;
+// How much lower than the user-interface thread the workers run (a niceness of 0 to 19).
+constexpr int kWorkerNiceness = 10;
 
 void DeliverAnswers();
 
@@ -159,6 +165,10 @@ public:
 
 private:
   void Run() {
+    // A worker gives way to the user-interface thread when the processors are busy (other
+    // programs, a build beside it): a page's image drawn a little later is better than a
+    // window whose paint waits for a processor. On Linux a thread's niceness is its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWorkerNiceness);
     for (;;) {
       std::shared_ptr<TJobState> state;
       TBackgroundJob::TWork work;

@@ -5,10 +5,10 @@
 // report's, the older engine's and the grid's.
 //
 // A page is recorded where the preview shows it (its owner's Record: onto a metafile canvas,
-// or the page's own recording placed on the sheet), once for each state of the page (the
-// store, its revision, the zoom, anything else its look depends on); a worker draws the part in
-// view (the whole page when it is not too large, else the part in view and as much again
-// around it) of the recording into an image. Until that image is finished the page shows its
+// or the page's own recording placed on the sheet: a TPageRecording), once for each state of
+// the page (a TPageState: the store, its revision, the zoom, anything else its look depends
+// on); a worker draws the part in view (the whole page when it is not too large, else the part
+// in view and as much again around it) of the recording into an image. Until that image is finished the page shows its
 // first look: the last image of the same page stretched to the new zoom (a zoom shows at once),
 // else, as the owner chooses, nothing (the sheet's white) or the recording drawn here without
 // its played pictures.
