@@ -126,6 +126,7 @@ void TPrinterPreview::CloseCanvas() { FCanvas.reset(); }
 
 void TPrinterPreview::StartDocument() {
   if (FPrinting) throw EPrinter(SPrinting);
+  ++FGeneration;
   FPages.clear();
   FPages.push_back(std::make_unique<TMetafile>());
   OpenCanvas();
@@ -139,6 +140,7 @@ void TPrinterPreview::StartDocument() {
 
 void TPrinterPreview::StartNewPage() {
   if (!FPrinting) throw EPrinter(SNotPrinting);
+  ++FGeneration;
   FPages.push_back(std::make_unique<TMetafile>());
   CloseCanvas();
   if (FPages.size() == 2) FBox->UpdateLayout();
@@ -151,6 +153,7 @@ void TPrinterPreview::StartNewPage() {
 
 void TPrinterPreview::FinishDocument() {
   if (!FPrinting) throw EPrinter(SNotPrinting);
+  ++FGeneration;
   CloseCanvas();
   FBox->SetPageCount(PageCount());
   if (PageCount() == 1) FBox->UpdateLayout();

@@ -10,6 +10,7 @@
 #include "gui/Forms.h"
 #include "grid/GridUtilsEh.h"
 #include "print/Metafile.h"
+#include "print/PageImages.h"
 #include "print/Printers.h"
 
 #include <memory>
@@ -113,6 +114,8 @@ public:
   bool HasPrinters();
   int PageCount() const { return static_cast<int>(FPages.size()); }
   TMetafile* Page(int Index) const;  // 1-based
+  // Changes whenever the pages do (a document started, a page added or finished).
+  std::uint64_t Generation() const { return FGeneration; }
   // Draws page N (1-based) onto Canvas at 0,0 in its logical units.
   void DrawPage(int N, TCanvas* Canvas);
   TPreviewBox* Box() const { return FBox; }
@@ -136,6 +139,7 @@ private:
   int MinDpi();
 
   bool FAborted = false, FPrinting = false;
+  std::uint64_t FGeneration = 0;
   std::vector<std::unique_ptr<TMetafile>> FPages;
   std::unique_ptr<TMetafileCanvas> FCanvas;
   int FPageNumber = -1;
@@ -155,10 +159,16 @@ TCursor MagnifierCursor();
 TCursor HandCursor();
 
 // The sheet of paper in the preview box: paints the current page and zooms or drags the view.
+// The page is drawn by a worker from its recording (print/PageImages.h); the paint copies the
+// image, the sheet white until it is finished.
 class TDrawPanel : public TPanel {
   KELM_CLASS(TDrawPanel, TPanel)
 public:
   explicit TDrawPanel(TComponent* AOwner);
+  ~TDrawPanel() override;
+  TPageImages& PageImages() { return *FImages; }
+  // Whether the page shows its image finished for the panel's size.
+  bool PageDrawn() const;
   TPreviewBox* Box() const;
   bool Dragged() const { return FDragged; }
   void Dispatch(TMessage& Message) override;
@@ -171,6 +181,8 @@ protected:
 
 private:
   void EndDrag();
+  std::unique_ptr<TPageImages> FImages;
+  std::uint64_t FGeneration = 0;  // of the pages FImages shows
   bool FDown = false, FDragged = false;
   TPoint FDownScreen;       // where the button went down, screen coordinates
   TPoint FDownScroll;       // the scroll positions then

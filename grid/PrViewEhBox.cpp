@@ -28,7 +28,8 @@ TCursor HandCursor() {
 
 KELM_PUBLISH(TDrawPanel) {}
 
-TDrawPanel::TDrawPanel(TComponent* AOwner) : TPanel(AOwner) {
+TDrawPanel::TDrawPanel(TComponent* AOwner)
+    : TPanel(AOwner), FImages(std::make_unique<TPageImages>(TPageImages::TOptions{}, [this](int) { Invalidate(); })) {
   SetColor(clWhite);
   SetBorderStyle(bsSingle);
   SetBevelOuter(bvNone);
@@ -37,31 +38,44 @@ TDrawPanel::TDrawPanel(TComponent* AOwner) : TPanel(AOwner) {
   HandCursor();  // both cursors are known before the first drag
 }
 
+TDrawPanel::~TDrawPanel() = default;
+
 TPreviewBox* TDrawPanel::Box() const { return dynamic_cast<TPreviewBox*>(Parent()); }
 
 void TDrawPanel::Paint() {
   TCanvas* c = Canvas();
-  TRect client = ClientRect();
+  const TRect client = ClientRect();
   c->Brush()->SetColor(clWhite);
   c->Brush()->SetStyle(bsSolid);
   c->FillRect(client);
   TPreviewBox* box = Box();
   if (!box || box->PageCount() == 0) return;
   TPrinterPreview* p = box->Printer();
-  int fullW = p->GetFullPageWidth(), fullH = p->GetFullPageHeight();
-  int w = client.Right - client.Left, h = client.Bottom - client.Top;
-  HDC dc = c->Handle();
-  int saved = SaveDC(dc);
-  // The printable area at its place on the sheet.
-  SetMapMode(dc, MM_ANISOTROPIC);
-  SetWindowExtEx(dc, fullW, fullH, nullptr);
-  SetViewportExtEx(dc, w, h, nullptr);
-  SetViewportOrgEx(dc, p->GetPhysicalOffsetX() * w / fullW, p->GetPhysicalOffsetY() * h / fullH, nullptr);
-  int ppi = c->Font()->PixelsPerInch();
-  c->Font()->SetPixelsPerInch(std::min(p->GetPixelsPerInchX(), p->GetPixelsPerInchY()));
-  p->DrawPage(box->PageIndex(), c);
-  c->Font()->SetPixelsPerInch(ppi);
-  RestoreDC(dc, saved);
+  const int fullW = p->GetFullPageWidth(), fullH = p->GetFullPageHeight();
+  const int w = client.Right - client.Left, h = client.Bottom - client.Top;
+  if (fullW <= 0 || fullH <= 0 || w <= 0 || h <= 0) return;
+  if (FGeneration != p->Generation()) {
+    // Other pages: the images of those before go, with the recordings they point to.
+    FImages->Clear();
+    FGeneration = p->Generation();
+  }
+  const int index = box->PageIndex();
+  // The page's own recording, its printable area at its place on the sheet.
+  auto record = [&]() -> TPageRecording {
+    TMetafile* page = p->Page(index);
+    if (!page) return {};
+    const int left = int(Int64(p->GetPhysicalOffsetX()) * w / fullW), top = int(Int64(p->GetPhysicalOffsetY()) * h / fullH);
+    const TRect place{left, top, left + int(Int64(page->Width()) * w / fullW), top + int(Int64(page->Height()) * h / fullH)};
+    // The pages outlive their images (cleared above when the pages change).
+    return {std::shared_ptr<TMetafile>(std::shared_ptr<TMetafile>(), page), place};
+  };
+  FImages->Paint(c, index, TPageState{p, p->Generation(), double(w) / fullW, h}, client, client, record);
+  FImages->Trim({index});
+}
+
+bool TDrawPanel::PageDrawn() const {
+  const TPreviewBox* box = Box();
+  return box && box->PageCount() > 0 && FImages->Finished(box->PageIndex());
 }
 
 void TDrawPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

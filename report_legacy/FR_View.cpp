@@ -1,5 +1,6 @@
 #include "report_legacy/FR_View.h"
 
+#include "report_legacy/FR_ClassObjects.h"
 #include "report_legacy/FR_ClassPrepared.h"
 #include "report_legacy/FR_Ctrls.h"
 #include "report_legacy/FR_PrDlg.h"
@@ -20,6 +21,7 @@
 #include "gui/ExtCtrls.h"
 #include "gui/GdiDC.h"
 #include "gui/GdiDraw.h"
+#include "gui/metafile/ForeignMetafile.h"
 #include "gui/Menus.h"
 #include "gui/MessageBox.h"
 #include "gui/Pictures.h"
@@ -27,6 +29,7 @@
 #include "gui/Window.h"
 #include "gui/WinUser.h"
 #include "print/Metafile.h"
+#include "print/PageImages.h"
 #include "print/PrintDialogs.h"
 #include "print/Printers.h"
 
@@ -252,7 +255,9 @@ KELM_PUBLISH(TfrPreviewForm) {
   b.Method("ExitBtnClick", &TfrPreviewForm::ExitBtnClick);
 }
 
-TfrPreviewForm::TfrPreviewForm(TComponent* AOwner) : inherited(AOwner) {}
+TfrPreviewForm::TfrPreviewForm(TComponent* AOwner)
+    : inherited(AOwner),
+      FImages(std::make_unique<TPageImages>(TPageImages::TOptions{}, [this](int Index) { PageImageDrawn(Index); })) {}
 
 // OnDestroy must run while the pages still exist.
 TfrPreviewForm::~TfrPreviewForm() { BeforeDestruction(); }
@@ -308,6 +313,7 @@ void TfrPreviewForm::ApplyLocale() {
 }
 
 void TfrPreviewForm::FormDestroy(TObject*) {
+  FImages->Clear();
   Pages.reset();
   Application->ProcessMessages();
 }
@@ -497,6 +503,26 @@ int TfrPreviewForm::PageAt(TPoint P) const {
   return -1;
 }
 
+TRect TfrPreviewForm::PageFrame(int Index) const {
+  TRect r = Pages->PageInfo(Index).PageRect;
+  OffsetRect(r, OfsX, OfsY);
+  return r;
+}
+
+TRect TfrPreviewForm::PageContent(int Index) const {
+  const TfrPageInfo& p = Pages->PageInfo(Index);
+  const TRect frame = p.PageRect;
+  TRect r{0, 0, frame.Right - frame.Left, frame.Bottom - frame.Top};
+  if (!p.MarginsFlag) {
+    const TPrnPageInfo& info = p.PageInfo;
+    const int left = Round((info.OffsetX + p.Margins.Left) * Zoom), top = Round((info.OffsetY + p.Margins.Top) * Zoom);
+    const int w = Round((info.PrnWidth - p.Margins.Left - p.Margins.Right) * Zoom);
+    const int h = Round((info.PrnHeight - p.Margins.Top - p.Margins.Bottom) * Zoom);
+    r = Bounds(left, top, w, h);
+  }
+  return r;
+}
+
 void TfrPreviewForm::PaintPages(TCanvas* C, const TRect& Clip) {
   HDC dc = C->Handle();
   if (!HasPages()) {
@@ -508,8 +534,7 @@ void TfrPreviewForm::PaintPages(TCanvas* C, const TRect& Clip) {
   const int saved = SaveDC(dc);
   for (int i = 0; i < PageCount(); ++i) {
     TfrPageInfo& p = Pages->PageInfo(i);
-    TRect r = p.PageRect;
-    OffsetRect(r, OfsX, OfsY);
+    const TRect r = PageFrame(i);
     TRect overlap;
     p.PageVisible = r.Top <= kVisibleLimit && r.Bottom >= 0 && IntersectRect(overlap, r, Clip);
     if (p.PageVisible) ExcludeClipRect(dc, r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
@@ -521,36 +546,75 @@ void TfrPreviewForm::PaintPages(TCanvas* C, const TRect& Clip) {
   C->Pen()->SetColor(clBlack);
   C->Pen()->SetWidth(1);
   C->Brush()->SetColor(clWhite);
+  std::vector<int> inView;
   for (int i = 0; i < PageCount(); ++i) {
     TfrPageInfo& p = Pages->PageInfo(i);
-    if (!p.PageVisible) continue;
-    TRect r = p.PageRect;
-    OffsetRect(r, OfsX, OfsY);
+    if (!p.PageVisible) {
+      // A page out of view lets its objects go.
+      Pages->Draw(i, C, TRect{});
+      continue;
+    }
+    const TRect r = PageFrame(i);
     C->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
     // The shadow one pixel outside the bottom and right edges.
     C->MoveTo(r.Left + 1, r.Bottom);
     C->LineTo(r.Right + 1, r.Bottom);
     C->MoveTo(r.Right, r.Top + 1);
     C->LineTo(r.Right, r.Bottom + 1);
+    // The page itself is drawn by a worker from its recording; the paint copies its image.
+    const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+    auto record = [&]() -> TPageRecording {
+      auto recording = std::make_shared<TMetafile>();
+      recording->SetWidth(std::max(1, w));
+      recording->SetHeight(std::max(1, h));
+      {
+        HDC screen = GetDC(0);
+        TMetafileCanvas canvas(recording.get(), screen);
+        Pages->Draw(i, &canvas, PageContent(i));
+        ReleaseDC(0, screen);
+      }
+      return {std::move(recording), TRect{0, 0, w, h}};
+    };
+    FImages->Paint(C, i, TPageState{Pages.get(), FPagesGeneration, Zoom, 0}, r, TRect{1, 1, w - 1, h - 1}, record);
   }
+  // The drawings in flight of the pages in view stay, whether this paint reached them or not
+  // (a paint of one page's part leaves the others' drawings to repaint them).
+  const TRect client = PBox->ClientRect();
   for (int i = 0; i < PageCount(); ++i) {
-    TfrPageInfo& p = Pages->PageInfo(i);
-    if (!p.PageVisible) {
-      Pages->Draw(i, C, TRect{});
-      continue;
-    }
-    TRect r = p.PageRect;
-    OffsetRect(r, OfsX, OfsY);
-    if (!p.MarginsFlag) {
-      const TPrnPageInfo& info = p.PageInfo;
-      const int left = Round((info.OffsetX + p.Margins.Left) * Zoom), top = Round((info.OffsetY + p.Margins.Top) * Zoom);
-      const int w = Round((info.PrnWidth - p.Margins.Left - p.Margins.Right) * Zoom);
-      const int h = Round((info.PrnHeight - p.Margins.Top - p.Margins.Bottom) * Zoom);
-      r = Bounds(r.Left + left, r.Top + top, w, h);
-    }
-    Pages->Draw(i, C, r);
+    TRect shown;
+    if (IntersectRect(shown, PageFrame(i), client)) inView.push_back(i);
   }
+  FImages->Trim(inView);
   PaintFoundMark(C, Clip);
+}
+
+bool TfrPreviewForm::PagesDrawn() const {
+  if (!HasPages() || !PBox) return false;
+  const TRect client = PBox->ClientRect();
+  for (int i = 0; i < PageCount(); ++i) {
+    TRect shown;
+    if (IntersectRect(shown, PageFrame(i), client) && !FImages->Finished(i)) return false;
+  }
+  return true;
+}
+
+void TfrPreviewForm::PageImageDrawn(int Index) {
+  if (!HasPages() || Index < 0 || Index >= PageCount()) return;
+  // A picture whose drawing the worker cut, or could not play, is named once it was played.
+  if (const auto& page = Pages->PageInfo(Index).PageObject)
+    for (const auto& v : page->Objects)
+      if (auto* picture = dynamic_cast<TfrPictureView*>(v.get()))
+        if (const String why = PictureProblem(picture->Picture.get()); !why.empty()) {
+          const String line = NamedPictureProblem(picture->Name, why);
+          if (std::find(FPictureProblems.begin(), FPictureProblems.end(), line) != FPictureProblems.end()) continue;
+          FPictureProblems.push_back(line);
+          Label2->SetCaption(line);
+          Label2->SetHint(line);
+          Label2->SetShowHint(true);
+        }
+  if (!PBox || !PBox->HandleAllocated()) return;
+  const TRect r = PageFrame(Index);
+  PBox->InvalidateRect(&r);
 }
 
 // ---- scrolling
@@ -681,6 +745,7 @@ void TfrPreviewForm::HoverOnPage(int X, int Y) {
   PBox->SetCursor(TCursor(cursor));
   const std::size_t at = link.find('@');
   if (at == 0 && link.size() > 1) Label2->SetCaption(LocaleText(55004) + " " + link.substr(1));
+  else if (link.empty() && !FPictureProblems.empty()) Label2->SetCaption(FPictureProblems.back());
   else Label2->SetCaption(link);
 }
 
@@ -803,6 +868,9 @@ void TfrPreviewForm::FindBtnClick(TObject*) {
 }
 
 void TfrPreviewForm::DropFindCache() {
+  // The pages changed: their images go with the find's texts.
+  FImages->Clear();
+  ++FPagesGeneration;
   FPageTexts.clear();
   FRecordedPage = -1;
   FRecordedRuns.clear();

@@ -15,6 +15,7 @@
 #include "gui/Forms.h"
 #include "gui/StdCtrls.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class TfrEMFPages;
 class TfrExportFilter;
 class TfrPreview;
 class TfrPreviewForm;
+class TPageImages;
 
 // The zoom last chosen in any preview window; every preview starts from it.
 extern double LastZoom;
@@ -94,6 +96,13 @@ public:
   void SaveToFile(const String& FileName);
   // Runs the layout: zoom by mode, page rectangles, scroll ranges.
   void DoLayout();
+  // The pages' images, drawn by the workers (the page area's paint only copies them).
+  TPageImages& PageImages() { return *FImages; }
+  // Whether every page in view shows its image finished for the view's zoom.
+  bool PagesDrawn() const;
+  // The pictures whose drawing the preview's pages found played only in part, or not at all,
+  // each once: "<name>: <why>". The newest shows in the window's status line.
+  const std::vector<String>& PictureProblems() const { return FPictureProblems; }
   void UpdatePageInfo();
   void ScrollToCurrentPage();
   void FindNext();
@@ -180,6 +189,15 @@ private:
     TRect Bounds;
   };
   void DropFindCache();
+  // Page Index's image was finished: its pictures' problems named, the page painted again.
+  void PageImageDrawn(int Index);
+  // The page's frame on the page area (scrolled), and where the page draws inside it.
+  TRect PageFrame(int Index) const;
+  TRect PageContent(int Index) const;
+  std::unique_ptr<TPageImages> FImages;
+  // Told apart from the pages before: the images of another set of pages are never shown.
+  std::uint64_t FPagesGeneration = 0;
+  std::vector<String> FPictureProblems;
   // False only when the page surely has no text containing the search text.
   bool PageMayHold(int Index);
   const std::vector<TRun>& PageRuns(int Index);

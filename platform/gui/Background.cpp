@@ -13,7 +13,12 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 struct TBackgroundJob::TState {
   // Both under the workers' lock: Work until a worker takes it (or a cancel drops it), Done
@@ -31,6 +36,8 @@ using TJobState = TBackgroundJob::TState;
 // Two threads: one page's drawing does not wait for another's, and the program never takes
 // more than two cores from the user's other work.
 constexpr int kWorkerThreads = 2;
+// How much lower than the user-interface thread the workers run (a niceness of 0 to 19).
+constexpr int kWorkerNiceness = 10;
 
 void DeliverAnswers();
 
@@ -158,6 +165,10 @@ public:
 
 private:
   void Run() {
+    // A worker gives way to the user-interface thread when the processors are busy (other
+    // programs, a build beside it): a page's image drawn a little later is better than a
+    // window whose paint waits for a processor. On Linux a thread's niceness is its own.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kWorkerNiceness);
     for (;;) {
       std::shared_ptr<TJobState> state;
       TBackgroundJob::TWork work;
@@ -272,6 +283,23 @@ TBackgroundPause::~TBackgroundPause() { Workers().Pause(-1); }
 int BackgroundJobsPaused() { return Workers().Paused(); }
 
 std::uintptr_t WindowBeingPainted() { return tWindowPainted; }
+
+namespace {
+// Window paints run on the user-interface thread alone.
+std::unordered_map<std::uintptr_t, long>& DrawingsByWindow() {
+  static auto* drawings = new std::unordered_map<std::uintptr_t, long>;
+  return *drawings;
+}
+}  // namespace
+
+long DrawingsInWindowPaints(std::uintptr_t Window) {
+  auto it = DrawingsByWindow().find(Window);
+  return it == DrawingsByWindow().end() ? 0 : it->second;
+}
+
+void CountDrawingInWindowPaint() {
+  if (tWindowPainted) ++DrawingsByWindow()[tWindowPainted];
+}
 
 TWindowPaintScope::TWindowPaintScope(std::uintptr_t Window) : FBefore(tWindowPainted) { tWindowPainted = Window; }
 

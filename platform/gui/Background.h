@@ -96,6 +96,13 @@ int BackgroundJobsPaused();
 // metafile's play) is not done there but by a job, whose answer repaints this window.
 std::uintptr_t WindowBeingPainted();
 
+// For tests: how many texts, bitmaps and recorded pages were drawn straight onto Window's
+// pixels inside its paints so far (what a view that paints from images drawn off the thread
+// never does: copying an image it was given is not counted).
+long DrawingsInWindowPaints(std::uintptr_t Window);
+// The platform's drawing functions count such a drawing.
+void CountDrawingInWindowPaint();
+
 // Set by the platform around a window's paint, for its duration (scopes nest: the innermost
 // window is the one painted).
 class TWindowPaintScope {

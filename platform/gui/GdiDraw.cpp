@@ -1372,6 +1372,7 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int SrcX
   if (!Src || !Src->Image || Src->Image->isNull()) return 0;
   TBltGeometry g = BltGeometry(Dest, X, Y, Width, Height, Src, SrcX, SrcY, SrcWidth, SrcHeight);
   if (g.Dest.isEmpty() || g.Src.isEmpty()) return 1;
+  Dest->NoteDrawing();
   if (code == 0xCC && DirectCopy(Dest, Src, g)) return 1;
   if (code == 0xCC && ShrinkOnReplay(Dest, Src, g)) return 1;
   QImage source = ScaledSourcePixels(Dest, Src, g);
@@ -1403,6 +1404,7 @@ BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int 
   if (!Dest || !Src || !Src->Image) return 0;
   TBltGeometry g = BltGeometry(Dest, X, Y, Width, Height, Src, SrcX, SrcY, SrcWidth, SrcHeight);
   if (g.Dest.isEmpty() || g.Src.isEmpty()) return 1;
+  Dest->NoteDrawing();
   QImage part = SourcePixels(Dest, Src, g.Src, g.Src.size(), g.MirrorX, g.MirrorY);
   QImage keyed = part.convertToFormat(QImage::Format_ARGB32);
   QRgb key = ToQRgb(Transparent);

@@ -1303,6 +1303,7 @@ TKeptTextCount KeptTextCount() {
 
 BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const TRect* Rect, const String& Text, const int* Dx) {
   if (!DC) return 0;
+  DC->NoteDrawing();
   TMeasure m(DC);
   UINT align = DC->S.TextAlign;
   // The extent is measured only where something depends on it: the current position, an
@@ -1626,6 +1627,7 @@ public:
 
 int DrawTextEx(HDC DC, const String& Text, int Count, TRect* Rect, UINT Format, DRAWTEXTPARAMS* Params) {
   if (!DC || !Rect) return 0;
+  if (!(Format & DT_CALCRECT)) DC->NoteDrawing();
   TDrawTextLayout layout(DC, Format, Params);
   QString text = CallText(Text, Count);
   QRect r = DC->ToDevice(*Rect);

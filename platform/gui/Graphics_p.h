@@ -23,3 +23,17 @@ QImage& ImageOf(TIcon& Icon);
 // reading): pictures made afterwards read their bytes again, those made before keep theirs. For
 // measuring a first reading.
 void ForgetReadMetafiles();
+
+// How many BMP files were decoded so far (a file read again whose decoding is kept is not
+// decoded again), for tests.
+long BmpFilesDecoded();
+
+// Picture files decoded, kept by their bytes and Variant (how they were decoded: the scale of
+// a JPEG): a file read again, as each page of a prepared report that holds a picture reads it,
+// is decoded once. Format is the decoder's own note (a bitmap's pixel format).
+struct TDecodedPicture {
+  QImage Image;
+  int Format = 0;
+};
+bool FindDecodedPicture(const TBytes& Data, int Variant, TDecodedPicture& Out);
+void KeepDecodedPicture(const TBytes& Data, int Variant, const TDecodedPicture& Decoded);

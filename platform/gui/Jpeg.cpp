@@ -168,7 +168,12 @@ bool EncodeJpeg(const unsigned char* rows, int width, int height, int components
 }
 
 // The bytes decoded at 1/Denominator of the picture's size; EInvalidGraphic when they cannot be.
+// A file decoded before at the same scale (a stored photo on each page of a prepared report) is
+// not decoded again: its pixels are shared.
 QImage DecodedJpeg(const TBytes& Data, int Denominator, bool Grayscale) {
+  const int variant = Denominator * 2 + (Grayscale ? 1 : 0);
+  TDecodedPicture kept;
+  if (FindDecodedPicture(Data, variant, kept)) return kept.Image;
   TJpegDecode how;
   how.Denominator = Denominator;
   how.Grayscale = Grayscale;
@@ -179,6 +184,7 @@ QImage DecodedJpeg(const TBytes& Data, int Denominator, bool Grayscale) {
     throw EInvalidGraphic(message);
   image.setDotsPerMeterX(3780);
   image.setDotsPerMeterY(3780);
+  KeepDecodedPicture(Data, variant, TDecodedPicture{image, 0});
   return image;
 }
 

@@ -20,6 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
+#include <list>
+#include <mutex>
+#include <string_view>
 
 // ================================================================ helpers
 
@@ -291,6 +295,64 @@ void TBitmap::Draw(TCanvas* Canvas, const TRect& Rect) {
 
 // ---------------------------------------------------------------- BMP files
 
+namespace {
+
+// Picture files decoded, by their bytes and how they were decoded: a picture stored once and
+// read again (each page of a prepared report that holds it is built from its bytes when shown)
+// is decoded once, its pixels shared (a bitmap drawn on copies them first). The files decoded
+// longest ago go once the pixels kept pass a budget.
+class TDecodedPictures {
+public:
+  bool Find(const TBytes& Data, int Variant, TDecodedPicture& Out) {
+    const std::uint64_t key = HashOf(Data);
+    std::lock_guard<std::mutex> lock(FLock);
+    for (auto it = FKept.begin(); it != FKept.end(); ++it)
+      if (it->Hash == key && it->Variant == Variant && it->Data == Data) {
+        Out = it->Decoded;
+        FKept.splice(FKept.begin(), FKept, it);
+        return true;
+      }
+    return false;
+  }
+  void Keep(const TBytes& Data, int Variant, const TDecodedPicture& Decoded) {
+    const qint64 bytes = Decoded.Image.sizeInBytes() + qint64(Data.size());
+    // A file too large for the budget is not kept: it would push every other one out.
+    if (bytes > kKeptBytes / 4) return;
+    std::lock_guard<std::mutex> lock(FLock);
+    FKept.push_front({HashOf(Data), Variant, Data, Decoded, bytes});
+    FBytes += bytes;
+    while (FBytes > kKeptBytes && !FKept.empty()) {
+      FBytes -= FKept.back().Bytes;
+      FKept.pop_back();
+    }
+  }
+
+private:
+  static constexpr qint64 kKeptBytes = qint64(64) << 20;
+  struct TEntry {
+    std::uint64_t Hash;
+    int Variant;
+    TBytes Data;
+    TDecodedPicture Decoded;
+    qint64 Bytes;
+  };
+  static std::uint64_t HashOf(const TBytes& Data) {
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size()));
+  }
+  std::mutex FLock;
+  std::list<TEntry> FKept;
+  qint64 FBytes = 0;
+};
+
+TDecodedPictures& DecodedPictures() {
+  static TDecodedPictures* kept = new TDecodedPictures;  // never freed: pictures load until the end
+  return *kept;
+}
+
+TDecodedPicture DecodeBmp(const TBytes& data, const TDibParts& layout);
+
+}  // namespace
+
 void TBitmap::LoadFromStream(TStream* Stream) {
   Byte head[14];
   if (Stream->Read(head, 14) != 14 || head[0] != 'B' || head[1] != 'M')
@@ -304,6 +366,24 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   TDibParts layout;
   const String why = ReadBmpLayout(data.data(), data.size(), layout);
   if (!why.empty()) throw EInvalidGraphic(Format(SInvalidBitmapWhy, {why}));
+  TDecodedPicture decoded;
+  if (!FindDecodedPicture(data, 0, decoded)) {
+    decoded = DecodeBmp(data, layout);
+    KeepDecodedPicture(data, 0, decoded);
+  }
+  ImageOf(*this) = decoded.Image;
+  FPixelFormat = TPixelFormat(decoded.Format);
+  Pixels(FHandle)->EmptyWidth = Pixels(FHandle)->EmptyHeight = 0;
+  Pixels(FHandle)->Mono = FPixelFormat == pf1bit;
+  Changed(this);
+}
+
+namespace {
+
+std::atomic<long> gBmpFilesDecoded{0};
+
+TDecodedPicture DecodeBmp(const TBytes& data, const TDibParts& layout) {
+  gBmpFilesDecoded.fetch_add(1, std::memory_order_relaxed);
   QImage img;
   if (!img.loadFromData(data.data(), int(data.size()), "BMP")) throw EInvalidGraphic(SInvalidBitmap);
   const int bits = layout.Bits;
@@ -311,22 +391,32 @@ void TBitmap::LoadFromStream(TStream* Stream) {
   const Byte* table = data.data() + 14 + layout.ColoursAt;
   const bool blackAndWhite = bits == 1 && layout.ColourSize == 4 && layout.Colours >= 2 &&
                              (U32(table) & 0xFFFFFF) == 0 && (U32(table + 4) & 0xFFFFFF) == 0xFFFFFF;
-  QImage converted = img.convertToFormat(QImage::Format_RGB32);
-  converted.setDotsPerMeterX(3780);
-  converted.setDotsPerMeterY(3780);
-  ImageOf(*this) = converted;
-  Pixels(FHandle)->EmptyWidth = Pixels(FHandle)->EmptyHeight = 0;
+  TDecodedPicture out;
+  out.Image = img.convertToFormat(QImage::Format_RGB32);
+  out.Image.setDotsPerMeterX(3780);
+  out.Image.setDotsPerMeterY(3780);
   switch (bits) {
-    case 1: FPixelFormat = blackAndWhite ? pf1bit : pf4bit; break;
-    case 4: FPixelFormat = pf4bit; break;
-    case 8: FPixelFormat = pf8bit; break;
-    case 16: FPixelFormat = layout.Compression == 3 ? pf16bit : pf15bit; break;
-    case 24: FPixelFormat = pf24bit; break;
-    case 32: FPixelFormat = pf32bit; break;
-    default: FPixelFormat = pfDevice; break;
+    case 1: out.Format = int(blackAndWhite ? pf1bit : pf4bit); break;
+    case 4: out.Format = int(pf4bit); break;
+    case 8: out.Format = int(pf8bit); break;
+    case 16: out.Format = int(layout.Compression == 3 ? pf16bit : pf15bit); break;
+    case 24: out.Format = int(pf24bit); break;
+    case 32: out.Format = int(pf32bit); break;
+    default: out.Format = int(pfDevice); break;
   }
-  Pixels(FHandle)->Mono = FPixelFormat == pf1bit;
-  Changed(this);
+  return out;
+}
+
+}  // namespace
+
+long BmpFilesDecoded() { return gBmpFilesDecoded.load(std::memory_order_relaxed); }
+
+bool FindDecodedPicture(const TBytes& Data, int Variant, TDecodedPicture& Out) {
+  return DecodedPictures().Find(Data, Variant, Out);
+}
+
+void KeepDecodedPicture(const TBytes& Data, int Variant, const TDecodedPicture& Decoded) {
+  DecodedPictures().Keep(Data, Variant, Decoded);
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {
@@ -651,6 +741,15 @@ void TPicture::LoadFromFile(const String& FileName) {
 void TPicture::SaveToFile(const String& FileName) {
   if (FGraphic) FGraphic->SaveToFile(FileName);
 }
+
+String PictureProblem(const TPicture* Picture) {
+  if (!Picture) return String();
+  if (const TGraphic* g = Picture->Graphic())
+    if (String why = g->DrawError(); !why.empty()) return why;
+  return Picture->ReadError();
+}
+
+String NamedPictureProblem(const String& Name, const String& Why) { return Name + ": " + Why; }
 
 void TPicture::LoadFromStream(TStream* Stream) {
   Byte head[44] = {};

@@ -207,5 +207,11 @@ private:
   TNotifyEvent FOnChange;
 };
 
+// Why a picture is drawn only in part or not at all, '' when it draws whole: its graphic's own
+// reason (a metafile played in part, or not at all), else what reading its data found. Every
+// place that shows pictures names a picture so, by NamedPictureProblem: "<name>: <why>".
+String PictureProblem(const TPicture* Picture);
+String NamedPictureProblem(const String& Name, const String& Why);
+
 // A picture that cannot be drawn: its frame crossed from corner to corner.
 void DrawCrossedFrame(TCanvas* Canvas, const TRect& Rect);

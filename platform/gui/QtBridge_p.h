@@ -2,6 +2,7 @@
 // Private to platform/gui: what stands behind the drawing handles, and the conversions
 // between the layer's values and Qt's. Only platform/gui and the printing built on it
 // (platform/print, PRIVATE_OF gui) include it.
+#include "gui/Background.h"
 #include "core/StrUtils.h"
 #include "gui/Graphics.h"
 #include "gui/WinGDI.h"
@@ -278,6 +279,10 @@ struct HDC__ {
   }
   // Puts the clip region (or none) into the painter when it changed.
   void ApplyClip();
+  // A text or picture drawn here: counted when this is a window's buffer in its paint.
+  void NoteDrawing() const {
+    if (Lineage && WindowBeingPainted()) CountDrawingInWindowPaint();
+  }
   void ClipChanged() { ClipApplied = false; }
 };
 

@@ -446,6 +446,7 @@ void TMetafile::Draw(TCanvas* Canvas, const TRect& Rect) {
   HDC dc = Canvas->Handle();
   QPainter* p = dc->P();
   if (!p) return;
+  dc->NoteDrawing();
   dc->ApplyClip();
   QRect dest = dc->ToDevice(Rect);
   QTransform map = QTransform::fromScale(double(dest.width()) / FWidth, double(dest.height()) / FHeight) *

@@ -100,8 +100,15 @@ TRasterImage TMetafileSnapshot::Render(int Width, int Height, TColor Background,
 
 TRasterImage TMetafileSnapshot::RenderPart(int Width, int Height, const TRect& Part, TColor Background, bool Drawings,
                                            const std::atomic<bool>* Cancelled) const {
+  if (Width <= 0 || Height <= 0) return {};
+  return RenderPlaced(TRect{0, 0, Width, Height}, Part, Background, Drawings, Cancelled);
+}
+
+TRasterImage TMetafileSnapshot::RenderPlaced(const TRect& Place, const TRect& Part, TColor Background, bool Drawings,
+                                             const std::atomic<bool>* Cancelled) const {
   // A system colour would be looked up here, on whatever thread draws.
   assert((Background & 0xFF000000) == 0);
+  const int Width = Place.Width(), Height = Place.Height();
   if (Width <= 0 || Height <= 0 || Part.Width() <= 0 || Part.Height() <= 0) return {};
   auto pixels = std::make_shared<TRasterImage::TPixels>();
   pixels->Image = QImage(Part.Width(), Part.Height(), QImage::Format_RGB32);
@@ -110,7 +117,7 @@ TRasterImage TMetafileSnapshot::RenderPart(int Width, int Height, const TRect& P
   if (FWidth > 0 && FHeight > 0) {
     QPainter p(&pixels->Image);
     const QTransform map = QTransform::fromScale(double(Width) / FWidth, double(Height) / FHeight) *
-                           QTransform::fromTranslate(-Part.Left, -Part.Top);
+                           QTransform::fromTranslate(Place.Left - Part.Left, Place.Top - Part.Top);
     ReplayRecords(*FData, p, map, Drawings, Cancelled);
   }
   return TRasterImage(std::move(pixels));

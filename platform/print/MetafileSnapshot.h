@@ -35,6 +35,10 @@ public:
   // The part Part (of those Width × Height pixels) alone: an image of Part's size.
   TRasterImage RenderPart(int Width, int Height, const TRect& Part, TColor Background, bool Drawings,
                           const std::atomic<bool>* Cancelled = nullptr) const;
+  // The part Part of a sheet on which the recording is scaled into Place (the sheet's pixels),
+  // Background elsewhere: an image of Part's size.
+  TRasterImage RenderPlaced(const TRect& Place, const TRect& Part, TColor Background, bool Drawings,
+                            const std::atomic<bool>* Cancelled = nullptr) const;
 
 private:
   std::unique_ptr<TMetafileData> FData;

@@ -13,6 +13,7 @@
 #include "core/SysUtils.h"
 #include "gui/Application.h"
 #include "gui/Messages.h"
+#include "gui/Pictures.h"
 #include "gui/Timers.h"
 #include "report/model/frxClassBases.h"
 #include "report/model/frxDBSet.h"
@@ -122,7 +123,7 @@ void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, c
 // ---- content
 
 void TfrxReport::AddPlayError(const String& Name, const String& Why) {
-  const String line = Name + ": " + Why;
+  const String line = NamedPictureProblem(Name, Why);
   FPlayErrors.insert(line);
   FErrors->Add(line);
 }

@@ -231,10 +231,7 @@ int TfrxPictureView::LoadPictureFromStream(TStream* Stream) {
   return 0;
 }
 
-String TfrxPictureView::PlayError() const {
-  auto* metafile = dynamic_cast<TForeignMetafile*>(FPicture->Graphic());
-  return metafile ? metafile->PlayError() : FPicture->ReadError();
-}
+String TfrxPictureView::PlayError() const { return PictureProblem(FPicture.get()); }
 
 void TfrxPictureView::ReportPlayError() {
   // A prepared page's copy has no parent report: its page knows the report it was prepared in.

@@ -309,7 +309,7 @@ void TfrxPreviewWorkspace::PaintPage(int Index, const TRect& Rect) {
   TRect area;
   if (FImages->Find(Pages(), Index, zoom, TPoint{r.Right - r.Left, r.Bottom - r.Top}, visible, image, area)) {
     OffsetRect(area, r.Left, r.Top);
-    image.Draw(canvas, area);
+    if (!image.Empty()) image.Draw(canvas, area);
   } else {
     Pages()->DrawPage(Index, canvas, zoom, zoom, r.Left, r.Top);
   }

@@ -11,6 +11,7 @@
 // that hands a graphic to a canvas, and each must be the source of a row here (or one of the
 // few that draw only images they made themselves).
 #include "CostlyMetafiles.h"
+#include "MetafileSamples.h"
 #include "GuiTestUtil.h"
 #include "PixelAreas.h"
 #include "ReportTitlePage.h"
@@ -39,6 +40,7 @@
 #include "report/model/frxClass.h"
 #include "report/model/frxPages.h"
 #include "report/model/frxShapes.h"
+#include "report/model/frxMemoView.h"
 #include "report/output/frxPreview.h"
 #include "report/output/frxPreviewForm.h"
 #include "report/store/frxPreviewPages.h"
@@ -46,8 +48,12 @@
 #include "report_legacy/FR_ClassObjects.h"
 #include "report_legacy/FR_ClassPrepared.h"
 #include "report_legacy/FR_View.h"
+#include "grid/PrViewEh.h"
+#include "grid/PrViewFormEh.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <filesystem>
 #include <fstream>
@@ -180,10 +186,25 @@ String Print(TempFolder& Dir) {
   return made.Report.Errors()->Text();
 }
 
-// The older engine's report: a title band and the picture on it.
+// The older engine's report: a page with a title band, views put on it.
 class TLegacyReport {
 public:
-  TLegacyReport() {
+  // The picture the place being tried shows.
+  void AddHuge() { Load(AddPicture("Huge", 20, 40, 600, 330)->Picture.get(), Picture()); }
+  // A view on the title band's page.
+  template <class V> V* Add(V* View, const String& Name, int Left, int Top, int Width, int Height) {
+    View->Name = Name;
+    View->SetViewBounds(Left, Top, Width, Height);
+    FPage->AddObject(View);
+    return View;
+  }
+  TfrPictureView* AddPicture(const String& Name, int Left, int Top, int Width, int Height) {
+    return Add(new TfrPictureView, Name, Left, Top, Width, Height);
+  }
+  TfrReport Report{nullptr};
+
+private:
+  TfrPage* FPage = [this] {
     Report.SetShowProgress(false);
     TfrPage* page = Report.Pages()->Add();
     auto* title = new TfrBandView;
@@ -191,17 +212,15 @@ public:
     title->SetBandType(btReportTitle);
     title->SetViewBounds(0, 20, 700, 400);
     page->AddObject(title);
-    auto* view = new TfrPictureView;
-    view->Name = "Huge";
-    view->SetViewBounds(20, 40, 600, 330);
-    Load(view->Picture.get(), Picture());
-    page->AddObject(view);
-  }
-  TfrReport Report{nullptr};
+    return page;
+  }();
 };
 
+// The older engine's preview names the picture in its status line once the worker's image of
+// its page, which played it, is finished.
 String LegacyPreview(TempFolder&) {
   TLegacyReport made;
+  made.AddHuge();
   if (!made.Report.PrepareReport()) return "not prepared";
   auto* window = new TfrPreviewForm(nullptr);
   window->InitForm();
@@ -211,14 +230,44 @@ String LegacyPreview(TempFolder&) {
   Application->ProcessMessages();
   window->ShowPages(true);
   guitest::WidgetOf(window)->grab();
+  const bool drawn = guitest::WaitFor([&] { return window->PagesDrawn() && !window->PictureProblems().empty(); });
   const bool idle = WorkersIdle();
+  String named;
+  for (const String& line : window->PictureProblems()) named += line + "\n";
+  const bool shown = drawn && window->Label2->Caption() == window->PictureProblems().back();
   delete window;
   Application->ProcessMessages();
-  return idle ? PlayErrorOf(Picture()) : "";
+  if (!drawn || !idle) return "";
+  if (!shown) return "the status line does not name it: " + named;
+  if (named.rfind("Huge: ", 0) != 0) return "not named by the picture's name: " + named;
+  return named;
+}
+
+// A page of the grid's print preview that holds the picture (drawn on the previewer's canvas
+// as a printed page draws it).
+String GridPreview(TempFolder&) {
+  TPrinterPreview* previewer = GetSharedPrinterPreview();
+  TPicture picture;
+  Load(&picture, Picture());
+  previewer->StartDocument();
+  previewer->GetCanvas()->TextOut(200, 200, "第一页");
+  previewer->GetCanvas()->StretchDraw(Rect(200, 400, 3800, 2400), picture.Graphic());
+  previewer->FinishDocument();
+  TPreviewFormEh* window = SharedPreviewForm();
+  if (!window) return "no window";
+  window->Show();
+  TDrawPanel* page = window->PreviewEh1->PagePanel();
+  guitest::WidgetOf(page)->grab();
+  const bool drawn = guitest::WaitFor([&] { return page->PageDrawn(); });
+  const bool idle = WorkersIdle();
+  window->Hide();
+  Application->ProcessMessages();
+  return drawn && idle ? PlayErrorOf(Picture()) : "";
 }
 
 String LegacyPrint(TempFolder& Dir) {
   TLegacyReport made;
+  made.AddHuge();
   if (!made.Report.PrepareReport()) return "not prepared";
   Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf("PDF"));
   Printer()->SetFileName(Dir / "legacy.pdf");
@@ -257,6 +306,7 @@ const std::vector<TPlace>& Places() {
       {"the report printed (to the PDF printer)", {"report/output/frxPreviewPagesOutput.cpp"}, Print},
       {"the older engine's preview", {"report_legacy/FR_View.cpp", "report_legacy/FR_ClassDraw.cpp"}, LegacyPreview},
       {"the older engine printed (to the PDF printer)", {"report_legacy/FR_ClassPrepared.cpp"}, LegacyPrint},
+      {"the grid's print preview", {"grid/PrViewEhBox.cpp", "grid/PrViewEh.cpp"}, GridPreview},
       {"the picture editor (a picture box on a window)", {"report/designer/dialogs/frxEditPicture.cpp"}, PictureEditor},
   };
   return places;
@@ -279,6 +329,179 @@ TEST(PicturePlaces, EveryPlaceDrawsAPicturePastItsBoundInPartNamesItAndLeavesThe
       EXPECT_TRUE(WorkersIdle());
     }
   gPicture = nullptr;
+}
+
+// ---------------------------------------------------------------- the previews' page areas
+
+// Every preview shows a page of text, a red bitmap and a metafile picture (green ellipses)
+// zoomed in and out. The page area's paint draws none of them onto the window: it copies the
+// images the workers draw (counted by the platform: a text, bitmap or recorded page drawn
+// straight onto a window's pixels in its paint). While the workers are held the older engine's
+// and the grid's previews show the sheet white inside its frame (the report's preview its text
+// without the picture); once they ran, each page shows its text and both pictures.
+struct TPaged {
+  long Drawn = -1;        // drawings onto the window in the page area's paints
+  bool Finished = false;  // the page showed its finished image of itself
+  QImage Held, Done;      // the page area while the workers were held, and after
+};
+
+constexpr QRgb kRed = qRgb(255, 0, 0);
+constexpr QRgb kGreen = qRgb(0, 160, 0);
+
+void RedBitmap(TBitmap& B) {
+  B.SetPixelFormat(pf24bit);
+  B.SetSize(64, 48);
+  B.Canvas()->Brush()->SetColor(clRed);
+  B.Canvas()->FillRect(Rect(0, 0, 64, 48));
+}
+
+const String& Ellipses() {
+  static const String bytes = metafile_samples::ManyEllipsesEmf(400);
+  return bytes;
+}
+
+// Shows, steps through Zooms (each followed by a paint of the page area) while the workers are
+// held, then lets them run until Drawn answers.
+template <class Zoom, class Grab, class IsDrawn>
+TPaged Page(TWinControl* Area, const std::vector<int>& Zooms, Zoom SetZoom, Grab Shot, IsDrawn Drawn) {
+  TPaged out;
+  const long before = DrawingsInWindowPaints(Area->Handle());
+  {
+    TBackgroundHold hold;
+    for (int z : Zooms) {
+      SetZoom(z);
+      out.Held = Shot();
+    }
+  }
+  out.Finished = guitest::WaitFor([&] {
+    Shot();
+    return Drawn();
+  });
+  out.Done = Shot();
+  out.Drawn = DrawingsInWindowPaints(Area->Handle()) - before;
+  return out;
+}
+
+TPaged ReportPreviewPaged() {
+  TfrxReport report(nullptr);
+  auto* title = new TfrxReportTitle(AddPreviewedPage(report));
+  title->SetName("ReportTitle1");
+  title->SetBounds(0, 0, 718, 400);
+  auto* memo = new TfrxMemoView(title);
+  memo->SetName("Memo1");
+  memo->SetBounds(0, 0, 400, 30);
+  memo->SetText("第一页 the first page");
+  auto* bitmap = new TfrxPictureView(title);
+  bitmap->SetName("Photo");
+  bitmap->SetBounds(0, 40, 64, 48);
+  TBitmap red;
+  RedBitmap(red);
+  bitmap->Picture()->SetGraphic(&red);
+  auto* picture = new TfrxPictureView(title);
+  picture->SetName("Drawing");
+  picture->SetBounds(100, 40, 400, 220);
+  Load(picture->Picture(), Ellipses());
+  report.ShowReport();
+  auto window = [&] { return dynamic_cast<TfrxPreviewForm*>(report.PreviewForm()); };
+  if (!guitest::WaitFor([&] { return window() && !window()->Preview()->Preparing() && window()->Preview()->PageCount() == 1; }))
+    return {};
+  TfrxPreview* preview = window()->Preview();
+  TPaged out = Page(
+      preview->Workspace(), {100, 200, 75}, [&](int Z) { preview->SetZoom(Z / 100.0); },
+      [&] { return guitest::WidgetOf(preview->Workspace())->grab().toImage(); },
+      [&] { return preview->Workspace()->PagesDrawn(); });
+  window()->Close();
+  guitest::WaitFor([&] { return window() == nullptr; });
+  return out;
+}
+
+TPaged LegacyPreviewPaged() {
+  TLegacyReport made;
+  TfrReport& report = made.Report;
+  made.Add(new TfrMemoView, "Memo1", 20, 30, 400, 30)->Memo.SetText("第一页 the first page");
+  TBitmap red;
+  RedBitmap(red);
+  made.AddPicture("Photo", 20, 70, 64, 48)->Picture->SetGraphic(&red);
+  Load(made.AddPicture("Drawing", 120, 70, 400, 220)->Picture.get(), Ellipses());
+  if (!report.PrepareReport()) return {};
+  auto* window = new TfrPreviewForm(nullptr);
+  window->InitForm();
+  window->TakePages(&report);
+  window->ApplyReportOptions();
+  window->Show();
+  Application->ProcessMessages();
+  window->ShowPages(true);
+  TPaged out = Page(
+      window->PBox, {100, 200, 75}, [&](int Z) { window->SetZoomTag(Z); },
+      [&] { return guitest::WidgetOf(window->PBox)->grab().toImage(); }, [&] { return window->PagesDrawn(); });
+  delete window;
+  Application->ProcessMessages();
+  return out;
+}
+
+TPaged GridPreviewPaged() {
+  TPrinterPreview* previewer = GetSharedPrinterPreview();
+  TBitmap red;
+  RedBitmap(red);
+  TPicture picture;
+  Load(&picture, Ellipses());
+  previewer->StartDocument();
+  TCanvas* c = previewer->GetCanvas();
+  c->Font()->SetSize(12);
+  c->TextOut(200, 200, "第一页 the first page");
+  c->StretchDraw(Rect(200, 400, 200 + 640, 400 + 480), &red);
+  c->StretchDraw(Rect(1000, 400, 1000 + 2400, 400 + 1320), picture.Graphic());
+  previewer->FinishDocument();
+  TPreviewFormEh* window = SharedPreviewForm();
+  if (!window) return {};
+  window->Show();
+  TPreviewBox* box = window->PreviewEh1;
+  TPaged out = Page(
+      box->PagePanel(), {pvm100, pvm200, pvm75}, [&](int Mode) { box->SetViewMode(Mode); },
+      [&] { return guitest::WidgetOf(box->PagePanel())->grab().toImage(); },
+      [&] { return box->PagePanel()->PageDrawn(); });
+  window->Hide();
+  Application->ProcessMessages();
+  return out;
+}
+
+TEST(PicturePlaces, ThePreviewsPageAreasCopyTheWorkersImagesAndDrawNothingThemselves) {
+  struct TPreviewPlace {
+    const char* Name;
+    TPaged (*Show)();
+    bool BlankWhileHeld;
+  };
+  const TPreviewPlace previews[] = {
+      {"the report's preview", ReportPreviewPaged, false},
+      {"the older engine's preview", LegacyPreviewPaged, true},
+      {"the grid's print preview", GridPreviewPaged, true},
+  };
+  QDir().mkpath("screens");
+  for (const TPreviewPlace& place : previews) {
+    SCOPED_TRACE(place.Name);
+    ForgetReadMetafiles();
+    ForgetMetafileWindowImages();
+    const long plays = MetafilePlaysInWindowPaints();
+    const TPaged paged = place.Show();
+    ASSERT_TRUE(paged.Finished);
+    EXPECT_EQ(paged.Drawn, 0) << "the page area's paint drew onto the window itself";
+    EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
+    EXPECT_EQ(pixel_areas::AreaOf(paged.Held, kGreen, 30).Count, 0) << "the picture drawn while the workers were held";
+    if (place.BlankWhileHeld) {
+      EXPECT_EQ(pixel_areas::AreaOf(paged.Held, kRed, 30).Count, 0) << "the bitmap drawn while the workers were held";
+      // Within the frame nothing but white: only the frame and the area around it are dark.
+      const pixel_areas::TPixelArea white = pixel_areas::AreaOf(paged.Held, qRgb(255, 255, 255), 0);
+      const QRect inner(QPoint(white.Left + 2, white.Top + 2), QPoint(white.Right - 2, white.Bottom - 2));
+      ASSERT_GT(white.Count, 10000);
+      EXPECT_EQ(pixel_areas::InkOf(paged.Held, inner).Count, 0) << "text drawn while the workers were held";
+    }
+    EXPECT_GT(pixel_areas::AreaOf(paged.Done, kGreen, 30).Count, 500);
+    // The bitmap at 75 %, its edges blended.
+    EXPECT_GT(pixel_areas::AreaOf(paged.Done, kRed, 30).Count, 64 * 48 / 4);
+    EXPECT_GT(pixel_areas::InkOf(paged.Done).Count, 100);
+    paged.Done.save(QString("screens/picture_places_") + QString::number(&place - previews) + ".png");
+    EXPECT_TRUE(WorkersIdle());
+  }
 }
 
 // ---------------------------------------------------------------- every place is in the table

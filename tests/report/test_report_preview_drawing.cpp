@@ -31,6 +31,7 @@
 #include "report/output/frxPreview.h"
 #include "report/output/frxPreviewForm.h"
 #include "report/output/frxPreviewPageImages.h"
+#include "gui/Graphics_p.h"
 #include "report/store/frxPreviewPages.h"
 
 #include <QtCore/QDir>
@@ -324,6 +325,42 @@ TEST_F(PreviewDrawingTest, ImagesOfPagesLongOutOfSightGo) {
   Window()->Close();
   Application->ProcessMessages();
   Report.DataSets()->Clear();
+}
+
+// A bitmap kept in the prepared pages (on each of a dozen pages) is decoded once, not again for
+// every page built from the store to be shown: each page gets its pixels.
+TEST_F(PreviewDrawingTest, ABitmapKeptInThePreparedPagesIsDecodedOnceForAllItsPages) {
+  TBitmap photo;
+  photo.SetPixelFormat(pf24bit);
+  photo.SetSize(97, 61);
+  photo.Canvas()->Brush()->SetColor(TColor(RGB(10, 200, 30)));
+  photo.Canvas()->FillRect(Rect(0, 0, 97, 61));
+  Picture->Picture()->SetGraphic(&photo);
+  RowsOfPictures(12);
+  ASSERT_TRUE(Report.Prepare()) << Report.Errors()->Text();
+  // The pages as a saved preview file holds them: read back, none is built yet.
+  TMemoryStream saved;
+  static_cast<TfrxPreviewPages*>(Report.PreviewPages())->SaveToStream(&saved);
+  saved.SetPosition(0);
+  auto* pages = static_cast<TfrxPreviewPages*>(Report.PreviewPages());
+  pages->LoadFromStream(&saved);
+  ASSERT_GE(pages->Count(), 12);
+  const long before = BmpFilesDecoded();
+  int withPicture = 0;
+  for (int i = 0; i < pages->Count(); ++i) {
+    SCOPED_TRACE(i);
+    TfrxReportPage* page = pages->GetPage(i);
+    ASSERT_NE(page, nullptr);
+    auto* shown = dynamic_cast<TfrxPictureView*>(page->FindObject("Slow"));
+    if (!shown) continue;  // the title page holds only the text
+    auto* bitmap = dynamic_cast<TBitmap*>(shown->Picture()->Graphic());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->Width(), 97);
+    EXPECT_EQ(bitmap->Canvas()->Pixels(50, 30), TColor(RGB(10, 200, 30)));
+    ++withPicture;
+  }
+  EXPECT_GE(withPicture, 12);
+  EXPECT_LE(BmpFilesDecoded() - before, 1);
 }
 
 // A damaged picture is named in one error box a preview, whether the run reads its definition

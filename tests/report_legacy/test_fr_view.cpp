@@ -18,6 +18,7 @@
 #include "core/FileUtils.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
+#include "gui/Background.h"
 #include "gui/Dialogs.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Menus.h"
@@ -294,8 +295,13 @@ TEST_F(FrPreview, TheHitIsInvertedAndTheHitBeforeItIsNotAnyMore) {
   Texts(pages, 1, {"Needle", "straw", "needle"});
   Texts(pages, 2, {"chaff", "NEEDLE", "hay"});
   Open(900, 300);
+  // What the page area shows once the workers' images of its pages arrived.
   auto grab = [&] {
     Application->ProcessMessages();
+    EXPECT_TRUE(WaitFor([&] {
+      WidgetOf(Form->PBox)->grab();
+      return Form->PagesDrawn();
+    }));
     return WidgetOf(Form->PBox)->grab().toImage();
   };
   auto repainted = [&] {
@@ -519,6 +525,11 @@ TEST_F(FrPreview, ScreenshotOfThePreview) {
   Form->SetZoomTag(50);
   Form->Repaint();
   Application->ProcessMessages();
+  // The pages are drawn by the workers; the page area shows their images once they arrive.
+  ASSERT_TRUE(WaitFor([&] {
+    WidgetOf(Form)->grab();
+    return Form->PagesDrawn();
+  }));
   QImage img = WidgetOf(Form)->grab().toImage();
   QDir().mkpath("screens");
   ASSERT_TRUE(img.save("screens/report_legacy_preview.png"));
@@ -534,6 +545,32 @@ TEST_F(FrPreview, ScreenshotOfThePreview) {
     for (int x = p.Left + 2; x < p.Left + int(150 * Form->Zoom) && !ink; ++x)
       ink = (at(x, y) & 0xFF) < 0x80;
   EXPECT_TRUE(ink) << "the first text is drawn";
+}
+
+// Pages side by side, their drawings in flight, and a paint that reaches one of them alone (a
+// part of the page area shown again): the others' drawings go on, and every page in view comes
+// to show itself drawn without anything else asked.
+TEST_F(FrPreview, APaintOfOnePageLeavesTheDrawingsOfTheOthersInView) {
+  Build(3);
+  TfrEMFPages* pages = Report->PreparedPages();
+  for (int i = 0; i < 3; ++i) Texts(pages, i, {"第 " + IntToStr(i + 1) + " 页", "合同清单", "Vizerav"});
+  Open(1200, 600);
+  {
+    TBackgroundHold hold;
+    Form->SetZoomTag(50);
+    WidgetOf(Form->PBox)->grab();
+    EXPECT_FALSE(Form->PagesDrawn());
+    EXPECT_EQ(BackgroundJobsBusy(), 3);
+    TRect first = PageRect(0);
+    OffsetRect(first, Form->OfsX, Form->OfsY);
+    Form->PBox->InvalidateRect(&first);
+    WidgetOf(Form->PBox)->grab();
+    EXPECT_EQ(BackgroundJobsBusy(), 3) << "a page the paint did not reach lost its drawing";
+  }
+  EXPECT_TRUE(WaitFor([&] {
+    WidgetOf(Form->PBox)->grab();
+    return Form->PagesDrawn();
+  }));
 }
 
 // ---------------------------------------------------------------- the embedding panel

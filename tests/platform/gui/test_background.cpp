@@ -20,10 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,6 +96,21 @@ TEST_F(BackgroundJobTest, WorkRunsOnAWorkerAndDoneOnTheUserInterfaceThreadWithIt
     EXPECT_EQ(results[std::size_t(i)], (i + 1) * (i + 1));
     EXPECT_FALSE(jobs[std::size_t(i)].Pending());
   }
+}
+
+// The workers run below the user-interface thread's priority, as the kernel tells each thread's
+// niceness: on a busy machine a window's paint gets the processor before a page's drawing.
+TEST_F(BackgroundJobTest, TheWorkersRunBelowTheUserInterfaceThread) {
+  auto niceness = [] {
+    errno = 0;
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+  };
+  const int ui = niceness();
+  std::atomic<int> worker{-100};
+  bool done = false;
+  TBackgroundJob job = TBackgroundJob::Start([&](const std::atomic<bool>&) { worker = niceness(); }, [&] { done = true; });
+  ASSERT_TRUE(guitest::WaitFor([&] { return done; }));
+  EXPECT_GT(worker.load(), ui);
 }
 
 // Cancelled before it starts (the workers held), by Cancel, by the handle going and by a new job

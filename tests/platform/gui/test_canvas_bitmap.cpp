@@ -2,6 +2,7 @@
 // foreign metafiles and TPicture's choice of class.
 #include "gui/metafile/ForeignMetafile.h"
 #include "CanvasProbe.h"
+#include "gui/Graphics_p.h"
 #include "core/Coord.h"
 #include "core/FileUtils.h"
 #include "core/Streams.h"
@@ -121,6 +122,49 @@ TEST(Bitmaps, BmpRoundTripInEachWrittenDepth) {
       EXPECT_EQ(ScanPixel(back, p.X, p.Y), ScanPixel(b, p.X, p.Y));
     }
   }
+}
+
+// A BMP file read again (a stored picture on each page of a prepared report) is decoded once;
+// the bitmaps read from it share its pixels until one is drawn on or written through its rows,
+// which changes that one alone: the others, and a bitmap read from the file later, keep the
+// file's pixels.
+TEST(Bitmaps, AFileReadAgainIsDecodedOnceAndEachBitmapKeepsItsOwnPixels) {
+  TBitmap source;
+  PaintQuadrants(source, 31, 17);  // a size no other test writes, so its decoding is not kept yet
+  TMemoryStream file;
+  source.SaveToStream(&file);
+  auto read = [&](TBitmap& B) {
+    file.SetPosition(0);
+    B.LoadFromStream(&file);
+  };
+  const long before = BmpFilesDecoded();
+  TBitmap a, b, c;
+  read(a);
+  read(b);
+  EXPECT_EQ(BmpFilesDecoded() - before, 1);
+  const COLORREF red = ScanPixel(source, 1, 0);
+  EXPECT_EQ(ScanPixel(a, 1, 0), red);
+  // Drawn on through its canvas and written through its rows, each changes alone.
+  a.Canvas()->Brush()->SetColor(clBlack);
+  a.Canvas()->FillRect(Rect(0, 0, 31, 17));
+  Byte* row = b.ScanLine(0);
+  row[4] = row[5] = row[6] = 0xFF;
+  read(c);
+  EXPECT_EQ(BmpFilesDecoded() - before, 1);
+  EXPECT_EQ(ScanPixel(a, 1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(ScanPixel(b, 1, 0), RGB(255, 255, 255));
+  EXPECT_EQ(ScanPixel(b, 2, 0), red);
+  EXPECT_EQ(ScanPixel(c, 1, 0), red) << "a later reading saw another bitmap's drawing";
+  // Other bytes are decoded of their own.
+  TBitmap other;
+  PaintQuadrants(other, 29, 17);
+  TMemoryStream otherFile;
+  other.SaveToStream(&otherFile);
+  otherFile.SetPosition(0);
+  TBitmap d;
+  d.LoadFromStream(&otherFile);
+  EXPECT_EQ(BmpFilesDecoded() - before, 2);
+  EXPECT_EQ(d.Width(), 29);
 }
 
 TEST(Bitmaps, BmpFilesAndStreamedData) {

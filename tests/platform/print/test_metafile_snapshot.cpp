@@ -13,12 +13,17 @@
 #include "gui/metafile/ForeignMetafile.h"
 #include "print/Metafile.h"
 #include "print/MetafileSnapshot.h"
+#include "print/PageImages.h"
+#include "gui/Application.h"
+#include "gui/Background.h"
 #include "print/Metafile_p.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <thread>
+
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -216,3 +221,101 @@ TEST(RasterImage, ShowsAtItsPlaceWithinTheClipStretchedOrNot) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the previews' page images
+
+namespace {
+
+// The page recorded above, placed on a sheet as a printable area lies on paper: on a sheet of
+// 300 × 400 at zoom 1 it lies at 30, 40 at its own size; at zoom 2 everything doubles.
+struct TPlacedPage {
+  TMetafile Page;
+  int Recorded = 0;
+  TPlacedPage() { Record(Page, nullptr); }
+  TPageImages::TRecord At(int Zoom) {
+    return [this, Zoom] {
+      ++Recorded;
+      return TPageRecording{std::shared_ptr<TMetafile>(std::shared_ptr<TMetafile>(), &Page),
+                            TRect{30 * Zoom, 40 * Zoom, (30 + kWidth) * Zoom, (40 + kHeight) * Zoom}};
+    };
+  }
+};
+
+// The workers' answers come back through the message loop.
+bool WaitForJobs(const std::function<bool()>& Done) {
+  for (int i = 0; i < 100000 && !Done(); ++i) {
+    Application->ProcessMessages();
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  return Done();
+}
+
+}  // namespace
+
+// A page through the previews' one path of page images: asked for, it shows nothing of itself
+// (the white sheet) while a worker draws it; the worker's image is the recording at its place on
+// the sheet, and its arrival is told. Asked again in the same state, the page is neither
+// recorded nor drawn again. Zoomed, until its own image arrives the page shows the last one
+// stretched to the new zoom.
+TEST(PageImages, APageIsDrawnOffTheThreadAtItsPlaceAndAZoomShowsTheLastImageUntilItsOwnIsDone) {
+  TPlacedPage placed;
+  std::vector<int> ready;
+  TPageImages images({}, [&](int Index) { ready.push_back(Index); });
+  const TRect sheet{0, 0, 300, 400};
+  const TPageState state{&placed.Page, 1, 1.0, 0};
+  TRasterImage image;
+  TRect area;
+  {
+    TBackgroundHold hold;
+    ASSERT_TRUE(images.Find(0, state, sheet, sheet, placed.At(1), {}, image, area));
+    EXPECT_TRUE(image.Empty()) << "the sheet stays white until the worker's image arrives";
+    EXPECT_FALSE(images.Finished(0));
+    ASSERT_TRUE(images.Find(0, state, sheet, sheet, placed.At(1), {}, image, area));
+    EXPECT_EQ(placed.Recorded, 1);
+    EXPECT_EQ(BackgroundJobsBusy(), 1);
+  }
+  ASSERT_TRUE(WaitForJobs([&] { return images.Finished(0); }));
+  EXPECT_EQ(ready, std::vector<int>{0});
+  ASSERT_TRUE(images.Find(0, state, sheet, sheet, placed.At(1), {}, image, area));
+  EXPECT_EQ(placed.Recorded, 1);
+  ASSERT_EQ(image.Width(), 300);
+  ASSERT_EQ(image.Height(), 400);
+  EXPECT_EQ(area, sheet);
+  // The yellow box of the page (5, 5 to 60, 30) lies 30, 40 further on the sheet.
+  EXPECT_EQ(Count(image, Rect(35, 45, 90, 70), clYellow), 55 * 25);
+  EXPECT_EQ(Count(image, Rect(0, 0, 30, 400), clWhite), 30 * 400);
+  EXPECT_GT(Dark(image, Rect(40, 135, 230, 165)), 80);
+
+  // Zoomed to 2: the last image, stretched over the sheet twice as large, until the new one.
+  const TRect sheet2{0, 0, 600, 800};
+  const TPageState zoomed{&placed.Page, 1, 2.0, 0};
+  {
+    TBackgroundHold hold;
+    ASSERT_TRUE(images.Find(0, zoomed, sheet2, sheet2, placed.At(2), {}, image, area));
+    EXPECT_EQ(image.Width(), 300);
+    EXPECT_EQ(area, sheet2);
+    EXPECT_FALSE(images.Finished(0));
+  }
+  ASSERT_TRUE(WaitForJobs([&] { return images.Finished(0); }));
+  ASSERT_TRUE(images.Find(0, zoomed, sheet2, sheet2, placed.At(2), {}, image, area));
+  EXPECT_EQ(image.Width(), 600);
+  EXPECT_EQ(Count(image, Rect(70, 90, 180, 140), clYellow), 110 * 50);
+  EXPECT_EQ(placed.Recorded, 2);
+}
+
+// Outside a window's paint (a copy of a window into a bitmap) the page is drawn at once, at its
+// place in its frame, within the sheet.
+TEST(PageImages, OutsideAWindowsPaintThePageIsDrawnAtOnce) {
+  TPlacedPage placed;
+  TPageImages images({}, nullptr);
+  TBitmap shot;
+  shot.SetSize(400, 500);
+  shot.Canvas()->Brush()->SetColor(clWhite);
+  shot.Canvas()->FillRect(Rect(0, 0, 400, 500));
+  ASSERT_TRUE(images.Paint(shot.Canvas(), 0, TPageState{&placed.Page, 1, 1.0, 0}, TRect{10, 20, 310, 420},
+                           TRect{0, 0, 300, 400}, placed.At(1)));
+  EXPECT_EQ(BackgroundJobsBusy(), 0);
+  // The yellow box at 10 + 30 + 5, 20 + 40 + 5.
+  for (TPoint p : {Point(46, 66), Point(98, 88)}) EXPECT_EQ(shot.Canvas()->Pixels(p.X, p.Y), clYellow);
+  EXPECT_EQ(shot.Canvas()->Pixels(44, 64), clWhite);
+}
