@@ -166,39 +166,39 @@ int TfsGrammar::AddItems(const TfsXMLItem* Parent, int First) {
 }
 
 void TfsGrammar::ReadItem(const TfsXMLItem* Element, TfsGrammarItem& Item) const {
-  Item.Name = Element->Name();
-  Item.Kind = KindOf(Item.Name);
-  Item.Text = LowerCase(Element->Prop("text"));
-  Item.Node = LowerCase(Element->Prop("node"));
-  Item.NodeIsUses = Item.Node == "uses";
-  Item.NodeIsExpr = Item.Node == "expr";
+  Item.Texts->Name = Element->Name();
+  Item.Kind = KindOf(Item.Texts->Name);
+  Item.Texts->Text = LowerCase(Element->Prop("text"));
+  Item.Texts->Node = LowerCase(Element->Prop("node"));
+  Item.NodeIsUses = Item.Texts->Node == "uses";
+  Item.NodeIsExpr = Item.Texts->Node == "expr";
   String err = Element->Prop("err");
   Item.HasItemErr = !err.empty() && IsLoop(Item.Kind);
   Item.HasErr = !err.empty() && !Item.HasItemErr;
   for (const auto& [key, message] : FErrors)
     if (SameText(key, err)) {
-      Item.ErrText = message;
+      Item.Texts->ErrText = message;
       break;
     }
   Item.Term = Element->Prop("term") == "1";
   String skip = Element->Prop("skip");
   Item.NoSkip = Item.Kind == TfsGrammarKind::Char && skip == "0";
   Item.DropError = IsLoop(Item.Kind) && skip == "1";
-  Item.Add = Element->Prop("add");
-  Item.HasAdd = !Item.Add.empty();
+  Item.Texts->Add = Element->Prop("add");
+  Item.HasAdd = !Item.Texts->Add.empty();
   String addText = Element->Prop("addtext");
   Item.HasAddText = !addText.empty();
-  Item.AddText = EscapeAttrText(addText);
-  Item.AddValue = addText;
+  Item.Texts->AddText = EscapeAttrText(addText);
+  Item.Texts->AddValue = addText;
 }
 
 void TfsGrammar::ResolveRules() {
   const int rules = FDocument->Root()->Count();
   std::unordered_map<String, int> byName;
-  for (int i = rules - 1; i >= 0; --i) byName[LowerCase(FItems[static_cast<std::size_t>(i)].Name)] = i;  // the first wins
+  for (int i = rules - 1; i >= 0; --i) byName[LowerCase(FItems[static_cast<std::size_t>(i)].Texts->Name)] = i;  // the first wins
   for (TfsGrammarItem& item : FItems) {
     if (item.Kind != TfsGrammarKind::RuleRef) continue;
-    auto it = byName.find(LowerCase(item.Name));
+    auto it = byName.find(LowerCase(item.Texts->Name));
     item.RuleIndex = it == byName.end() ? -1 : it->second;
   }
   auto program = byName.find("program");

@@ -52,6 +52,17 @@ struct TfsFirstTokens {
   bool String = false;
 };
 
+// An item's texts (TfsGrammarItem::Texts).
+struct TfsGrammarTexts {
+  String Text;     // lower-cased; for loops the separator
+  String Node;     // lower-cased; '' = none
+  String Add;      // the element `add` writes
+  String AddText;  // escaped, ready to write
+  String AddValue;  // the same unescaped
+  String ErrText;  // the message of the `err` key; '' when the key is missing
+  String Name;     // the element's name as written (a rule's, or the referenced rule's)
+};
+
 struct TfsGrammarItem {
   // What the matcher reads for every item comes first, the texts after: an item tried touches
   // one or two cache lines instead of spreading over its whole size.
@@ -99,13 +110,9 @@ struct TfsGrammarItem {
   int TrialDepth = 0;       // how much deeper than the item the trial nests
   TfsFirstTokens First;
 
-  String Text;     // lower-cased; for loops the separator
-  String Node;     // lower-cased; '' = none
-  String Add;      // the element `add` writes
-  String AddText;  // escaped, ready to write
-  String AddValue;  // the same unescaped
-  String ErrText;  // the message of the `err` key; '' when the key is missing
-  String Name;     // the element's name as written (a rule's, or the referenced rule's)
+  // The texts, apart: the matcher reads them only for a token it compares, an element it
+  // writes or an error it records, and without them the items it walks lie close together.
+  std::unique_ptr<TfsGrammarTexts> Texts = std::make_unique<TfsGrammarTexts>();
 };
 
 // One child of `parser`: its name lower-cased and its `text`.

@@ -82,7 +82,7 @@ int TfsGrammar::WordId(std::string_view Word, bool FoldCase) const {
 
 void TfsGrammar::AddWordIds() {
   for (const TfsGrammarItem& item : FItems)
-    if ((item.Kind == K::Keyword || item.Kind == K::Ident) && !item.Text.empty()) FWordIds.emplace_back(item.Text, 0);
+    if ((item.Kind == K::Keyword || item.Kind == K::Ident) && !item.Texts->Text.empty()) FWordIds.emplace_back(item.Texts->Text, 0);
   // The keywords too, so that the look-ahead learns with one lookup whether a word is reserved.
   std::vector<String> reserved;
   for (const String& k : FKeywords) {
@@ -122,17 +122,17 @@ void TfsGrammar::ComputeFirstTokens() {
     switch (item.Kind) {
       case K::Char:
         if (item.NoSkip) f.Any = true;
-        else if (item.Text.empty()) {
+        else if (item.Texts->Text.empty()) {
           for (unsigned c = 0; c < 256; ++c)
             if (IsPunctuation(static_cast<unsigned char>(c))) SetBit(f.Punct, c);
-        } else if (item.Text.size() == 1 && IsPunctuation(static_cast<unsigned char>(item.Text[0]))) {
-          SetBit(f.Punct, static_cast<unsigned char>(item.Text[0]));
+        } else if (item.Texts->Text.size() == 1 && IsPunctuation(static_cast<unsigned char>(item.Texts->Text[0]))) {
+          SetBit(f.Punct, static_cast<unsigned char>(item.Texts->Text[0]));
         }  // any other text never equals one punctuation character: nothing begins it
         break;
       case K::Keyword:
       case K::Ident:
-        if (item.Text.empty()) (item.Kind == K::Keyword ? f.AnyWord : f.AnyIdent) = true;
-        else if (int id = WordId(item.Text, false); id < kWordBits) SetBit(f.Words, static_cast<unsigned>(id));
+        if (item.Texts->Text.empty()) (item.Kind == K::Keyword ? f.AnyWord : f.AnyIdent) = true;
+        else if (int id = WordId(item.Texts->Text, false); id < kWordBits) SetBit(f.Words, static_cast<unsigned>(id));
         else f.AnyWord = true;
         break;
       case K::Number: f.Number = true; break;
@@ -180,8 +180,8 @@ void TfsGrammar::ComputeFirstTokens() {
           nullable = child(item, i).Nullable;
         }
         // An iteration that matched nothing is followed by the separator.
-        if (nullable && (item.Kind == K::Loop || item.Kind == K::OptionalLoop) && !item.Text.empty()) {
-          if (IsPunctuation(static_cast<unsigned char>(item.Text[0]))) SetBit(first.Punct, static_cast<unsigned char>(item.Text[0]));
+        if (nullable && (item.Kind == K::Loop || item.Kind == K::OptionalLoop) && !item.Texts->Text.empty()) {
+          if (IsPunctuation(static_cast<unsigned char>(item.Texts->Text[0]))) SetBit(first.Punct, static_cast<unsigned char>(item.Texts->Text[0]));
           else first.Any = true;
         }
         nullable |= item.Kind == K::Optional || item.Kind == K::OptionalLoop;
@@ -220,7 +220,7 @@ void TfsGrammar::ComputeFirstTokens() {
       if (item.Kind == K::RuleRef) {
         if (item.RuleIndex >= 0) visit(FItems[static_cast<std::size_t>(item.RuleIndex)]);
         // What the rule wrote is wrapped, and an `add` written, when it matched nothing.
-        write |= item.Nullable && (!item.Node.empty() || item.HasAdd);
+        write |= item.Nullable && (!item.Texts->Node.empty() || item.HasAdd);
       } else if (item.Kind == K::Switch || item.Kind == K::OptionalSwitch) {
         for (int i = 0; i < item.ChildCount; ++i) {
           visit(child(item, i));
@@ -231,11 +231,11 @@ void TfsGrammar::ComputeFirstTokens() {
           visit(child(item, i));
           if (!child(item, i).Nullable) break;
         }
-        if (item.Kind == K::Sequence) write |= !item.Node.empty() || item.HasAdd;  // written before its children
+        if (item.Kind == K::Sequence) write |= !item.Texts->Node.empty() || item.HasAdd;  // written before its children
         if (item.Kind == K::Rule) {
           write |= item.HasAdd;
           // A failed rule with a node takes back all it wrote; one that matched wraps it.
-          if (!item.Node.empty() && !item.NodeIsUses) write = item.Nullable;
+          if (!item.Texts->Node.empty() && !item.NodeIsUses) write = item.Nullable;
           else if (item.NodeIsUses) write = true;
         }
       }
@@ -258,16 +258,16 @@ void TfsGrammar::ComputeFirstTokens() {
   }
   for (TfsGrammarItem& item : FItems) {
     item.Skippable = !item.First.Any && !item.MayWrite;
-    item.HasNode = !item.Node.empty();
+    item.HasNode = !item.Texts->Node.empty();
     // The rule has the same First, Nullable and trial: whatever Match decides for the
     // reference it decides for the rule.
-    item.PlainRef = item.Kind == K::RuleRef && item.RuleIndex >= 0 && item.Node.empty() && !item.HasAdd &&
+    item.PlainRef = item.Kind == K::RuleRef && item.RuleIndex >= 0 && item.Texts->Node.empty() && !item.HasAdd &&
                     !item.HasErr && item.ChildCount == 0;
     // The same holds for a rule of a single item, which has the item's First, Nullable and
     // trial.
-    item.SingleItem = item.Kind == K::Rule && item.ChildCount == 1 && item.Node.empty() && !item.HasAdd && !item.HasErr;
+    item.SingleItem = item.Kind == K::Rule && item.ChildCount == 1 && item.Texts->Node.empty() && !item.HasAdd && !item.HasErr;
     item.PlainToken = (item.Kind == K::Char || item.Kind == K::Keyword || item.Kind == K::Ident || item.Kind == K::Number ||
                        item.Kind == K::String) &&
-                      item.Node.empty() && item.ChildCount == 0;
+                      item.Texts->Node.empty() && item.ChildCount == 0;
   }
 }

@@ -391,7 +391,7 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   // Where this token was looked for: a reader that found nothing stays there.
   const int tried = Token.empty() ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  const bool matched = !Token.empty() && (Item.Text.empty() || SameToken(Token, Item.Text));
+  const bool matched = !Token.empty() && (Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
   FTokensMatched += matched;
   return matched;
 }
@@ -438,13 +438,13 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
     }
     lastEnd = FLexer.Position();
     if (!iterationMatched) break;
-    if (!Item.Text.empty()) {
+    if (!Item.Texts->Text.empty()) {
       // The separator is one punctuation character, compared where it stands.
       FLexer.SkipBlanksAndComments();
       const int at = FLexer.Position();
       const unsigned char c = at <= FLexer.Size() ? static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(at - 1)]) : 0;
       const bool punct = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-      if (!punct || Item.Text.size() != 1 || static_cast<unsigned char>(Item.Text[0]) != c) {
+      if (!punct || Item.Texts->Text.size() != 1 || static_cast<unsigned char>(Item.Texts->Text[0]) != c) {
         FLexer.MoveTo(lastEnd);
         break;
       }
@@ -493,7 +493,7 @@ void TfsILMatcher::BreakList(const TfsGrammarItem& Item, int At, bool Begun, int
   // the separator is the list's error there; an item begun and left is a syntax error where it
   // stopped. An error pending from before stays the first one.
   if (!FError.Pending()) {
-    const String& message = !Begun && Item.HasItemErr ? Item.ErrText : kSyntaxErrorText;
+    const String& message = !Begun && Item.HasItemErr ? Item.Texts->ErrText : kSyntaxErrorText;
     FError.Record(message, LineCol(Begun ? At : FirstTokenPos(At)), false);
   }
   if (FError.Serial() > SerialBefore) FError.Seal();
@@ -511,7 +511,7 @@ void TfsILMatcher::MatchOptional(const TfsGrammarItem& Item, int Depth, int Star
 // ---------------------------------------------------------------- writing
 
 void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth) {
-  if (Item.Node.empty()) return;
+  if (!Item.HasNode) return;
   if (Item.NodeIsUses) {
     InlineUses(StartLines, Depth);  // on failure too: the units named so far are inlined
     return;
@@ -524,7 +524,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
-  FOutput.Wrap(StartLines, Item.Node)->SetILAttrs(String(), false, line, col, line1, col1);
+  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILAttrs(String(), false, line, col, line1, col1);
 }
 
 void TfsILMatcher::InlineUses(int StartLines, int Depth) {
@@ -541,8 +541,8 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   CheckOutputDepth(1);
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
-  TfsXMLItem* added = FOutput.Add(Item.Add);
-  if (Item.HasAddText) added->SetILAttrs(Item.AddValue, true, line, col);
+  TfsXMLItem* added = FOutput.Add(Item.Texts->Add);
+  if (Item.HasAddText) added->SetILAttrs(Item.Texts->AddValue, true, line, col);
   else added->SetILAttrs(std::move(Token), true, line, col);
 }
 
@@ -561,7 +561,7 @@ void TfsILMatcher::WriteReference(const String& Text) {
 
 void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
   if (!Item.HasErr || FError.Pending()) return;
-  FError.Record(Item.ErrText, LineCol(FirstTokenPos(Start)), Item.Term);
+  FError.Record(Item.Texts->ErrText, LineCol(FirstTokenPos(Start)), Item.Term);
 }
 
 int TfsILMatcher::FirstTokenPos(int Start) {

@@ -373,13 +373,13 @@ TEST(ScriptFrontEnd, EveryListOfTheGrammarsNamesItsItem) {
   for (const char* language : {"PascalScript", "C++Script", "BasicScript", "JScript"}) {
     std::shared_ptr<const TfsGrammar> g = TfsGrammar::ForLanguage(language);
     for (const TfsGrammarItem& item : g->Items()) {
-      if ((item.Kind != TfsGrammarKind::Loop && item.Kind != TfsGrammarKind::OptionalLoop) || item.Text.empty()) continue;
+      if ((item.Kind != TfsGrammarKind::Loop && item.Kind != TfsGrammarKind::OptionalLoop) || item.Texts->Text.empty()) continue;
       bool emptyItem = true;
       for (int i = 0; i < item.ChildCount; ++i) emptyItem = emptyItem && g->Item(item.FirstChild + i).Nullable;
       if (emptyItem) continue;
       const TfsGrammarItem& first = g->Item(item.FirstChild);
-      const String& named = item.HasItemErr ? item.ErrText : first.ErrText;
-      EXPECT_FALSE(named.empty()) << language << ": the list of " << first.Name << " separated by '" << item.Text << "'";
+      const String& named = item.HasItemErr ? item.Texts->ErrText : first.Texts->ErrText;
+      EXPECT_FALSE(named.empty()) << language << ": the list of " << first.Texts->Name << " separated by '" << item.Texts->Text << "'";
       ++lists;
     }
   }
