@@ -444,9 +444,9 @@ endfunction()
 
 # kelm_test(<name> [DEPS libs...] [GUI] [NO_UNITY] [HEADERS headers...]): one GoogleTest program
 # from every .cpp in the folder, each test registered with CTest. NO_UNITY compiles each file
-# alone (for folders whose files still share file-local names). HEADERS: the libraries' headers
-# most of the program's files include, named as includes name them, precompiled with the ones
-# every test shares (kelm_test_headers).
+# alone (for folders whose files still share file-local names). HEADERS: the headers most of the
+# program's files include (the tested library's, the test helpers that bring Qt's), named as
+# includes name them, precompiled with the ones every test shares (kelm_test_headers).
 function(kelm_test name)
   cmake_parse_arguments(K "GUI;NO_UNITY" "" "DEPS;HEADERS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -476,7 +476,8 @@ endfunction()
 
 # The test code compiles unoptimised, so reading the headers most test files share (GoogleTest,
 # the standard library's common parts, the platform's core, its window headers for programs of
-# windows, and the tested library's own: kelm_test's HEADERS) was a third of a test unit's time.
+# windows, the tested library's own and the test helpers': kelm_test's HEADERS) was a third of a
+# test unit's time.
 # With KELM_PCH they are precompiled once per test program (tests/common/TestHeaders.h,
 # TestHeadersGui.h, then HEADERS). A program of fewer than three units would spend more making
 # the precompiled header than it saves. Builds through a compiler cache
