@@ -39,8 +39,11 @@ endfunction()
 # nor a branch, nor a library of its own (kelm_refuse_forgotten_folders).
 # PRIVATE_OF: the folders of linked libraries whose private headers (...Impl.h, ..._p.h) the
 # library may include, being built on their insides.
+# HEADERS: the headers most of the library's files include, named as includes name them, which
+# KELM_PCH precompiles once for the library instead of once per unit (kelm_test_headers); only
+# headers every file of the library may include, so that the layering check's order holds.
 function(kelm_library name)
-  cmake_parse_arguments(K "NO_UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS;ORDER;BRANCH;PRIVATE_OF" ${ARGN})
+  cmake_parse_arguments(K "NO_UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS;ORDER;BRANCH;PRIVATE_OF;HEADERS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(K_ORDER)
     kelm_library_folder(folder)
@@ -68,6 +71,10 @@ function(kelm_library name)
   endif()
   if(K_PRIVATE_OF)
     set_target_properties(${name} PROPERTIES KELM_PRIVATE_OF "${K_PRIVATE_OF}")
+  endif()
+  if(KELM_PCH AND K_HEADERS)
+    list(TRANSFORM K_HEADERS REPLACE "(.+)" "<\\1>")
+    target_precompile_headers(${name} PRIVATE ${K_HEADERS})
   endif()
   kelm_check_layering(${name})
 endfunction()
@@ -435,11 +442,13 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
-# kelm_test(<name> [DEPS libs...] [GUI] [NO_UNITY]): one GoogleTest program from every .cpp in
-# the folder, each test registered with CTest. NO_UNITY compiles each file alone (for folders
-# whose files still share file-local names).
+# kelm_test(<name> [DEPS libs...] [GUI] [NO_UNITY] [HEADERS headers...]): one GoogleTest program
+# from every .cpp in the folder, each test registered with CTest. NO_UNITY compiles each file
+# alone (for folders whose files still share file-local names). HEADERS: the headers most of the
+# program's files include (the tested library's, the test helpers that bring Qt's), named as
+# includes name them, precompiled with the ones every test shares (kelm_test_headers).
 function(kelm_test name)
-  cmake_parse_arguments(K "GUI;NO_UNITY" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(K "GUI;NO_UNITY" "" "DEPS;HEADERS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()  # a library whose tests are not written yet
@@ -461,5 +470,33 @@ function(kelm_test name)
   if(NOT K_NO_UNITY)
     kelm_unity(${name} ${KELM_TEST_UNITY_BATCH})
   endif()
+  kelm_test_headers(${name} "${K_GUI}" "${srcs}" "${K_HEADERS}")
   kelm_discover_cases(${name})
+endfunction()
+
+# The test code compiles unoptimised, so reading the headers most test files share (GoogleTest,
+# the standard library's common parts, the platform's core, its window headers for programs of
+# windows, the tested library's own and the test helpers': kelm_test's HEADERS) was a third of a
+# test unit's time.
+# With KELM_PCH they are precompiled once per test program (tests/common/TestHeaders.h,
+# TestHeadersGui.h, then HEADERS). A program of fewer than three units would spend more making
+# the precompiled header than it saves. Builds through a compiler cache
+# leave it off (tools/common.sh turns it on where CI=true): a precompiled header holds its
+# build's paths, so the test units of one checkout would no longer hit the cache of another.
+option(KELM_PCH "Precompile the headers most test files share" OFF)
+function(kelm_test_headers name gui srcs headers)
+  list(LENGTH srcs files)
+  math(EXPR units "(${files} + ${KELM_TEST_UNITY_BATCH} - 1) / ${KELM_TEST_UNITY_BATCH}")
+  if(NOT KELM_PCH OR units LESS 3)
+    return()
+  endif()
+  if(gui)
+    set(list ${CMAKE_SOURCE_DIR}/tests/common/TestHeadersGui.h)
+  else()
+    set(list ${CMAKE_SOURCE_DIR}/tests/common/TestHeaders.h)
+  endif()
+  foreach(header IN LISTS headers)
+    list(APPEND list "<${header}>")
+  endforeach()
+  target_precompile_headers(${name} PRIVATE ${list})
 endfunction()

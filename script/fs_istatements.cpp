@@ -868,8 +868,9 @@ bool TfsCaseStmt::BuildWholeTable() {
 
 namespace {
 
-// FNV-1a: labels are short texts, hashed whole.
-std::size_t TextHash(std::string_view Text) {
+// FNV-1a: labels are short texts, hashed whole and with their case (core/StrUtils.h's
+// TextHash ignores case and reads three characters).
+std::size_t LabelHash(std::string_view Text) {
   std::uint32_t h = 2166136261u;
   for (const char c : Text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   return h;
@@ -892,7 +893,7 @@ bool TfsCaseStmt::BuildTextTable() {
   while (places < 2 * texts.size()) places *= 2;
   FTexts.assign(places, TTextSlot());
   for (TTextSlot& t : texts) {
-    std::size_t at = TextHash(t.Text) & (places - 1);
+    std::size_t at = LabelHash(t.Text) & (places - 1);
     while (FTexts[at].Branch >= 0 && FTexts[at].Text != t.Text) at = (at + 1) & (places - 1);
     // The first label of a text wins.
     if (FTexts[at].Branch < 0) FTexts[at] = std::move(t);
@@ -913,7 +914,7 @@ int TfsCaseStmt::Branch(long long V) const {
 
 int TfsCaseStmt::TextBranch(std::string_view V) const {
   const std::size_t mask = FTexts.size() - 1;
-  std::size_t at = TextHash(V) & mask;
+  std::size_t at = LabelHash(V) & mask;
   while (FTexts[at].Branch >= 0 && FTexts[at].Text != V) at = (at + 1) & mask;
   const int label = FTexts[at].Branch;
   // A range of an earlier selector comes first.

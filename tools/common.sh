@@ -30,6 +30,14 @@ build() {
   local bench=ON
   [ "${CI:-}" = true ] && bench=OFF
   bench=${KELM_BENCH:-$bench}
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELM_BENCH="$bench" ${CMAKE_EXTRA:-} >/dev/null
+  # CI builds without a warm compiler cache, where precompiling the headers most test files
+  # share saves most of the tests' compile time; a build through a warm cache keeps hitting it
+  # without (cmake/Kelm.cmake, KELM_PCH). KELM_PCH=ON or OFF chooses either way.
+  local pch=OFF
+  [ "${CI:-}" = true ] && pch=ON
+  pch=${KELM_PCH:-$pch}
+  # A compile reading a precompiled header is cached only with these two relaxed.
+  [ "$pch" = ON ] && export CCACHE_SLOPPINESS=pch_defines,time_macros
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELM_BENCH="$bench" -DKELM_PCH="$pch" ${CMAKE_EXTRA:-} >/dev/null
   cmake --build "$BUILD_DIR" ${JOBS:+-j "$JOBS"} ${TARGETS:+--target $TARGETS}
 }

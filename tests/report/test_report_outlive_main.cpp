@@ -6,6 +6,11 @@
 // (their caches, registries and tables, each thread's spares), as the last statics of the exit:
 // nothing they call into on their way out may be gone by then.
 //
+// Before main returns, the host makes and frees a report as a program making report after
+// report does: its script, given back, is kept as the thread's spare. The thread's own objects
+// free that spare when the process exits, before the statics go; the kept reports and script
+// then give theirs back into what the thread has left.
+//
 // The case runs this program again as a child in that role (KELM_OUTLIVE_MAIN): the child makes
 // the objects, returns from main and is done; its exit status must be 0. Freed memory is
 // overwritten in the child (MALLOC_PERTURB_), so a call into something destroyed reads garbage
@@ -135,6 +140,15 @@ struct TOutlivingObjects {
     Bitmap.Canvas()->StretchDraw(TRect(0, 50, 40, 70), Metafile.get());
   }
 
+  // A report made, run and freed on the way: the thread keeps its script as the spare.
+  static void PassReport() {
+    TfrxReport passing(nullptr);
+    passing.EngineOptions()->SetNewSilentMode(simSilent);
+    new TfrxReportPage(&passing);
+    passing.ScriptText()->SetText("begin end.");
+    ASSERT_TRUE(passing.Prepare()) << passing.Errors()->Text();
+  }
+
   void FillList() {
     Owning.SetSorted(true);
     for (const char* text : {"乙", "甲", "丙"}) Owning.AddObject(text, new TStringList);
@@ -156,6 +170,7 @@ TEST(OutliveMain, ObjectsOfTheLibrariesKeptUntilTheProcessEndsGoWithoutACrash) {
     kept.ShowWindow();
     kept.Draw();
     kept.FillList();
+    TOutlivingObjects::PassReport();
     if (!HasFailure()) std::printf("%s\n", kMadeLine);
     return;
   }
