@@ -555,6 +555,8 @@ TEST_F(FrPreview, APaintOfOnePageLeavesTheDrawingsOfTheOthersInView) {
   TfrEMFPages* pages = Report->PreparedPages();
   for (int i = 0; i < 3; ++i) Texts(pages, i, {"第 " + IntToStr(i + 1) + " 页", "合同清单", "Vizerav"});
   Open(1200, 600);
+  // The drawings of the first look and of earlier tests end first: only this test's three count.
+  ASSERT_TRUE(WaitFor([] { return BackgroundJobsBusy() == 0; }));
   {
     TBackgroundHold hold;
     Form->SetZoomTag(50);
