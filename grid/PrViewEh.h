@@ -170,6 +170,8 @@ public:
   // Whether the page shows its image finished for the panel's size.
   bool PageDrawn() const;
   TPreviewBox* Box() const;
+  // Invalidates the part of the panel that shows in its box.
+  void InvalidateShown();
   bool Dragged() const { return FDragged; }
   void Dispatch(TMessage& Message) override;
 

@@ -29,7 +29,7 @@ TCursor HandCursor() {
 KELM_PUBLISH(TDrawPanel) {}
 
 TDrawPanel::TDrawPanel(TComponent* AOwner)
-    : TPanel(AOwner), FImages(std::make_unique<TPageImages>(TPageImages::TOptions{}, [this](int) { Invalidate(); })) {
+    : TPanel(AOwner), FImages(std::make_unique<TPageImages>(TPageImages::TOptions{}, [this](int) { InvalidateShown(); })) {
   SetColor(clWhite);
   SetBorderStyle(bsSingle);
   SetBevelOuter(bvNone);
@@ -41,6 +41,23 @@ TDrawPanel::TDrawPanel(TComponent* AOwner)
 TDrawPanel::~TDrawPanel() = default;
 
 TPreviewBox* TDrawPanel::Box() const { return dynamic_cast<TPreviewBox*>(Parent()); }
+
+void TDrawPanel::InvalidateShown() {
+  // A page zoomed far is many windows large: painting all of it would fill and copy millions
+  // of pixels nobody sees. The rest is painted when a scroll brings it into view.
+  TPreviewBox* box = Box();
+  if (!box) {
+    Invalidate();
+    return;
+  }
+  // As the box's scroll reckons what a child shows: its bounds within the box's client, in the
+  // child's pixels, and the width of the child's border more, which the bounds include.
+  TRect shown;
+  if (!IntersectRect(shown, box->ClientRect(), BoundsRect())) return;
+  OffsetRect(shown, -Left(), -Top());
+  InflateRect(shown, 2, 2);
+  InvalidateRect(&shown);
+}
 
 void TDrawPanel::Paint() {
   TCanvas* c = Canvas();
@@ -177,7 +194,7 @@ void TPreviewBox::SetPageIndex(int Value) {
   if (Value == FPageIndex) return;
   FPageIndex = Value;
   Invalidate();
-  if (FPagePanel) FPagePanel->Invalidate();
+  if (FPagePanel) FPagePanel->InvalidateShown();
   PreviewChanged();
 }
 

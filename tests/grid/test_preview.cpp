@@ -2,6 +2,7 @@
 // keys, wheel and clicks, the preview window's buttons and their auto-repeat, closing while
 // pages are made, and printing the recorded pages (to PDF through the print dialog).
 #include "../platform/print/PrintTestUtil.h"
+#include "GuiTestUtil.h"
 #include "core/SysUtils.h"
 #include "grid/PrViewEh.h"
 #include "grid/PrViewFormEh.h"
@@ -728,6 +729,71 @@ TEST_F(PreviewTest, ThePagePanelDrawsThePrintableAreaInsideTheSheet) {
   for (const Probe& pr : probes) {
     SCOPED_TRACE(std::to_string(pr.X) + "," + std::to_string(pr.Y));
     EXPECT_EQ(ColorToRGB(shot.Canvas()->Pixels(pr.X, pr.Y)), ColorToRGB(pr.Want));
+  }
+}
+
+// A page zoomed far is many windows large and only the part that shows is painted: whatever a
+// page turn or a scroll brings into view shows that page, never pixels the panel kept of the one
+// before. Pages filled black and red alternately; each look is read off the window's own pixels.
+TEST_F(PreviewTest, EveryPartScrolledIntoViewShowsItsOwnPage) {
+  Use({}, false);
+  MakeBox(400, 300);
+  TPrinterPreview* p = Box->Printer();
+  const TColor fills[] = {clBlack, clRed, clBlack};
+  p->StartDocument();
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) p->StartNewPage();
+    p->GetCanvas()->Brush()->SetColor(fills[i]);
+    p->GetCanvas()->FillRect(Rect(0, 0, p->GetPageWidth(), p->GetPageHeight()));
+  }
+  p->FinishDocument();
+  Box->SetViewMode(pvm500);
+  TDrawPanel* page = Box->PagePanel();
+  QWidget* view = guitest::WidgetOf(Box);
+  // The view's pixels once the page's image is drawn.
+  auto shown = [&] {
+    EXPECT_TRUE(guitest::WaitFor([&] {
+      view->grab();
+      return page->PageDrawn();
+    }));
+    return view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const QRgb rgb[] = {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 0)};
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    int Page;  // whose fill the view shows after the step
+  };
+  auto key = [&](Word k, TShiftState s = {}) { return [this, k, s] { Word w = k; Box->KeyDown(w, s); }; };
+  const Step steps[] = {
+      {"the first look", [] {}, 1},
+      {"down a window", key(VK_NEXT), 1},
+      {"down again", key(VK_NEXT), 1},
+      {"the next page, the view where it was", [&] { Box->SetPageIndex(2); }, 2},
+      {"down a window on it", key(VK_NEXT), 2},
+      {"back to its top", key(VK_HOME, {ssCtrl}), 2},
+      {"the third page", [&] { Box->SetPageIndex(3); }, 3},
+      {"to its end", key(VK_END, {ssCtrl}), 3},
+      {"the second page at its end", [&] { Box->SetPageIndex(2); }, 2},
+      {"up a window", key(VK_PRIOR), 2},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.What);
+    st.Do();
+    ASSERT_EQ(Box->PageIndex(), st.Page);
+    const QImage img = shown();
+    const QRgb own = rgb[st.Page - 1], other = rgb[st.Page % 2];  // the fill of the pages beside it
+    EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2) & 0xFFFFFF, own & 0xFFFFFF);
+    // The page's part in view: inside its panel's border, clear of the box's scroll bars.
+    QWidget* panel = guitest::WidgetOf(page);
+    const QRect inView = QRect(panel->mapTo(view, QPoint(0, 0)), panel->size())
+                             .adjusted(2, 2, -2, -2)
+                             .intersected(view->rect().adjusted(0, 0, -24, -24));
+    ASSERT_GT(inView.width() * inView.height(), 300 * 200);
+    int others = 0;
+    for (int y = inView.top(); y <= inView.bottom(); ++y)
+      for (int x = inView.left(); x <= inView.right(); ++x) others += (img.pixel(x, y) & 0xFFFFFF) == (other & 0xFFFFFF);
+    EXPECT_EQ(others, 0) << "pixels of another page";
   }
 }
 
