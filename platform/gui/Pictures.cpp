@@ -15,14 +15,13 @@
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
 #include "core/Format.h"
+#include "core/KeptByBudget.h"
 #include <QBuffer>
 #include <QPaintEngine>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <atomic>
-#include <list>
-#include <mutex>
 #include <string_view>
 
 // ================================================================ helpers
@@ -300,52 +299,37 @@ namespace {
 // Picture files decoded, by their bytes and how they were decoded: a picture stored once and
 // read again (each page of a prepared report that holds it is built from its bytes when shown)
 // is decoded once, its pixels shared (a bitmap drawn on copies them first). The files decoded
-// longest ago go once the pixels kept pass a budget.
-class TDecodedPictures {
-public:
-  bool Find(const TBytes& Data, int Variant, TDecodedPicture& Out) {
-    const std::uint64_t key = HashOf(Data);
-    std::lock_guard<std::mutex> lock(FLock);
-    for (auto it = FKept.begin(); it != FKept.end(); ++it)
-      if (it->Hash == key && it->Variant == Variant && it->Data == Data) {
-        Out = it->Decoded;
-        FKept.splice(FKept.begin(), FKept, it);
-        return true;
-      }
-    return false;
-  }
-  void Keep(const TBytes& Data, int Variant, const TDecodedPicture& Decoded) {
-    const qint64 bytes = Decoded.Image.sizeInBytes() + qint64(Data.size());
-    // A file too large for the budget is not kept: it would push every other one out.
-    if (bytes > kKeptBytes / 4) return;
-    std::lock_guard<std::mutex> lock(FLock);
-    FKept.push_front({HashOf(Data), Variant, Data, Decoded, bytes});
-    FBytes += bytes;
-    while (FBytes > kKeptBytes && !FKept.empty()) {
-      FBytes -= FKept.back().Bytes;
-      FKept.pop_back();
-    }
-  }
-
-private:
-  static constexpr qint64 kKeptBytes = qint64(64) << 20;
-  struct TEntry {
-    std::uint64_t Hash;
-    int Variant;
-    TBytes Data;
-    TDecodedPicture Decoded;
-    qint64 Bytes;
-  };
-  static std::uint64_t HashOf(const TBytes& Data) {
-    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(Data.data()), Data.size()));
-  }
-  std::mutex FLock;
-  std::list<TEntry> FKept;
-  qint64 FBytes = 0;
+// longest ago go once the pixels kept pass a budget; a file too large for a quarter of it is
+// not kept.
+struct TDecodedKey {
+  TBytes Data;
+  int Variant;
 };
+// Looks a file up by the bytes read, without copying them into a key.
+struct TDecodedProbe {
+  const TBytes& Data;
+  int Variant;
+};
+struct TDecodedKeyHash {
+  using is_transparent = void;
+  static std::size_t Of(const TBytes& Data, int Variant) {
+    const std::string_view bytes(reinterpret_cast<const char*>(Data.data()), Data.size());
+    return std::hash<std::string_view>{}(bytes) ^ std::size_t(Variant);
+  }
+  std::size_t operator()(const TDecodedKey& K) const { return Of(K.Data, K.Variant); }
+  std::size_t operator()(const TDecodedProbe& K) const { return Of(K.Data, K.Variant); }
+};
+struct TDecodedKeyEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const A& X, const B& Y) const { return X.Variant == Y.Variant && X.Data == Y.Data; }
+};
+constexpr std::size_t kDecodedBytes = std::size_t(64) << 20;
+using TDecodedPictures = TKeptByBudget<TDecodedKey, TDecodedPicture, TDecodedKeyHash, TDecodedKeyEqual>;
 
 TDecodedPictures& DecodedPictures() {
-  static TDecodedPictures* kept = new TDecodedPictures;  // never freed: pictures load until the end
+  // never freed: pictures load until the end
+  static auto* kept = new TDecodedPictures(kDecodedBytes, std::numeric_limits<std::size_t>::max(), kDecodedBytes / 4);
   return *kept;
 }
 
@@ -412,11 +396,14 @@ TDecodedPicture DecodeBmp(const TBytes& data, const TDibParts& layout) {
 long BmpFilesDecoded() { return gBmpFilesDecoded.load(std::memory_order_relaxed); }
 
 bool FindDecodedPicture(const TBytes& Data, int Variant, TDecodedPicture& Out) {
-  return DecodedPictures().Find(Data, Variant, Out);
+  std::optional<TDecodedPicture> kept = DecodedPictures().Find(TDecodedProbe{Data, Variant});
+  if (kept) Out = std::move(*kept);
+  return bool(kept);
 }
 
 void KeepDecodedPicture(const TBytes& Data, int Variant, const TDecodedPicture& Decoded) {
-  DecodedPictures().Keep(Data, Variant, Decoded);
+  const std::size_t bytes = std::size_t(Decoded.Image.sizeInBytes()) + Data.size();
+  DecodedPictures().Keep(TDecodedKey{Data, Variant}, Decoded, bytes);
 }
 
 void TBitmap::SaveToStream(TStream* Stream) {

@@ -9,6 +9,7 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Coord.h"
+#include "core/KeptByBudget.h"
 #include "core/PiecesStream.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
@@ -22,9 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <list>
-#include <mutex>
-#include <unordered_map>
 
 namespace {
 
@@ -94,41 +92,10 @@ namespace {
 // pictures' bytes once. Every reading of the same bytes while one is alive is that one
 // (TMetafileRecords::Read); the least recently used go first once the bytes of those kept
 // pass the budget.
-class TMetafilesKept {
-public:
-  void Keep(const std::shared_ptr<const TMetafileRecords>& Records) {
-    std::lock_guard lock(FMutex);
-    if (auto it = FPlaces.find(Records.get()); it != FPlaces.end()) {
-      FOrder.splice(FOrder.begin(), FOrder, it->second);
-      return;
-    }
-    FOrder.push_front(Records);
-    FPlaces[Records.get()] = FOrder.begin();
-    FBytes += Records->Data().size();
-    while ((FBytes > kBudget || FOrder.size() > kMaxItems) && FOrder.size() > 1) {
-      FBytes -= FOrder.back()->Data().size();
-      FPlaces.erase(FOrder.back().get());
-      FOrder.pop_back();
-    }
-  }
-  void Clear() {
-    std::lock_guard lock(FMutex);
-    FPlaces.clear();
-    FOrder.clear();
-    FBytes = 0;
-  }
-
-private:
-  static constexpr std::size_t kBudget = std::size_t(64) << 20;
-  static constexpr std::size_t kMaxItems = 4096;
-  std::mutex FMutex;
-  std::list<std::shared_ptr<const TMetafileRecords>> FOrder;  // most recent first
-  std::unordered_map<const TMetafileRecords*, std::list<std::shared_ptr<const TMetafileRecords>>::iterator> FPlaces;
-  std::size_t FBytes = 0;
-};
+using TMetafilesKept = TKeptByBudget<const TMetafileRecords*, std::shared_ptr<const TMetafileRecords>>;
 
 TMetafilesKept& MetafilesKept() {
-  static TMetafilesKept kept;
+  static TMetafilesKept kept(std::size_t(64) << 20, 4096);
   return kept;
 }
 
@@ -215,7 +182,7 @@ const TBytes& TForeignMetafile::Data() const {
 const TPlayedMetafile& TForeignMetafile::Played() const {
   if (!FPlayed) {
     std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(FData);
-    MetafilesKept().Keep(records);
+    MetafilesKept().Keep(records.get(), records, records->Data().size());
     FPlayed = std::make_shared<const TPlayedMetafile>(std::move(records));
   }
   return *FPlayed;

@@ -210,8 +210,12 @@ TEST(Files, ASaveThroughALinkWritesWhereItLeads) {
         message = e.Message();
       }
       EXPECT_EQ(done, !c.Target.empty()) << message;
-      if (done) EXPECT_EQ(dir.Read(c.Target.substr(dir.Path().size())), way == 2 ? "copied" : "saved");
-      if (!done && way < 2) EXPECT_TRUE(StartsStr("无法创建文件“" + named + "”。", message)) << message;
+      if (done) {
+        EXPECT_EQ(dir.Read(c.Target.substr(dir.Path().size())), way == 2 ? "copied" : "saved");
+      }
+      if (!done && way < 2) {
+        EXPECT_TRUE(StartsStr("无法创建文件“" + named + "”。", message)) << message;
+      }
       for (const auto& [link, to] : c.Links) {
         struct stat st;
         ASSERT_EQ(::lstat((dir / link).c_str(), &st), 0);

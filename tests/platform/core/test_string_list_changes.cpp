@@ -299,7 +299,9 @@ TEST(TStringListChanges, AnOwningListFreesAnObjectOnlyWhenNoLineHoldsIt) {
       step.Apply(l, shared);
       EXPECT_EQ(alive.size(), static_cast<std::size_t>(step.AliveAfter));
       for (int i = 0; i < l.Count(); ++i)
-        if (l.Objects(i)) EXPECT_TRUE(alive.count(l.Objects(i))) << l[i];
+        if (l.Objects(i)) {
+          EXPECT_TRUE(alive.count(l.Objects(i))) << l[i];
+        }
     }
     EXPECT_TRUE(alive.empty()) << "freeing the list frees what its lines held, once";
   }

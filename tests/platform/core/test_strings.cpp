@@ -1049,7 +1049,7 @@ TEST(Utf8Validity, WellFormedSequencesOnly) {
       {"\xC2\x80\xDF\xBF", true},                  // the first and last two-byte characters
       {"\xF4\x8F\xBF\xBF", true},                  // U+10FFFF
       {"\xF5\x80\x80\x80", false},                 // no lead byte
-      {"abcdefgh\xE4\xB8\xADabcdefgh\xE4", false},  // cut short after whole words of ASCII
+      {"abcdefgh\xE4\xB8\xAD" "abcdefgh\xE4", false},  // cut short after whole words of ASCII
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
