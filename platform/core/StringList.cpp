@@ -401,7 +401,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
   TTextFileEncoding encoding{};
   std::vector<Byte> ends;
   ReplaceLines(SplitLines(TextFileToUtf8(s, &encoding), &ends));
-  FEncoding = encoding;
+  SetEncoding(encoding);
   RememberLineEnds(ends);
 }
 
@@ -412,7 +412,7 @@ void TStrings::SaveToFile(const String& FileName) {
 }
 
 void TStrings::SaveToStream(TStream* Stream) {
-  const String s = Utf8ToTextFile(FileText(), FEncoding);
+  const String s = Utf8ToTextFile(FileText(), Encoding());
   Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
 
