@@ -479,6 +479,9 @@ const TNotifyEvent& TStringList::NoEvent() {
 
 TStringList::~TStringList() {
   FEvents.reset();
+  // Nearly every list owns no objects (a report's objects' three lists each): it goes without
+  // a call.
+  if (!FOwnsObjects) return;
   FreeAllObjects();
   FreeDropped();
 }
