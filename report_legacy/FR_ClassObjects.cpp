@@ -250,7 +250,7 @@ void TfrView::MakeUniqueName() {
   TfrReport* report = frState().CurrentReport;
   TForm* dialog = dynamic_cast<TfrControl*>(this) ? TfrGlobals::Instance()->DialogForm() : nullptr;
   for (int i = 1; i <= 10000; ++i) {
-    const String candidate = NamePrefix + IntToStr(i);
+    const String candidate = String(NamePrefix) + IntToStr(i);
     if (report && report->FindObject(candidate)) continue;
     if (dialog && dialog->FindComponent(candidate)) continue;
     SetScriptProp("Name", Variant(candidate));
@@ -327,14 +327,11 @@ Variant TfrStretcheable::CallScriptMethod(const String& AName, const Variant& p1
 
 // ================================================================ TfrMemoView
 
-TfrMemoView::TfrMemoView() : Font(std::make_unique<TFont>()) {
+TfrMemoView::TfrMemoView()
+    : Font(std::make_unique<TFont>("Arial", 10, clBlack, static_cast<TFontCharset>(frState().DefaultCharset))) {
   TypeCode = 0;
   NamePrefix = "Memo";
   Flags = 3;
-  Font->SetName("Arial");
-  Font->SetSize(10);
-  Font->SetColor(clBlack);
-  Font->SetCharset(static_cast<TFontCharset>(frState().DefaultCharset));
 }
 
 TfrMemoView::~TfrMemoView() = default;

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class TStream;
@@ -210,7 +211,9 @@ public:
   Byte TypeCode = 10;
   Byte RecordVersionMajor = 0, RecordVersionMinor = 0;  // as read; every view writes major 2
   Byte BandAlign = 0;
-  String NamePrefix = "View";
+  // What MakeUniqueName numbers: a literal of the class (each of the thousands of views a report
+  // holds keeps no copy of it), so only a text that outlives every view may be put here.
+  std::string_view NamePrefix = "View";
   TCanvas* DrawCanvas = nullptr;
   TRect PaintRect{};
   TStringList ExpandedMemo;

@@ -1,5 +1,6 @@
 #include "report_legacy/FR_Utils.h"
 
+#include "core/ThreadData.h"
 #include "core/Exceptions.h"
 #include "core/Resources.h"
 #include "core/StrUtils.h"
@@ -231,8 +232,8 @@ namespace {
 // Whether a stream is in memory, by its class: a report of many objects starts a reader for
 // each record, the class of the stream stays the same.
 TCustomMemoryStream* InMemory(TStream* S) {
-  thread_local const std::type_info* lastClass = nullptr;
-  thread_local bool lastInMemory = false;
+  KELM_FIXED_TLS thread_local const std::type_info* lastClass = nullptr;
+  KELM_FIXED_TLS thread_local bool lastInMemory = false;
   const std::type_info& cls = typeid(*S);
   if (&cls != lastClass) {
     lastInMemory = dynamic_cast<TCustomMemoryStream*>(S) != nullptr;
@@ -338,7 +339,7 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
   // The vector of lines is the thread's, kept from one list to the next (a report reads two
   // lists per object): taken here and handed back after, so a list read while this one is
   // being assigned (from a change event) starts with a vector of its own.
-  static thread_local std::vector<String> spare;
+  KELM_FIXED_TLS static thread_local std::vector<String> spare;
   std::vector<String> texts;
   texts.swap(spare);
   texts.clear();

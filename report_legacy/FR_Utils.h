@@ -95,17 +95,17 @@ public:
   TBufferedReader(const TBufferedReader&) = delete;
   TBufferedReader& operator=(const TBufferedReader&) = delete;
 
-  Byte Byte1() {
+  [[gnu::always_inline]] Byte Byte1() {
     Need(1);
     return static_cast<Byte>(FData[FPos++]);
   }
-  Word Word2() {
+  [[gnu::always_inline]] Word Word2() {
     Need(2);
     const auto* b = reinterpret_cast<const Byte*>(FData + FPos);
     FPos += 2;
     return Word(b[0] | b[1] << 8);
   }
-  std::int32_t Int4() {
+  [[gnu::always_inline]] std::int32_t Int4() {
     Need(4);
     const auto* b = reinterpret_cast<const Byte*>(FData + FPos);
     FPos += 4;
@@ -123,8 +123,10 @@ public:
   void VersionedLines(TStrings* Lines, int Version);
 
 private:
-  // At least n bytes (a field's, not more than the buffer holds) are buffered.
-  void Need(std::size_t n) {
+  // At least n bytes (a field's, not more than the buffer holds) are buffered. The reads of a
+  // field are made where they are called, not through calls of their own: a report's object
+  // reads some twenty of them.
+  [[gnu::always_inline]] void Need(std::size_t n) {
     if (FEnd - FPos < n) Fill(n);
   }
   void Fill(std::size_t n);

@@ -229,7 +229,31 @@ String Utf32ToUtf8(std::u32string_view s) {
   return r;
 }
 
-bool IsAscii(std::string_view s) { return AsciiPrefix(s) == s.size(); }
+bool IsAscii(std::string_view s) {
+  // Whole words, then the last eight bytes (which may overlap the last word read): no byte is
+  // looked at alone. A text shorter than a word is read as two overlapping halves of four,
+  // two or one byte. Most texts asked about are short (a report object's name, its lines).
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8)
+      if (!AsciiWord(p + i)) return false;
+    return AsciiWord(p + n - 8);
+  }
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    return ((a | b) & 0x80808080u) == 0;
+  }
+  if (n >= 2) {
+    std::uint16_t a, b;
+    std::memcpy(&a, p, 2);
+    std::memcpy(&b, p + n - 2, 2);
+    return ((a | b) & 0x8080u) == 0;
+  }
+  return n == 0 || static_cast<unsigned char>(p[0]) < 0x80;
+}
 
 std::size_t AsciiPrefix(std::string_view s) {
   // Eight bytes at a time: any high bit in the word is a byte beyond ASCII, and the look ends

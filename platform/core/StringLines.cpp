@@ -14,7 +14,7 @@ namespace {
 constexpr std::align_val_t kChunkAlignment{64};
 
 // Room for one more in v, made before anything changes.
-template <class T> void RoomForOne(std::vector<T>& v) {
+template <class V> void RoomForOne(V& v) {
   if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(8, v.size() * 2));
 }
 
@@ -518,14 +518,14 @@ void TStringChunks::SplitGroup(std::size_t Group) {
 
 void TStringLines::RoomForOneShort() {
   // Heads first: a failure there leaves the lines' array as it was.
-  if (FShortHeaded) RoomForOne(FShortHeads);
+  if (FShortHeaded) RoomForOne(ShortHeads());
   RoomForOne(FShort);
 }
 
 void TStringLines::CheckInvariants() const {
   if (FLong) return FLong->CheckInvariants();
   assert(FShort.size() <= kShortLines);
-  assert(!FShortHeaded || FShortHeads.size() == FShort.size());
+  assert(!FShortHeaded || (FShortHeads ? FShortHeads->size() : 0) == FShort.size());
 }
 
 void TStringLines::Promote() {
@@ -539,7 +539,7 @@ void TStringLines::Promote() {
     if (FShortHeaded) {
       std::size_t k = 0;
       chunks->FillHeads([&](const TStringLine&, std::uint64_t& Head) {
-        Head = FShortHeads[k++];
+        Head = (*FShortHeads)[k++];
         return true;
       });
     }
@@ -548,15 +548,15 @@ void TStringLines::Promote() {
     throw;
   }
   FLong = std::move(chunks);
-  std::vector<TStringLine>().swap(FShort);
-  std::vector<std::uint64_t>().swap(FShortHeads);
+  TShortLines().swap(FShort);
+  FShortHeads.reset();
   FShortHeaded = false;
 }
 
 void TStringLines::Reserve(std::size_t Lines) {
   if (!FLong && Lines > kShortLines) Promote();
   if (FLong) return FLong->Reserve(Lines);
-  if (FShortHeaded) FShortHeads.reserve(Lines);
+  if (FShortHeaded) ShortHeads().reserve(Lines);
   FShort.reserve(Lines);
 }
 
@@ -565,7 +565,7 @@ void TStringLines::Insert(int Index, TStringLine&& Line, std::uint64_t Head) {
   if (!FLong && FShort.size() >= kShortLines) Promote();
   if (FLong) return FLong->Insert(Index, std::move(Line), Head);
   RoomForOneShort();
-  if (FShortHeaded) FShortHeads.insert(FShortHeads.begin() + Index, Head);
+  if (FShortHeaded) FShortHeads->insert(FShortHeads->begin() + Index, Head);
   FShort.insert(FShort.begin() + Index, std::move(Line));
 }
 
@@ -574,11 +574,11 @@ TStringLine TStringLines::Erase(int Index) {
   if (FLong) return FLong->Erase(Index);
   TStringLine line = std::move(FShort[static_cast<std::size_t>(Index)]);
   FShort.erase(FShort.begin() + Index);
-  if (FShortHeaded) FShortHeads.erase(FShortHeads.begin() + Index);
+  if (FShortHeaded) FShortHeads->erase(FShortHeads->begin() + Index);
   // The last line gone: the array goes with it, as a long list's pool does.
   if (FShort.empty()) {
-    std::vector<TStringLine>().swap(FShort);
-    std::vector<std::uint64_t>().swap(FShortHeads);
+    TShortLines().swap(FShort);
+    FShortHeads.reset();
   }
   return line;
 }
@@ -594,23 +594,23 @@ void TStringLines::Relocate(int From, int To, std::uint64_t Head) {
   };
   move(FShort);
   if (FShortHeaded) {
-    move(FShortHeads);
-    FShortHeads[static_cast<std::size_t>(To)] = Head;
+    move(*FShortHeads);
+    (*FShortHeads)[static_cast<std::size_t>(To)] = Head;
   }
 }
 
 void TStringLines::Swap(int Index1, int Index2) {
   if (FLong) return FLong->Swap(Index1, Index2);
   std::swap(FShort[static_cast<std::size_t>(Index1)], FShort[static_cast<std::size_t>(Index2)]);
-  if (FShortHeaded) std::swap(FShortHeads[static_cast<std::size_t>(Index1)], FShortHeads[static_cast<std::size_t>(Index2)]);
+  if (FShortHeaded) std::swap((*FShortHeads)[static_cast<std::size_t>(Index1)], (*FShortHeads)[static_cast<std::size_t>(Index2)]);
 }
 
 void TStringLines::Clear() {
   // A list with heads keeps having them: a sorted list emptied searches on at once.
   if (FLong) FShortHeaded = FLong->HasHeads();
   FLong.reset();
-  std::vector<TStringLine>().swap(FShort);
-  std::vector<std::uint64_t>().swap(FShortHeads);
+  TShortLines().swap(FShort);
+  FShortHeads.reset();
 }
 
 void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std::uint64_t>* Heads) {
@@ -618,10 +618,10 @@ void TStringLines::Reorder(const std::vector<int>& Order, const std::vector<std:
   assert(Order.size() == FShort.size());
   assert(!Heads || Heads->size() == Order.size());
   // Made aside, then put in place by moves that cannot fail.
-  std::vector<TStringLine> lines;
+  TShortLines lines;
   lines.reserve(FShort.size());
-  std::vector<std::uint64_t> heads;
-  if (Heads) heads = *Heads;
+  std::unique_ptr<std::vector<std::uint64_t>> heads;
+  if (Heads) heads = std::make_unique<std::vector<std::uint64_t>>(*Heads);
   for (int k : Order) lines.push_back(std::move(FShort[static_cast<std::size_t>(k)]));
   FShort.swap(lines);
   FShortHeads.swap(heads);

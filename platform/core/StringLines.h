@@ -27,6 +27,7 @@
 // whose chunks are no longer in the processor's cache, then reads its group's first heads, the
 // chunk's entry, sixteen heads (two cache lines) and one line of slots, where a binary search
 // over the chunk waited on memory at every step.
+#include "core/BlockPool.h"
 #include "core/System.h"
 
 #include <array>
@@ -57,6 +58,22 @@ struct TStringLine {
   String Text;
   TObject* Object = nullptr;
 };
+
+// The memory of a short list's array, from the thread's blocks (core/BlockPool.h): a report's
+// objects hold three lists each, made, filled and freed by the thousand together, and a block
+// given back is the next list's at once, without a trip through the general allocator.
+template <class T> struct TPooledAllocator {
+  using value_type = T;
+  TPooledAllocator() = default;
+  template <class U> TPooledAllocator(const TPooledAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(blockpool::Take(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { blockpool::Give(p, n * sizeof(T)); }
+  friend bool operator==(TPooledAllocator, TPooledAllocator) noexcept { return true; }
+};
+using TShortLines = std::vector<TStringLine, TPooledAllocator<TStringLine>>;
 
 class TStringChunks {
 public:
@@ -532,8 +549,8 @@ public:
   bool HasHeads() const { return FLong ? FLong->HasHeads() : FShortHeaded; }
   std::uint64_t Head(int Index) const {
     if (FLong) return FLong->Head(Index);
-    assert(FShortHeaded);
-    return FShortHeads[static_cast<std::size_t>(Index)];
+    assert(FShortHeaded && FShortHeads);
+    return (*FShortHeads)[static_cast<std::size_t>(Index)];
   }
   template <class FHeadOf> bool FillHeads(FHeadOf HeadOf) const;
   void DropHeads() const {
@@ -559,18 +576,26 @@ private:
   // Room for one line more in the short list (and its head), made before anything changes.
   void RoomForOneShort();
 
-  std::vector<TStringLine> FShort;
-  mutable std::vector<std::uint64_t> FShortHeads;  // beside FShort while FShortHeaded
+  TShortLines FShort;
+  // The short list's heads beside FShort while FShortHeaded, made by the first head: only a
+  // sorted list has heads, and a list that has none (a report object's three lists) holds no
+  // room for them. A list headed but empty may have none made yet.
+  mutable std::unique_ptr<std::vector<std::uint64_t>> FShortHeads;
   mutable bool FShortHeaded = false;
+  std::vector<std::uint64_t>& ShortHeads() const {
+    if (!FShortHeads) FShortHeads = std::make_unique<std::vector<std::uint64_t>>();
+    return *FShortHeads;
+  }
   std::unique_ptr<TStringChunks> FLong;  // a long list's lines; nullptr while short
 };
 
 template <class FHeadOf> bool TStringLines::FillHeads(FHeadOf HeadOf) const {
   if (FLong) return FLong->FillHeads(HeadOf);
   FShortHeaded = false;
-  FShortHeads.resize(FShort.size());
+  std::vector<std::uint64_t>& heads = ShortHeads();
+  heads.resize(FShort.size());
   for (std::size_t i = 0; i < FShort.size(); ++i)
-    if (!HeadOf(FShort[i], FShortHeads[i])) return false;
+    if (!HeadOf(FShort[i], heads[i])) return false;
   FShortHeaded = true;
   return true;
 }
@@ -580,9 +605,10 @@ TStringLines::TFound TStringLines::LowerBound(std::uint64_t Head, FTieBefore Tie
   if (FLong) return FLong->LowerBound(Head, TieBefore);
   assert(FShortHeaded);
   const std::size_t n = FShort.size();
-  const std::size_t at =
-      string_lines::HeadsBefore(FShortHeads.data(), n, Head, [&](std::size_t i) { return TieBefore(FShort[i]); });
-  return {static_cast<int>(at), at == n, at < n ? FShortHeads[at] : 0};
+  if (n == 0) return {0, true, 0};
+  const std::uint64_t* heads = FShortHeads->data();
+  const std::size_t at = string_lines::HeadsBefore(heads, n, Head, [&](std::size_t i) { return TieBefore(FShort[i]); });
+  return {static_cast<int>(at), at == n, at < n ? heads[at] : 0};
 }
 
 template <class FPred> int TStringLines::FindIndex(FPred Pred) const {

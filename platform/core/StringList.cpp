@@ -401,7 +401,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
   TTextFileEncoding encoding{};
   std::vector<Byte> ends;
   ReplaceLines(SplitLines(TextFileToUtf8(s, &encoding), &ends));
-  FEncoding = encoding;
+  SetEncoding(encoding);
   RememberLineEnds(ends);
 }
 
@@ -412,7 +412,7 @@ void TStrings::SaveToFile(const String& FileName) {
 }
 
 void TStrings::SaveToStream(TStream* Stream) {
-  const String s = Utf8ToTextFile(FileText(), FEncoding);
+  const String s = Utf8ToTextFile(FileText(), Encoding());
   Stream->WriteBuffer(s.data(), static_cast<Int64>(s.size()));
 }
 
@@ -479,6 +479,9 @@ const TNotifyEvent& TStringList::NoEvent() {
 
 TStringList::~TStringList() {
   FEvents.reset();
+  // Nearly every list owns no objects (a report's objects' three lists each): it goes without
+  // a call.
+  if (!FOwnsObjects) return;
   FreeAllObjects();
   FreeDropped();
 }

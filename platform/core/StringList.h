@@ -63,8 +63,8 @@ public:
   // Written beside the file and put in its place, as every file is (TBufferedFileStream).
   virtual void SaveToFile(const String& FileName);
   virtual void SaveToStream(TStream* Stream);
-  TTextFileEncoding Encoding() const { return FEncoding; }
-  void SetEncoding(TTextFileEncoding Value) { FEncoding = Value; }
+  TTextFileEncoding Encoding() const { return static_cast<TTextFileEncoding>(FEncoding); }
+  void SetEncoding(TTextFileEncoding Value) { FEncoding = static_cast<Byte>(Value); }
 
   int Count() const { return GetCount(); }
   String Strings(int Index) const { return Get(Index); }
@@ -152,11 +152,6 @@ private:
   String FileText() const;
   void RememberLineEnds(const std::vector<Byte>& Ends);
 
-  int FUpdateCount = 0;
-  TTextFileEncoding FEncoding{};  // tfCodePage
-  // How the file read ended its lines: Byte codes of TLineEnd (StringList.cpp).
-  Byte FLineEnd = 1;  // CR LF
-  bool FLastLineEnded = true;
   // Each line's end, for a file whose lines end in several ways, while the lines are those read
   // (their fingerprint Print); nullptr for any other list (nearly all: a list holds no room
   // for it, as a report holds thousands of lists).
@@ -165,6 +160,13 @@ private:
     std::uint64_t Print = 0;
   };
   std::unique_ptr<TReadEnds> FReadEnds;
+  // The small fields side by side and last, so that a list's own small fields fill the room
+  // after them: a report's every object holds three lists, made and freed by the thousand.
+  int FUpdateCount = 0;
+  Byte FEncoding = 0;  // TTextFileEncoding, tfCodePage
+  // How the file read ended its lines: Byte codes of TLineEnd (StringList.cpp).
+  Byte FLineEnd = 1;  // CR LF
+  bool FLastLineEnded = true;
   char FDelimiter = ',';
   char FQuoteChar = '"';
   char FNameValueSeparator = '=';
@@ -322,18 +324,23 @@ private:
   bool NameOfLine(int Index, std::string_view& Name) const;
   std::size_t NameHash(std::string_view Name) const;
 
+  // The small fields first: they fill the room TStrings leaves after its own.
+  mutable bool FKeyed = false;
+  mutable bool FQuickKeys = false;
+  bool FSorted = false;
+  bool FCaseSensitive = false;
+  bool FOwnsObjects = false;
+  mutable int FNameLookups = 0;
+  TDuplicates FDuplicates = dupIgnore;
   // The lines, held in the list itself: a list made and never filled (most of a report's
   // objects' scripts) allocates nothing.
   TStringLines FLines;
   std::unique_ptr<THolders> FHolders;
-  mutable bool FKeyed = false;
-  mutable bool FQuickKeys = false;
   struct TNameSlot {
     int Line = 0;
     int NameLength = 0;
   };
   std::string_view SlotName(const TNameSlot& Slot) const;
-  mutable int FNameLookups = 0;
   // Names the index found, by where their bytes lay: a caller that looks names up in texts it
   // keeps (a script's variables, an array of names) asks with the same bytes at the same place
   // again and again, and such a name is found without hashing it. An entry answers only when
@@ -359,10 +366,6 @@ private:
   mutable std::unique_ptr<TNameIndex> FNames;
   // The entry for the bytes at At: its own, or the empty one where it would go.
   TNamePlace& NamePlace(const char* At) const;
-  TDuplicates FDuplicates = dupIgnore;
-  bool FSorted = false;
-  bool FCaseSensitive = false;
-  bool FOwnsObjects = false;
   // The change events, made when one is set.
   struct TChangeEvents {
     TNotifyEvent OnChange;

@@ -17,6 +17,12 @@ KELM_PUBLISH(TFont) { Published(b); }
 
 TFont::TFont() = default;
 
+TFont::TFont(const TFontName& Name, int Size, TColor Color, TFontCharset Charset)
+    : FCharset(Charset), FColor(Color) {
+  FHeight = -MulDiv(Size, FPixelsPerInch, 72);  // after FPixelsPerInch has its value
+  if (!Name.empty()) FName = Name;
+}
+
 TFont::~TFont() { ReleaseHandle(); }
 
 void TFont::ReleaseHandle() {

@@ -57,6 +57,10 @@ class TFont : public TGraphicsObject {
   }
 public:
   TFont();
+  // A font of that face (the default face when empty), size in points, colour and charset,
+  // made at once: an object that makes one font of its own for each of hundreds of records
+  // read pays for no change of a font nobody has seen yet.
+  TFont(const TFontName& Name, int Size, TColor Color, TFontCharset Charset);
   ~TFont() override;
   void Assign(TPersistent* Source) override;
 

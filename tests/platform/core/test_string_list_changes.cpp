@@ -517,6 +517,35 @@ TEST(TStringListChanges, ALongUnsortedListChangedAnywhereStaysItsModel) {
 // the places of lines, which move in a short list: the same name text asked for twice finds its
 // place again), and a sorted one built line by line among deletions. Each stays its model, a
 // plain array changed the same way.
+// A short sorted list that has searched keeps its heads when it is emptied, by Clear or by
+// deleting its lines, with no room for them until its next line: filled again, every line
+// stands in order and is found, and a text it lacks is placed where it would go.
+TEST(TStringListChanges, AShortSortedListEmptiedAndFilledAgainKeepsItsOrder) {
+  for (const bool byClear : {true, false}) {
+    SCOPED_TRACE(byClear ? "Clear" : "Delete");
+    TStringList l;
+    l.SetSorted(true);
+    l.Add("pear");
+    l.Add("apple");
+    int index = -1;
+    ASSERT_TRUE(l.Find("pear", index));  // the search gives the lines their heads
+    EXPECT_EQ(index, 1);
+    if (byClear) l.Clear();
+    else
+      while (l.Count() > 0) l.Delete(l.Count() - 1);
+    for (const char* s : {"pear", "fig", "apple", "kiwi", "date"}) l.Add(s);
+    EXPECT_EQ(l.Text(), "apple\r\ndate\r\nfig\r\nkiwi\r\npear\r\n");
+    const char* const order[] = {"apple", "date", "fig", "kiwi", "pear"};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_TRUE(l.Find(order[i], index)) << order[i];
+      EXPECT_EQ(index, i) << order[i];
+    }
+    EXPECT_FALSE(l.Find("grape", index));
+    EXPECT_EQ(index, 3);  // between fig and kiwi
+    EXPECT_EQ(l.Add("banana"), 1);
+  }
+}
+
 TEST(TStringListChanges, ListsAboutTheShortLimitStayTheirModelsCrossingItBothWays) {
   const int limit = static_cast<int>(TStringLines::kShortLines);
   std::mt19937 rng(2024);

@@ -1012,12 +1012,15 @@ TEST(SplitTrimmedTest, TrimsEachPartAndDropsEmptyOnes) {
   EXPECT_TRUE(SplitTrimmed(" , ,", ',').empty());
 }
 
-// One byte beyond ASCII anywhere, inside or after a run of eight, makes the text non-ASCII.
+// One byte beyond ASCII anywhere, inside or after a run of eight, makes the text non-ASCII:
+// every length up to three words, so that texts shorter than a word (read in overlapping
+// halves) and the bytes after the last whole word are all covered.
 TEST(IsAsciiTest, AnyHighByteAtAnyPosition) {
   EXPECT_TRUE(IsAscii(""));
   EXPECT_TRUE(IsAscii(String(17, '\x7F')));
   EXPECT_TRUE(IsAscii(String("a\0b", 3)));
-  for (std::size_t length : {1u, 7u, 8u, 9u, 16u, 23u}) {
+  for (std::size_t length = 1; length <= 24; ++length) {
+    EXPECT_TRUE(IsAscii(String(length, '\x7F'))) << "length " << length;
     for (std::size_t at = 0; at < length; ++at) {
       String s(length, 'a');
       s[at] = '\x80';

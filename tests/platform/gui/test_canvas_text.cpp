@@ -71,6 +71,28 @@ TEST(Fonts, HeightAndSizeFollowThePixelsPerInch) {
   EXPECT_EQ(lf.lfFaceName, "MS Sans Serif");
 }
 
+// A font made at once with its face, size, colour and charset is the font the setters make:
+// 10 points at 96 pixels an inch are 13 pixels (10 * 96 / 72 = 13.3); an empty face keeps the
+// default one, as SetName ignores an empty name.
+TEST(Fonts, AFontMadeAtOnceIsTheOneItsSettersMake) {
+  TFont made("Arial", 10, clBlack, 134);
+  EXPECT_EQ(made.Name(), "Arial");
+  EXPECT_EQ(made.Height(), -13);
+  EXPECT_EQ(made.Size(), 10);
+  EXPECT_EQ(made.Color(), clBlack);
+  EXPECT_EQ(made.Charset(), 134);
+  TFont set;
+  set.SetName("Arial");
+  set.SetSize(10);
+  set.SetColor(clBlack);
+  set.SetCharset(134);
+  EXPECT_TRUE(made.SameAs(set));
+  EXPECT_EQ(made.Color(), set.Color());
+  TFont unnamed("", 12, clRed, 1);
+  EXPECT_EQ(unnamed.Name(), "MS Sans Serif");
+  EXPECT_EQ(unnamed.Height(), -16);
+}
+
 // SameAs answers whether Assign would leave a font as it is: any one property apart, or a font
 // that holds an adopted object, makes it false.
 TEST(Fonts, SameAsTellsWhetherAnAssignWouldChangeAnything) {
