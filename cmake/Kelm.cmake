@@ -18,7 +18,22 @@ function(kelm_unity target batch)
   endif()
 endfunction()
 
-# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...] [NO_UNITY]):
+# The libraries' own code is optimised by the build type (-O2 in Release) unless
+# KELM_LIBRARY_OPTIMIZATION names another level, added after the build type's flags.
+# tools/common.sh sets -O1 where CI=true: CI builds the libraries only to run the tests once,
+# and two thirds of a library unit's compile time went to optimising its code. Measured without
+# the compiler cache, -O1 took the libraries' compile from 25.8 to 18.3 processor-minutes, and
+# the whole test run from 657 to 689 processor-seconds. A library whose behaviour depends on
+# its optimisation says FULL_OPTIMIZATION in its kelm_library line and keeps the build type's.
+set(KELM_LIBRARY_OPTIMIZATION "" CACHE STRING "Optimisation of the libraries' own code, after the build type's (empty: the build type's)")
+function(kelm_library_optimization target)
+  if(KELM_LIBRARY_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE ${KELM_LIBRARY_OPTIMIZATION})
+  endif()
+endfunction()
+
+# kelm_library(<name> [DEPS libs...] [PRIVATE_DEPS libs...] [FORMS window classes...] [NO_UNITY]
+# [FULL_OPTIMIZATION]):
 # one shared library from every .cpp in the current folder. A library is exactly its folder, so the
 # sources are globbed: a file added to the folder belongs to the library, and CONFIGURE_DEPENDS
 # notices it at build time. Includes name their library folder ("core/SysUtils.h",
@@ -26,7 +41,8 @@ endfunction()
 # source root. PRIVATE_DEPS stay out of the library's users: Qt is one, so nothing above the
 # platform layer can include it. FORMS: the windows whose layouts the library holds (kelm_forms).
 # The files compile KELM_UNITY_BATCH at a time (kelm_unity); NO_UNITY compiles each alone (for
-# folders whose files still share file-local names).
+# folders whose files still share file-local names). FULL_OPTIMIZATION keeps the build type's
+# optimisation where KELM_LIBRARY_OPTIMIZATION lowers the others' (kelm_library_optimization).
 #
 # ORDER: a library kept in folders by concern lists them in the order they build on one
 # another, lowest first; folders joined by "+" stand on one level and may use each other, those
@@ -43,7 +59,7 @@ endfunction()
 # KELM_PCH precompiles once for the library instead of once per unit (kelm_test_headers); only
 # headers every file of the library may include, so that the layering check's order holds.
 function(kelm_library name)
-  cmake_parse_arguments(K "NO_UNITY" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS;ORDER;BRANCH;PRIVATE_OF;HEADERS" ${ARGN})
+  cmake_parse_arguments(K "NO_UNITY;FULL_OPTIMIZATION" "" "DEPS;PRIVATE_DEPS;SOURCES;FORMS;ORDER;BRANCH;PRIVATE_OF;HEADERS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(K_ORDER)
     kelm_library_folder(folder)
@@ -65,6 +81,9 @@ function(kelm_library name)
   target_link_libraries(${name} PUBLIC ${K_DEPS} PRIVATE ${K_PRIVATE_DEPS})
   if(NOT K_NO_UNITY)
     kelm_unity(${name} ${KELM_UNITY_BATCH})
+  endif()
+  if(NOT K_FULL_OPTIMIZATION)
+    kelm_library_optimization(${name})
   endif()
   if(K_ORDER)
     set_target_properties(${name} PROPERTIES KELM_FOLDER_RULES "${rules}" KELM_INCLUDE_SUBFOLDERS "${subfolders}")

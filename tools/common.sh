@@ -38,6 +38,12 @@ build() {
   pch=${KELM_PCH:-$pch}
   # A compile reading a precompiled header is cached only with these two relaxed.
   [ "$pch" = ON ] && export CCACHE_SLOPPINESS=pch_defines,time_macros
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELM_BENCH="$bench" -DKELM_PCH="$pch" ${CMAKE_EXTRA:-} >/dev/null
+  # CI builds the libraries only for one run of the tests: optimising them less saves more of
+  # the build than the tests lose (cmake/Kelm.cmake, KELM_LIBRARY_OPTIMIZATION). Set it (empty
+  # for the build type's -O2) to choose either way.
+  local libopt=""
+  [ "${CI:-}" = true ] && libopt=-O1
+  libopt=${KELM_LIBRARY_OPTIMIZATION-$libopt}
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DKELM_BENCH="$bench" -DKELM_PCH="$pch" -DKELM_LIBRARY_OPTIMIZATION="$libopt" ${CMAKE_EXTRA:-} >/dev/null
   cmake --build "$BUILD_DIR" ${JOBS:+-j "$JOBS"} ${TARGETS:+--target $TARGETS}
 }
