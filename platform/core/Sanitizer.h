@@ -9,3 +9,8 @@
 #define KELM_ADDRESS_SANITIZER 1
 #endif
 #endif
+
+// KELM_UNDEFINED_SANITIZER is defined by the build (KELM_SANITIZE) when the undefined-behaviour
+// sanitizer checks the code: under it gcc no longer folds a comparison of a function template's
+// address with null into a constant, so a table check made at compile time of such addresses
+// is made by the normal builds only.

@@ -621,7 +621,9 @@ constexpr bool WmfTableSound() {
   }
   return true;
 }
+#ifndef KELM_UNDEFINED_SANITIZER
 static_assert(WmfTableSound(), "a WMF record function listed twice, or listed without one way it is taken");
+#endif
 
 struct TWmfKinds {
   const TWmfRecordKind* ByFunction[256] = {};
