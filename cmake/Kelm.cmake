@@ -7,7 +7,11 @@ set(KELM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # constants and types in unnamed namespaces, static functions) must differ. A batch of 1
 # compiles each file alone.
 set(KELM_UNITY_BATCH 8 CACHE STRING "Library files compiled as one unit (1: each alone)")
-set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
+# A test program's units are mostly its own unoptimised code around the same few templates and
+# headers; each unit more costs their instances and the reading of the headers again: at 32 the
+# test programs compile in 17.8 processor minutes where 8 a unit took 24.2 (precompiled headers
+# where a program has three units or more).
+set(KELM_TEST_UNITY_BATCH 32 CACHE STRING "Test files compiled as one unit (1: each alone)")
 function(kelm_unity target batch)
   if(batch GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
