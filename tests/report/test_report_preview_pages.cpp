@@ -351,7 +351,7 @@ TEST(PreviewDictionary, UniqueNamesAreThoseOfTheHalvingRuleOverALongRun) {
   // name; looking up a number keeps the test to a second where building and hashing each
   // name's text took a minute. Only names of letters and a number without leading zeros can
   // be <prefix><n>: the others are none the rule asks about.
-  std::map<std::string, std::vector<bool>> numbers;
+  std::map<std::string, std::vector<char>> numbers;
   auto lower = [](String s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -363,15 +363,15 @@ TEST(PreviewDictionary, UniqueNamesAreThoseOfTheHalvingRuleOverALongRun) {
         name.find_first_not_of("0123456789", digits) != String::npos ||
         name.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != digits)
       return;
-    std::vector<bool>& taken = numbers[name.substr(0, digits)];
+    std::vector<char>& taken = numbers[name.substr(0, digits)];
     const std::size_t n = std::stoul(name.substr(digits));
     if (taken.size() <= n) taken.resize(n + 1);
-    taken[n] = true;
+    taken[n] = 1;
   };
   // Prefix: letters only, so <prefix><n> is a numbered name.
   auto rule = [&](const String& Prefix) {
-    const std::vector<bool>& taken = numbers[lower(Prefix)];
-    auto has = [&](int N) { return static_cast<std::size_t>(N) < taken.size() && taken[static_cast<std::size_t>(N)]; };
+    const std::vector<char>& taken = numbers[lower(Prefix)];
+    auto has = [&](int N) { return static_cast<std::size_t>(N) < taken.size() && taken[static_cast<std::size_t>(N)] != 0; };
     int n = 10000;
     while (n > 1 && !has(n)) n /= 2;
     while (has(n)) ++n;
