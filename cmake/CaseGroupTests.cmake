@@ -5,8 +5,14 @@
 # them all in one process through RUNNER, and the others depend on it and answer with the
 # verdict it kept for them (tests/common/CaseGroupRunner.cpp).
 #
+# A case of known cost (COSTS: a file of "<seconds> <Suite.Case>" lines) fills its group as far as
+# GROUP_COST seconds, so the slow cases of a program spread over groups that run side by side,
+# and a group's leader carries its group's seconds as its COST: CTest starts the costliest
+# groups first, where the run would otherwise end waiting on a slow group started last. Other
+# cases count nothing.
+#
 # Inputs: PROGRAM, RUNNER, RESULTS (a folder for the kept verdicts), WORKING_DIR, CTEST_FILE,
-# GROUP_SIZE, ENVIRONMENT (the cases' environment).
+# GROUP_SIZE, ENVIRONMENT (the cases' environment); COSTS and GROUP_COST, optional.
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -78,12 +84,35 @@ endfunction()
 
 set(props " ENVIRONMENT ${open}${ENVIRONMENT}${close}")
 
+# The known costs, by the case's name as gtest filters it.
+if(COSTS AND EXISTS "${COSTS}")
+  file(STRINGS "${COSTS}" cost_lines REGEX "^[0-9]")
+  foreach(line IN LISTS cost_lines)
+    if(line MATCHES "^([0-9.]+)[ \t]+([^ \t#]+)")
+      set("cost_of_${CMAKE_MATCH_2}" ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endif()
+if(NOT GROUP_COST)
+  set(GROUP_COST 0)
+endif()
+# The seconds of a case, 0 where not known; whole seconds, as CMake's arithmetic takes them.
+function(case_cost var raw)
+  set(c 0)
+  if(DEFINED "cost_of_${raw}")
+    string(REGEX REPLACE "\\..*" "" c "${cost_of_${raw}}")
+  endif()
+  set(${var} ${c} PARENT_SCOPE)
+endfunction()
+
 set(script "")
 list(LENGTH raw_names count)
 set(i 0)
 while(i LESS count)
-  # The next group: up to GROUP_SIZE cases, a disabled case standing alone.
+  # The next group: up to GROUP_SIZE cases and GROUP_COST seconds of known cost, a disabled
+  # case standing alone.
   set(members "")
+  set(group_cost 0)
   set(j ${i})
   while(j LESS count)
     list(GET raw_names ${j} raw)
@@ -94,6 +123,13 @@ while(i LESS count)
       endif()
       break()
     endif()
+    unescape(plain "${raw}")
+    case_cost(c "${plain}")
+    math(EXPR with "${group_cost} + ${c}")
+    if(GROUP_COST GREATER 0 AND NOT j EQUAL i AND with GREATER GROUP_COST)
+      break()
+    endif()
+    set(group_cost ${with})
     list(APPEND members "${raw}")
     math(EXPR j "${j} + 1")
     list(LENGTH members n)
@@ -125,6 +161,9 @@ while(i LESS count)
                          "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]${props}")
     if(k EQUAL i)
       set(leader "${name}")
+      if(group_cost GREATER 0)
+        string(APPEND script " COST ${group_cost}")
+      endif()
     else()
       string(APPEND script " DEPENDS ${open}${leader}${close}")
     endif()

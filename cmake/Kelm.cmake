@@ -7,7 +7,11 @@ set(KELM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # constants and types in unnamed namespaces, static functions) must differ. A batch of 1
 # compiles each file alone.
 set(KELM_UNITY_BATCH 8 CACHE STRING "Library files compiled as one unit (1: each alone)")
-set(KELM_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled as one unit (1: each alone)")
+# A test program's units are mostly its own unoptimised code around the same few templates and
+# headers; each unit more costs their instances and the reading of the headers again: at 32 the
+# test programs compile in 17.8 processor minutes where 8 a unit took 24.2 (precompiled headers
+# where a program has three units or more).
+set(KELM_TEST_UNITY_BATCH 32 CACHE STRING "Test files compiled as one unit (1: each alone)")
 function(kelm_unity target batch)
   if(batch GREATER 1)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
@@ -432,7 +436,10 @@ endfunction()
 # its own name, listed when CTest starts (so a case added needs no new configure). Cases run in
 # groups of KELM_CASE_GROUP_SIZE per process (cmake/CaseGroupTests.cmake): starting a program
 # costs more than most cases take. A group size of 1 runs every case in a process of its own.
+# The slow cases (tests/case-costs.txt, their seconds) fill a group only as far as
+# KELM_CASE_GROUP_SECONDS and make its cost, by which CTest starts the slowest groups first.
 set(KELM_CASE_GROUP_SIZE 24 CACHE STRING "Test cases run in one process")
+set(KELM_CASE_GROUP_SECONDS 20 CACHE STRING "Seconds of known slow cases run in one process (0: no limit)")
 function(kelm_discover_cases name)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases)
   set(runner $<TARGET_FILE:kelm-case-runner>)
@@ -443,10 +450,12 @@ function(kelm_discover_cases name)
      NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[$<TARGET_FILE:${name}>]==] OR
      NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${runner}]==] OR
      NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/cmake/CaseGroupTests.cmake]==] OR
+     NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN [==[${CMAKE_SOURCE_DIR}/tests/case-costs.txt]==] OR
      NOT [==[${base}_tests.cmake]==] IS_NEWER_THAN \${CMAKE_CURRENT_LIST_FILE})
     execute_process(COMMAND [==[${CMAKE_COMMAND}]==] -DPROGRAM=$<TARGET_FILE:${name}> -DRUNNER=${runner}
       -DRESULTS=${CMAKE_BINARY_DIR}/tests/case-results/${name} -DWORKING_DIR=${CMAKE_BINARY_DIR}/tests
       -DCTEST_FILE=${base}_tests.cmake -DGROUP_SIZE=${KELM_CASE_GROUP_SIZE}
+      -DCOSTS=${CMAKE_SOURCE_DIR}/tests/case-costs.txt -DGROUP_COST=${KELM_CASE_GROUP_SECONDS}
       -DENVIRONMENT=QT_QPA_PLATFORM=offscreen
       -P [==[${CMAKE_SOURCE_DIR}/cmake/CaseGroupTests.cmake]==] RESULT_VARIABLE listed)
     if(NOT listed EQUAL 0)

@@ -10,6 +10,10 @@ This lists, for each folder given (default: every test folder):
   twice: <name>: <files>       a name more than one file defines outside classes
   opened: <ns>::<name> ...     a file defines a name that a namespace another file opens
                                (`using namespace <ns>;`) also declares
+  macro: <word> ...            a file names something after one of Qt's keyword macros
+                               (`emit`, `signals`, `slots`, ...), which a file including Qt
+                               (itself or through a header of the test folders) defines for
+                               the files after it
 
 Identical type aliases and a test's PrintTo overloads are harmless; anything else wants a
 distinct name or one definition in the folder's test header. Needs universal-ctags.
@@ -73,6 +77,46 @@ def check(folder):
         for (scope, name), where in sorted(defs.items()):
             if not scope and name in declared[ns] and where - openers:
                 found.append(f"opened: {ns}::{name} by {' '.join(sorted(openers))}; defined in {' '.join(sorted(where))}")
+    found += qt_keywords(files)
+    return found
+
+
+QT_KEYWORDS = ('emit', 'signals', 'slots', 'foreach', 'forever', 'Q_SIGNALS', 'Q_SLOTS')
+
+
+def code_of(path):
+    """A file's text without comments and string literals."""
+    text = open(path, encoding='utf-8').read()
+    return re.sub(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', ' ', text, flags=re.S)
+
+
+def includes_qt(path, seen=None):
+    """Whether a file includes a Qt header, itself or through the headers of the test folders."""
+    seen = set() if seen is None else seen
+    if path in seen or not os.path.exists(path):
+        return False
+    seen.add(path)
+    for m in re.finditer(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', open(path, encoding='utf-8').read(), re.M):
+        name = m.group(1)
+        if re.match(r'Q[A-Za-z]*(/|$)', name):
+            return True
+        for base in (os.path.dirname(path), os.path.join(ROOT, 'tests', 'common')):
+            if includes_qt(os.path.normpath(os.path.join(base, name)), seen):
+                return True
+    return False
+
+
+def qt_keywords(files):
+    bringing = [os.path.basename(f) for f in files if includes_qt(f)]
+    if not bringing:
+        return []
+    found = []
+    for word in QT_KEYWORDS:
+        # A use as Qt means it (emit sig(); signals:) is no clash; a name declared or assigned is.
+        users = [os.path.basename(f) for f in files
+                 if re.search(r'\b' + word + r'\b\s*(=|;|,|\)|\[|->|\.)', code_of(f))]
+        if users:
+            found.append(f"macro: {word}: named in {' '.join(users)}; Qt included by {' '.join(bringing)}")
     return found
 
 

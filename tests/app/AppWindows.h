@@ -17,6 +17,9 @@
 #include <functional>
 #include <vector>
 
+// The first line of the message the program shows when it cannot connect to its database.
+inline constexpr const char* kConnectFailed = "连接数据库失败,请与沃岚软件联系 ";
+
 // Plays the steps of a person at the modal window that is up: one step per tick of the
 // window's message loop, in order. It serves the first modal window it meets. A window still
 // up after the last step is cancelled, and Overran says so, so a test cannot hang on a window

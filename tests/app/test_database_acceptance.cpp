@@ -159,8 +159,6 @@ const std::vector<TFileCase>& FileCases() {
   return cases;
 }
 
-const char* const kConnectFailed = "连接数据库失败,请与沃岚软件联系 ";
-
 // The customers the program lists that were renamed, as the program's connection reads them;
 // every one of the 3000 must be there.
 String RenamedCustomers() {

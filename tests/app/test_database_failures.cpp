@@ -33,8 +33,6 @@ namespace {
 
 using namespace appinput;
 
-const char* const kConnectFailed = "连接数据库失败,请与沃岚软件联系 ";
-
 // Another program's connection to the database, through SQLite's C API.
 class TOtherProgram {
 public:

@@ -19,7 +19,7 @@ std::vector<String> FolderEntries(const String& Path) {
   return r;
 }
 
-int Count(const String& S, const String& What) {
+int Occurrences(const String& S, const String& What) {
   int n = 0;
   for (std::size_t p = S.find(What); p != String::npos; p = S.find(What, p + What.size())) ++n;
   return n;
@@ -265,7 +265,7 @@ TEST_F(ExportFixture, SelectionKindsChooseRecordsAndColumns) {
   Grid->SelectedRows()->SetCurrentRowSelected(true);
   Grid->Selection()->ChangeKind(gstRecordBookmarks);
   String rows = GbkToUtf8(Export<TDBGridEhExportAsText>(false));
-  EXPECT_EQ(Count(rows, "\r\n"), 1);
+  EXPECT_EQ(Occurrences(rows, "\r\n"), 1);
   EXPECT_EQ(rows.substr(0, 3), "42\t");
   // A block: columns 4..5 of records 2..3.
   Grid->Selection()->Reset();
@@ -359,13 +359,13 @@ TEST_F(ExportFixture, RtfTablesHoldOnlyTheColoursAndFontsUsed) {
   String rtf = Export<TDBGridEhExportAsRTF>();
   EXPECT_EQ(rtf.substr(0, 13), "{\\rtf0\\ansi\r\n");
   EXPECT_NE(rtf.find("{\\colortbl\\red0\\green0\\blue0;\\red255\\green255\\blue255;\\red"), String::npos);
-  EXPECT_EQ(Count(rtf.substr(0, rtf.find("}\r\n")), ";"), 3) << "black, white, button face";
+  EXPECT_EQ(Occurrences(rtf.substr(0, rtf.find("}\r\n")), ";"), 3) << "black, white, button face";
   String fonts = rtf.substr(rtf.find("{\\fonttbl"));
   fonts = fonts.substr(0, fonts.find("}\r\n"));
-  EXPECT_EQ(Count(fonts, "\\fnil"), 1) << "fonts differing in size share an entry";
+  EXPECT_EQ(Occurrences(fonts, "\\fnil"), 1) << "fonts differing in size share an entry";
   Money->Font()->SetName(UpperCase(Name->Font()->Name()));
   String upper = Export<TDBGridEhExportAsRTF>();
-  EXPECT_EQ(Count(upper.substr(0, upper.find("\\trowd")), "\\fnil"), 1) << "names compared without case";
+  EXPECT_EQ(Occurrences(upper.substr(0, upper.find("\\trowd")), "\\fnil"), 1) << "names compared without case";
   EXPECT_NE(rtf.find("\\fs24\\f0\\cf0\\cb1 10.25\\cell}"), String::npos);
   // Column right edges add up in twips: 64 pixels at 96 per inch are 960.
   EXPECT_NE(rtf.find("\\cellx960\r\n"), String::npos);
@@ -424,9 +424,9 @@ TEST_F(ExportFixture, RtfMultiLevelTitleMergesSharedCaptions) {
   EXPECT_NE(lower[0].find("\\clbrdrt"), String::npos);
   EXPECT_NE(rows[0].find("\\qc\\sb55\\sa55"), String::npos) << "VTitleMargin 10 at 96 ppi";
   EXPECT_NE(rows[0].find("\\u-28207?\\u-26467?\\cell}"), String::npos) << "金额 once";
-  EXPECT_EQ(Count(rows[0], "\\u-28207?\\u-26467?"), 1);
+  EXPECT_EQ(Occurrences(rows[0], "\\u-28207?\\u-26467?"), 1);
   EXPECT_NE(rows[0].find("\\u21512?\\u21516?\\u21517?\\u31216?\\cell}"), String::npos) << "合同名称 on the upper row";
-  EXPECT_EQ(Count(rows[1], "\\u21512?\\u21516?\\u21517?\\u31216?"), 0) << "and not again below";
+  EXPECT_EQ(Occurrences(rows[1], "\\u21512?\\u21516?\\u21517?\\u31216?"), 0) << "and not again below";
   EXPECT_NE(rows[1].find("\\u25968?\\u20540?"), String::npos) << "数值 on the lower row";
 }
 

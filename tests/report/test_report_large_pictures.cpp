@@ -69,7 +69,7 @@ bool IsPicture(const TForeignMetafile* M) {
 }
 
 // Upper-case digits of some bytes, two a byte.
-String Digits(const String& Bytes) {
+String HexDigits(const String& Bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   String out(2 * Bytes.size(), '\0');
   for (std::size_t i = 0; i < Bytes.size(); ++i) {
@@ -115,7 +115,7 @@ TEST(LargePictures, AReportWithAThirtyMegabytePictureIsSavedOpenedPreparedPrinte
   // graphic's class name and its bytes, as upper-case digits.
   const String head =
       String("\x04" "Data" "\x0A") + LittleEndian32(std::uint32_t(1 + 16 + Picture().size())) + "\x10" "TForeignMetafile";
-  EXPECT_NE(dir.Read("large.fr3").find(" Picture.PropData=\"" + Digits(head + Picture()) + "\""), String::npos);
+  EXPECT_NE(dir.Read("large.fr3").find(" Picture.PropData=\"" + HexDigits(head + Picture()) + "\""), String::npos);
 
   TfrxReport report(nullptr);
   report.EngineOptions()->SetNewSilentMode(simSilent);

@@ -12,8 +12,9 @@
 #include "script/fs_iscript.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cctype>
-#include <unordered_set>
+#include <map>
 
 #include <cstdint>
 #include <string>
@@ -345,16 +346,35 @@ TEST(PreviewDictionary, NamesAreWrittenInNameOrderAndFoundInAnyCase) {
 // name is free, then the first free number upward), whatever came before: names of several
 // prefixes in any case, explicit names in and beyond the halving points, gaps, and Clear.
 TEST(PreviewDictionary, UniqueNamesAreThoseOfTheHalvingRuleOverALongRun) {
-  std::unordered_set<std::string> names;  // lower-cased, as the dictionary compares
+  // The names taken, as the dictionary compares them (without regard to case): the numbers
+  // taken after each run of letters. The rule asks "is <prefix><n> taken" thousands of times a
+  // name; looking up a number keeps the test to a second where building and hashing each
+  // name's text took a minute. Only names of letters and a number without leading zeros can
+  // be <prefix><n>: the others are none the rule asks about.
+  std::map<std::string, std::vector<char>> numbers;
   auto lower = [](String s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
   };
-  auto has = [&](const String& Name) { return names.count(lower(Name)) != 0; };
+  auto take = [&](const String& Name) {
+    const String name = lower(Name);
+    const std::size_t digits = name.find_first_of("0123456789");
+    if (digits == String::npos || digits == 0 || name[digits] == '0' || name.size() - digits > 6 ||
+        name.find_first_not_of("0123456789", digits) != String::npos ||
+        name.find_first_not_of("abcdefghijklmnopqrstuvwxyz") != digits)
+      return;
+    std::vector<char>& taken = numbers[name.substr(0, digits)];
+    const std::size_t n = std::stoul(name.substr(digits));
+    if (taken.size() <= n) taken.resize(n + 1);
+    taken[n] = 1;
+  };
+  // Prefix: letters only, so <prefix><n> is a numbered name.
   auto rule = [&](const String& Prefix) {
+    const std::vector<char>& taken = numbers[lower(Prefix)];
+    auto has = [&](int N) { return static_cast<std::size_t>(N) < taken.size() && taken[static_cast<std::size_t>(N)] != 0; };
     int n = 10000;
-    while (n > 1 && !has(Prefix + IntToStr(n))) n /= 2;
-    while (has(Prefix + IntToStr(n))) ++n;
+    while (n > 1 && !has(n)) n /= 2;
+    while (has(n)) ++n;
     return Prefix + IntToStr(n);
   };
   TfrxDictionary d;
@@ -364,13 +384,13 @@ TEST(PreviewDictionary, UniqueNamesAreThoseOfTheHalvingRuleOverALongRun) {
     const String expected = rule(Prefix);
     String got;
     d.AddUnique(Prefix, "Page0.X", got, nullptr);
-    names.insert(lower(got));
+    take(got);
     ++checked;
     if (got != expected && differ.size() < 5) differ.push_back(got + " for " + expected);
   };
   auto add = [&](const String& Name) {
     d.Add(Name, "Page0." + Name, nullptr);
-    names.insert(lower(Name));
+    take(Name);
   };
   for (int round = 0; round < 2; ++round) {
     // Past the first halving points, two prefixes taking turns, one of them in both cases.
@@ -387,7 +407,7 @@ TEST(PreviewDictionary, UniqueNamesAreThoseOfTheHalvingRuleOverALongRun) {
     add("m10300");
     for (int i = 0; i < 120; ++i) unique("m");
     d.Clear();
-    names.clear();
+    numbers.clear();
     unique("m");
   }
   EXPECT_EQ(checked, 2 * (700 + 50 + 5 + 3 + 10200 + 120 + 1));

@@ -34,7 +34,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // What Errors hold after the user's cancel, and what the information box says.
 const char* const kCancelled = "报表运行已被用户取消";
@@ -182,11 +182,11 @@ TEST_F(ScriptStopTest, ARunWithoutAWindowOffersTheProgressWindowToALongScript) {
       "procedure Slow(Sender: TfrxComponent); var t: TDateTime; begin t := Now; while Now - t < 0.3 / 86400 do ; end; "
       "begin Report.Terminated := True end.");
   Report.SetOnStartReport("Slow");
-  const auto start = Clock::now();
+  const auto start = SteadyClock::now();
   Report.Prepare();
   // The event ran. Now counts whole milliseconds, so the script's 0.3 s can end up to a
   // millisecond short of the clock's.
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(290));
+  EXPECT_GE(SteadyClock::now() - start, std::chrono::milliseconds(290));
   EXPECT_EQ(Report.Errors()->Count(), 0) << Report.Errors()->Text();
 }
 

@@ -821,11 +821,11 @@ TEST(ScriptModules, ModulesInstallOnceInRankOrder) {
 TEST(ScriptModules, TheTestModuleServesEmit) {
   auto s = NewTestScript();
   ScriptTestEmitted().clear();
-  auto* emit = dynamic_cast<TfsMethodHelper*>(s->LookupName("emit"));
-  ASSERT_NE(emit, nullptr);
-  emit->Params(0)->StoreValue(Variant("hi"));
-  emit->FetchValue();
+  auto* emitter = dynamic_cast<TfsMethodHelper*>(s->LookupName("emit"));
+  ASSERT_NE(emitter, nullptr);
+  emitter->Params(0)->StoreValue(Variant("hi"));
+  emitter->FetchValue();
   ASSERT_EQ(ScriptTestEmitted().size(), 1u);
   EXPECT_EQ(VarToStr(ScriptTestEmitted()[0]), "hi");
-  EXPECT_EQ(emit->Category(), "ctOther");
+  EXPECT_EQ(emitter->Category(), "ctOther");
 }

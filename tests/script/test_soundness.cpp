@@ -169,8 +169,8 @@ TEST(ScriptSoundness, LongFlatExpressionsCompileAndRun) {
     String chain;
     for (int i = 1; i <= kCompared; ++i)
       chain += (i > 1 ? String(" ") + Op + " " : String()) + "(x " + Compare + " " + IntToStr(i) + ")";
-    const String emit = "Emit(" + chain + (l == 1 || l == 3 ? ");" : ")");
-    return StringReplace(heads[l], "%N%", IntToStr(kCompared), {rfReplaceAll}) + emit + tails[l];
+    const String emitted = "Emit(" + chain + (l == 1 || l == 3 ? ");" : ")");
+    return StringReplace(heads[l], "%N%", IntToStr(kCompared), {rfReplaceAll}) + emitted + tails[l];
   };
   for (int l = 0; l < 4; ++l) {
     SCOPED_TRACE(kLanguages[l].Name);

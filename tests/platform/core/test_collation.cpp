@@ -305,7 +305,7 @@ std::vector<String> CodePageTexts(unsigned Seed, int Count, bool PythonCodes) {
   return texts;
 }
 
-String HexOf(std::string_view s) {
+String LowerHexOf(std::string_view s) {
   static const char* const digits = "0123456789abcdef";
   String h;
   for (unsigned char c : s) h += digits[c >> 4], h += digits[c & 15];
@@ -328,7 +328,7 @@ TEST(CodePageOrder, EveryCharacterAndStrayByteOrdersAsItsConvertedCode) {
   for (std::size_t i = 1; i < all.size(); ++i) {
     const bool fine = CompareCodePageStr(all[i - 1], all[i]) < 0 && CompareCodePageStr(all[i], all[i - 1]) > 0 &&
                       ConvertingCompare(all[i - 1], all[i]) < 0;
-    if (!fine && ++disagree <= 5) ADD_FAILURE() << HexOf(all[i - 1]) << " " << HexOf(all[i]);
+    if (!fine && ++disagree <= 5) ADD_FAILURE() << LowerHexOf(all[i - 1]) << " " << LowerHexOf(all[i]);
   }
   EXPECT_EQ(disagree, 0);
 }
@@ -345,7 +345,7 @@ TEST(CodePageOrder, GeneratedTextsCompareAsTheConvertingComparisonAndPythonSay) 
       const int want = ConvertingCompare(a, b);
       if ((CollationSign(CompareCodePageStr(a, b)) != want || CollationSign(CompareCodePageStr(b, a)) != -want) &&
           ++disagree <= 5)
-        ADD_FAILURE() << HexOf(a) << " " << HexOf(b) << " want " << want;
+        ADD_FAILURE() << LowerHexOf(a) << " " << LowerHexOf(b) << " want " << want;
     }
   EXPECT_EQ(disagree, 0);
   // Against Python: each text read as UTF-8 with every stray byte kept as itself, each
@@ -353,7 +353,7 @@ TEST(CodePageOrder, GeneratedTextsCompareAsTheConvertingComparisonAndPythonSay) 
   // texts order as the lists of their codes, the shorter first where one begins the other.
   const std::vector<String> sample = CodePageTexts(1998, 1500, true);
   String pairs;
-  for (std::size_t i = 0; i + 1 < sample.size(); ++i) pairs += HexOf(sample[i]) + " " + HexOf(sample[i + 1]) + "\n";
+  for (std::size_t i = 0; i + 1 < sample.size(); ++i) pairs += LowerHexOf(sample[i]) + " " + LowerHexOf(sample[i + 1]) + "\n";
   const String answer = PythonAnswer(
       "def codes(h):\n"
       "    out = []\n"
@@ -374,6 +374,6 @@ TEST(CodePageOrder, GeneratedTextsCompareAsTheConvertingComparisonAndPythonSay) 
   disagree = 0;
   for (std::size_t i = 0; i + 1 < sample.size(); ++i)
     if (std::to_string(CollationSign(CompareCodePageStr(sample[i], sample[i + 1]))) != signs[i] && ++disagree <= 5)
-      ADD_FAILURE() << HexOf(sample[i]) << " " << HexOf(sample[i + 1]) << " Python says " << signs[i];
+      ADD_FAILURE() << LowerHexOf(sample[i]) << " " << LowerHexOf(sample[i + 1]) << " Python says " << signs[i];
   EXPECT_EQ(disagree, 0);
 }

@@ -347,31 +347,43 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
     TStringList l;
     l.SetSorted(true);
     l.SetDuplicates(dup);
-    Lines model;
-    auto before = [](const String& a, const String& b) { return CollateCompare(a, b, TCollationCase::Insensitive) < 0; };
+    // The model holds numbers of texts (cheap to move about); texts, the texts themselves.
+    std::vector<String> texts;
+    std::vector<int> model;
+    auto text = [&](int t) -> const String& { return texts[static_cast<std::size_t>(t)]; };
+    auto lines = [&] {
+      Lines shown;
+      for (int t : model) shown.push_back(text(t));
+      return shown;
+    };
+    auto before = [&](int a, const String& b) { return CollateCompare(text(a), b, TCollationCase::Insensitive) < 0; };
     for (int step = 0; step < 12000; ++step) {
       String s = name();
       if (step == 6000) s = "Café";  // no quick head: the lines turn to the collation's own
       const auto at = std::lower_bound(model.begin(), model.end(), s, before);
       const int expected = static_cast<int>(at - model.begin());
-      const bool present = at != model.end() && AnsiSameText(*at, s);
+      const bool present = at != model.end() && AnsiSameText(text(*at), s);
       ASSERT_EQ(l.Add(s), expected) << step << " " << s;
-      if (!present || dup == dupAccept) model.insert(at, s);
+      if (!present || dup == dupAccept) {
+        texts.push_back(s);
+        model.insert(at, static_cast<int>(texts.size()) - 1);
+      }
       if (step % 7 == 0) {
         const int gone = static_cast<int>(rng() % model.size());
         l.Delete(gone);
         model.erase(model.begin() + gone);
       }
       if (step % 2000 == 1999) {
-        ASSERT_EQ(Of(l), model) << step;
+        ASSERT_EQ(Of(l), lines()) << step;
       }
     }
     // Every line is found where it stands, the first of equal ones.
     for (std::size_t i = 0; i < model.size(); ++i) {
+      const String& s = text(model[i]);
       int index = -1;
-      ASSERT_TRUE(l.Find(model[i], index));
-      ASSERT_TRUE(AnsiSameText(model[static_cast<std::size_t>(index)], model[i]));
-      ASSERT_TRUE(index == 0 || !AnsiSameText(model[static_cast<std::size_t>(index) - 1], model[i]));
+      ASSERT_TRUE(l.Find(s, index));
+      ASSERT_TRUE(AnsiSameText(text(model[static_cast<std::size_t>(index)]), s));
+      ASSERT_TRUE(index == 0 || !AnsiSameText(text(model[static_cast<std::size_t>(index) - 1]), s));
     }
   }
 }

@@ -62,7 +62,7 @@ void Record(TMetafile& M, TGraphic* Picture) {
   DrawPage(&canvas, Picture);
 }
 
-int Count(const TRasterImage& Img, const TRect& Within, TColor Colour) {
+int CountPixels(const TRasterImage& Img, const TRect& Within, TColor Colour) {
   int n = 0;
   for (int y = Within.Top; y < Within.Bottom; ++y)
     for (int x = Within.Left; x < Within.Right; ++x) n += Img.Pixel(x, y) == Colour;
@@ -110,12 +110,12 @@ TEST(MetafileSnapshot, DrawnOnAnotherThreadItIsThePageWithItsPlayedMetafile) {
   ASSERT_EQ(full.Height(), kHeight);
   const TRect red{kPicture.Left, kPicture.Top, kPicture.Left + 100, kPicture.Bottom};
   const TRect blue{kPicture.Left + 100, kPicture.Top, kPicture.Right, kPicture.Bottom};
-  EXPECT_GT(Count(full, red, clRed), 100 * 100 * 95 / 100);
+  EXPECT_GT(CountPixels(full, red, clRed), 100 * 100 * 95 / 100);
   // The ellipse of 0..99 in the EMF: GDI leaves out its right and bottom pixels and, drawn
   // without a pen, one more, so it is 98 across: π/4 × 98².
-  EXPECT_NEAR(Count(full, blue, clBlue), 0.7854 * 98 * 98, 98 * 98 * 0.01);
+  EXPECT_NEAR(CountPixels(full, blue, clBlue), 0.7854 * 98 * 98, 98 * 98 * 0.01);
   const TRect top{0, 0, kWidth, kPicture.Top - 10};
-  EXPECT_GT(Count(full, Rect(5, 5, 60, 30), clYellow), 55 * 25 * 95 / 100);
+  EXPECT_GT(CountPixels(full, Rect(5, 5, 60, 30), clYellow), 55 * 25 * 95 / 100);
   EXPECT_GT(Dark(full, Rect(10, 95, 200, 125)), 80) << "the text";
   // What the canvas drew directly, pixel for pixel but for a few at the text's edges.
   int differ = 0;
@@ -128,12 +128,12 @@ TEST(MetafileSnapshot, DrawnOnAnotherThreadItIsThePageWithItsPlayedMetafile) {
   EXPECT_LT(differ, kWidth * kHeight / 100);
 
   // Without its played metafile: the same page, the picture's box left white.
-  EXPECT_EQ(Count(bare, kPicture, clWhite), 200 * 100);
+  EXPECT_EQ(CountPixels(bare, kPicture, clWhite), 200 * 100);
   EXPECT_EQ(Dark(bare, top), Dark(full, top));
 
   // Twice the size: the picture's colours over four times the pixels.
   const TRect red2{2 * red.Left, 2 * red.Top, 2 * red.Right, 2 * red.Bottom};
-  EXPECT_GT(Count(twice, red2, clRed), 4 * 100 * 100 * 95 / 100);
+  EXPECT_GT(CountPixels(twice, red2, clRed), 4 * 100 * 100 * 95 / 100);
 }
 
 TEST(MetafileSnapshot, ARecordingWithoutPlayedMetafilesAndACancelledDrawing) {
@@ -145,7 +145,7 @@ TEST(MetafileSnapshot, ARecordingWithoutPlayedMetafilesAndACancelledDrawing) {
   // Cancelled before it begins: the background alone.
   std::atomic<bool> cancelled{true};
   TRasterImage none = snapshot.Render(kWidth, kHeight, clWhite, true, &cancelled);
-  EXPECT_EQ(Count(none, Rect(0, 0, kWidth, kHeight), clWhite), kWidth * kHeight);
+  EXPECT_EQ(CountPixels(none, Rect(0, 0, kWidth, kHeight), clWhite), kWidth * kHeight);
   // Nothing to draw on.
   EXPECT_TRUE(snapshot.Render(0, kHeight, clWhite, true).Empty());
 }
@@ -282,8 +282,8 @@ TEST(PageImages, APageIsDrawnOffTheThreadAtItsPlaceAndAZoomShowsTheLastImageUnti
   ASSERT_EQ(image.Height(), 400);
   EXPECT_EQ(area, sheet);
   // The yellow box of the page (5, 5 to 60, 30) lies 30, 40 further on the sheet.
-  EXPECT_EQ(Count(image, Rect(35, 45, 90, 70), clYellow), 55 * 25);
-  EXPECT_EQ(Count(image, Rect(0, 0, 30, 400), clWhite), 30 * 400);
+  EXPECT_EQ(CountPixels(image, Rect(35, 45, 90, 70), clYellow), 55 * 25);
+  EXPECT_EQ(CountPixels(image, Rect(0, 0, 30, 400), clWhite), 30 * 400);
   EXPECT_GT(Dark(image, Rect(40, 135, 230, 165)), 80);
 
   // Zoomed to 2: the last image, stretched over the sheet twice as large, until the new one.
@@ -299,7 +299,7 @@ TEST(PageImages, APageIsDrawnOffTheThreadAtItsPlaceAndAZoomShowsTheLastImageUnti
   ASSERT_TRUE(WaitForJobs([&] { return images.Finished(0); }));
   ASSERT_TRUE(images.Find(0, zoomed, sheet2, sheet2, placed.At(2), {}, image, area));
   EXPECT_EQ(image.Width(), 600);
-  EXPECT_EQ(Count(image, Rect(70, 90, 180, 140), clYellow), 110 * 50);
+  EXPECT_EQ(CountPixels(image, Rect(70, 90, 180, 140), clYellow), 110 * 50);
   EXPECT_EQ(placed.Recorded, 2);
 }
 
