@@ -1,11 +1,11 @@
 #pragma once
-// Values kept for reading again (pictures decoded, metafiles read), bounded by the bytes they
-// hold: the value used longest ago goes first once those kept pass the budget or the count.
-// Finding a value or keeping it again makes it the most recently used. The newest value stays
-// even when it alone passes the budget (the page being built needs it); one larger than
-// MaxEntryBytes is not kept at all, where it would push every other one out. Safe to share
-// between threads. With a Hash and Equal that are transparent, Find takes a probe that is no
-// Key (a view of the bytes a key would copy).
+// TKeptByBudget: values kept for reading again (pictures decoded, metafiles read), bounded by
+// the bytes they hold: the value used longest ago goes first once those kept pass the budget
+// or the count. Finding a value or keeping it again makes it the most recently used. The
+// newest value stays even when it alone passes the budget (the page being built needs it); one
+// larger than MaxEntryBytes is not kept at all, where it would push every other one out. Safe
+// to share between threads. With a Hash and Equal that are transparent, Find takes a probe
+// that is no Key (a view of the bytes a key would copy).
 #include <cstddef>
 #include <functional>
 #include <limits>

@@ -11,6 +11,6 @@
 #endif
 
 // KELM_UNDEFINED_SANITIZER is defined by the build (KELM_SANITIZE) when the undefined-behaviour
-// sanitizer checks the code: under it gcc no longer folds a comparison of a function template's
-// address with null into a constant, so a table check made at compile time of such addresses
-// is made by the normal builds only.
+// sanitizer checks the code: under it gcc no longer folds a comparison of an address (a
+// function template's, a global's) with null into a constant, so a table check made at
+// compile time of such addresses is made by the normal builds only.

@@ -42,6 +42,12 @@ String Joined(const char* Sep = "|");
 String RunScript(TfsScript& S, const String& Source, const char* Sep = "|");
 String RunScript(const String& Source);
 
+// Runs Action to its end on the calling thread, or under the sanitizers (where every frame is
+// several times larger) on a thread with as many times the stack a normal build's main thread
+// has (its limit, 8 MB by default): a test of how deep scripts nest on the default stack means
+// the same depth in either build.
+void OnANormalBuildsStack(const std::function<void()>& Action);
+
 // A program and what it emits.
 struct TCase {
   String Source;

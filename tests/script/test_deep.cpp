@@ -307,10 +307,17 @@ String ChainWrittenByToolkit(int Depth) {
   return result;
 }
 
-String RunDeepIn(const String& Language, const String& Source) {
+String RunDeepHere(const String& Language, const String& Source) {
   auto s = NewTestScript();
   s->SetSyntaxType(Language);
   return RunScript(*s, Source);
+}
+
+// On the stack the depths below are reckoned for, in every build.
+String RunDeepIn(const String& Language, const String& Source) {
+  String result;
+  OnANormalBuildsStack([&] { result = RunDeepHere(Language, Source); });
+  return result;
 }
 
 // The table's cases of one language: each its own test, so that the languages run side by side.
@@ -462,7 +469,8 @@ TEST(ScriptDeepStructures, RunawayRecursionUnderAnUnlimitedStackIsAStackOverflow
         {"BasicScript", "Sub Runaway(n)\r\n  Runaway(n + 1)\r\nEnd Sub\r\nEmit(\"on\")\r\nRunaway(0)\r\n"},
         {"JScript", "function Runaway(n) { Runaway(n + 1); }\r\nEmit(\"on\");\r\nRunaway(0);\r\n"},
     };
-    for (const TRunaway& c : runaways) EXPECT_EQ(RunDeepIn(c.Language, c.Source), "raised: 堆栈溢出 after on") << c.Language;
+    // The main thread's own stack, whose limit is the one lifted.
+    for (const TRunaway& c : runaways) EXPECT_EQ(RunDeepHere(c.Language, c.Source), "raised: 堆栈溢出 after on") << c.Language;
     return;
   }
   TLimitedRun run;

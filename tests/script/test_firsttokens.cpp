@@ -162,9 +162,12 @@ TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
   // Nesting: the limit is reached at the same point whether the trials are made or not.
   // Each bracket nests five items (the limit lies near MaxNesting / 5 brackets); the trial of
   // `deep` inside the last one nests further.
-  for (int depth = TfsILParser::MaxNesting / 5 - 40; depth <= TfsILParser::MaxNesting / 5 + 40; ++depth) {
-    String s = "a := " + String(static_cast<std::size_t>(depth), '(') + "1";
-    TOutcome with = ParseSkipping("@tFirst", s, true);
-    EXPECT_EQ(with, ParseSkipping("@tFirst", s, false)) << depth;
-  }
+  // The limit is reckoned for the default stack: under the sanitizers the stack would end first.
+  OnANormalBuildsStack([] {
+    for (int depth = TfsILParser::MaxNesting / 5 - 40; depth <= TfsILParser::MaxNesting / 5 + 40; ++depth) {
+      String s = "a := " + String(static_cast<std::size_t>(depth), '(') + "1";
+      TOutcome with = ParseSkipping("@tFirst", s, true);
+      EXPECT_EQ(with, ParseSkipping("@tFirst", s, false)) << depth;
+    }
+  });
 }

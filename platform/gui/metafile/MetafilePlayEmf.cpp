@@ -718,7 +718,9 @@ constexpr bool EmfTableSound() {
   }
   return true;
 }
+#ifndef KELM_UNDEFINED_SANITIZER
 static_assert(EmfTableSound(), "an EMF record type listed twice, or listed without one way it is taken");
+#endif
 
 // The table by type (types run from 1 to U_EMR_MAX).
 struct TEmfKinds {

@@ -121,7 +121,7 @@ TEST(Layering, LibrariesAboveThePlatformCompileWithoutQtIncludeFolders) {
 // private).
 TEST(SourceLayout, PlatformHeadersPairWithTheirSourcesAndNameTheirClasses) {
   const std::vector<std::string> headerOnly = {
-      "core/ClassBuilder.h", "core/Classes.h", "core/Coord.h", "core/Events.h",  "core/FilerBase.h", "core/LayoutComponents.h", "core/Sanitizer.h", "core/Scope.h", "core/ThreadData.h",
+      "core/ClassBuilder.h", "core/Classes.h", "core/Coord.h", "core/Events.h",  "core/FilerBase.h", "core/KeptByBudget.h", "core/LayoutComponents.h", "core/Sanitizer.h", "core/Scope.h", "core/ThreadData.h",
       "core/System.h",       "core/Types.h",   "data/ADODB.h",   "gui/Controls.h", "gui/GdiTypes.h",
       "gui/Graphics.h",      "gui/WinGDI.h"};
   const std::regex declared(R"(\n(?:class|struct) (T\w+)\b[^;{]*\{)");
