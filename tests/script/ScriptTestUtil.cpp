@@ -47,7 +47,7 @@ void OnANormalBuildsStack(const std::function<void()>& Action) {
 #ifndef KELM_ADDRESS_SANITIZER
   Action();  // the calling thread's own stack is the one meant
 #else
-  constexpr std::size_t kFrameGrowth = 4;
+  constexpr std::size_t kFrameGrowth = 8;
   rlimit limit{};
   std::size_t bytes = std::size_t(8) << 20;
   if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) bytes = limit.rlim_cur;
