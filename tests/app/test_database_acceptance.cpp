@@ -75,15 +75,22 @@ const String kDamaged = "数据库文件已损坏。请用备份恢复数据库�
 const String kNoTables = "数据库中没有任何数据表。请用备份恢复数据库。";
 
 // The first table of the program's database, as the database lists them.
+// The pristine database is shared by every test process at once, in the log mode: a process
+// opening it may find another's lock on its log for a moment, so the read waits for the lock
+// to go, and a name it cannot read fails the test where it is asked for.
 String FirstProgramTable() {
   sqlite3* db = nullptr;
   String name;
-  if (sqlite3_open_v2(PristineDefaultDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  int rc = sqlite3_open_v2(PristineDefaultDatabase().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 60 * 1000);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1, &s, nullptr);
-    if (sqlite3_step(s) == SQLITE_ROW) name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'", -1, &s, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) name = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     sqlite3_finalize(s);
   }
+  if (name.empty()) ADD_FAILURE() << "the pristine database's first table is not read: " << (db ? sqlite3_errmsg(db) : "no connection");
   sqlite3_close(db);
   return name;
 }
