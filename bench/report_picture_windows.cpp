@@ -179,6 +179,17 @@ BENCHMARK(BM_PictureDrawnWhole)->Args({100, 2000})->Args({600, 2000})->Args({600
 
 // ---------------------------------------------------------------- preview
 
+// A bitmap of 800 x 600 in squares of colour, as a photo stands in a report.
+void Photo(TBitmap& B) {
+  B.SetPixelFormat(pf32bit);
+  B.SetSize(800, 600);
+  for (int y = 0; y < 600; y += 20)
+    for (int x = 0; x < 800; x += 20) {
+      B.Canvas()->Brush()->SetColor(TColor((x * 255 / 800) | ((y * 255 / 600) << 8) | 0x400000));
+      B.Canvas()->FillRect(TRect{x, y, x + 20, y + 20});
+    }
+}
+
 class TPictureReport {
 public:
   TPictureReport() {
@@ -198,13 +209,7 @@ public:
       LoadPicture(picture, ellipses);
     }
     TBitmap photo;
-    photo.SetPixelFormat(pf32bit);
-    photo.SetSize(800, 600);
-    for (int y = 0; y < 600; y += 20)
-      for (int x = 0; x < 800; x += 20) {
-        photo.Canvas()->Brush()->SetColor(TColor((x * 255 / 800) | ((y * 255 / 600) << 8) | 0x400000));
-        photo.Canvas()->FillRect(TRect{x, y, x + 20, y + 20});
-      }
+    Photo(photo);
     auto* bitmap = new TfrxPictureView(band);
     bitmap->SetName("Photo");
     bitmap->SetBounds(490, 50, 228, 170);
@@ -381,15 +386,6 @@ public:
       page->AddObject(bitmap);
     }
   }
-  static void Photo(TBitmap& B) {
-    B.SetPixelFormat(pf32bit);
-    B.SetSize(800, 600);
-    for (int y = 0; y < 600; y += 20)
-      for (int x = 0; x < 800; x += 20) {
-        B.Canvas()->Brush()->SetColor(TColor((x * 255 / 800) | ((y * 255 / 600) << 8) | 0x400000));
-        B.Canvas()->FillRect(TRect{x, y, x + 20, y + 20});
-      }
-  }
   bool Show(int Percent) {
     if (!Report.PrepareReport()) return false;
     Window = new TfrPreviewForm(nullptr);
@@ -439,7 +435,7 @@ BENCHMARK(BM_LegacyPreviewStep)->Arg(100)->Arg(300)->Arg(400)->UseManualTime()->
 // bitmap on each page.
 void RecordGridPages(TPrinterPreview* P) {
   TBitmap photo;
-  TLegacyPictureReport::Photo(photo);
+  Photo(photo);
   P->StartDocument();
   for (int n = 0; n < 30; ++n) {
     if (n > 0) P->StartNewPage();
