@@ -18,13 +18,15 @@
 namespace {
 
 // Every report data set of the process in creation order; reports find theirs by user name.
+// Never freed: a data set kept in a static of the host goes after main, when a list destroyed
+// with the library's statics would already be gone under its destructor.
 struct TGlobalDataSets {
   std::mutex Lock;
   std::vector<TfrxDataSet*> List;
 };
 TGlobalDataSets& Globals() {
-  static TGlobalDataSets g;
-  return g;
+  static auto* g = new TGlobalDataSets;
+  return *g;
 }
 
 }  // namespace

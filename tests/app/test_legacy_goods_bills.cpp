@@ -606,13 +606,15 @@ TEST_F(BillSearchTest, SearchListsEachBillOnceWhateverTheDateFormat) {
 }
 
 TEST_F(BillSearchTest, ThePickersWriteTheCustomerAndTheProjectsCodeOrName) {
+  // Each button's handler is called through a function: gcc's vptr check takes a called
+  // member-function pointer for the object and stops the sanitizer build on it.
   struct TCase {
-    void (TFrm_AllBill::*Button)(TObject*);
+    void (*Button)(TFrm_AllBill*);
     const char* Expect;
   };
-  const TCase cases[] = {{&TFrm_AllBill::Edit_CustButtonClick, "O'Neil Ltd"},
-                         {&TFrm_AllBill::Edit_ProjectCodeButtonClick, "P0101"},
-                         {&TFrm_AllBill::Edit_ProjectNameButtonClick, "O'Neil"}};
+  const TCase cases[] = {{[](TFrm_AllBill* w) { w->Edit_CustButtonClick(nullptr); }, "O'Neil Ltd"},
+                         {[](TFrm_AllBill* w) { w->Edit_ProjectCodeButtonClick(nullptr); }, "P0101"},
+                         {[](TFrm_AllBill* w) { w->Edit_ProjectNameButtonClick(nullptr); }, "O'Neil"}};
   TCustomEdit* edits[] = {W->Edit_Cust, W->Edit_ProjectCode, W->Edit_ProjectName};
   for (int i = 0; i < 3; ++i) {
     TModalSteps person({[&](TCustomForm* f) {
@@ -627,7 +629,7 @@ TEST_F(BillSearchTest, ThePickersWriteTheCustomerAndTheProjectsCodeOrName) {
         f->Close();
       }
     }});
-    (W->*cases[i].Button)(nullptr);
+    cases[i].Button(W);
     EXPECT_EQ(edits[i]->Text(), cases[i].Expect) << i;
   }
 }

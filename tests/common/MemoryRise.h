@@ -2,6 +2,7 @@
 // How far the process's resident memory rose above where it stood while some work ran: the
 // kernel's high-water mark is reset to the present before the work and read after it.
 #include "PeakMemory.h"
+#include "core/Sanitizer.h"
 
 #include <fstream>
 #include <functional>
@@ -19,9 +20,24 @@ inline long long StatusBytes(const std::string& Key) {
   return -1;
 }
 
+// Whether resident memory tells what the code keeps: under the address sanitizer what is freed
+// stays in its quarantine (hundreds of megabytes) and every block carries red zones, so neither
+// a rise nor a return of memory can be read from it.
+inline bool Measurable() {
+#ifdef KELM_ADDRESS_SANITIZER
+  return false;
+#else
+  return true;
+#endif
+}
+
 // The rise of the peak over the resident memory before Work, in bytes; -1 when the kernel
-// cannot reset its high-water mark.
+// cannot reset its high-water mark or the memory is not measurable.
 inline long long RiseDuring(const std::function<void()>& Work) {
+  if (!Measurable()) {
+    Work();
+    return -1;
+  }
   {
     std::ofstream reset("/proc/self/clear_refs");
     reset << "5";

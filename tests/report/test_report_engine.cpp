@@ -762,7 +762,7 @@ TEST(ReportEnginePageFlow, ALongTextSplitsIntoPagesThatHoldItOnceInOrder) {
     std::vector<String> whole = linesOf(c.Text), pieced;
     for (std::size_t i = 0; i < parts.size(); ++i) {
       std::vector<String> lines = linesOf(parts[i]);
-      if (i + 1 < parts.size()) EXPECT_EQ(lines.size(), holds) << i;
+      if (i + 1 < parts.size()) { EXPECT_EQ(lines.size(), holds) << i; }
       for (String& l : lines) pieced.push_back(std::move(l));
       const std::size_t last = pieced.size() - 1;
       if (c.WordBreak && i + 1 < parts.size() && last < whole.size() && whole[last] == pieced[last] + "-")

@@ -114,8 +114,9 @@ TEST_F(FlowFile, ATitleTallerThanThePagePrintsAllItsLinesAcrossTwoPages) {
   EXPECT_LE(after + 20, (297 - 20) * fr01cm - 30 + 0.01);
   for (int p = 0; p < 2; ++p) {
     for (TfrxComponent* c : Store().GetPage(p)->AllObjects())
-      if (auto* band = dynamic_cast<TfrxBand*>(c); band && !dynamic_cast<TfrxPageFooter*>(band))
+      if (auto* band = dynamic_cast<TfrxBand*>(c); band && !dynamic_cast<TfrxPageFooter*>(band)) {
         EXPECT_LE(band->Top() + band->Height(), (297 - 20) * fr01cm - 30 + 0.01) << band->Name() << " on page " << p + 1;
+      }
   }
 }
 

@@ -256,7 +256,7 @@ TEST(ReportHostileMetafiles, APictureDrawnPastItsCostBoundInAPdfIsNamedToTheUser
     EXPECT_EQ(made.Report.Errors()->Text(), named + "\r\n");
     // The first print names it; the second has nothing new to say.
     ASSERT_EQ(boxes.Calls.size(), print == 1 ? 1u : 0u);
-    if (print == 1) EXPECT_NE(boxes.Calls[0].Text.find(named), String::npos) << boxes.Calls[0].Text;
+    if (print == 1) { EXPECT_NE(boxes.Calls[0].Text.find(named), String::npos) << boxes.Calls[0].Text; }
     const std::string info = printtest::Shell("pdfinfo '" + file + "' 2>&1");
     const std::size_t pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;

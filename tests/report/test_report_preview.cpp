@@ -441,7 +441,7 @@ TEST_F(PreviewTest, TheWheelScrollsTheOutlineUnderTheMouseAndThePagesElsewhere) 
     ASSERT_EQ(entry, 10);
     guitest::TurnWheel(c.Over, {c.Over->ClientWidth() / 2, c.Over->ClientHeight() / 2}, c.Delta, c.Mods);
     EXPECT_EQ(topEntry() - entry, c.EntriesMoved);
-    if (c.ZoomChange == 0) EXPECT_EQ(pages->VertPosition() - pixel, c.PixelsMoved);
+    if (c.ZoomChange == 0) { EXPECT_EQ(pages->VertPosition() - pixel, c.PixelsMoved); }
     EXPECT_NEAR(static_cast<double>(Preview()->Zoom()), 1 + c.ZoomChange, 1e-9);
   }
 }

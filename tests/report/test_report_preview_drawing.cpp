@@ -208,7 +208,7 @@ TEST_F(PreviewDrawingTest, TheWindowClosesWhileThePageDraws) {
     // The window's close key (its release finds no window left).
     guitest::SendKey(QEvent::KeyPress, Qt::Key_Escape);
     ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
-    if (held) EXPECT_EQ(BackgroundJobsBusy(), 0) << "a waiting drawing goes with its window";
+    if (held) { EXPECT_EQ(BackgroundJobsBusy(), 0) << "a waiting drawing goes with its window"; }
     hold.reset();
     EXPECT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
     Application->ProcessMessages();
@@ -277,7 +277,7 @@ TEST_F(PreviewDrawingTest, ADrawingNobodyWillSeeStopsAndTheWindowNeverWaitsForIt
   Window()->Close();
   ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
   ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
-  EXPECT_GT(drawing - memory_rise::StatusBytes("VmRSS"), 40LL << 20);
+  if (memory_rise::Measurable()) { EXPECT_GT(drawing - memory_rise::StatusBytes("VmRSS"), 40LL << 20); }
 
   // Reopened as soon as the window before is gone, its drawing not waited for: the new window
   // shows and answers, and its drawing is the only one left.

@@ -1,8 +1,4 @@
 #include "ScriptTestUtil.h"
-#include "core/Sanitizer.h"
-
-#include <pthread.h>
-#include <sys/resource.h>
 
 #include "core/StringList.h"
 
@@ -43,25 +39,3 @@ String ProgramText(const String& Case, const char* Extension) {
   return lines.Text();
 }
 
-void OnANormalBuildsStack(const std::function<void()>& Action) {
-#ifndef KELM_ADDRESS_SANITIZER
-  Action();  // the calling thread's own stack is the one meant
-#else
-  constexpr std::size_t kFrameGrowth = 8;
-  rlimit limit{};
-  std::size_t bytes = std::size_t(8) << 20;
-  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) bytes = limit.rlim_cur;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes * kFrameGrowth);
-  pthread_t thread;
-  auto run = [](void* A) -> void* {
-    (*static_cast<const std::function<void()>*>(A))();
-    return nullptr;
-  };
-  const int made = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&Action));
-  pthread_attr_destroy(&attr);
-  ASSERT_EQ(made, 0) << "no thread for the deep run";
-  pthread_join(thread, nullptr);
-#endif
-}

@@ -1,6 +1,7 @@
 #pragma once
 // Shorthands the script tests share: a script with the test module installed, a statement that
 // runs a C++ action, programs run to the text of what they emit, and the message of an error.
+#include "NormalStack.h"
 #include "ScriptTestModule.h"
 #include "script/fs_iinterpreter.h"
 
@@ -41,12 +42,6 @@ String Joined(const char* Sep = "|");
 // emitted) for a run-time error. Without a script, in a new one with the test module.
 String RunScript(TfsScript& S, const String& Source, const char* Sep = "|");
 String RunScript(const String& Source);
-
-// Runs Action to its end on the calling thread, or under the sanitizers (where every frame is
-// several times larger) on a thread with as many times the stack a normal build's main thread
-// has (its limit, 8 MB by default): a test of how deep scripts nest on the default stack means
-// the same depth in either build.
-void OnANormalBuildsStack(const std::function<void()>& Action);
 
 // A program and what it emits.
 struct TCase {

@@ -198,7 +198,7 @@ TEST(CollationTotalOrder, EveryTripleOfRandomTextsIsOrderedAlikeByEveryPath) {
         ASSERT_EQ(TotalSign(AnsiCompareText(a, b)), s);
         ASSERT_EQ(AnsiSameText(a, b), equal) << a << " / " << b;
         ASSERT_EQ(TotalSign(CollateSqlText(static_cast<int>(a.size()), a.data(), static_cast<int>(b.size()), b.data())), s);
-        if (hasQuick[i] && hasQuick[j]) ASSERT_EQ(TotalSign(quick[i].compare(quick[j])), s) << a << " / " << b;
+        if (hasQuick[i] && hasQuick[j]) { ASSERT_EQ(TotalSign(quick[i].compare(quick[j])), s) << a << " / " << b; }
       }
     // Antisymmetric and transitive over every triple.
     for (std::size_t i = 0; i < n; ++i)
@@ -207,9 +207,9 @@ TEST(CollationTotalOrder, EveryTripleOfRandomTextsIsOrderedAlikeByEveryPath) {
         ASSERT_EQ(ij, -sign[j * n + i]);
         for (std::size_t k = 0; k < n; ++k) {
           const int jk = sign[j * n + k], ik = sign[i * n + k];
-          if (ij <= 0 && jk <= 0) ASSERT_LE(ik, 0) << texts[i].Bytes << " / " << texts[j].Bytes << " / " << texts[k].Bytes;
-          if (ij == 0 && jk == 0) ASSERT_EQ(ik, 0);
-          if ((ij < 0 && jk <= 0) || (ij <= 0 && jk < 0)) ASSERT_LT(ik, 0);
+          if (ij <= 0 && jk <= 0) { ASSERT_LE(ik, 0) << texts[i].Bytes << " / " << texts[j].Bytes << " / " << texts[k].Bytes; }
+          if (ij == 0 && jk == 0) { ASSERT_EQ(ik, 0); }
+          if ((ij < 0 && jk <= 0) || (ij <= 0 && jk < 0)) { ASSERT_LT(ik, 0); }
         }
       }
   }

@@ -1,6 +1,7 @@
 // The Jet dialect translator on its own and with the functions it registers: what it refuses,
 // what it must leave alone, how expressions evaluate, the DDL it writes and which selects it
 // reports as updatable.
+#include "NormalStack.h"
 #include "TempFolder.h"
 #include "data/JetSql.h"
 #include "data/SqliteDb_p.h"
@@ -104,26 +105,30 @@ TEST(JetTranslator, RefusesWhatItCannotTranslateFaithfullyQuotingTheStatement) {
       String("update t set a='x'\0, b=1", 25),
       String("select 'a\0b'", 12),
   };
-  for (const String& sql : statements) {
-    SCOPED_TRACE(sql.substr(0, 80));
-    try {
-      TranslateJetSql(sql, nullptr);
-      ADD_FAILURE() << "translated";
-    } catch (const EJetSqlError& e) {
-      String shown = StringReplace(sql, String(1, '\0'), "\\0", {rfReplaceAll});
-      EXPECT_NE(e.Message().find("（SQL 语句：" + shown + "）"), String::npos) << e.Message().substr(0, 200);
+  // The nesting a normal build's main thread takes is what is meant, in the sanitizer build too.
+  OnANormalBuildsStack([&] {
+    for (const String& sql : statements) {
+      SCOPED_TRACE(sql.substr(0, 80));
+      try {
+        TranslateJetSql(sql, nullptr);
+        ADD_FAILURE() << "translated";
+      } catch (const EJetSqlError& e) {
+        String shown = StringReplace(sql, String(1, '\0'), "\\0", {rfReplaceAll});
+        EXPECT_NE(e.Message().find("（SQL 语句：" + shown + "）"), String::npos) << e.Message().substr(0, 200);
+      }
     }
-  }
-  // SQLite's own limit of nesting still translates, and the refusal says why.
-  String deepest = "select " + String(1000, '(') + "1" + String(1000, ')');
-  EXPECT_EQ(TranslateJetSql(deepest, nullptr).Sql, deepest);
-  String deepestCase = "select " + Repeat("case when 1=1 then ", 1000) + "1" + Repeat(" end", 1000);
-  EXPECT_EQ(TranslateJetSql(deepestCase, nullptr).Sql, deepestCase);
-  try {
-    TranslateJetSql("select " + String(1001, '(') + "1" + String(1001, ')'), nullptr);
-  } catch (const EJetSqlError& e) {
-    EXPECT_EQ(e.Message().find("括号和 CASE 的嵌套超过了 1000 层"), 0u) << e.Message().substr(0, 200);
-  }
+    // SQLite's own limit of nesting still translates, and the refusal says why.
+    String deepest = "select " + String(1000, '(') + "1" + String(1000, ')');
+    EXPECT_EQ(TranslateJetSql(deepest, nullptr).Sql, deepest);
+    String deepestCase = "select " + Repeat("case when 1=1 then ", 1000) + "1" + Repeat(" end", 1000);
+    EXPECT_EQ(TranslateJetSql(deepestCase, nullptr).Sql, deepestCase);
+    try {
+      TranslateJetSql("select " + String(1001, '(') + "1" + String(1001, ')'), nullptr);
+      ADD_FAILURE() << "1001 levels translated";
+    } catch (const EJetSqlError& e) {
+      EXPECT_EQ(e.Message().find("括号和 CASE 的嵌套超过了 1000 层"), 0u) << e.Message().substr(0, 200);
+    }
+  });
 }
 
 TEST(JetTranslator, ReportsTheSingleTableOfAnUpdatableSelect) {

@@ -121,7 +121,10 @@ TEST(Fonts, SameAsTellsWhetherAnAssignWouldChangeAnything) {
   }
   TFont adopted;
   adopted.Assign(&base);
-  adopted.SetHandle(base.Handle());
+  // The font owns what it adopts: it gets an object of its own, made from base's description.
+  LOGFONT lf;
+  ASSERT_TRUE(GetObject(base.Handle(), &lf));
+  adopted.SetHandle(CreateFontIndirect(lf));
   EXPECT_FALSE(adopted.SameAs(base));
 }
 

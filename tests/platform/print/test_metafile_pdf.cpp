@@ -87,7 +87,7 @@ TEST_F(MetafilePdf, PrintedPicturesAreTheirDrawingsInVectors) {
       const String images = Shell("pdfimages -list '" + file.string() + "'");
       EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 2) << images;
       // Its reader finds the metafile's text.
-      if (name == "emf-text") EXPECT_NE(Shell("pdftotext '" + file.string() + "' -").find("Picture text 合同"), String::npos);
+      if (name == "emf-text") { EXPECT_NE(Shell("pdftotext '" + file.string() + "' -").find("Picture text 合同"), String::npos); }
       Shell("pdftoppm -r 60 -png -singlefile '" + file.string() + "' '" + (dir / name).string() + "'");
       QImage page((dir / (name + ".png")).string().c_str());
       ASSERT_FALSE(page.isNull());
@@ -483,7 +483,7 @@ TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAnd
     for (std::size_t i = 0; i < line.size(); ++i) expectAt(line[i], i == 0 ? "m" : "l");
     for (std::size_t i = 0; i < shape.size(); ++i) expectAt(shape[i], i == 0 ? "m" : "l");
     expectAt(QPointF(11, 47), "re");
-    if (dpi == 96) EXPECT_EQ(fractions, 14);  // every coordinate of the seven points
+    if (dpi == 96) { EXPECT_EQ(fractions, 14); }  // every coordinate of the seven points
     // The rectangle's size is whole too on the printer's units.
     for (const TOp& op : ops)
       if (op.Name == "re" && op.Numbers.size() >= 4 && dpi == 600 && std::abs(op.Numbers[op.Numbers.size() - 4] - exact({11, 47}).x()) < 0.6) {
