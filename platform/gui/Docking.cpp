@@ -24,8 +24,8 @@ namespace {
 
 // Every dock site that exists, for the search under the pointer.
 std::vector<TDockSitePanel*>& Sites() {
-  static std::vector<TDockSitePanel*> sites;
-  return sites;
+  static auto* sites = new std::vector<TDockSitePanel*>;  // never freed: reached from destructors after main
+  return *sites;
 }
 
 // A drag starts once the pointer left the press point by this much, so a click on the

@@ -11,8 +11,8 @@ struct TSharers {
 };
 
 TSharers& Sharers() {
-  static TSharers sharers;
-  return sharers;
+  static auto* sharers = new TSharers;  // never freed: reached from destructors after main
+  return *sharers;
 }
 
 }  // namespace

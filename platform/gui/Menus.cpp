@@ -133,8 +133,8 @@ TShortCut ShortCutFromMessage(const TMessage& KeyMessage) {
 namespace {
 
 std::map<UINT, TMenuItem*>& Commands() {
-  static std::map<UINT, TMenuItem*> m;
-  return m;
+  static auto* m = new std::map<UINT, TMenuItem*>;  // never freed: reached from destructors after main
+  return *m;
 }
 
 UINT NewCommand(TMenuItem* item) {

@@ -26,16 +26,16 @@ template <class F> struct THookList {
 };
 
 THookList<TSentMessageHook>& Sent() {
-  static THookList<TSentMessageHook> l;
-  return l;
+  static auto* l = new THookList<TSentMessageHook>;  // never freed: reached from destructors after main
+  return *l;
 }
 THookList<TQueuedMessageHook>& Queued() {
-  static THookList<TQueuedMessageHook> l;
-  return l;
+  static auto* l = new THookList<TQueuedMessageHook>;  // never freed: reached from destructors after main
+  return *l;
 }
 THookList<TMouseClickHook>& Clicks() {
-  static THookList<TMouseClickHook> l;
-  return l;
+  static auto* l = new THookList<TMouseClickHook>;  // never freed: reached from destructors after main
+  return *l;
 }
 
 bool IsClick(UINT Msg) {

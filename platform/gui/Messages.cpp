@@ -33,8 +33,8 @@ struct TWindowEntry {
 };
 
 std::unordered_map<HWND, TWindowEntry>& Windows() {
-  static std::unordered_map<HWND, TWindowEntry> table;
-  return table;
+  static auto* table = new std::unordered_map<HWND, TWindowEntry>;  // never freed: reached from destructors after main
+  return *table;
 }
 HWND gNextHandle = 0x100;
 

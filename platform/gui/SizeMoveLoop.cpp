@@ -47,8 +47,8 @@ struct TFrameDrags {
 };
 
 TFrameDrags& Drags() {
-  static TFrameDrags drags;
-  return drags;
+  static auto* drags = new TFrameDrags;  // never freed: reached from destructors after main
+  return *drags;
 }
 
 void EndDragsWhenReleased() {

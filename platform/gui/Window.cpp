@@ -33,8 +33,8 @@ struct TDCRecord {
   bool Frame;
 };
 std::map<HDC, TDCRecord>& OpenDCs() {
-  static std::map<HDC, TDCRecord> m;
-  return m;
+  static auto* m = new std::map<HDC, TDCRecord>;  // never freed: reached from destructors after main
+  return *m;
 }
 
 TControlWidget* WidgetOf(HWND h) {
@@ -510,8 +510,8 @@ long SetWindowLong(HWND Handle, int Index, long Value) {
 namespace gui_glue {
 
 std::vector<TOpenPopup>& Popups() {
-  static std::vector<TOpenPopup> v;
-  return v;
+  static auto* v = new std::vector<TOpenPopup>;  // never freed: reached from destructors after main
+  return *v;
 }
 
 void ClosePopup(TWinControl* Popup) {

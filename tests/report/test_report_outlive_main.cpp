@@ -1,6 +1,6 @@
 // Objects of the libraries kept until the process ends, as a host program may keep them: a
 // report with its script compiled and run and its pages prepared, a script of its own, a data
-// set open on a database, a window shown, a bitmap drawn with text and a metafile, a sorted
+// set open on a database, a window shown with its menu, a bitmap drawn with text and a metafile, a sorted
 // string list owning its objects. They are made into storage made before anything of the
 // libraries is used, so they go after everything the libraries made for themselves on the way
 // (their caches, registries and tables, each thread's spares), as the last statics of the exit:
@@ -25,6 +25,7 @@
 #include "data/ADOQuery.h"
 #include "gui/Forms.h"
 #include "gui/Graphics.h"
+#include "gui/Menus.h"
 #include "gui/Pictures.h"
 #include "gui/Edit.h"
 #include "gui/StdCtrls.h"
@@ -59,6 +60,7 @@ struct TOutlivingObjects {
   TADOQuery Query{nullptr};
   TfrxDBDataset QueryRows{nullptr};
   TForm Window{nullptr};
+  TPopupMenu Menu{nullptr};
   TBitmap Bitmap;
   TStringList Owning{true};
   std::unique_ptr<TForeignMetafile> Metafile = std::make_unique<TForeignMetafile>();
@@ -121,6 +123,10 @@ struct TOutlivingObjects {
     auto* edit = new TEdit(&Window);
     edit->SetParent(&Window);
     edit->SetText("kept");
+    auto* item = new TMenuItem(&Menu);
+    item->SetCaption("保留的菜单项");
+    Menu.Items()->Add(item);
+    Window.SetPopupMenu(&Menu);
     Window.Show();
     ASSERT_TRUE(Window.HandleAllocated());
   }
