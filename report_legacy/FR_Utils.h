@@ -116,10 +116,14 @@ public:
   String Bytes(std::size_t n);
   // The forms below, as their stream functions read them.
   String CountedString();
+  // The same, straight into Into (a field of the object being read): a short text is copied
+  // once, into the room Into has, without a string made for it on the way.
+  void CountedString(String& Into);
   void CountedLines(TStrings* Lines);
   String ZString();
   void ZLines(TStrings* Lines);
   String VersionedString(int Version);
+  void VersionedString(String& Into, int Version);
   void VersionedLines(TStrings* Lines, int Version);
 
 private:

@@ -320,6 +320,13 @@ void TStrings::ReplaceLines(std::vector<String>&& Lines) {
   });
 }
 
+void TStrings::ReplaceLines(TStringLines&& Lines) {
+  std::vector<String> texts;
+  texts.reserve(static_cast<std::size_t>(Lines.Count()));
+  for (int i = 0; i < Lines.Count(); ++i) texts.push_back(std::move(Lines[i].Text));
+  ReplaceLines(std::move(texts));
+}
+
 String TStrings::GetDelimited(char Delim, char Quote, bool Strict) const {
   int n = GetCount();
   if (n == 1 && Get(0).empty()) return String(2, Quote);
@@ -644,10 +651,20 @@ void TStringList::ReplaceLines(std::vector<String>&& Lines) {
   if (FSorted) return TStrings::ReplaceLines(std::move(Lines));
   TStringLines lines;
   lines.Assign(std::move(Lines));
+  TakeLines(lines);
+}
+
+void TStringList::ReplaceLines(TStringLines&& Lines) {
+  if (FSorted) return TStrings::ReplaceLines(std::move(Lines));
+  TakeLines(Lines);
+}
+
+void TStringList::TakeLines(TStringLines& Lines) {
+  assert(!FSorted && !Lines.HasHeads());
   // Made aside: from here on nothing fails, and the notifications come as one change's.
   Changing();
   DropNameIndex();
-  FLines.Swap(lines);
+  FLines.Swap(Lines);
   DropKeys();
   FreeAllObjects();
   Changed();

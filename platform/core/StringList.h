@@ -90,6 +90,9 @@ public:
   // The list's lines become Lines (without objects), or, when the list refuses them (a sorted
   // one that refuses duplicates), stay as they were; as SetText does with the lines of a text.
   void AssignLines(std::vector<String>&& Lines) { ReplaceLines(std::move(Lines)); }
+  // The same with lines made aside in the form a list holds them (TStringLines, without objects
+  // or heads): a list that holds its lines so takes them over whole, without a line moved.
+  void AssignLines(TStringLines&& Lines) { ReplaceLines(std::move(Lines)); }
 
   // Every line ends with CR LF, the last too; reading splits at CR, LF and CR LF.
   String Text() const { return GetTextStr(); }
@@ -132,6 +135,7 @@ protected:
   virtual void CheckAddable(const TStrings& Source, bool Replacing) const {}
   // The list's lines become Lines, or, when the list refuses them, stay as they were.
   virtual void ReplaceLines(std::vector<String>&& Lines);
+  virtual void ReplaceLines(TStringLines&& Lines);
   // Line Index becomes S (a sorted list moves it to where S goes), keeping its object.
   virtual void ReplaceLine(int Index, const String& S);
   // Line Index as it is: a list that holds its lines answers its own (read it before the list
@@ -253,6 +257,7 @@ protected:
   void CheckAddable(const TStrings& Source, bool Replacing) const override;
   // An unsorted list takes the lines whole, in one change, without a line added at a time.
   void ReplaceLines(std::vector<String>&& Lines) override;
+  void ReplaceLines(TStringLines&& Lines) override;
   void ReplaceLine(int Index, const String& S) override;
   std::string_view LineView(int Index, String& Room) const override;
   // In place in an unsorted list where the line has that name already: the name, and so the
@@ -262,6 +267,9 @@ protected:
 
 private:
   void CheckIndex(int Index) const;
+  // An unsorted list's lines become Lines (made aside, without objects or heads), in one
+  // change; Lines holds the old ones after.
+  void TakeLines(TStringLines& Lines);
   // Where S goes in a sorted list (the first line that does not go before it) and whether a
   // line there equals it; Head: S's head.
   bool Place(std::string_view S, int& Index, std::uint64_t& Head) const;
