@@ -301,20 +301,17 @@ String TBufferedReader::Bytes(std::size_t n) {
   return r;
 }
 
-namespace {
-// The text of n stream bytes where they lie, into Into: plain ASCII as it is, anything else
-// converted (as FromStreamText does).
-void TextOfBytes(const char* p, std::size_t n, String& Into) {
+// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted (as
+// FromStreamText does).
+void TBufferedReader::TextAt(const char* p, std::size_t n, String& Into) {
   const std::string_view b(p, n);
-  if (n == 0) Into.clear();  // most of a text object's strings (format, tag, condition)
-  else if (!IsAscii(b)) Into = Gb18030ToText(b);
+  if (!IsAscii(b)) [[unlikely]] Into = Gb18030ToText(b);
   // Written into the room Into has (a new string's own buffer holds 15 bytes): an append, which
   // only copies, where an assignment first sees whether the bytes overlap Into's own.
   else if (n <= Into.capacity()) Into.clear(), Into.append(p, n);
   // Else made at its size at once, where a string growing copies what it held first.
   else Into = String(p, n);
 }
-}  // namespace
 
 String TBufferedReader::CountedString() {
   String r;
@@ -322,14 +319,7 @@ String TBufferedReader::CountedString() {
   return r;
 }
 
-void TBufferedReader::CountedString(String& Into) {
-  const std::size_t n = Word2();
-  // At hand (always, in memory): the text is made from the bytes where they lie.
-  if (FEnd - FPos > n) {
-    TextOfBytes(FData + FPos, n, Into);
-    FPos += n + 1;
-    return;
-  }
+void TBufferedReader::CountedStringBeyond(std::size_t n, String& Into) {
   // The text and its terminating byte at once.
   String b = Bytes(n + 1);
   b.pop_back();
@@ -354,7 +344,7 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
     String& text = lines.AppendLine();
     if (FEnd - FPos > n) {
       const char after = FData[FPos + n];
-      TextOfBytes(FData + FPos, n, text);
+      if (n != 0) TextAt(FData + FPos, n, text);
       FPos += n + 1;
       if (after == 0) break;
       continue;
@@ -404,11 +394,6 @@ void TBufferedReader::ZLines(TStrings* Lines) {
 }
 
 String TBufferedReader::VersionedString(int Version) { return Version >= 23 ? CountedString() : ZString(); }
-
-void TBufferedReader::VersionedString(String& Into, int Version) {
-  if (Version >= 23) CountedString(Into);
-  else Into = ZString();
-}
 
 void TBufferedReader::VersionedLines(TStrings* Lines, int Version) {
   if (Version >= 23) CountedLines(Lines);
