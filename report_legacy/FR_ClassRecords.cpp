@@ -142,7 +142,11 @@ void TfrMemoView::ReadFromStream(TStream* S) {
   TBufferedReader r(S);
   ReadViewFields(r);
   const int v = Version();
-  Font->SetName(r.VersionedString(v));
+  {
+    String name;  // a face's name fits the string's own room: nothing allocated
+    r.VersionedString(name, v);
+    Font->SetName(name);
+  }
   Font->SetSize(Coord(r.Int4()));
   StyleFromStream(Font.get(), r.Word2());
   Font->SetColor(r.Int4());
