@@ -81,7 +81,7 @@ void TfrView::ReadFromStream(TStream* S) {
 
 void TfrView::ReadViewFields(TBufferedReader& r) {
   const int v = Version();
-  if (v > 23 || (v == 23 && !PreparedForm)) Name = r.VersionedString(v);
+  if (v > 23 || (v == 23 && !PreparedForm)) r.VersionedString(Name, v);
   else MakeUniqueName();
   if (v > 23) {
     RecordVersionMajor = r.Byte1();
@@ -99,7 +99,7 @@ void TfrView::ReadViewFields(TBufferedReader& r) {
   FillColor = r.Int4();
   if (!PreparedForm) {
     FormatCode = r.Int4();
-    FormatText = r.VersionedString(v);
+    r.VersionedString(FormatText, v);
   }
   r.VersionedLines(&Memo, v);
   if (v >= 23 && !PreparedForm) {
@@ -108,7 +108,7 @@ void TfrView::ReadViewFields(TBufferedReader& r) {
   }
   if (v >= 24) {
     Restrictions = r.Word2();
-    Tag = r.VersionedString(v);
+    r.VersionedString(Tag, v);
     GapX = Coord(r.Int4());
     GapY = Coord(r.Int4());
     if (RecordVersionMajor > 1) BandAlign = static_cast<Byte>(CheckedKind(r.Byte1(), 0, 7, SFrKindBandAlign));
@@ -142,7 +142,11 @@ void TfrMemoView::ReadFromStream(TStream* S) {
   TBufferedReader r(S);
   ReadViewFields(r);
   const int v = Version();
-  Font->SetName(r.VersionedString(v));
+  {
+    String name;  // a face's name fits the string's own room: nothing allocated
+    r.VersionedString(name, v);
+    Font->SetName(name);
+  }
   Font->SetSize(Coord(r.Int4()));
   StyleFromStream(Font.get(), r.Word2());
   Font->SetColor(r.Int4());
@@ -153,7 +157,7 @@ void TfrMemoView::ReadFromStream(TStream* S) {
     HighlightFontStyle = r.Word2();
     HighlightFontColor = r.Int4();
     HighlightFillColor = r.Int4();
-    HighlightCondition = r.VersionedString(v);
+    r.VersionedString(HighlightCondition, v);
   }
   if (v > 23) {
     LineSpacing = Coord(r.Int4());

@@ -301,28 +301,29 @@ String TBufferedReader::Bytes(std::size_t n) {
   return r;
 }
 
-namespace {
-// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted
-// (as FromStreamText does).
-String TextOfBytes(const char* p, std::size_t n) {
-  if (n == 0) return String();  // most of a text object's strings (format, tag, condition)
+// The text of n stream bytes where they lie: plain ASCII as it is, anything else converted (as
+// FromStreamText does).
+void TBufferedReader::TextAt(const char* p, std::size_t n, String& Into) {
   const std::string_view b(p, n);
-  return IsAscii(b) ? String(b) : Gb18030ToText(b);
+  if (!IsAscii(b)) [[unlikely]] Into = Gb18030ToText(b);
+  // Written into the room Into has (a new string's own buffer holds 15 bytes): an append, which
+  // only copies, where an assignment first sees whether the bytes overlap Into's own.
+  else if (n <= Into.capacity()) Into.clear(), Into.append(p, n);
+  // Else made at its size at once, where a string growing copies what it held first.
+  else Into = String(p, n);
 }
-}  // namespace
 
 String TBufferedReader::CountedString() {
-  const std::size_t n = Word2();
-  // At hand (always, in memory): the text is made from the bytes where they lie.
-  if (FEnd - FPos > n) {
-    String r = TextOfBytes(FData + FPos, n);
-    FPos += n + 1;
-    return r;
-  }
+  String r;
+  CountedString(r);
+  return r;
+}
+
+void TBufferedReader::CountedStringBeyond(std::size_t n, String& Into) {
   // The text and its terminating byte at once.
   String b = Bytes(n + 1);
   b.pop_back();
-  return FromStreamText(std::move(b));
+  Into = FromStreamText(std::move(b));
 }
 
 void TBufferedReader::CountedLines(TStrings* Lines) {
@@ -334,21 +335,16 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
   }
   // The count is not trusted beyond zero: lines follow until the byte after one is 0. Room
   // for the lines the stream can hold at most (three bytes each) is made at once. The lines
-  // are read whole, then become the list's in one change: a stream that ends early leaves the
-  // list as it was.
-  // The vector of lines is the thread's, kept from one list to the next (a report reads two
-  // lists per object): taken here and handed back after, so a list read while this one is
-  // being assigned (from a change event) starts with a vector of its own.
-  KELM_FIXED_TLS static thread_local std::vector<String> spare;
-  std::vector<String> texts;
-  texts.swap(spare);
-  texts.clear();
-  texts.reserve(static_cast<std::size_t>(std::min<Int64>(count, Left() / 3)));
+  // are read whole into lines made aside, each text written where its line lies, then become
+  // the list's in one change: a stream that ends early leaves the list as it was.
+  TStringLines lines;
+  lines.Reserve(static_cast<std::size_t>(std::min<Int64>(count, Left() / 3)));
   for (;;) {
     const std::size_t n = Word2();
+    String& text = lines.AppendLine();
     if (FEnd - FPos > n) {
       const char after = FData[FPos + n];
-      texts.push_back(TextOfBytes(FData + FPos, n));
+      if (n != 0) TextAt(FData + FPos, n, text);
       FPos += n + 1;
       if (after == 0) break;
       continue;
@@ -357,13 +353,10 @@ void TBufferedReader::CountedLines(TStrings* Lines) {
     String b = Bytes(n + 1);
     const char after = b.back();
     b.pop_back();
-    texts.push_back(FromStreamText(std::move(b)));
+    text = FromStreamText(std::move(b));
     if (after == 0) break;
   }
-  Lines->AssignLines(std::move(texts));
-  // A vector grown for a long list is not kept.
-  texts.clear();
-  if (texts.capacity() <= 64) spare.swap(texts);
+  Lines->AssignLines(std::move(lines));
 }
 
 String TBufferedReader::ZString() {

@@ -116,10 +116,28 @@ public:
   String Bytes(std::size_t n);
   // The forms below, as their stream functions read them.
   String CountedString();
+  // The same, straight into Into (a field of the object being read): a short text is copied
+  // once, into the room Into has, without a string made for it on the way. Made where it is
+  // called, as the fixed fields are (a text object reads five); a text not wholly at hand is
+  // read by a call of its own.
+  [[gnu::always_inline]] void CountedString(String& Into) {
+    const std::size_t n = Word2();
+    if (FEnd - FPos > n) [[likely]] {
+      if (n == 0) Into.clear();  // most of a text object's strings (format, tag, condition)
+      else TextAt(FData + FPos, n, Into);
+      FPos += n + 1;
+      return;
+    }
+    CountedStringBeyond(n, Into);
+  }
   void CountedLines(TStrings* Lines);
   String ZString();
   void ZLines(TStrings* Lines);
   String VersionedString(int Version);
+  [[gnu::always_inline]] void VersionedString(String& Into, int Version) {
+    if (Version >= 23) CountedString(Into);
+    else Into = ZString();
+  }
   void VersionedLines(TStrings* Lines, int Version);
 
 private:
@@ -130,6 +148,10 @@ private:
     if (FEnd - FPos < n) Fill(n);
   }
   void Fill(std::size_t n);
+  // The text of n bytes at p (n > 0), into Into.
+  static void TextAt(const char* p, std::size_t n, String& Into);
+  // A counted text of n bytes not wholly buffered, and the byte after it.
+  void CountedStringBeyond(std::size_t n, String& Into);
   bool More();                  // reads more; false at the end of the stream
   Int64 Left() const;           // bytes buffered and in the stream behind them
 

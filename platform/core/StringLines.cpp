@@ -639,6 +639,12 @@ void TStringLines::Assign(std::vector<String>&& Texts) {
   for (String& text : Texts) FShort.push_back(TStringLine{std::move(text), nullptr});
 }
 
+String& TStringLines::AppendLongLine() {
+  const int at = Count();
+  Insert(at, TStringLine{});
+  return (*this)[at].Text;
+}
+
 void TStringLines::Swap(TStringLines& Other) noexcept {
   FShort.swap(Other.FShort);
   FShortHeads.swap(Other.FShortHeads);

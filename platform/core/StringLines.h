@@ -543,6 +543,14 @@ public:
   // Texts become the lines, without objects or heads (a list that was empty, or is made
   // aside to be swapped in).
   void Assign(std::vector<String>&& Texts);
+  // A new last line without an object, empty, whose text the caller then writes in place: the
+  // lines of a list made aside (without heads), read one by one with no string made for each
+  // on the way and moved in after.
+  String& AppendLine() {
+    assert(!HasHeads());
+    if (!FLong && FShort.size() < kShortLines) return FShort.emplace_back().Text;
+    return AppendLongLine();
+  }
   void Swap(TStringLines& Other) noexcept;
   void Reorder(const std::vector<int>& Order, const std::vector<std::uint64_t>* Heads = nullptr);
 
@@ -575,6 +583,7 @@ private:
   void Promote();
   // Room for one line more in the short list (and its head), made before anything changes.
   void RoomForOneShort();
+  String& AppendLongLine();
 
   TShortLines FShort;
   // The short list's heads beside FShort while FShortHeaded, made by the first head: only a

@@ -320,6 +320,13 @@ void TStrings::ReplaceLines(std::vector<String>&& Lines) {
   });
 }
 
+void TStrings::ReplaceLines(TStringLines&& Lines) {
+  std::vector<String> texts;
+  texts.reserve(static_cast<std::size_t>(Lines.Count()));
+  for (int i = 0; i < Lines.Count(); ++i) texts.push_back(std::move(Lines[i].Text));
+  ReplaceLines(std::move(texts));
+}
+
 String TStrings::GetDelimited(char Delim, char Quote, bool Strict) const {
   int n = GetCount();
   if (n == 1 && Get(0).empty()) return String(2, Quote);
@@ -459,7 +466,8 @@ struct TStringList::THolders {
   std::unordered_set<TObject*> Dropped;
 };
 
-TStringList::TStringList() = default;
+TStringList::TSide::TSide() = default;
+TStringList::TSide::~TSide() = default;
 
 TStringList::TStringList(bool AOwnsObjects) : TStringList() { SetOwnsObjects(AOwnsObjects); }
 
@@ -478,7 +486,7 @@ const TNotifyEvent& TStringList::NoEvent() {
 }
 
 TStringList::~TStringList() {
-  FEvents.reset();
+  if (FSide) FSide->Events.reset();
   // Nearly every list owns no objects (a report's objects' three lists each): it goes without
   // a call.
   if (!FOwnsObjects) return;
@@ -495,11 +503,13 @@ void TStringList::CheckIndex(int Index) const {
 }
 
 void TStringList::Changed() {
-  if (UpdateCount() == 0 && FEvents && FEvents->OnChange) FEvents->OnChange(this);
+  if (UpdateCount() != 0) return;
+  if (TChangeEvents* e = ChangeEvents(); e && e->OnChange) e->OnChange(this);
 }
 
 void TStringList::Changing() {
-  if (UpdateCount() == 0 && FEvents && FEvents->OnChanging) FEvents->OnChanging(this);
+  if (UpdateCount() != 0) return;
+  if (TChangeEvents* e = ChangeEvents(); e && e->OnChanging) e->OnChanging(this);
 }
 
 void TStringList::SetUpdateState(bool Updating) {
@@ -516,30 +526,32 @@ void TStringList::SetUpdateState(bool Updating) {
 
 void TStringList::SetOwnsObjects(bool Value) {
   if (Value == FOwnsObjects) return;
+  // Made before anything changes.
+  auto holders = Value ? std::make_unique<THolders>() : nullptr;
+  TSide& side = Side();
   // What the list dropped while it owned them was its own to free.
   FreeDropped();
   FOwnsObjects = Value;
-  FHolders.reset();
+  side.Holders = std::move(holders);
   if (!Value) return;
-  FHolders = std::make_unique<THolders>();
   FLines.ForEach([this](const TStringLine& line) { Hold(line.Object); });
 }
 
 void TStringList::Hold(TObject* AObject) {
-  if (FOwnsObjects && AObject) ++FHolders->Lines[AObject];
+  if (FOwnsObjects && AObject) ++FSide->Holders->Lines[AObject];
 }
 
 bool TStringList::Release(TObject* AObject) {
   if (!FOwnsObjects || !AObject) return false;
-  auto held = FHolders->Lines.find(AObject);
-  assert(held != FHolders->Lines.end() && held->second > 0);
+  auto held = FSide->Holders->Lines.find(AObject);
+  assert(held != FSide->Holders->Lines.end() && held->second > 0);
   if (--held->second > 0) return false;
-  FHolders->Lines.erase(held);
+  FSide->Holders->Lines.erase(held);
   return true;
 }
 
 void TStringList::Drop(TObject* AObject) {
-  if (UpdateCount() > 0) FHolders->Dropped.insert(AObject);
+  if (UpdateCount() > 0) FSide->Holders->Dropped.insert(AObject);
   else delete AObject;
 }
 
@@ -547,16 +559,16 @@ void TStringList::Drop(TObject* AObject) {
 void TStringList::FreeAllObjects() {
   if (!FOwnsObjects) return;
   std::unordered_map<TObject*, int> held;
-  held.swap(FHolders->Lines);
+  held.swap(FSide->Holders->Lines);
   for (auto& [object, lines] : held) Drop(object);
 }
 
 void TStringList::FreeDropped() {
-  if (!FOwnsObjects || FHolders->Dropped.empty()) return;
+  if (!FOwnsObjects || FSide->Holders->Dropped.empty()) return;
   std::unordered_set<TObject*> dropped;
-  dropped.swap(FHolders->Dropped);
+  dropped.swap(FSide->Holders->Dropped);
   for (TObject* object : dropped)
-    if (!FHolders->Lines.contains(object)) delete object;
+    if (!FSide->Holders->Lines.contains(object)) delete object;
 }
 
 // ---- adding
@@ -644,10 +656,20 @@ void TStringList::ReplaceLines(std::vector<String>&& Lines) {
   if (FSorted) return TStrings::ReplaceLines(std::move(Lines));
   TStringLines lines;
   lines.Assign(std::move(Lines));
+  TakeLines(lines);
+}
+
+void TStringList::ReplaceLines(TStringLines&& Lines) {
+  if (FSorted) return TStrings::ReplaceLines(std::move(Lines));
+  TakeLines(Lines);
+}
+
+void TStringList::TakeLines(TStringLines& Lines) {
+  assert(!FSorted && !Lines.HasHeads());
   // Made aside: from here on nothing fails, and the notifications come as one change's.
   Changing();
   DropNameIndex();
-  FLines.Swap(lines);
+  FLines.Swap(Lines);
   DropKeys();
   FreeAllObjects();
   Changed();
@@ -924,9 +946,9 @@ bool TStringList::FindValue(std::string_view Name, std::string_view& Value, Stri
 
 int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const {
   // A lookup made with the lines as the last one found them (none changed between).
-  if (FNames && !FNames->Slots.empty() && FNames->Separator == NameValueSeparator()) {
+  if (const TNameIndex* names = NameIndex(); names && !names->Slots.empty() && names->Separator == NameValueSeparator()) {
     // The bytes asked for where they were last time (the usual case): found without a walk.
-    const std::vector<TNamePlace>& places = FNames->Places;
+    const std::vector<TNamePlace>& places = FSide->Names->Places;
     if (!places.empty() && !Name.empty()) {
       const TNamePlace& first = places[AddressHash(Name.data()) & (places.size() - 1)];
       if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
@@ -959,11 +981,11 @@ int TStringList::UnindexedName(std::string_view Name, std::size_t& NameLength) c
 void TStringList::BuildNameIndex() const {
   std::size_t capacity = 16;
   while (capacity < static_cast<std::size_t>(FLines.Count()) * 2) capacity *= 2;
-  if (!FNames) FNames = std::make_unique<TNameIndex>();
-  std::vector<TNameSlot>& slots = FNames->Slots;
+  if (!Side().Names) FSide->Names = std::make_unique<TNameIndex>();
+  std::vector<TNameSlot>& slots = FSide->Names->Slots;
   slots.assign(capacity, TNameSlot());
   DropNamePlaces();
-  FNames->Separator = NameValueSeparator();
+  FSide->Names->Separator = NameValueSeparator();
   std::string_view name;
   for (int i = 0; i < GetCount(); ++i) {
     if (!NameOfLine(i, name)) continue;
@@ -976,12 +998,12 @@ void TStringList::BuildNameIndex() const {
 }
 
 TStringList::TNamePlace& TStringList::NamePlace(const char* At) const {
-  std::vector<TNamePlace>& places = FNames->Places;
-  if (FNames->PlacesUsed * 2 >= places.size()) {
+  std::vector<TNamePlace>& places = FSide->Names->Places;
+  if (FSide->Names->PlacesUsed * 2 >= places.size()) {
     std::size_t size = 64;
     while (size < static_cast<std::size_t>(FLines.Count()) * 4) size *= 2;
     places.assign(size, TNamePlace());
-    FNames->PlacesUsed = 0;
+    FSide->Names->PlacesUsed = 0;
   }
   const std::size_t mask = places.size() - 1;
   std::size_t at = AddressHash(At) & mask;
@@ -996,14 +1018,14 @@ int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) con
     NameLength = Name.size();
     return place->Line;
   }
-  const std::vector<TNameSlot>& slots = FNames->Slots;
+  const std::vector<TNameSlot>& slots = FSide->Names->Slots;
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = NameHash(Name) & mask; slots[at].Line != 0; at = (at + 1) & mask)
     if (SameStrings(SlotName(slots[at]), Name)) {
       const TNameSlot& slot = slots[at];
       // Entered only for the name's own bytes: the entry then holds while the line's name does.
       if (place && static_cast<std::size_t>(slot.NameLength) == Name.size() && SlotName(slot) == Name) {
-        if (!place->At) ++FNames->PlacesUsed;
+        if (!place->At) ++FSide->Names->PlacesUsed;
         *place = TNamePlace{Name.data(), &FLines[slot.Line - 1].Text, slot.Line - 1, slot.NameLength};
       }
       NameLength = static_cast<std::size_t>(slot.NameLength);

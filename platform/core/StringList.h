@@ -90,6 +90,9 @@ public:
   // The list's lines become Lines (without objects), or, when the list refuses them (a sorted
   // one that refuses duplicates), stay as they were; as SetText does with the lines of a text.
   void AssignLines(std::vector<String>&& Lines) { ReplaceLines(std::move(Lines)); }
+  // The same with lines made aside in the form a list holds them (TStringLines, without objects
+  // or heads): a list that holds its lines so takes them over whole, without a line moved.
+  void AssignLines(TStringLines&& Lines) { ReplaceLines(std::move(Lines)); }
 
   // Every line ends with CR LF, the last too; reading splits at CR, LF and CR LF.
   String Text() const { return GetTextStr(); }
@@ -132,6 +135,7 @@ protected:
   virtual void CheckAddable(const TStrings& Source, bool Replacing) const {}
   // The list's lines become Lines, or, when the list refuses them, stay as they were.
   virtual void ReplaceLines(std::vector<String>&& Lines);
+  virtual void ReplaceLines(TStringLines&& Lines);
   // Line Index becomes S (a sorted list moves it to where S goes), keeping its object.
   virtual void ReplaceLine(int Index, const String& S);
   // Line Index as it is: a list that holds its lines answers its own (read it before the list
@@ -196,7 +200,8 @@ using TStringListSortCompare = std::function<int(TStringList* List, int Index1, 
 class TStringList : public TStrings {
   KELM_CLASS(TStringList, TStrings)
 public:
-  TStringList();
+  // Made where it is declared: most lists are members of objects made by the thousand.
+  TStringList() = default;
   explicit TStringList(bool AOwnsObjects);
   // No owner or collection argument turns into the Boolean above.
   template <class T> TStringList(T*) = delete;
@@ -232,9 +237,9 @@ public:
   int Capacity() const override;
   void SetCapacity(int NewCapacity) override;
 
-  const TNotifyEvent& OnChange() const { return FEvents ? FEvents->OnChange : NoEvent(); }
+  const TNotifyEvent& OnChange() const { return ChangeEvents() ? ChangeEvents()->OnChange : NoEvent(); }
   void SetOnChange(const TNotifyEvent& Value) { Events().OnChange = Value; }
-  const TNotifyEvent& OnChanging() const { return FEvents ? FEvents->OnChanging : NoEvent(); }
+  const TNotifyEvent& OnChanging() const { return ChangeEvents() ? ChangeEvents()->OnChanging : NoEvent(); }
   void SetOnChanging(const TNotifyEvent& Value) { Events().OnChanging = Value; }
 
 protected:
@@ -253,6 +258,7 @@ protected:
   void CheckAddable(const TStrings& Source, bool Replacing) const override;
   // An unsorted list takes the lines whole, in one change, without a line added at a time.
   void ReplaceLines(std::vector<String>&& Lines) override;
+  void ReplaceLines(TStringLines&& Lines) override;
   void ReplaceLine(int Index, const String& S) override;
   std::string_view LineView(int Index, String& Room) const override;
   // In place in an unsorted list where the line has that name already: the name, and so the
@@ -262,6 +268,9 @@ protected:
 
 private:
   void CheckIndex(int Index) const;
+  // An unsorted list's lines become Lines (made aside, without objects or heads), in one
+  // change; Lines holds the old ones after.
+  void TakeLines(TStringLines& Lines);
   // Where S goes in a sorted list (the first line that does not go before it) and whether a
   // line there equals it; Head: S's head.
   bool Place(std::string_view S, int& Index, std::uint64_t& Head) const;
@@ -312,13 +321,14 @@ private:
   void BuildNameIndex() const;
   void DropNameIndex() {
     FNameLookups = 0;
-    if (!FNames || FNames->Slots.empty()) return;  // nor has it found a name since it was last emptied
-    FNames->Slots.clear();
+    TNameIndex* names = NameIndex();
+    if (!names || names->Slots.empty()) return;  // nor has it found a name since it was last emptied
+    names->Slots.clear();
     DropNamePlaces();
   }
   void DropNamePlaces() const {
-    FNames->Places.clear();
-    FNames->PlacesUsed = 0;
+    FSide->Names->Places.clear();
+    FSide->Names->PlacesUsed = 0;
   }
   // The name part of line Index: the text before its first separator; false when it has none.
   bool NameOfLine(int Index, std::string_view& Name) const;
@@ -335,7 +345,6 @@ private:
   // The lines, held in the list itself: a list made and never filled (most of a report's
   // objects' scripts) allocates nothing.
   TStringLines FLines;
-  std::unique_ptr<THolders> FHolders;
   struct TNameSlot {
     int Line = 0;
     int NameLength = 0;
@@ -355,15 +364,13 @@ private:
     int Line = 0;
     int NameLength = 0;  // the line's name's, which stays while the entry does
   };
-  // The index and its places, made by the first index built: a list never looked up by names
-  // (nearly all) holds no room for them.
+  // The index and its places, made by the first index built.
   struct TNameIndex {
     std::vector<TNameSlot> Slots;
     std::vector<TNamePlace> Places;
     std::size_t PlacesUsed = 0;
     char Separator = 0;  // the separator the index was built for
   };
-  mutable std::unique_ptr<TNameIndex> FNames;
   // The entry for the bytes at At: its own, or the empty one where it would go.
   TNamePlace& NamePlace(const char* At) const;
   // The change events, made when one is set.
@@ -371,10 +378,28 @@ private:
     TNotifyEvent OnChange;
     TNotifyEvent OnChanging;
   };
-  std::unique_ptr<TChangeEvents> FEvents;
+  // What few lists use, in one block made by the first use: an owning list's holders, the index
+  // of names, the change events. A list that uses none (nearly all: a report's every object
+  // holds three lists, made and freed by the thousand) holds one empty pointer for them, made
+  // and freed without a call.
+  struct TSide {
+    TSide();
+    ~TSide();
+    std::unique_ptr<THolders> Holders;  // while the list owns its objects
+    std::unique_ptr<TNameIndex> Names;
+    std::unique_ptr<TChangeEvents> Events;
+  };
+  mutable std::unique_ptr<TSide> FSide;
+  TSide& Side() const {
+    if (!FSide) FSide = std::make_unique<TSide>();
+    return *FSide;
+  }
+  TNameIndex* NameIndex() const { return FSide ? FSide->Names.get() : nullptr; }
+  TChangeEvents* ChangeEvents() const { return FSide ? FSide->Events.get() : nullptr; }
   TChangeEvents& Events() {
-    if (!FEvents) FEvents = std::make_unique<TChangeEvents>();
-    return *FEvents;
+    TSide& side = Side();
+    if (!side.Events) side.Events = std::make_unique<TChangeEvents>();
+    return *side.Events;
   }
   static const TNotifyEvent& NoEvent();
 };

@@ -338,19 +338,3 @@ Extended Int(Extended v) { return std::trunc(v); }
 
 Extended Frac(Extended v) { return v - std::trunc(v); }
 
-int MulDiv(int a, int b, int c) {
-  if (c == 0) return -1;
-  Int64 p = static_cast<Int64>(a) * b;
-  // A product and divisor within 32 bits (a font's points at a resolution, most scalings)
-  // take the narrow division, several times quicker than the wide one.
-  if (p > -0x40000000 && p < 0x40000000 && c > -0x40000000 && c < 0x40000000) {
-    const int n = static_cast<int>(p), q = n / c, r = n % c;
-    const int ar = r < 0 ? -r : r, ac = c < 0 ? -c : c;
-    return 2 * ar >= ac ? q + (((n < 0) != (c < 0)) ? -1 : 1) : q;
-  }
-  Int64 q = p / c, r = p % c;
-  Int64 ar = r < 0 ? -r : r, ac = c < 0 ? -static_cast<Int64>(c) : c;
-  if (2 * ar >= ac) q += ((p < 0) != (c < 0)) ? -1 : 1;
-  if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min()) return -1;
-  return static_cast<int>(q);
-}

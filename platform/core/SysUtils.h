@@ -13,6 +13,7 @@
 #include "core/Types.h"
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 // ---------------------------------------------------------------- integers and Booleans
@@ -65,11 +66,27 @@ bool TryStrToCurr(std::string_view s, Currency& v, const TFormatSettings& fs);
 
 // ---------------------------------------------------------------- rounding
 
-// ---------------------------------------------------------------- rounding
-
 Int64 Round(Extended v);  // half to even; EInvalidOp beyond Int64 and for NaN
 Int64 Trunc(Extended v);  // toward zero; EInvalidOp beyond Int64 and for NaN
 Extended Int(Extended v);   // integer part, toward zero
 Extended Frac(Extended v);  // v - Int(v), with the sign of v
-// a * b / c rounded half away from zero; -1 when c is 0 or the result leaves 32 bits.
-int MulDiv(int a, int b, int c);
+// a * b / c rounded half away from zero; -1 when c is 0 or the result leaves 32 bits. Made where
+// it is called: most callers divide by a constant (72 points an inch), which the compiler then
+// multiplies by, where a division waits some twenty cycles or more.
+inline int MulDiv(int a, int b, int c) {
+  if (c == 0) return -1;
+  const Int64 p = static_cast<Int64>(a) * b;
+  // A product and divisor within 32 bits (a font's points at a resolution, most scalings)
+  // take the narrow division, several times quicker than the wide one.
+  if (p > -0x40000000 && p < 0x40000000 && c > -0x40000000 && c < 0x40000000) {
+    const int n = static_cast<int>(p), q = n / c, r = n % c;
+    const int ar = r < 0 ? -r : r, ac = c < 0 ? -c : c;
+    return 2 * ar >= ac ? q + (((n < 0) != (c < 0)) ? -1 : 1) : q;
+  }
+  Int64 q = p / c;
+  const Int64 r = p % c;
+  const Int64 ar = r < 0 ? -r : r, ac = c < 0 ? -static_cast<Int64>(c) : c;
+  if (2 * ar >= ac) q += ((p < 0) != (c < 0)) ? -1 : 1;
+  if (q > std::numeric_limits<int>::max() || q < std::numeric_limits<int>::min()) return -1;
+  return static_cast<int>(q);
+}

@@ -133,6 +133,15 @@ TEST(TStringListChanges, ARefusedChangeLeavesLinesObjectsAndOrderAsTheyWere) {
          l.LoadFromStream(&in);
        },
        [](const TKind& k, String& e) { return k.Sorted && k.Duplicates == dupError ? Refused(e, kDuplicate) : oChanged; }},
+      // Lines made aside in the list's own form (as a stream reader makes them): an unsorted list
+      // takes them whole, a sorted one adds them by its rules.
+      {"AssignLines of p, p made aside", [](TStringList& l) {
+         TStringLines lines;
+         lines.AppendLine() = "p";
+         lines.AppendLine() = "p";
+         l.AssignLines(std::move(lines));
+       },
+       [](const TKind& k, String& e) { return k.Sorted && k.Duplicates == dupError ? Refused(e, kDuplicate) : oChanged; }},
       {"Assign of p, p", [](TStringList& l) {
          TStringList source;
          source.Add("p");

@@ -121,6 +121,7 @@ private:
         {250, &TLinesDriver::Move},      {200, &TLinesDriver::Exchange},  {100, &TLinesDriver::ExchangeAdjacent},
         {260, &TLinesDriver::Put},       {150, &TLinesDriver::FindIndex}, {25, &TLinesDriver::Reserve},
         {2, &TLinesDriver::Sort},        {2, &TLinesDriver::FillHeads},   {1, &TLinesDriver::Shuffle},
+        {10, &TLinesDriver::Append},
     };
     int pick = Below(1000);
     for (const TOperation& o : FSorted ? std::span<const TOperation>(kSorted) : std::span<const TOperation>(kUnsorted)) {
@@ -274,6 +275,13 @@ private:
     ASSERT_EQ(filled, failAt < 0);
     ASSERT_EQ(FLines.HasHeads(), filled);
     FSorted = filled;
+  }
+
+  // A line put at the end with its text written where it lies, as a list made aside is read.
+  void Append() {
+    const TModelLine line{NewText(), nullptr};
+    FLines.AppendLine() = line.Text;
+    FModel.push_back(line);
   }
 
   // ---- either phase
