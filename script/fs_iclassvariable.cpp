@@ -135,7 +135,10 @@ TfsMethodHelper* TfsClassVariable::RegisterIndexProperty(const String& AName, co
   std::vector<String> types = SplitTrimmed(ParamTypes, ',');
   for (std::size_t i = 0; i < types.size(); ++i) {
     if (i > 0) params += "; ";
-    params += "p" + IntToStr(static_cast<Int64>(i)) + ": " + types[i];
+    params += 'p';
+    params += IntToStr(static_cast<Int64>(i));
+    params += ": ";
+    params += types[i];
   }
   TfsMethodHelper* m = RegisterMethod("function " + AName + "(" + params + "): " + ResultType, std::move(CallBack));
   m->SetReadOnly(AReadOnly);
