@@ -24,9 +24,10 @@
 #include <cassert>
 #include <cmath>
 
+// Never freed: a report a host keeps until exit clears itself from it in its destructor.
 TfrEngineState& frState() {
-  static TfrEngineState state;
-  return state;
+  static auto* state = new TfrEngineState;
+  return *state;
 }
 
 // ================================================================ TfrObject
