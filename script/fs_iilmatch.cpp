@@ -138,6 +138,7 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOutput(Output),
       FError(Error),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
+      FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
@@ -164,7 +165,7 @@ inline void TfsILMatcher::CountTrial() {
 }
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
-  if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
+  if (Depth > FNestingLimit) [[unlikely]] NestedTooDeep();
   if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
 }
 
@@ -228,7 +229,7 @@ inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Dep
   // The trial, every item of it failing or matching nothing at this position: as deep as it
   // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
   // takes no stack), and looking for its tokens where each reader would have.
-  if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
+  if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
   if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
   return Item.Nullable;
 }

@@ -187,6 +187,9 @@ private:
   // items per byte of source at most.
   long long FTrials = 0;
   long long FTrialLimit;
+  // The deepest an item may nest here: what the parsers inlining this one used is taken off
+  // once, not added at every item tried.
+  const int FNestingLimit;
   bool FAnswerTrials;
   bool FShortcuts;  // through plain references and single-item rules without a trial of their own
   // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case, over
