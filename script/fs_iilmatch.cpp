@@ -355,6 +355,11 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
 }
 
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
+  // A word taken from the look-ahead is compared with the item's text by id: both ids fold
+  // ASCII case as SameText does, or neither, and every text an item names has one. It is
+  // copied only for an `add` that writes it.
+  bool byId = false;
+  bool found = false;  // a token was read (byId)
   switch (Item.Kind) {
     case K::Char:
       if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
@@ -374,8 +379,10 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
         Peek();
         const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
         FLexer.TakeWord(FPeek.Start, end);
-        if (FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek)))
+        found = FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek));
+        if (found && Item.HasAdd && !Item.HasAddText)
           Token.assign(FLexer.Text(), static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
+        byId = true;
       } else {
         Token = Item.Kind == K::Keyword ? FLexer.ReadWordToken() : FLexer.ReadIdentToken();
       }
@@ -389,10 +396,12 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     default: assert(false);
   }
+  if (!byId) found = !Token.empty();
   // Where this token was looked for: a reader that found nothing stays there.
-  const int tried = Token.empty() ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
+  const int tried = !found ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  const bool matched = !Token.empty() && (Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
+  const bool matched = found && (byId ? Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId
+                                      : Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
   FTokensMatched += matched;
   return matched;
 }

@@ -137,6 +137,7 @@ private:
   // Try for a TfsGrammarItem::PlainToken.
   bool TryToken(const TfsGrammarItem& Item, int Depth);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
+  // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
