@@ -93,6 +93,9 @@ struct TfsGrammarItem {
   // its error.
   bool PlainToken = false;
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
+  // A keyword or ident with a text: the text's TfsGrammar::WordId, so that a word whose id the
+  // look-ahead knows is compared by id; -1 for any other item.
+  int TextWordId = -1;
   int FirstChild = 0;       // the children are Items[FirstChild .. FirstChild + ChildCount)
   int ChildCount = 0;
 

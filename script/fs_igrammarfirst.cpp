@@ -134,6 +134,7 @@ void TfsGrammar::ComputeFirstTokens() {
         if (item.Texts->Text.empty()) (item.Kind == K::Keyword ? f.AnyWord : f.AnyIdent) = true;
         else if (int id = WordId(item.Texts->Text, false); id < kWordBits) SetBit(f.Words, static_cast<unsigned>(id));
         else f.AnyWord = true;
+        if (!item.Texts->Text.empty()) item.TextWordId = WordId(item.Texts->Text, false);
         break;
       case K::Number: f.Number = true; break;
       case K::String: f.String = true; break;

@@ -138,6 +138,7 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOutput(Output),
       FError(Error),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
+      FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
@@ -164,7 +165,7 @@ inline void TfsILMatcher::CountTrial() {
 }
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
-  if (FParser.FNestingBase + Depth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
+  if (Depth > FNestingLimit) [[unlikely]] NestedTooDeep();
   if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
 }
 
@@ -228,7 +229,7 @@ inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Dep
   // The trial, every item of it failing or matching nothing at this position: as deep as it
   // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
   // takes no stack), and looking for its tokens where each reader would have.
-  if (FParser.FNestingBase + Depth + Item.TrialDepth > TfsILParser::MaxNesting) [[unlikely]] NestedTooDeep();
+  if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
   if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
   return Item.Nullable;
 }
@@ -354,6 +355,11 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
 }
 
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
+  // A word taken from the look-ahead is compared with the item's text by id: both ids fold
+  // ASCII case as SameText does, or neither, and every text an item names has one. It is
+  // copied only for an `add` that writes it.
+  bool byId = false;
+  bool found = false;  // a token was read (byId)
   switch (Item.Kind) {
     case K::Char:
       if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
@@ -373,8 +379,10 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
         Peek();
         const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
         FLexer.TakeWord(FPeek.Start, end);
-        if (FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek)))
+        found = FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek));
+        if (found && Item.HasAdd && !Item.HasAddText)
           Token.assign(FLexer.Text(), static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
+        byId = true;
       } else {
         Token = Item.Kind == K::Keyword ? FLexer.ReadWordToken() : FLexer.ReadIdentToken();
       }
@@ -388,10 +396,12 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     default: assert(false);
   }
+  if (!byId) found = !Token.empty();
   // Where this token was looked for: a reader that found nothing stays there.
-  const int tried = Token.empty() ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
+  const int tried = !found ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  const bool matched = !Token.empty() && (Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
+  const bool matched = found && (byId ? Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId
+                                      : Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
   FTokensMatched += matched;
   return matched;
 }

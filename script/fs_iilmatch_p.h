@@ -137,6 +137,7 @@ private:
   // Try for a TfsGrammarItem::PlainToken.
   bool TryToken(const TfsGrammarItem& Item, int Depth);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
+  // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
@@ -187,6 +188,9 @@ private:
   // items per byte of source at most.
   long long FTrials = 0;
   long long FTrialLimit;
+  // The deepest an item may nest here: what the parsers inlining this one used is taken off
+  // once, not added at every item tried.
+  const int FNestingLimit;
   bool FAnswerTrials;
   bool FShortcuts;  // through plain references and single-item rules without a trial of their own
   // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case, over

@@ -114,8 +114,10 @@ void TfsParser::DefineIdentChars(const String& Chars) {
 
 void TfsParser::LoadSource(const String& Given) {
   // A byte of the source that is no part of a character reads as the stray byte it is, held as
-  // texts hold one: a literal's stray bytes never join another's.
-  const String held = HasRawStrayBytes(Given) ? HeldText(Given) : String();
+  // texts hold one: a literal's stray bytes never join another's. An ASCII text has none, and
+  // a held byte is no ASCII: most sources are looked through once.
+  const bool ascii = IsAscii(Given);
+  const String held = !ascii && HasRawStrayBytes(Given) ? HeldText(Given) : String();
   const String& Source = held.empty() ? Given : held;
   // Room for the closing zero from the start, so the text is copied once.
   FText.clear();
@@ -130,9 +132,7 @@ void TfsParser::LoadSource(const String& Given) {
   const char* const end = begin + Source.size();
   for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
     FLineStarts.push_back(static_cast<int>(p - begin) + 1);
-  unsigned char high = 0;
-  for (const char* p = begin; p != end; ++p) high |= static_cast<unsigned char>(*p);
-  FAsciiText = high < 0x80;
+  FAsciiText = ascii;
 }
 
 int TfsParser::LineOf(int APosition) const {

@@ -199,7 +199,8 @@ void TfsXMLItem::ClearFromEnd() {
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + 128), 1);
     child->ClearFromEnd();
-    delete child;  // childless now; it leaves this list from its end
+    ReleaseLastChild();
+    delete child;  // childless now, and out of this list already
   }
 }
 

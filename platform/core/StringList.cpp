@@ -60,6 +60,17 @@ std::string_view LineEndText(Byte End) {
   return texts[End];
 }
 
+// Where the line from Start ends: at its first CR or LF, else at the end of Text. Searched for
+// with memchr, which takes many bytes a step: a long line, or a script set as one text, is
+// split at a fraction of the cost of looking at each byte.
+std::size_t NextLineBreak(std::string_view Text, std::size_t Start) {
+  const char* begin = Text.data() + Start;
+  std::size_t rest = Text.size() - Start;
+  if (const void* lf = std::memchr(begin, '\n', rest)) rest = static_cast<std::size_t>(static_cast<const char*>(lf) - begin);
+  if (const void* cr = std::memchr(begin, '\r', rest)) rest = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+  return Start + rest;
+}
+
 // The lines of Text, split at CR, LF and CR LF; Ends, when asked for, gets each line's end.
 std::vector<String> SplitLines(std::string_view Text, std::vector<Byte>* Ends) {
   std::vector<String> lines;
@@ -67,7 +78,7 @@ std::vector<String> SplitLines(std::string_view Text, std::vector<Byte>* Ends) {
   const std::size_t n = Text.size();
   while (p < n) {
     const std::size_t start = p;
-    while (p < n && Text[p] != '\r' && Text[p] != '\n') ++p;
+    p = NextLineBreak(Text, p);
     lines.emplace_back(Text.substr(start, p - start));
     Byte end = leNone;
     if (p < n && Text[p] == '\r') {

@@ -179,7 +179,7 @@ TXmlItem* TXmlItem::AddChild() {
   return item;
 }
 
-void TXmlItem::AdoptChild(TXmlItem* Item) {
+void TXmlItem::AdoptPlaced(TXmlItem* Item) {
   assert(Item);
   assert(typeid(*Item) == typeid(*this));  // one kind per tree: the kinds cast their children
   // Only an element with children can be an ancestor: a new one is taken without a look up.

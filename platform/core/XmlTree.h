@@ -32,9 +32,11 @@
 #include "core/SharedBytes.h"
 #include "core/XmlText.h"
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 class TStream;
@@ -116,7 +118,16 @@ public:
   // Appends an element of this kind, taking it out of its former parent (a child of this
   // element moves to the end). EInvalidOperation when Item is this element or one of its
   // ancestors: the tree would become a ring that no one could free.
-  void AdoptChild(TXmlItem* Item);
+  void AdoptChild(TXmlItem* Item) {
+    // An element without a parent has no ancestors, and one without a parent leaves none:
+    // trees are built bottom up by the thousand this way, without a look up.
+    if (!FParent && !Item->FParent && Item != this) [[likely]] {
+      assert(typeid(*Item) == typeid(*this));  // one kind per tree: the kinds cast their children
+      Append(Item);
+      return;
+    }
+    AdoptPlaced(Item);
+  }
   // As AdoptChild, then moves the element to position Index; a bad Index (EListError) leaves
   // both trees as they were.
   void InsertChild(int Index, TXmlItem* Item);
@@ -146,6 +157,16 @@ protected:
     kBinaries = 4,      // FText is raw: the kind keeps binary values (BinaryValues)
   };
 
+  // Takes the last child out of the list, without a parent now: a kind that frees its children
+  // itself, from the end, lets each go without its end looking for it in the list. nullptr
+  // when there are none.
+  TXmlItem* ReleaseLastChild() {
+    if (FItems.Size() == 0) return nullptr;
+    TXmlItem* child = FItems[FItems.Size() - 1];
+    FItems.PopBack();
+    child->FParent = nullptr;
+    return child;
+  }
   // An empty element of this one's kind.
   virtual TXmlItem* NewItem() const;
   // Writes the deferred attributes out into FText and clears kTextDeferred.
@@ -205,6 +226,8 @@ private:
     FItems.PushBack(Item);
     Item->FParent = this;
   }
+  // AdoptChild where either element has a parent or they are the same.
+  void AdoptPlaced(TXmlItem* Item);
   void Detach(TXmlItem* Child);
   void FreeChildList();
   bool IsAncestor(const TXmlItem* Item) const;

@@ -173,3 +173,65 @@ TEST(XmlTree, AnElementIsNotPutUnderItselfOrItsDescendants) {
   EXPECT_EQ(root.ChildCount(), 1);
   EXPECT_EQ(a->Parent(), c);
 }
+
+// A kind that frees its children itself takes the last one out first: it has no parent then,
+// so freeing it leaves the list alone, and the rest of the tree is as it was.
+TEST(XmlTree, AReleasedLastChildIsOutOfTheListWithItsSubtree) {
+  struct TFreeingItem : TXmlItem {
+    using TXmlItem::ReleaseLastChild;
+  };
+  TFreeingItem root;
+  EXPECT_EQ(root.ReleaseLastChild(), nullptr);
+  root.AddChild()->SetName("a");
+  root.AddChild()->SetName("b");
+  TXmlItem* c = root.AddChild();
+  c->SetName("c");
+  c->AddChild()->SetName("d");
+  TXmlItem* released = root.ReleaseLastChild();
+  ASSERT_EQ(released, c);
+  EXPECT_EQ(c->Parent(), nullptr);
+  ASSERT_EQ(root.ChildCount(), 2);
+  EXPECT_EQ(root.ChildAt(1)->Name(), "b");
+  EXPECT_EQ(c->ChildCount(), 1);
+  EXPECT_EQ(c->ChildAt(0)->Parent(), c);
+  delete c;
+  EXPECT_EQ(root.ChildCount(), 2);
+  std::unique_ptr<TXmlItem> b(root.ReleaseLastChild());
+  EXPECT_EQ(b->Name(), "b");
+  EXPECT_EQ(root.ChildCount(), 1);
+}
+
+// An element without a parent takes a loose one without looking up its ancestors: every way
+// of handing it an element, loose or placed, still ends as a tree, or is refused.
+TEST(XmlTree, AnElementWithoutParentAdoptsEveryKindOfElement) {
+  enum TGiven { Itself, OwnChild, LooseWithChildren, OfAnotherTree };
+  struct TCase {
+    TGiven Given;
+    bool Refused;
+  } cases[] = {{Itself, true}, {OwnChild, false}, {LooseWithChildren, false}, {OfAnotherTree, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Given));
+    TXmlItem receiver;
+    TXmlItem* first = receiver.AddChild();
+    first->SetName("first");
+    receiver.AddChild()->SetName("second");
+    TXmlItem other;
+    TXmlItem* placed = other.AddChild();
+    auto loose = std::make_unique<TXmlItem>();
+    loose->AddChild()->AddChild();
+    TXmlItem* given = c.Given == Itself ? &receiver : c.Given == OwnChild ? first : c.Given == OfAnotherTree ? placed : loose.get();
+    if (c.Refused) {
+      EXPECT_THROW(receiver.AdoptChild(given), EInvalidOperation);
+      EXPECT_EQ(receiver.Parent(), nullptr);
+      EXPECT_EQ(receiver.ChildCount(), 2);
+      continue;
+    }
+    receiver.AdoptChild(c.Given == LooseWithChildren ? loose.release() : given);
+    EXPECT_EQ(given->Parent(), &receiver);
+    EXPECT_EQ(receiver.ChildAt(receiver.ChildCount() - 1), given);
+    // Its own child moves to the end; another tree loses the element.
+    EXPECT_EQ(receiver.ChildCount(), c.Given == OwnChild ? 2 : 3);
+    EXPECT_EQ(receiver.ChildAt(0)->Name(), c.Given == OwnChild ? "second" : "first");
+    EXPECT_EQ(other.ChildCount(), c.Given == OfAnotherTree ? 0 : 1);
+  }
+}
