@@ -143,7 +143,7 @@ BENCHMARK(BM_PrepareAndDraw)
 
 String Thousands(int N) {
   String s = std::to_string(N);
-  for (int i = int(s.size()) - 3; i > 0; i -= 3) s.insert(std::size_t(i), ",");
+  for (int i = int(s.size()) - 3; i > 0; i -= 3) s.insert(std::size_t(i), 1, ',');
   return s;
 }
 
