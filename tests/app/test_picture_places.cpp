@@ -137,9 +137,14 @@ String Designer(TempFolder& Dir) {
   picture->SetBounds(20, 1020, 300, 200);
   Load(picture->Picture(), Picture());
   auto* window = static_cast<TfrxDesignerForm*>(TfrxDesignerForm::Create(nullptr, &report, false));
-  window->Show();
-  // Before the picture is drawn nothing on the surface has the caption's colour.
-  const int before = CaptionPixels(window->Workspace());
+  // Before the picture is drawn nothing on the surface has the caption's colour: the workers
+  // are held while the surface is first read, so its drawing cannot have come back yet.
+  int before = 0;
+  {
+    TBackgroundHold hold;
+    window->Show();
+    before = CaptionPixels(window->Workspace());
+  }
   // The worker's image repaints the surface, whose paint names the picture then.
   const bool named = guitest::WaitFor([&] { return costly_metafiles::NamesCut(report.Errors()->Text()); });
   const int after = CaptionPixels(window->Workspace());
