@@ -393,7 +393,11 @@ void TBufferedReader::ZLines(TStrings* Lines) {
   if (!line.empty()) Lines->Add(FromStreamText(std::move(line)));
 }
 
-String TBufferedReader::VersionedString(int Version) { return Version >= 23 ? CountedString() : ZString(); }
+String TBufferedReader::VersionedString(int Version) {
+  String r;
+  VersionedString(r, Version);
+  return r;
+}
 
 void TBufferedReader::VersionedLines(TStrings* Lines, int Version) {
   if (Version >= 23) CountedLines(Lines);
