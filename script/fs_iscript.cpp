@@ -297,6 +297,11 @@ void TfsScript::PutItem(const String& AName, TObject* AObject) {
   AddItem(AName, AObject, dynamic_cast<TfsCustomVariable*>(AObject));
 }
 
+void TfsScript::PutItem(const String& AName, TfsCustomVariable* AVariable) {
+  assert(AVariable);
+  AddItem(AName, AVariable, AVariable);
+}
+
 TfsScript::TItem* TfsScript::AddItem(const String& AName, TObject* AObject, TfsCustomVariable* Variable) {
   if (Variable) Variable->SetOwnerTag(FOwnerTag);
   if (FOwnerTag == fsModuleOwnerTag) FModulesApart = false;

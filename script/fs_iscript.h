@@ -96,6 +96,9 @@ public:
   // ---- the item list
   // Inserts before every older entry of the name; a TfsCustomVariable is stamped with OwnerTag.
   void PutItem(const String& AName, TObject* AObject);
+  // The same for a variable, known as one without asking its class: the builder enters its
+  // variables, routines and helpers so.
+  void PutItem(const String& AName, TfsCustomVariable* AVariable);
   int ItemCount() const {
     Flush();
     return static_cast<int>(FItems.size());
