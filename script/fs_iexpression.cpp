@@ -1536,10 +1536,9 @@ TfsCustomVariable* PlainVariableOf(TfsExpressionNode* Node) {
 
 }  // namespace
 
-String TfsExpression::RewriteCompoundAssignment(TfsDesignator* Target) {
+String TfsExpression::RewriteCompoundAssignment(TfsCustomVariable* Variable) {
   auto* op = NodeAs<TfsOperatorNode>(FRoot, fsvkOperatorNode);
   if (!op || !op->Left || !op->Right) return " ";
-  TfsCustomVariable* var = Target->Linked();
   const char* word = nullptr;
   switch (op->OpCode) {
     case opPlus: word = op->StrCat ? "&" : "+"; break;
@@ -1549,10 +1548,11 @@ String TfsExpression::RewriteCompoundAssignment(TfsDesignator* Target) {
     default: return " ";
   }
   TfsExpressionNode* keep = nullptr;
-  if (var && PlainVariableOf(op->Left) == var) {
+  if (Variable && PlainVariableOf(op->Left) == Variable) {
     keep = op->Right;
-  } else if (var && !op->StrCat && (op->OpCode == opPlus || op->OpCode == opMul) && PlainVariableOf(op->Right) == var &&
-             var->TypeCode() != tcString && var->TypeCode() != tcVariant) {
+  } else if (Variable && !op->StrCat && (op->OpCode == opPlus || op->OpCode == opMul) &&
+             PlainVariableOf(op->Right) == Variable && Variable->TypeCode() != tcString &&
+             Variable->TypeCode() != tcVariant) {
     keep = op->Left;
   } else {
     return " ";

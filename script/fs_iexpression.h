@@ -193,8 +193,9 @@ public:
   // a designator node; the node when it is a constant; nullptr otherwise.
   TfsCustomVariable* SingleOperandTarget() const;
   // " " or the operator ("+", "-", "*", "/", "&" for text concatenation) of `x := x op e` (or
-  // `e op x` for + and * on non-string, non-variant x), the tree then reduced to e.
-  String RewriteCompoundAssignment(TfsDesignator* Target);
+  // `e op x` for + and * on non-string, non-variant x), the tree then reduced to e. Variable is
+  // the plain variable x (a variable designator's variable).
+  String RewriteCompoundAssignment(TfsCustomVariable* Variable);
 
   TfsScript* Script() const { return FScript; }
   TfsExpressionNode* Root() const { return FRoot; }

@@ -466,18 +466,29 @@ bool TfsILBuilder::BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatemen
 }
 
 void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
-  std::unique_ptr<TfsDesignator> d(BuildDesignator(E->Items(0), S, dmPlain));
+  // A lone name of a plain variable, the target of most assignments, is written straight: the
+  // statement would throw its designator away unused (TfsAssignmentStmt::Prepare).
+  std::unique_ptr<TfsDesignator> d;
+  TfsCustomVariable* variable = nullptr;
+  if (TfsXMLItem* name = LoneName(E->Items(0), dmPlain)) {
+    TfsCustomVariable* ref = ResolveLoneName(name, S);
+    if (WrittenStraight(ref)) variable = ref;
+    else d.reset(LoneDesignator(ref, S));
+  } else {
+    d.reset(BuildDesignator(E->Items(0), S, dmPlain));
+  }
+  TfsCustomVariable* target = variable ? variable : d.get();
   String mod;
   int x = 1;
   if (E->Count() > 2 && Is(E->Items(1), fsil::Modificator)) {
     mod = TextOf(E->Items(1));
     x = 2;
   }
-  if (d->ReadOnly()) Fail(fsLeftCantAssigned);
+  if (target->ReadOnly()) Fail(fsLeftCantAssigned);
   std::unique_ptr<TfsExpression> expr(BuildExpression(E->Items(x), S));
-  CheckAssignment(d.get(), expr.get());
-  if (mod.empty() && d->DesignatorKind() == dkVariable) {
-    String m = expr->RewriteCompoundAssignment(d.get());
+  CheckAssignment(target, expr.get());
+  if (mod.empty() && (variable || d->DesignatorKind() == dkVariable)) {
+    String m = expr->RewriteCompoundAssignment(variable ? variable : d->Linked());
     if (m != " ") mod = m;
   }
   const TfsSourcePos pos = PosOf(E);
@@ -491,7 +502,8 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
     case '&': st = std::make_unique<TfsAssignJoinStmt>(S, pos, unit); break;
     default: st = std::make_unique<TfsAssignmentStmt>(S, pos, unit);
   }
-  st->SetDesignator(d.release());
+  if (variable) st->SetVariable(variable);
+  else st->SetDesignator(d.release());
   st->SetExpression(expr.release());
   st->Prepare();
   TfsStatement* made = st.get();
@@ -690,14 +702,10 @@ TfsCustomVariable* TfsILBuilder::CreateVariable(TfsXMLItem* G, TfsScript* S, boo
   v->SetSourcePos(pos);
   v->SetUnitName(FParser->CurrentUnit());
   if (init && List) {
-    auto d = std::make_unique<TfsVariableDesignator>(S);
-    auto item = new TfsDesignatorItem(v.get(), pos);
-    d->AddItem(item);
-    d->Finish();
     std::unique_ptr<TfsExpression> x(BuildExpression(init->Items(0), S));
     CheckAssignment(v.get(), x.get());
     auto st = std::make_unique<TfsAssignmentStmt>(S, PosOf(G), FParser->CurrentUnit());
-    st->SetDesignator(d.release());
+    st->SetVariable(v.get());
     st->SetExpression(x.release());
     st->Prepare();
     List->AddStatement(st.release());
@@ -738,7 +746,7 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
       if (TfsXMLItem* name = LoneName(c, dmPlain)) {
         TfsCustomVariable* ref = ResolveLoneName(name, S);
         if (const Variant* constant = ModuleConstant(ref)) Expr->AddConstOperand(*constant);
-        else if (TfsDesignator::ReadsAsVariable(ref, 0) && ref->ParamCount() == 0) Expr->AddVariableOperand(ref);
+        else if (WrittenStraight(ref)) Expr->AddVariableOperand(ref);
         else Expr->AddDesignatorOperand(LoneDesignator(ref, S));
       } else {
         Expr->AddDesignatorOperand(BuildDesignator(c, S, dmPlain));
@@ -861,6 +869,10 @@ TfsXMLItem* TfsILBuilder::LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) cons
 TfsCustomVariable* TfsILBuilder::ResolveLoneName(TfsXMLItem* Name, TfsScript* S) {
   SetPos(Name);
   return FindOrCreateVariable(S, TextOf(Name));
+}
+
+bool TfsILBuilder::WrittenStraight(const TfsCustomVariable* Ref) {
+  return TfsDesignator::ReadsAsVariable(Ref, 0) && Ref->ParamCount() == 0;
 }
 
 TfsDesignator* TfsILBuilder::LoneDesignator(TfsCustomVariable* Ref, TfsScript* S) {

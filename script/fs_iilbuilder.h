@@ -65,6 +65,9 @@ private:
   TfsCustomVariable* ResolveLoneName(TfsXMLItem* Name, TfsScript* S);
   // The designator of a resolved lone name, as the class of its kind.
   TfsDesignator* LoneDesignator(TfsCustomVariable* Ref, TfsScript* S);
+  // Whether what a lone name names is read and written as a plain variable or parameter, with
+  // no designator between: its designator would pass every read and write straight on.
+  static bool WrittenStraight(const TfsCustomVariable* Ref);
   void BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   void BuildFor(TfsXMLItem* E, TfsScript* S, TfsStatement* List, bool Vb);
   void BuildWith(TfsXMLItem* E, TfsScript* S, TfsStatement* List);

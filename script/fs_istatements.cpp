@@ -38,15 +38,19 @@ TfsAssignmentStmt::~TfsAssignmentStmt() {
 }
 
 void TfsAssignmentStmt::SetDesignator(TfsDesignator* Value) { FDesignator.reset(Value); }
+void TfsAssignmentStmt::SetVariable(TfsCustomVariable* Value) {
+  FDesignator.reset();
+  FTarget = Value;
+}
 void TfsAssignmentStmt::SetExpression(TfsExpression* Value) { FExpression.reset(Value); }
 
 void TfsAssignmentStmt::Prepare() {
   if (!FExpression) return;  // prepared already
-  FTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
+  if (FDesignator) FTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
   // The tree's root rather than the expression: one call less per assignment.
   FSource = FExpression->SingleOperandTarget();
   if (!FSource) FSource = FExpression->Root();
-  FIntegerPath = FDesignator->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
+  FIntegerPath = FTarget->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
   FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
   FTextTarget = typeid(*FTarget) == typeid(TfsStringVariable);
   FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
@@ -68,7 +72,7 @@ void TfsAssignmentStmt::Prepare() {
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
   // program keeps some 500 bytes less per assignment, and its discard reads them back no more.
-  if (FTarget != FDesignator.get()) FDesignator.reset();
+  if (FDesignator && FTarget != FDesignator.get()) FDesignator.reset();
   FSourceTree.reset(FExpression->TakeRoot());
   FExpression.reset();
 }
@@ -1359,7 +1363,8 @@ void TfsAssignmentStmt::CheckParts(TfsProgramCheck& Check) const {
   // Prepared, it writes its target and reads its source, which lies in the tree it keeps (or
   // is the variable the tree's one operand reads); before, it holds both whole.
   if (FExpression) {
-    Check.Designator(FDesignator.get(), at);
+    // A plain variable as the target has no designator (SetVariable).
+    if (FDesignator || !FTarget) Check.Designator(FDesignator.get(), at);
     Check.Value(FExpression.get(), at);
     return;
   }

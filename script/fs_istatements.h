@@ -40,9 +40,13 @@ public:
   void Perform() override;
   void CheckParts(TfsProgramCheck& Check) const override;
 
+  // The target is a designator, or a plain variable or parameter (TfsDesignator::
+  // ReadsAsVariable, no parameters) written straight: its designator would only be made for
+  // Prepare to throw it away.
   void SetDesignator(TfsDesignator* Value);
+  void SetVariable(TfsCustomVariable* Value);
   void SetExpression(TfsExpression* Value);
-  // nullptr once Prepare found a plain variable as the target.
+  // nullptr for a plain variable as the target.
   TfsDesignator* Designator() const { return FDesignator.get(); }
   // nullptr once prepared: the statement keeps the expression's tree alone.
   TfsExpression* Expression() const { return FExpression.get(); }
