@@ -1074,9 +1074,7 @@ bool SetContains(TfsSetExpression* Set, const Variant& Value) {
 // ---------------------------------------------------------------- the expression
 
 TfsExpression::TfsExpression(TfsScript* AScript)
-    : TfsCustomExpression(String(), tcVariant, String()), FScript(AScript) {
-  FRoot = FCurrent = new TNoneNode();
-}
+    : TfsCustomExpression(String(), tcVariant, String()), FScript(AScript), FRoot(nullptr), FCurrent(nullptr) {}
 
 TfsExpression::~TfsExpression() {
   delete FRoot;
@@ -1100,7 +1098,8 @@ void TfsExpression::StoreValue(const Variant& AValue) {
 
 void TfsExpression::AttachNode(TfsExpressionNode* Node) {
   Node->SetSourcePos(FSourcePos);
-  FCurrent->AddChild(Node);
+  if (FCurrent) FCurrent->AddChild(Node);
+  else FRoot = Node;
   FCurrent = Node;
 }
 
@@ -1113,16 +1112,18 @@ void TfsExpression::AddVariableOperand(TfsCustomVariable* AVariable) { AttachNod
 void TfsExpression::AddSetOperand(TfsSetExpression* ASet) { AttachNode(new TfsSetNode(ASet)); }
 
 void TfsExpression::AddOperator(const String& Word) {
+  // The tree has no node above its top while it grows: where the top changes, FRoot follows.
   // ")" closes the nearest "(" and leaves no node: none is made for it.
   if (Word == ")") {
     TfsExpressionNode* b = FCurrent;
     while (b && b->Precedence() <= kRightBracketLevel) b = b->Parent;
-    if (!b || !b->Parent) throw EConvertError(SScriptUnbalancedBrackets);
+    if (!b) throw EConvertError(SScriptUnbalancedBrackets);
     TfsExpressionNode* child = b->Left;
     TfsExpressionNode* parent = b->Parent;
     b->Left = nullptr;
-    // Keep the child in the bracket's link of the parent.
-    if (parent->Left == b) parent->Left = child;
+    // Keep the child in the bracket's link of the parent (or at the top).
+    if (!parent) FRoot = child;
+    else if (parent->Left == b) parent->Left = child;
     else parent->Right = child;
     if (child) child->Parent = parent;
     delete b;
@@ -1132,11 +1133,7 @@ void TfsExpression::AddOperator(const String& Word) {
   TfsOperatorNode* n = CreateOperatorNode(Word);
   if (!n) throw EConvertError(Format(SScriptInvalidOperator, {Word}));
   n->SetSourcePos(FSourcePos);
-  if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot) {
-    AttachNode(n);
-    return;
-  }
-  if (FCurrent == FRoot) {
+  if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot || !FCurrent) {
     AttachNode(n);
     return;
   }
@@ -1146,12 +1143,18 @@ void TfsExpression::AddOperator(const String& Word) {
     x = nullptr;
     p = FCurrent;
   }
-  while (p->Parent && n->Precedence() >= p->Precedence()) {
+  while (p && n->Precedence() >= p->Precedence()) {
     x = p;
     p = p->Parent;
   }
-  if (x) p->RemoveChild(x);
-  p->AddChild(n);
+  if (p) {
+    if (x) p->RemoveChild(x);
+    p->AddChild(n);
+  } else {
+    // Above the top: the operator takes the whole tree as its left operand.
+    n->Parent = nullptr;
+    FRoot = n;
+  }
   if (x) n->AddChild(x);
   FCurrent = n;
 }
@@ -1451,10 +1454,6 @@ void LoopLongChains(TfsExpressionNode** Link) {
 }  // namespace
 
 String TfsExpression::Finish() {
-  TfsExpressionNode* none = FRoot;
-  FRoot = none->Left;
-  none->Left = nullptr;
-  delete none;
   if (!FRoot) FRoot = new TfsOperandNode(Null());
   FRoot->Parent = nullptr;
   String error;

@@ -184,8 +184,8 @@ public:
   void AddSetOperand(TfsSetExpression* ASet);
   // Raises EConvertError for a word that is no operator.
   void AddOperator(const String& Word);
-  // Drops the building root and types the tree: '' when the operand types fit, else the
-  // position of the first offending operator.
+  // Types the tree (a Null constant when nothing was added): '' when the operand types fit,
+  // else the position of the first offending operator.
   String Finish();
 
   // ---- for the builder's statements
@@ -212,6 +212,7 @@ private:
   void AttachNode(TfsExpressionNode* Node);
 
   TfsScript* FScript;
+  // The top of the tree, nullptr while nothing was added; the node added last.
   TfsExpressionNode* FRoot;
   TfsExpressionNode* FCurrent;
   // The text lies in a block taken like the expression's own (fs_iblocks.h): a long

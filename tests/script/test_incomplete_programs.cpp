@@ -90,6 +90,13 @@ TEST(ScriptIncompletePrograms, IncompleteExpressionsOfAHostsUnitAreRefused) {
   const String syntax = String("error: ") + SScriptSyntaxError + " at ";
   const TCase cases[] = {
       {"whole", "<number text=\"1\" pos=\"2:7\"/><op text=\"+\" pos=\"2:9\"/><number text=\"2\" pos=\"2:11\"/>", "3"},
+      // Brackets closed at the top of the tree, and an operator taking the whole tree below it.
+      {"whole, a bracket first", "<op text=\"(\" pos=\"2:7\"/><number text=\"1\" pos=\"2:8\"/><op text=\"+\" pos=\"2:9\"/>"
+       "<number text=\"2\" pos=\"2:10\"/><op text=\")\" pos=\"2:11\"/><op text=\"*\" pos=\"2:12\"/>"
+       "<number text=\"3\" pos=\"2:13\"/>", "9"},
+      {"whole, a bracket last", "<number text=\"2\" pos=\"2:7\"/><op text=\"*\" pos=\"2:8\"/><op text=\"(\" pos=\"2:9\"/>"
+       "<number text=\"1\" pos=\"2:10\"/><op text=\"+\" pos=\"2:11\"/><number text=\"3\" pos=\"2:12\"/>"
+       "<op text=\")\" pos=\"2:13\"/><op text=\"-\" pos=\"2:14\"/><number text=\"1\" pos=\"2:15\"/>", "7"},
       {"an operator without its right operand", "<number text=\"1\" pos=\"2:7\"/><op text=\"+\" pos=\"2:9\"/>",
        syntax + "2:9"},
       {"two of one level, the second without its right operand",
