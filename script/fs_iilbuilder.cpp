@@ -761,13 +761,18 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
   }
 }
 
-TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) {
+TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) { return BuildExpression(X, S, false); }
+
+TfsExpression* TfsILBuilder::BuildArgument(TfsXMLItem* X, TfsScript* S) { return BuildExpression(X, S, true); }
+
+TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource) {
   SetPos(X);
   auto expr = std::make_unique<TfsExpression>(S);
   expr->SetSourcePos(FParser->BuildErrorSourcePos());
   AddExpressionItems(expr.get(), X, S);
   // The source text, for macro functions. The front end's elements hold their positions as
-  // numbers; hand-written ones as text.
+  // numbers; hand-written ones as text, read for every expression alike (a malformed one is
+  // refused wherever it stands).
   TPoint a{0, 0}, b{0, 0};
   bool both = false;
   if (X->ILPosition(a.Y, a.X) && X->ILPosition1(b.Y, b.X)) {
@@ -780,7 +785,7 @@ TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) {
       b = SourcePosToPoint(p1);
     }
   }
-  if (both && FParser->Lexer()) {
+  if (WithSource && both && FParser->Lexer()) {
     int from = FParser->Lexer()->LineColToPosition(a.X, a.Y);
     int to = FParser->Lexer()->LineColToPosition(b.X, b.Y);
     const String& text = FParser->Lexer()->Text();
@@ -854,7 +859,7 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
       FRoot->PutItem(String(), h);
       D->AddItem(new TfsDesignatorItem(h, FParser->BuildErrorSourcePos()));
     } else if (Is(c, fsil::Expr) && D->LastItem()) {
-      D->LastItem()->AddArg(BuildExpression(c, S));
+      D->LastItem()->AddArg(BuildArgument(c, S));
       D->LastItem()->Ref()->AddParam(new TfsParamItem(String(), tcVariant, "Variant", false, false));
     }
   }
@@ -913,7 +918,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
       const int takes = p ? IndexesTaken(p) : 0;
       elementIndex = takes && p->ArgCount() == takes;
       if (!elementIndex) {
-        if (p) p->AddArg(BuildExpression(c, S));
+        if (p) p->AddArg(BuildArgument(c, S));
         continue;
       }
     } else if (!Is(c, fsil::Node)) {
@@ -1033,7 +1038,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     // `obj[i]` on a default property: the index that follows is the property's argument.
     if (code == tcClass && t == fsil::NodeIndex) item->Indexed = true;
     d->AddItem(item);
-    if (elementIndex) item->AddArg(BuildExpression(c, S));
+    if (elementIndex) item->AddArg(BuildArgument(c, S));
   }
   if (!d->LastItem()) Fail(fsVarRequired);
   if (Mode == dmDelete) {

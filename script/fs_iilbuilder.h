@@ -32,6 +32,9 @@ public:
   void BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   void BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S);
+  // An argument of a designator's step: an expression that keeps its source text, which a
+  // macro function receives. No other expression is ever asked for it.
+  TfsExpression* BuildArgument(TfsXMLItem* X, TfsScript* S);
   TfsSetExpression* BuildSet(TfsXMLItem* X, TfsScript* S);
   TfsDesignator* BuildDesignator(TfsXMLItem* D, TfsScript* S, TfsDesignatorMode Mode);
   // The designator as the class of its kind (variable, string, array, or the general one),
@@ -57,6 +60,7 @@ private:
   void DeclareRoutines(TfsXMLItem* E, TfsScript* S);
   void DeclareRoutine(TfsXMLItem* E, TfsScript* S);
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
+  TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource);
   void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S);
   // The element of a lone name (no arguments, no with-statement open), most designators of a
   // program; nullptr for any other designator.
