@@ -631,12 +631,16 @@ void TfsILBuilder::BuildConst(TfsXMLItem* E, TfsScript* S) {
 
 TfsCustomVariable* TfsILBuilder::CreateVariable(TfsXMLItem* G, TfsScript* S, bool ByRef, bool AsParam,
                                                 TfsStatement* List, const String& N) {
-  String typeName = "Variant";
   const TfsSourcePos pos = FParser->BuildErrorSourcePos();
-  int typeAt = G->Find(String(fsil::Type));
-  int firstIdent = G->Find(String(fsil::Ident));
+  // The group's type and its first name, in one walk over its few children.
+  int typeAt = -1, firstIdent = -1;
+  for (int i = 0; i < G->Count() && (typeAt < 0 || firstIdent < 0); ++i) {
+    const TfsXMLItem* c = G->Items(i);
+    if (typeAt < 0 && Is(c, fsil::Type)) typeAt = i;
+    else if (firstIdent < 0 && Is(c, fsil::Ident)) firstIdent = i;
+  }
   bool typeFirst = typeAt >= 0 && typeAt < firstIdent;
-  if (typeAt >= 0) typeName = TextOf(G->Items(typeAt));
+  String typeName = typeAt >= 0 ? TextOf(G->Items(typeAt)) : String("Variant");
   TfsTypeCode code = TypeCodeOf(typeName);
   Variant value = Null();
   switch (code) {
