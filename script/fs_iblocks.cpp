@@ -166,19 +166,28 @@ void ReleaseArena(TArena* A) {
 
 std::size_t ArenaSize(std::size_t Size) { return (TrailerAt(Size) + kTrailer + 15) / 16; }
 
+void* TakeFromNewChunk(TArena* A, std::size_t Size);
+
 void* ArenaTake(TArena* A, std::size_t Size) {
   const std::size_t units = ArenaSize(Size);
   void* block;
   if (units <= kReusedSizes && (block = A->Given[units])) {
     A->Given[units] = *static_cast<void**>(block);
   } else {
-    if (static_cast<std::size_t>(A->End - A->Next) < units * 16) GrowArena(A);
+    // A new chunk is taken in a call of its own: the common case then needs no frame.
+    if (static_cast<std::size_t>(A->End - A->Next) < units * 16) return TakeFromNewChunk(A, Size);
     block = A->Next;
     A->Next += units * 16;
   }
   TrailerOf(block, Size) = A;
   ++A->Live;
   return block;
+}
+
+// A new chunk holds the largest arena block: the block comes from it.
+[[gnu::noinline]] void* TakeFromNewChunk(TArena* A, std::size_t Size) {
+  GrowArena(A);
+  return ArenaTake(A, Size);
 }
 
 void ArenaGive(TArena* A, void* Block, std::size_t Size) {
@@ -195,7 +204,10 @@ void ArenaGive(TArena* A, void* Block, std::size_t Size) {
 
 }  // namespace
 
-void* fsTakeBlock(std::size_t Size) {
+namespace {
+
+// fsTakeBlock past its common case: the compile's first block, a new chunk, or no compile.
+[[gnu::noinline]] void* TakeBlockSlowly(std::size_t Size) {
   if (kKeepBlocks && kept.ArenaWanted && Size <= kLargestArenaBlock) {
     if (!kept.Arena) kept.Arena = NewArena();
     return ArenaTake(kept.Arena, Size);
@@ -216,18 +228,8 @@ void* fsTakeBlock(std::size_t Size) {
   return block;
 }
 
-void fsGiveBlock(void* Block, std::size_t Size) noexcept {
-  if (!Block) return;
-  // A discarded program is freed about in the order it was made, and its objects were made
-  // side by side: a long program's are cold by then, so the ones a little further on are asked
-  // for ahead.
-  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(Block) + 1024;
-  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
-  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
-  if (TArena* arena = TrailerOf(Block, Size)) {
-    ArenaGive(arena, Block, Size);
-    return;
-  }
+// fsGiveBlock of a block of no arena.
+[[gnu::noinline]] void GiveHeapBlock(void* Block, std::size_t Size) noexcept {
   const std::size_t c = ClassOf(Size);
   if (kKeepBlocks && c <= kClasses && !kept.Closed && kept.Bytes + c * kGranule <= kKeptBytes) {
     if (kept.Bytes == 0) (void)&keeper;  // the keeper exists once blocks are kept
@@ -237,6 +239,27 @@ void fsGiveBlock(void* Block, std::size_t Size) noexcept {
     return;
   }
   ::operator delete(Block);
+}
+
+}  // namespace
+
+void* fsTakeBlock(std::size_t Size) {
+  // The common case without a frame for the rest: the running compile's arena (there only
+  // while one is wanted) hands the block out.
+  if (TArena* a = kept.Arena; a && Size <= kLargestArenaBlock) return ArenaTake(a, Size);
+  return TakeBlockSlowly(Size);
+}
+
+void fsGiveBlock(void* Block, std::size_t Size) noexcept {
+  if (!Block) return;
+  // A discarded program is freed about in the order it was made, and its objects were made
+  // side by side: a long program's are cold by then, so the ones a little further on are asked
+  // for ahead.
+  const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(Block) + 1024;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
+  if (TArena* arena = TrailerOf(Block, Size)) ArenaGive(arena, Block, Size);
+  else GiveHeapBlock(Block, Size);
 }
 
 std::size_t fsKeptBlocks() {
