@@ -116,14 +116,14 @@ TfsOperandNode::TfsOperandNode(const Variant& AValue) : TfsExpressionNode(Operan
   SetRawValue(AValue);
 }
 
-TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNode(Null()), FDesignator(ADesignator) {
+TfsDesignatorNode::TfsDesignatorNode(TfsDesignator* ADesignator) : TfsOperandNode(fsNullValue), FDesignator(ADesignator) {
   SetTypeCode(ADesignator->TypeCode());
   SetTypeNameOf(ADesignator);
   FTarget = ADesignator->DesignatorKind() == dkVariable ? ADesignator->Linked() : ADesignator;
 }
 
 TfsDesignatorNode::TfsDesignatorNode(TfsCustomVariable* AVariable)
-    : TfsOperandNode(Null()), FDesignator(nullptr), FTarget(AVariable) {
+    : TfsOperandNode(fsNullValue), FDesignator(nullptr), FTarget(AVariable) {
   SetTypeCode(AVariable->TypeCode());
   SetTypeNameOf(AVariable);
 }
@@ -154,7 +154,7 @@ void TfsDesignatorNode::StoreTarget(const Variant& AValue) {
   else FTarget->StoreValue(AValue);
 }
 
-TfsSetNode::TfsSetNode(TfsSetExpression* ASet) : TfsOperandNode(Null()), FSet(ASet) { SetTypeCode(tcVariant); }
+TfsSetNode::TfsSetNode(TfsSetExpression* ASet) : TfsOperandNode(fsNullValue), FSet(ASet) { SetTypeCode(tcVariant); }
 
 TfsSetNode::~TfsSetNode() { delete FSet; }
 

@@ -17,7 +17,8 @@
 class TfsSharedText {
 public:
   TfsSharedText() = default;
-  explicit TfsSharedText(const String& Text) : FBits(Share(Text)) {}
+  // No text, the type name of most objects a compile makes, is no call.
+  explicit TfsSharedText(const String& Text) : FBits(Text.empty() ? 0 : Share(Text)) {}
   TfsSharedText(const TfsSharedText& Other) : FBits(Other.Owned() ? CopyOwned(Other.FBits) : Other.FBits) {}
   TfsSharedText& operator=(const TfsSharedText& Other) {
     if (this != &Other) Replace(Other.Owned() ? CopyOwned(Other.FBits) : Other.FBits);

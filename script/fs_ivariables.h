@@ -154,6 +154,12 @@ public:
 
 // Null, ready to copy.
 extern const Variant fsNullValue;
+// Null made in place, without a call: the items a compile makes by the hundred start so.
+inline Variant fsNewNull() noexcept {
+  Variant v;
+  v.AssignNull();
+  return v;
+}
 
 // Where an item keeps its value: a plain Integer (varInteger) in Int with IntHeld set, Value
 // then holding nothing to let go of (Empty or Null), so the 32-bit path reads and writes it
@@ -409,7 +415,7 @@ protected:
   bool FResultWanted = true;
   TfsSharedText FTypeName;
   // The item's own value, Null at first.
-  TfsSlot FOwnSlot{Null()};
+  TfsSlot FOwnSlot{fsNewNull()};
   TfsSourcePos FSourcePos;
   TfsCustomVariable* FLinked = nullptr;
 };
@@ -460,7 +466,7 @@ protected:
 
   // A string variable's initial value is a text too.
   bool FKeepsText = false;
-  Variant FInitialValue = Null();
+  Variant FInitialValue = fsNewNull();
   // The initial value when it is a plain Integer: every call of a procedure resets to it.
   bool FInitialInt = false;
   Integer FInitialIntValue = 0;
@@ -517,7 +523,7 @@ protected:
   bool FetchBool() override { return ReadSlotBool(); }
 
 private:
-  Variant FDefaultValue = Null();
+  Variant FDefaultValue = fsNewNull();
   bool FOptional;
   bool FVarParam;
 };
