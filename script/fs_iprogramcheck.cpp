@@ -39,10 +39,7 @@ void TfsProgramCheck::Refuse(const String& Message, const TfsSourcePos& Pos) {
   sRefusals.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool TfsProgramCheck::Need(bool Present, const TfsSourcePos& Owner) {
-  if (!Present) Refuse(SScriptSyntaxError, Owner);
-  return Present && Going();
-}
+void TfsProgramCheck::RefuseMissing(const TfsSourcePos& Owner) { Refuse(SScriptSyntaxError, Owner); }
 
 void TfsProgramCheck::Statement(const TfsStatement* S, const TfsSourcePos& Owner) {
   if (!Need(S != nullptr, Owner)) return;

@@ -58,8 +58,12 @@ public:
   // ---- what the parts' CheckParts call
   // No defect found so far: the walk goes on.
   bool Going() const { return FMessage.empty(); }
-  // A part that must be there: the defect, at Owner's position, when it is not.
-  bool Need(bool Present, const TfsSourcePos& Owner);
+  // A part that must be there: the defect, at Owner's position, when it is not. Inline: the
+  // check asks it for nearly every part.
+  bool Need(bool Present, const TfsSourcePos& Owner) {
+    if (!Present) RefuseMissing(Owner);
+    return Present && Going();
+  }
   // Parts that must be there, each then looked through; Owner is where they are wanted.
   void Statement(const TfsStatement* S, const TfsSourcePos& Owner);
   void Node(const TfsExpressionNode* N, const TfsSourcePos& Owner);
@@ -73,6 +77,8 @@ public:
 
 private:
   void Refuse(const String& Message, const TfsSourcePos& Pos);
+  // Need's defect.
+  void RefuseMissing(const TfsSourcePos& Owner);
 
   String FMessage;
   TfsSourcePos FPos;
