@@ -54,46 +54,57 @@ String UnitNameOf(const TfsXMLItem* Item) {
 // ---------------------------------------------------------------- TfsILOutput
 
 TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
-TfsILOutput::~TfsILOutput() = default;
+TfsILOutput::~TfsILOutput() { Truncate(0); }
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
-  std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
+  FItems.reserve(FItems.size() + 1);  // the element is made only where it has a place
+  TfsXMLItem* item = FArena.NewItem();
   item->SetName(Name);
-  FItems.push_back(std::move(item));
-  return FItems.back().get();
+  FItems.push_back(item);
+  return item;
 }
 
 void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
   assert(Item && !Item->Parent());
-  FItems.push_back(std::move(Item));
+  FItems.reserve(FItems.size() + 1);
+  FItems.push_back(Item.release());
 }
 
 TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   assert(Index >= 0 && Index <= Count());
+  const auto first = FItems.begin() + Index;
+  if (first == FItems.end()) return Add(Name);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
-  node->ReserveItems(Count() - Index);
-  for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) node->AddItem(it->release());
-  FItems.resize(static_cast<std::size_t>(Index));
-  FItems.push_back(std::move(node));
-  return FItems.back().get();
+  node->ReserveItems(static_cast<int>(FItems.end() - first));
+  for (auto it = first; it != FItems.end(); ++it) node->AddItem(*it);
+  *first = node.release();
+  FItems.resize(static_cast<std::size_t>(Index) + 1);
+  return *first;
 }
 
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
+  for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
+    if (*it) delete *it;  // none is null but after a failed MoveInto
   FItems.resize(static_cast<std::size_t>(Index));
 }
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   assert(Index >= 0 && Index <= Count());
-  std::vector<std::unique_ptr<TfsXMLItem>> taken(std::make_move_iterator(FItems.begin() + Index),
-                                                 std::make_move_iterator(FItems.end()));
+  std::vector<std::unique_ptr<TfsXMLItem>> taken;
+  taken.reserve(FItems.size() - static_cast<std::size_t>(Index));
+  for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) taken.emplace_back(*it);
   FItems.resize(static_cast<std::size_t>(Index));
   return taken;
 }
 
 void TfsILOutput::MoveInto(TfsXMLItem* Parent) {
-  for (auto& item : FItems) Parent->AddItem(item.release());
+  // Each element is the parent's as soon as it is adopted: the row lets it go one by one.
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    Parent->AddItem(FItems[i]);
+    FItems[i] = nullptr;
+  }
   FItems.clear();
 }
 
@@ -173,6 +184,27 @@ inline void TfsILMatcher::CheckOutputDepth(int Levels) const {
   // The row's elements stand right under the root of this parser's output. A saved
   // intermediate program reads back only within the XML reader's depth.
   if (FParser.FILDepthBase + FOpenNodes + Levels > MaxXmlDepth) [[unlikely]] NestedTooDeep();
+}
+
+inline int TfsILMatcher::FirstTokenPos(int Start) {
+  // The look-ahead taken there has skipped them already, or one taken there earlier: a node
+  // closes after its items have looked further.
+  if (FPeek.Position == Start) return FPeek.Start;
+  const TSkip& known = FSkips[static_cast<unsigned>(Start) % kSkips];
+  if (known.From == Start) return known.To;
+  return SkipToFirstToken(Start);
+}
+
+inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
+  const std::vector<int>& starts = FLexer.LineStarts();
+  const auto line = static_cast<std::size_t>(FLastLine);
+  if (FLexer.AsciiText() && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
+    // A column is a byte; a position past the text's end counts to the byte after it.
+    Line = static_cast<int>(line) + 1;
+    Col = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0) + 1;
+    return;
+  }
+  LineColOfFar(Position, Line, Col);
 }
 
 // ---------------------------------------------------------------- first tokens
@@ -534,7 +566,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
-  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILAttrs(String(), false, line, col, line1, col1);
+  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
 }
 
 void TfsILMatcher::InlineUses(int StartLines, int Depth) {
@@ -565,8 +597,8 @@ void TfsILMatcher::WriteReference(const String& Text) {
   const int start = FOutput.Count();
   FOutput.Add("node")->SetILAttrs(String(fsil::GetFunction), true, line, col);
   FOutput.Add("string")->SetILAttrs("'" + Text + "'", true, line, col);
-  FOutput.Wrap(start + 1, "expr")->SetILAttrs(String(), false, line, col, line, col);
-  FOutput.Wrap(start, "dsgn")->SetILAttrs(String(), false, line, col);
+  FOutput.Wrap(start + 1, "expr")->SetILPositions(line, col, line, col);
+  FOutput.Wrap(start, "dsgn")->SetILPositions(line, col);
 }
 
 void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
@@ -574,12 +606,7 @@ void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
   FError.Record(Item.Texts->ErrText, LineCol(FirstTokenPos(Start)), Item.Term);
 }
 
-int TfsILMatcher::FirstTokenPos(int Start) {
-  // The look-ahead taken there has skipped them already, or one taken there earlier: a node
-  // closes after its items have looked further.
-  if (FPeek.Position == Start) return FPeek.Start;
-  const TSkip& known = FSkips[static_cast<unsigned>(Start) % kSkips];
-  if (known.From == Start) return known.To;
+int TfsILMatcher::SkipToFirstToken(int Start) {
   const int here = FLexer.Position();
   FLexer.MoveTo(Start);
   FLexer.SkipBlanksAndComments();
@@ -599,7 +626,7 @@ String TfsILMatcher::LineCol(int Position) {
   return String(buffer, p);
 }
 
-void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
+void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   // The lexer's own conversion, without its search from scratch: positions asked for mostly
   // lie on the line of the one before.
   const std::vector<int>& starts = FLexer.LineStarts();

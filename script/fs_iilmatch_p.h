@@ -45,7 +45,9 @@ public:
 
 private:
   TfsXMLArena& FArena;
-  std::vector<std::unique_ptr<TfsXMLItem>> FItems;
+  // Owned: the row's elements go with it. Plain pointers, since a wrap moves the row's tail
+  // under a new element on nearly every node closed.
+  std::vector<TfsXMLItem*> FItems;
 };
 
 // The first error recorded and not dropped since the run began.
@@ -156,8 +158,10 @@ private:
   void WriteReference(const String& Text);
   void RecordError(const TfsGrammarItem& Item, int Start);
 
-  // Where the item's first token begins: Start after blanks and comments.
+  // Where the item's first token begins: Start after blanks and comments. Inline, for a node
+  // closed where the look-ahead or a skip remembered knows it; else SkipToFirstToken.
   int FirstTokenPos(int Start);
+  int SkipToFirstToken(int Start);
   // Where skipping blanks and comments from a position lands, for the last positions skipped
   // from (by the position's low bits): the same text always skips the same way.
   struct TSkip {
@@ -168,8 +172,10 @@ private:
   void RememberSkip(int From, int To) { FSkips[static_cast<unsigned>(From) % kSkips] = {From, To}; }
   // "L:C" of a position, as TfsParser.PositionToLineCol.
   String LineCol(int Position);
-  // The same as numbers, both from 1.
+  // The same as numbers, both from 1. Inline for an ASCII text on the line of the position
+  // asked for before (the position of nearly every element written); else LineColOfFar.
   void LineColOf(int Position, int& Line, int& Col);
+  void LineColOfFar(int Position, int& Line, int& Col);
   bool SameToken(const String& Token, const String& Text) const;
 
   TfsILParser& FParser;
