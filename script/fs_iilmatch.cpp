@@ -311,12 +311,12 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
-  const int startLines = FOutput.Count();
+  // Where the item's element begins in the row: read only by an item with a node.
+  const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
   const bool ruleWraps = Item.Kind == K::Rule && Item.HasNode && !Item.NodeIsUses;
   FOpenNodes += ruleWraps;
   bool matched = false;
-  String token;
   switch (Item.Kind) {
     case K::Rule:
     case K::Sequence:
@@ -327,14 +327,8 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     case K::Ident:
     case K::Number:
     case K::String:
-      matched = MatchToken(Item, token);
-      break;
     case K::FrString:
-      token = FLexer.ReadBracketedText();
-      WriteReference(token);
-      matched = !token.empty();
-      FTokensMatched += matched;
-      break;
+      return TryTokenItem(Item, Depth, start, startLines);
     case K::Eol:
       // The end of the text ends its last line: a text need not end with a line end.
       matched = FLexer.ReadLineEnd() || FLexer.Position() > FLexer.Size();
@@ -365,9 +359,9 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   }
   if (matched) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
-    // now, before its own children: what a referenced rule wrote, or nothing for a token.
+    // now, before its own children: what a referenced rule wrote.
     if (Item.Kind != K::Rule && Item.HasNode) CloseNode(Item, true, start, startLines, Depth);
-    if (Item.HasAdd) WriteAdd(Item, std::move(token));
+    if (Item.HasAdd) WriteAdd(Item, String());
     matched = MatchChildren(Item, Depth);
   }
   if (!matched) {
@@ -376,6 +370,30 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   }
   FOpenNodes -= ruleWraps;
   if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
+  return matched;
+}
+
+bool TfsILMatcher::TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines) {
+  String token;
+  bool matched;
+  if (Item.Kind == K::FrString) {
+    token = FLexer.ReadBracketedText();
+    WriteReference(token);
+    matched = !token.empty();
+    FTokensMatched += matched;
+  } else {
+    matched = MatchToken(Item, token);
+  }
+  if (matched) {
+    // The token's element holds nothing: its node wraps before its children run.
+    if (Item.HasNode) CloseNode(Item, true, Start, StartLines, Depth);
+    if (Item.HasAdd) WriteAdd(Item, std::move(token));
+    matched = MatchChildren(Item, Depth);
+  }
+  if (!matched) {
+    if (Item.HasErr) RecordError(Item, Start);
+    FLexer.MoveTo(Start);
+  }
   return matched;
 }
 

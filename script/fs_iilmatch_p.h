@@ -138,6 +138,10 @@ private:
   bool Try(const TfsGrammarItem& Item, int Depth);
   // Try for a TfsGrammarItem::PlainToken.
   bool TryToken(const TfsGrammarItem& Item, int Depth);
+  // Try's part for a token with a node or children of its own, or a `<...>` reference, from
+  // where Try stands: the token read (its text kept for the item's `add`), then what the item
+  // writes and its children.
+  bool TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
   // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
