@@ -255,22 +255,21 @@ inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) co
   return false;
 }
 
-// Inline in Match: most alternatives of a switch are answered for here.
-inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
-  assert(MayAnswer(Item) && !Admits(Item.First, P));
-  // The trial, every item of it failing or matching nothing at this position: as deep as it
-  // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
-  // takes no stack), and looking for its tokens where each reader would have.
-  if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
-  if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
-  return Item.Nullable;
-}
-
 // ---------------------------------------------------------------- matching
 
 inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
-  if (MayAnswer(Item))
-    if (const TPeek& p = Peek(); !Admits(Item.First, p)) return AnswerWithoutTrial(Item, Depth, p);
+  if (MayAnswer(Item)) {
+    const TPeek& p = Peek();
+    if (!Admits(Item.First, p)) {
+      // Most alternatives of a switch are answered for here, as their trial would: every item
+      // of it failing or matching nothing at this position, as deep as it would have nested
+      // (TrialDepth 0 or more, so the item's own nesting is checked too; it takes no stack),
+      // and looking for its tokens where each reader would have.
+      if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
+      if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && p.Word && Reserved(p) ? p.WordEnd : p.Start);
+      return Item.Nullable;
+    }
+  }
   return Item.PlainToken ? TryToken(Item, Depth) : Try(Item, Depth);
 }
 

@@ -125,15 +125,13 @@ private:
   const TPeek& TakePeek();
   bool Admits(const TfsFirstTokens& First, const TPeek& P) const;
   bool Reserved(const TPeek& P) const;
-  // Whether AnswerWithoutTrial may answer for the item: a trial that could record an error is
-  // made unless one is pending anyway.
+  // Whether Match may answer for the item when the next token is outside its First: a trial
+  // that could record an error is made unless one is pending anyway.
   bool MayAnswer(const TfsGrammarItem& Item) const { return Item.Skippable && FAnswerTrials && (!Item.MayRecord || FError.Pending()); }
-  // Answers for an item MayAnswer allows whose First the next token P is outside of, as its
-  // trial would: whether it matches (nothing).
-  bool AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P);
 
-  // Answers for the item when it may, else tries it. Inline in the loops over children and
-  // alternatives, where most items are answered for.
+  // Answers for the item when it may, as its trial would (whether it matches nothing), else
+  // tries it. Inline in the loops over children and alternatives, where most items are
+  // answered for.
   bool Match(const TfsGrammarItem& Item, int Depth);
   bool Try(const TfsGrammarItem& Item, int Depth);
   // Try for a TfsGrammarItem::PlainToken.
