@@ -257,7 +257,7 @@ inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) co
 
 // ---------------------------------------------------------------- matching
 
-inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
+[[gnu::always_inline]] inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
   if (MayAnswer(Item)) {
     const TPeek& p = Peek();
     if (!Admits(Item.First, p)) {
