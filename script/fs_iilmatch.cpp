@@ -292,19 +292,17 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   // failure goes back to where the rule went back to: only its nesting is its own.
   // A rule of a single item likewise, except that it goes back to its start when the item
   // fails (a loop, or a switch with a loop among its alternatives, may have moved on).
+  // The grammar has followed such chains (ShortcutTo), and their levels are passed at once: the
+  // deepest is the item's own, checked below, and the stack is checked once where one of them
+  // is a sixteenth, as CheckNesting would have, each in this same frame.
   const TfsGrammarItem* tried = &Tried;
   bool wrapped = false;
-  while (FShortcuts) {
-    if (tried->PlainRef) {
-      CheckNesting(Depth++);
-      tried = &FGrammar.Item(tried->RuleIndex);
-    } else if (tried->SingleItem) {
-      CheckNesting(Depth++);
-      tried = &FGrammar.Item(tried->FirstChild);
-      wrapped = true;
-    } else {
-      break;
-    }
+  if (FShortcuts && Tried.ShortcutLevels > 0) {
+    const int levels = Tried.ShortcutLevels;
+    if (((Depth + 15) & ~15) < Depth + levels) CheckStackSpace(kStackReserve);
+    Depth += levels;
+    tried = &FGrammar.Item(Tried.ShortcutTo);
+    wrapped = Tried.ShortcutWrapped;
   }
   const TfsGrammarItem& Item = *tried;
   CountTrial();
