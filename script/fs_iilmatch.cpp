@@ -57,17 +57,16 @@ TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
 TfsILOutput::~TfsILOutput() { Truncate(0); }
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
-  FItems.reserve(FItems.size() + 1);  // the element is made only where it has a place
-  TfsXMLItem* item = FArena.NewItem();
+  std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
   item->SetName(Name);
-  FItems.push_back(item);
-  return item;
+  FItems.push_back(item.get());
+  return item.release();
 }
 
 void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
   assert(Item && !Item->Parent());
-  FItems.reserve(FItems.size() + 1);
-  FItems.push_back(Item.release());
+  FItems.push_back(Item.get());
+  Item.release();
 }
 
 TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
