@@ -194,7 +194,7 @@ inline int TfsILMatcher::FirstTokenPos(int Start) {
   return SkipToFirstToken(Start);
 }
 
-inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
+[[gnu::always_inline]] inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
   const std::vector<int>& starts = FLexer.LineStarts();
   const auto line = static_cast<std::size_t>(FLastLine);
   if (FLexer.AsciiText() && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
@@ -237,13 +237,13 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   return FPeek;
 }
 
-inline bool TfsILMatcher::Reserved(const TPeek& P) const {
+[[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
   if (P.Reserved < 0) [[unlikely]]
     P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
   return P.Reserved > 0;
 }
 
-inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
+[[gnu::always_inline]] inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
   if (P.Punct && ((First.Punct[P.Char >> 6] >> (P.Char & 63)) & 1)) return true;
   if (P.Number && First.Number) return true;
   if (P.String && First.String) return true;
