@@ -402,16 +402,20 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
 
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   // A word taken from the look-ahead is compared with the item's text by id: both ids fold
-  // ASCII case as SameText does, or neither, and every text an item names has one. It is
-  // copied only for an `add` that writes it.
+  // ASCII case as SameText does, or neither, and every text an item names has one. A
+  // character taken from it is compared as it stands: no case folds a punctuation character.
+  // Either is copied only for an `add` that writes it.
   bool byId = false;
-  bool found = false;  // a token was read (byId)
+  bool byChar = false;
+  bool found = false;  // a token was read (byId, byChar)
   switch (Item.Kind) {
     case K::Char:
       if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
         // Blanks and comments skipped by the look-ahead already.
         FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
-        if (FPeek.Punct) Token.assign(1, static_cast<char>(FPeek.Char));
+        found = FPeek.Punct;
+        if (found && Item.HasAdd && !Item.HasAddText) Token.assign(1, static_cast<char>(FPeek.Char));
+        byChar = true;
         break;
       }
       if (!Item.NoSkip) FLexer.SkipBlanksAndComments();
@@ -442,12 +446,17 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     default: assert(false);
   }
-  if (!byId) found = !Token.empty();
+  if (!byId && !byChar) found = !Token.empty();
   // Where this token was looked for: a reader that found nothing stays there.
   const int tried = !found ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  const bool matched = found && (byId ? Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId
-                                      : Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
+  bool matched = false;
+  if (found) {
+    const String& text = Item.Texts->Text;
+    if (byId) matched = Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId;
+    else if (byChar) matched = text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char);
+    else matched = text.empty() || SameToken(Token, text);
+  }
   FTokensMatched += matched;
   return matched;
 }
