@@ -92,6 +92,8 @@ struct TfsGrammarItem {
   // A token without node or children: trying it is reading it, writing its `add` or recording
   // its error.
   bool PlainToken = false;
+  // Whether a single-item rule lies on the way ShortcutTo leads (see there).
+  bool ShortcutWrapped = false;
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   // A keyword or ident with a text: the text's TfsGrammar::WordId, so that a word whose id the
   // look-ahead knows is compared by id; -1 for any other item.
@@ -110,7 +112,12 @@ struct TfsGrammarItem {
   bool ReadsIdent = false;  // ... for an identifier among them
   // First is no Any and the trial leaves no output: the item may be answered for.
   bool Skippable = false;
+  // The levels a PlainRef or SingleItem passes, followed until an item that is neither
+  // (ShortcutTo); 0 for any other item, and deeper than the matcher's nesting limit where they
+  // lead round in a ring. Small, to keep the item in its two cache lines.
+  std::int16_t ShortcutLevels = 0;
   int TrialDepth = 0;       // how much deeper than the item the trial nests
+  int ShortcutTo = -1;      // the item ShortcutLevels ends at; -1 when there is none
   TfsFirstTokens First;
 
   // The texts, apart: the matcher reads them only for a token it compares, an element it
@@ -176,6 +183,8 @@ private:
   void ResolveRules();
   // First sets and trials of every item (fs_igrammarfirst.cpp).
   void ComputeFirstTokens();
+  // ShortcutLevels, ShortcutTo and ShortcutWrapped of every item, from PlainRef and SingleItem.
+  void ComputeShortcuts();
   void AddWordIds();
   void MakeLexerSettings();
 

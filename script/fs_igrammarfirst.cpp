@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -270,5 +271,31 @@ void TfsGrammar::ComputeFirstTokens() {
     item.PlainToken = (item.Kind == K::Char || item.Kind == K::Keyword || item.Kind == K::Ident || item.Kind == K::Number ||
                        item.Kind == K::String) &&
                       item.Texts->Node.empty() && item.ChildCount == 0;
+  }
+  ComputeShortcuts();
+}
+
+void TfsGrammar::ComputeShortcuts() {
+  // The matcher goes through plain references and single-item rules one level each, so that
+  // each item of such a chain would be tried exactly as the one it leads to: followed here
+  // once, the levels are passed at once. A chain visits each item once unless it comes round
+  // to one again, and then it never ends; one that goes on past every item, or past the
+  // nesting limit, is taken for such a ring, which nests too deep wherever it is entered.
+  constexpr int kRing = std::numeric_limits<std::int16_t>::max();
+  static_assert(kRing > TfsILParser::MaxNesting, "a ring must pass the nesting limit at once");
+  const int bound = std::min(static_cast<int>(FItems.size()), kRing - 1);
+  for (TfsGrammarItem& item : FItems) {
+    if (!item.PlainRef && !item.SingleItem) continue;
+    const TfsGrammarItem* at = &item;
+    int levels = 0;
+    bool wrapped = false;
+    while ((at->PlainRef || at->SingleItem) && levels <= bound) {
+      wrapped |= at->SingleItem;
+      at = &FItems[static_cast<std::size_t>(at->PlainRef ? at->RuleIndex : at->FirstChild)];
+      ++levels;
+    }
+    item.ShortcutLevels = static_cast<std::int16_t>(levels > bound ? kRing : levels);
+    item.ShortcutTo = static_cast<int>(at - FItems.data());
+    item.ShortcutWrapped = wrapped;
   }
 }

@@ -54,46 +54,56 @@ String UnitNameOf(const TfsXMLItem* Item) {
 // ---------------------------------------------------------------- TfsILOutput
 
 TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
-TfsILOutput::~TfsILOutput() = default;
+TfsILOutput::~TfsILOutput() { Truncate(0); }
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
   std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
   item->SetName(Name);
-  FItems.push_back(std::move(item));
-  return FItems.back().get();
+  FItems.push_back(item.get());
+  return item.release();
 }
 
 void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
   assert(Item && !Item->Parent());
-  FItems.push_back(std::move(Item));
+  FItems.push_back(Item.get());
+  Item.release();
 }
 
 TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   assert(Index >= 0 && Index <= Count());
+  const auto first = FItems.begin() + Index;
+  if (first == FItems.end()) return Add(Name);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
-  node->ReserveItems(Count() - Index);
-  for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) node->AddItem(it->release());
-  FItems.resize(static_cast<std::size_t>(Index));
-  FItems.push_back(std::move(node));
-  return FItems.back().get();
+  node->ReserveItems(static_cast<int>(FItems.end() - first));
+  for (auto it = first; it != FItems.end(); ++it) node->AddItem(*it);
+  *first = node.release();
+  FItems.resize(static_cast<std::size_t>(Index) + 1);
+  return *first;
 }
 
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
+  for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
+    if (*it) delete *it;  // none is null but after a failed MoveInto
   FItems.resize(static_cast<std::size_t>(Index));
 }
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   assert(Index >= 0 && Index <= Count());
-  std::vector<std::unique_ptr<TfsXMLItem>> taken(std::make_move_iterator(FItems.begin() + Index),
-                                                 std::make_move_iterator(FItems.end()));
+  std::vector<std::unique_ptr<TfsXMLItem>> taken;
+  taken.reserve(FItems.size() - static_cast<std::size_t>(Index));
+  for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) taken.emplace_back(*it);
   FItems.resize(static_cast<std::size_t>(Index));
   return taken;
 }
 
 void TfsILOutput::MoveInto(TfsXMLItem* Parent) {
-  for (auto& item : FItems) Parent->AddItem(item.release());
+  // Each element is the parent's as soon as it is adopted: the row lets it go one by one.
+  for (std::size_t i = 0; i < FItems.size(); ++i) {
+    Parent->AddItem(FItems[i]);
+    FItems[i] = nullptr;
+  }
   FItems.clear();
 }
 
@@ -175,6 +185,27 @@ inline void TfsILMatcher::CheckOutputDepth(int Levels) const {
   if (FParser.FILDepthBase + FOpenNodes + Levels > MaxXmlDepth) [[unlikely]] NestedTooDeep();
 }
 
+inline int TfsILMatcher::FirstTokenPos(int Start) {
+  // The look-ahead taken there has skipped them already, or one taken there earlier: a node
+  // closes after its items have looked further.
+  if (FPeek.Position == Start) return FPeek.Start;
+  const TSkip& known = FSkips[static_cast<unsigned>(Start) % kSkips];
+  if (known.From == Start) return known.To;
+  return SkipToFirstToken(Start);
+}
+
+[[gnu::always_inline]] inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
+  const std::vector<int>& starts = FLexer.LineStarts();
+  const auto line = static_cast<std::size_t>(FLastLine);
+  if (FLexer.AsciiText() && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
+    // A column is a byte; a position past the text's end counts to the byte after it.
+    Line = static_cast<int>(line) + 1;
+    Col = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0) + 1;
+    return;
+  }
+  LineColOfFar(Position, Line, Col);
+}
+
 // ---------------------------------------------------------------- first tokens
 
 // Asked for at nearly every item tried: the answer at the same position is the one taken.
@@ -206,13 +237,13 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   return FPeek;
 }
 
-inline bool TfsILMatcher::Reserved(const TPeek& P) const {
+[[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
   if (P.Reserved < 0) [[unlikely]]
     P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
   return P.Reserved > 0;
 }
 
-inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
+[[gnu::always_inline]] inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
   if (P.Punct && ((First.Punct[P.Char >> 6] >> (P.Char & 63)) & 1)) return true;
   if (P.Number && First.Number) return true;
   if (P.String && First.String) return true;
@@ -223,22 +254,21 @@ inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) co
   return false;
 }
 
-// Inline in Match: most alternatives of a switch are answered for here.
-inline bool TfsILMatcher::AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P) {
-  assert(MayAnswer(Item) && !Admits(Item.First, P));
-  // The trial, every item of it failing or matching nothing at this position: as deep as it
-  // would have nested (TrialDepth 0 or more, so the item's own nesting is checked too; it
-  // takes no stack), and looking for its tokens where each reader would have.
-  if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
-  if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && P.Word && Reserved(P) ? P.WordEnd : P.Start);
-  return Item.Nullable;
-}
-
 // ---------------------------------------------------------------- matching
 
-inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
-  if (MayAnswer(Item))
-    if (const TPeek& p = Peek(); !Admits(Item.First, p)) return AnswerWithoutTrial(Item, Depth, p);
+[[gnu::always_inline]] inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
+  if (MayAnswer(Item)) {
+    const TPeek& p = Peek();
+    if (!Admits(Item.First, p)) {
+      // Most alternatives of a switch are answered for here, as their trial would: every item
+      // of it failing or matching nothing at this position, as deep as it would have nested
+      // (TrialDepth 0 or more, so the item's own nesting is checked too; it takes no stack),
+      // and looking for its tokens where each reader would have.
+      if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
+      if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && p.Word && Reserved(p) ? p.WordEnd : p.Start);
+      return Item.Nullable;
+    }
+  }
   return Item.PlainToken ? TryToken(Item, Depth) : Try(Item, Depth);
 }
 
@@ -261,30 +291,28 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   // failure goes back to where the rule went back to: only its nesting is its own.
   // A rule of a single item likewise, except that it goes back to its start when the item
   // fails (a loop, or a switch with a loop among its alternatives, may have moved on).
+  // The grammar has followed such chains (ShortcutTo), and their levels are passed at once: the
+  // deepest is the item's own, checked below, and the stack is checked once where one of them
+  // is a sixteenth, as CheckNesting would have, each in this same frame.
   const TfsGrammarItem* tried = &Tried;
   bool wrapped = false;
-  while (FShortcuts) {
-    if (tried->PlainRef) {
-      CheckNesting(Depth++);
-      tried = &FGrammar.Item(tried->RuleIndex);
-    } else if (tried->SingleItem) {
-      CheckNesting(Depth++);
-      tried = &FGrammar.Item(tried->FirstChild);
-      wrapped = true;
-    } else {
-      break;
-    }
+  if (FShortcuts && Tried.ShortcutLevels > 0) {
+    const int levels = Tried.ShortcutLevels;
+    if (((Depth + 15) & ~15) < Depth + levels) CheckStackSpace(kStackReserve);
+    Depth += levels;
+    tried = &FGrammar.Item(Tried.ShortcutTo);
+    wrapped = Tried.ShortcutWrapped;
   }
   const TfsGrammarItem& Item = *tried;
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
-  const int startLines = FOutput.Count();
+  // Where the item's element begins in the row: read only by an item with a node.
+  const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
   const bool ruleWraps = Item.Kind == K::Rule && Item.HasNode && !Item.NodeIsUses;
   FOpenNodes += ruleWraps;
   bool matched = false;
-  String token;
   switch (Item.Kind) {
     case K::Rule:
     case K::Sequence:
@@ -295,14 +323,8 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     case K::Ident:
     case K::Number:
     case K::String:
-      matched = MatchToken(Item, token);
-      break;
     case K::FrString:
-      token = FLexer.ReadBracketedText();
-      WriteReference(token);
-      matched = !token.empty();
-      FTokensMatched += matched;
-      break;
+      return TryTokenItem(Item, Depth, start, startLines);
     case K::Eol:
       // The end of the text ends its last line: a text need not end with a line end.
       matched = FLexer.ReadLineEnd() || FLexer.Position() > FLexer.Size();
@@ -333,9 +355,9 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   }
   if (matched) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
-    // now, before its own children: what a referenced rule wrote, or nothing for a token.
+    // now, before its own children: what a referenced rule wrote.
     if (Item.Kind != K::Rule && Item.HasNode) CloseNode(Item, true, start, startLines, Depth);
-    if (Item.HasAdd) WriteAdd(Item, std::move(token));
+    if (Item.HasAdd) WriteAdd(Item, String());
     matched = MatchChildren(Item, Depth);
   }
   if (!matched) {
@@ -344,6 +366,30 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   }
   FOpenNodes -= ruleWraps;
   if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
+  return matched;
+}
+
+bool TfsILMatcher::TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines) {
+  String token;
+  bool matched;
+  if (Item.Kind == K::FrString) {
+    token = FLexer.ReadBracketedText();
+    WriteReference(token);
+    matched = !token.empty();
+    FTokensMatched += matched;
+  } else {
+    matched = MatchToken(Item, token);
+  }
+  if (matched) {
+    // The token's element holds nothing: its node wraps before its children run.
+    if (Item.HasNode) CloseNode(Item, true, Start, StartLines, Depth);
+    if (Item.HasAdd) WriteAdd(Item, std::move(token));
+    matched = MatchChildren(Item, Depth);
+  }
+  if (!matched) {
+    if (Item.HasErr) RecordError(Item, Start);
+    FLexer.MoveTo(Start);
+  }
   return matched;
 }
 
@@ -356,16 +402,20 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
 
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   // A word taken from the look-ahead is compared with the item's text by id: both ids fold
-  // ASCII case as SameText does, or neither, and every text an item names has one. It is
-  // copied only for an `add` that writes it.
+  // ASCII case as SameText does, or neither, and every text an item names has one. A
+  // character taken from it is compared as it stands: no case folds a punctuation character.
+  // Either is copied only for an `add` that writes it.
   bool byId = false;
-  bool found = false;  // a token was read (byId)
+  bool byChar = false;
+  bool found = false;  // a token was read (byId, byChar)
   switch (Item.Kind) {
     case K::Char:
       if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
         // Blanks and comments skipped by the look-ahead already.
         FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
-        if (FPeek.Punct) Token.assign(1, static_cast<char>(FPeek.Char));
+        found = FPeek.Punct;
+        if (found && Item.HasAdd && !Item.HasAddText) Token.assign(1, static_cast<char>(FPeek.Char));
+        byChar = true;
         break;
       }
       if (!Item.NoSkip) FLexer.SkipBlanksAndComments();
@@ -396,12 +446,17 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     default: assert(false);
   }
-  if (!byId) found = !Token.empty();
+  if (!byId && !byChar) found = !Token.empty();
   // Where this token was looked for: a reader that found nothing stays there.
   const int tried = !found ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  const bool matched = found && (byId ? Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId
-                                      : Item.Texts->Text.empty() || SameToken(Token, Item.Texts->Text));
+  bool matched = false;
+  if (found) {
+    const String& text = Item.Texts->Text;
+    if (byId) matched = Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId;
+    else if (byChar) matched = text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char);
+    else matched = text.empty() || SameToken(Token, text);
+  }
   FTokensMatched += matched;
   return matched;
 }
@@ -534,7 +589,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
-  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILAttrs(String(), false, line, col, line1, col1);
+  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
 }
 
 void TfsILMatcher::InlineUses(int StartLines, int Depth) {
@@ -565,8 +620,8 @@ void TfsILMatcher::WriteReference(const String& Text) {
   const int start = FOutput.Count();
   FOutput.Add("node")->SetILAttrs(String(fsil::GetFunction), true, line, col);
   FOutput.Add("string")->SetILAttrs("'" + Text + "'", true, line, col);
-  FOutput.Wrap(start + 1, "expr")->SetILAttrs(String(), false, line, col, line, col);
-  FOutput.Wrap(start, "dsgn")->SetILAttrs(String(), false, line, col);
+  FOutput.Wrap(start + 1, "expr")->SetILPositions(line, col, line, col);
+  FOutput.Wrap(start, "dsgn")->SetILPositions(line, col);
 }
 
 void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
@@ -574,12 +629,7 @@ void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
   FError.Record(Item.Texts->ErrText, LineCol(FirstTokenPos(Start)), Item.Term);
 }
 
-int TfsILMatcher::FirstTokenPos(int Start) {
-  // The look-ahead taken there has skipped them already, or one taken there earlier: a node
-  // closes after its items have looked further.
-  if (FPeek.Position == Start) return FPeek.Start;
-  const TSkip& known = FSkips[static_cast<unsigned>(Start) % kSkips];
-  if (known.From == Start) return known.To;
+int TfsILMatcher::SkipToFirstToken(int Start) {
   const int here = FLexer.Position();
   FLexer.MoveTo(Start);
   FLexer.SkipBlanksAndComments();
@@ -599,7 +649,7 @@ String TfsILMatcher::LineCol(int Position) {
   return String(buffer, p);
 }
 
-void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
+void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   // The lexer's own conversion, without its search from scratch: positions asked for mostly
   // lie on the line of the one before.
   const std::vector<int>& starts = FLexer.LineStarts();

@@ -45,7 +45,9 @@ public:
 
 private:
   TfsXMLArena& FArena;
-  std::vector<std::unique_ptr<TfsXMLItem>> FItems;
+  // Owned: the row's elements go with it. Plain pointers, since a wrap moves the row's tail
+  // under a new element on nearly every node closed.
+  std::vector<TfsXMLItem*> FItems;
 };
 
 // The first error recorded and not dropped since the run began.
@@ -123,19 +125,21 @@ private:
   const TPeek& TakePeek();
   bool Admits(const TfsFirstTokens& First, const TPeek& P) const;
   bool Reserved(const TPeek& P) const;
-  // Whether AnswerWithoutTrial may answer for the item: a trial that could record an error is
-  // made unless one is pending anyway.
+  // Whether Match may answer for the item when the next token is outside its First: a trial
+  // that could record an error is made unless one is pending anyway.
   bool MayAnswer(const TfsGrammarItem& Item) const { return Item.Skippable && FAnswerTrials && (!Item.MayRecord || FError.Pending()); }
-  // Answers for an item MayAnswer allows whose First the next token P is outside of, as its
-  // trial would: whether it matches (nothing).
-  bool AnswerWithoutTrial(const TfsGrammarItem& Item, int Depth, const TPeek& P);
 
-  // Answers for the item when it may, else tries it. Inline in the loops over children and
-  // alternatives, where most items are answered for.
+  // Answers for the item when it may, as its trial would (whether it matches nothing), else
+  // tries it. Inline in the loops over children and alternatives, where most items are
+  // answered for.
   bool Match(const TfsGrammarItem& Item, int Depth);
   bool Try(const TfsGrammarItem& Item, int Depth);
   // Try for a TfsGrammarItem::PlainToken.
   bool TryToken(const TfsGrammarItem& Item, int Depth);
+  // Try's part for a token with a node or children of its own, or a `<...>` reference, from
+  // where Try stands: the token read (its text kept for the item's `add`), then what the item
+  // writes and its children.
+  bool TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
   // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
@@ -156,8 +160,10 @@ private:
   void WriteReference(const String& Text);
   void RecordError(const TfsGrammarItem& Item, int Start);
 
-  // Where the item's first token begins: Start after blanks and comments.
+  // Where the item's first token begins: Start after blanks and comments. Inline, for a node
+  // closed where the look-ahead or a skip remembered knows it; else SkipToFirstToken.
   int FirstTokenPos(int Start);
+  int SkipToFirstToken(int Start);
   // Where skipping blanks and comments from a position lands, for the last positions skipped
   // from (by the position's low bits): the same text always skips the same way.
   struct TSkip {
@@ -168,8 +174,10 @@ private:
   void RememberSkip(int From, int To) { FSkips[static_cast<unsigned>(From) % kSkips] = {From, To}; }
   // "L:C" of a position, as TfsParser.PositionToLineCol.
   String LineCol(int Position);
-  // The same as numbers, both from 1.
+  // The same as numbers, both from 1. Inline for an ASCII text on the line of the position
+  // asked for before (the position of nearly every element written); else LineColOfFar.
   void LineColOf(int Position, int& Line, int& Col);
+  void LineColOfFar(int Position, int& Line, int& Col);
   bool SameToken(const String& Token, const String& Text) const;
 
   TfsILParser& FParser;

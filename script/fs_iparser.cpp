@@ -40,13 +40,12 @@ TStringList* TfsParser::KeywordList() const {
 void TfsParser::RestoreDefaults() {
   if (FKeywords) FKeywords->Clear();
   FSharedKeywords.reset();
-  FCommentLine1 = "//";
-  FCommentLine2.clear();
   // The default blocks as DefineCommentBlock1/2 would split them, without a list per split.
-  FCommentBlock1 = {"{,}", "{", "}"};
-  FCommentBlock2 = {"(*,*)", "(*", "*)"};
+  // Made once, as every compile starts from them.
+  static const std::shared_ptr<TfsLexerTexts> kDefaultTexts = std::make_shared<TfsLexerTexts>(
+      TfsLexerTexts{{"{,}", "{", "}"}, {"(*,*)", "(*", "*)"}, "//", String(), "$", String(), "'"});
+  FTexts = kDefaultTexts;
   UpdateCommentStarts();
-  FHexSequence = "$";
   // Every compile starts from the defaults: the set is made once.
   static const TfsCharSet kDefaultIdentChars = [] {
     TfsCharSet set;
@@ -55,9 +54,7 @@ void TfsParser::RestoreDefaults() {
     return set;
   }();
   FIdentChars = kDefaultIdentChars;
-  FSkipChar.clear();
   FSkipEOL = true;
-  FStringQuotes = "'";
   FSkipBlanks = true;
   FCaseSensitive = false;
 }
@@ -68,41 +65,50 @@ void TfsParser::CopySettings(const TfsParser& From) {
   if (From.FKeywords)
     for (int i = 0; i < From.FKeywords->Count(); ++i) KeywordList()->Add((*From.FKeywords)[i]);
   FSharedKeywords = From.FSharedKeywords;
-  FCommentLine1 = From.FCommentLine1;
-  FCommentLine2 = From.FCommentLine2;
-  FCommentBlock1 = From.FCommentBlock1;
-  FCommentBlock2 = From.FCommentBlock2;
+  FTexts = From.FTexts;
   std::copy(std::begin(From.FCommentStarts), std::end(From.FCommentStarts), std::begin(FCommentStarts));
-  FHexSequence = From.FHexSequence;
   FIdentChars = From.FIdentChars;
-  FSkipChar = From.FSkipChar;
   FSkipEOL = From.FSkipEOL;
-  FStringQuotes = From.FStringQuotes;
   FSkipBlanks = From.FSkipBlanks;
   FCaseSensitive = From.FCaseSensitive;
 }
 
-void TfsParser::DefineBlock(TfsCommentBlock& Block, const String& Definition) {
-  Block.Definition = Definition;
+TfsLexerTexts& TfsParser::OwnTexts() {
+  // Alone with them, no other lexer can come to share them meanwhile: only an owner copies.
+  if (FTexts.use_count() > 1) FTexts = std::make_shared<TfsLexerTexts>(*FTexts);
+  return *FTexts;
+}
+
+void TfsParser::SetText(String TfsLexerTexts::*Field, const String& Value) {
+  String value = Value;  // taken before the texts are copied: it may be one of them
+  OwnTexts().*Field = std::move(value);
+}
+
+void TfsParser::DefineBlock(TfsCommentBlock TfsLexerTexts::*Field, const String& Definition) {
+  const String definition = Definition;  // taken before the texts are copied: it may be one of them
+  TfsCommentBlock& block = OwnTexts().*Field;
+  block.Definition = definition;
   // Two plain delimiters and one comma, as every grammar writes them: split in place. Anything
   // else (blanks, quotes, more items) goes through the comma-text rules.
-  const std::size_t comma = Definition.find(',');
-  if (comma != String::npos && comma > 0 && comma + 1 < Definition.size() && Definition.find(',', comma + 1) == String::npos &&
-      std::none_of(Definition.begin(), Definition.end(), [](char c) { return c == '"' || static_cast<unsigned char>(c) <= 32; })) {
-    Block.Open = Definition.substr(0, comma);
-    Block.Close = Definition.substr(comma + 1);
+  const std::size_t comma = definition.find(',');
+  if (comma != String::npos && comma > 0 && comma + 1 < definition.size() && definition.find(',', comma + 1) == String::npos &&
+      std::none_of(definition.begin(), definition.end(), [](char c) { return c == '"' || static_cast<unsigned char>(c) <= 32; })) {
+    block.Open = definition.substr(0, comma);
+    block.Close = definition.substr(comma + 1);
+    UpdateCommentStarts();
     return;
   }
   TStringList items;
-  items.SetCommaText(Definition);
-  Block.Open = items.Count() > 0 ? items[0] : String();
-  Block.Close = items.Count() > 1 ? items[1] : String();
+  items.SetCommaText(definition);
+  block.Open = items.Count() > 0 ? items[0] : String();
+  block.Close = items.Count() > 1 ? items[1] : String();
+  UpdateCommentStarts();
 }
 
 void TfsParser::SetHexSequence(const String& Value) {
   // An empty prefix would make every integer hexadecimal.
   assert(!Value.empty());
-  FHexSequence = Value;
+  SetText(&TfsLexerTexts::HexSequence, Value);
 }
 
 void TfsParser::DefineIdentChars(const String& Chars) {
@@ -175,7 +181,8 @@ void TfsParser::UpdateCommentStarts() {
   // A word opener may be written in any case.
   for (std::uint64_t& bits : FCommentStarts) bits = 0;
   auto include = [this](unsigned char c) { FCommentStarts[c >> 6] |= std::uint64_t{1} << (c & 63); };
-  for (const String* opener : {&FCommentLine1, &FCommentLine2, &FCommentBlock1.Open, &FCommentBlock2.Open}) {
+  const TfsLexerTexts& texts = *FTexts;
+  for (const String* opener : {&texts.CommentLine1, &texts.CommentLine2, &texts.CommentBlock1.Open, &texts.CommentBlock2.Open}) {
     if (opener->empty()) continue;
     const unsigned char o = static_cast<unsigned char>((*opener)[0]);
     include(o);
@@ -206,7 +213,8 @@ bool TfsParser::LineCommentAt(int P, const String& Opener) const {
 }
 
 bool TfsParser::ContinuationAt(int P) const {
-  if (FSkipChar.empty() || P > FSize || At(P) != static_cast<unsigned char>(FSkipChar[0])) return false;
+  const String& skipChar = FTexts->SkipChar;
+  if (skipChar.empty() || P > FSize || At(P) != static_cast<unsigned char>(skipChar[0])) return false;
   // Only blanks may follow on its line; otherwise it is an ordinary character (`_x`).
   for (int q = P + 1; q <= FSize; ++q) {
     unsigned char c = At(q);
@@ -220,21 +228,22 @@ void TfsParser::SkipBlanksAndComments() {
   for (;;) {
     while (FPosition <= FSize && IsBlank(At(FPosition))) ++FPosition;
     // Most languages have no continuation character: no call for them.
-    if (!FSkipChar.empty() && ContinuationAt(FPosition)) {
+    if (!FTexts->SkipChar.empty() && ContinuationAt(FPosition)) {
       ++FPosition;
       ReadLineEnd();
       continue;
     }
     // A comment opener on the very last character is none.
     if (FPosition < FSize && MayOpenComment(At(FPosition))) {
-      if (LineCommentAt(FPosition, FCommentLine1) || LineCommentAt(FPosition, FCommentLine2)) {
+      const TfsLexerTexts& texts = *FTexts;
+      if (LineCommentAt(FPosition, texts.CommentLine1) || LineCommentAt(FPosition, texts.CommentLine2)) {
         // The line end stays, so ReadLineEnd still sees it when line ends matter.
         while (FPosition <= FSize && !IsLineEnd(At(FPosition))) ++FPosition;
         continue;
       }
       const TfsCommentBlock* block = nullptr;
-      if (StartsWithAt(FPosition, FCommentBlock1.Open)) block = &FCommentBlock1;
-      else if (StartsWithAt(FPosition, FCommentBlock2.Open)) block = &FCommentBlock2;
+      if (StartsWithAt(FPosition, texts.CommentBlock1.Open)) block = &texts.CommentBlock1;
+      else if (StartsWithAt(FPosition, texts.CommentBlock2.Open)) block = &texts.CommentBlock2;
       if (block) {
         FPosition += static_cast<int>(block->Open.size());
         while (FPosition <= FSize && !StartsWithAt(FPosition, block->Close)) ++FPosition;

@@ -42,6 +42,18 @@ struct TfsCommentBlock {
   String Close;
 };
 
+// The settings a lexer keeps as texts. Every compile's lexer starts from its grammar's, and
+// rarely changes one: lexers share them until one does.
+struct TfsLexerTexts {
+  TfsCommentBlock CommentBlock1;
+  TfsCommentBlock CommentBlock2;
+  String CommentLine1;
+  String CommentLine2;
+  String HexSequence;
+  String SkipChar;
+  String StringQuotes;
+};
+
 // A grammar's reserved words in a form that a lexer takes over without sorting: the words as
 // written, and upper-cased (ASCII) in byte order for lookups.
 struct TfsKeywordSet {
@@ -69,32 +81,26 @@ public:
   ~TfsParser() override;
 
   // ---- configuration (RestoreDefaults puts every value back; the loaded text stays)
-  const TfsCommentBlock& CommentBlock1() const { return FCommentBlock1; }
-  const TfsCommentBlock& CommentBlock2() const { return FCommentBlock2; }
+  const TfsCommentBlock& CommentBlock1() const { return FTexts->CommentBlock1; }
+  const TfsCommentBlock& CommentBlock2() const { return FTexts->CommentBlock2; }
   // Two delimiters separated by a comma ("{,}", "(*,*)", "/*,*/"); '' switches the block off.
-  void DefineCommentBlock1(const String& Definition) {
-    DefineBlock(FCommentBlock1, Definition);
-    UpdateCommentStarts();
-  }
-  void DefineCommentBlock2(const String& Definition) {
-    DefineBlock(FCommentBlock2, Definition);
-    UpdateCommentStarts();
-  }
+  void DefineCommentBlock1(const String& Definition) { DefineBlock(&TfsLexerTexts::CommentBlock1, Definition); }
+  void DefineCommentBlock2(const String& Definition) { DefineBlock(&TfsLexerTexts::CommentBlock2, Definition); }
   // Line-comment openers; '' = none. An opener ending in an identifier character ("rem")
   // opens a comment only as a whole word, and then in any case unless CaseSensitive; other
   // openers compare exactly.
-  const String& CommentLine1() const { return FCommentLine1; }
+  const String& CommentLine1() const { return FTexts->CommentLine1; }
   void SetCommentLine1(const String& Value) {
-    FCommentLine1 = Value;
+    SetText(&TfsLexerTexts::CommentLine1, Value);
     UpdateCommentStarts();
   }
-  const String& CommentLine2() const { return FCommentLine2; }
+  const String& CommentLine2() const { return FTexts->CommentLine2; }
   void SetCommentLine2(const String& Value) {
-    FCommentLine2 = Value;
+    SetText(&TfsLexerTexts::CommentLine2, Value);
     UpdateCommentStarts();
   }
   // Prefix of hexadecimal literals ("$", "0x", "&h"); must not be empty.
-  const String& HexSequence() const { return FHexSequence; }
+  const String& HexSequence() const { return FTexts->HexSequence; }
   void SetHexSequence(const String& Value);
   const TfsCharSet& IdentChars() const { return FIdentChars; }
   TfsCharSet& IdentChars() { return FIdentChars; }
@@ -112,8 +118,8 @@ public:
   const TfsKeywordSet* SharedKeywords() const { return FSharedKeywords.get(); }
   // Line continuation: its first character, followed by nothing but blanks up to the line end,
   // joins the next line to this one. '' = none.
-  const String& SkipChar() const { return FSkipChar; }
-  void SetSkipChar(const String& Value) { FSkipChar = Value; }
+  const String& SkipChar() const { return FTexts->SkipChar; }
+  void SetSkipChar(const String& Value) { SetText(&TfsLexerTexts::SkipChar, Value); }
   // Whether line ends count as blanks. With it off, CR stays visible to ReadLineEnd.
   bool SkipEOL() const { return FSkipEOL; }
   void SetSkipEOL(bool Value) { FSkipEOL = Value; }
@@ -121,8 +127,8 @@ public:
   bool SkipBlanks() const { return FSkipBlanks; }
   void SetSkipBlanks(bool Value) { FSkipBlanks = Value; }
   // The string quote (its first character); exactly `"` selects C-style strings with escapes.
-  const String& StringQuotes() const { return FStringQuotes; }
-  void SetStringQuotes(const String& Value) { FStringQuotes = Value; }
+  const String& StringQuotes() const { return FTexts->StringQuotes; }
+  void SetStringQuotes(const String& Value) { SetText(&TfsLexerTexts::StringQuotes, Value); }
   // Whether keywords compare exactly (off: ignoring case).
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
@@ -197,7 +203,10 @@ public:
   const TBadCode& BadCode() const { return FBadCode; }
 
 private:
-  static void DefineBlock(TfsCommentBlock& Block, const String& Definition);
+  // The texts, this lexer's own from now on.
+  TfsLexerTexts& OwnTexts();
+  void SetText(String TfsLexerTexts::*Field, const String& Value);
+  void DefineBlock(TfsCommentBlock TfsLexerTexts::*Block, const String& Definition);
   unsigned char At(int P) const { return static_cast<unsigned char>(FText[P - 1]); }
   bool IsBlank(unsigned char C) const;
   bool StartsWithAt(int P, const String& S) const;
@@ -216,14 +225,12 @@ private:
   void AddCodeChar(String& Value, const String& NumberText, int Position);
   int LineOf(int APosition) const;  // 0-based index into FLineStarts
 
-  TfsCommentBlock FCommentBlock1;
-  TfsCommentBlock FCommentBlock2;
-  String FCommentLine1;
-  String FCommentLine2;
+  // Never null, and shared with the lexers the settings were copied from or to: changed only
+  // by a lexer that holds them alone (OwnTexts).
+  std::shared_ptr<TfsLexerTexts> FTexts;
   // The bytes a comment opener begins with, a word opener's letters in both cases: the lexer
   // asks at every stop.
   std::uint64_t FCommentStarts[4] = {};
-  String FHexSequence;
   TfsCharSet FIdentChars;
   // Made when a word is first listed: most lexers only look words up in a grammar's set.
   mutable std::unique_ptr<TStringList> FKeywords;
@@ -231,10 +238,8 @@ private:
   int FTokenStart = 1;
   int FPosition = 1;
   int FSize = 0;
-  String FSkipChar;
   bool FSkipEOL = true;
   bool FSkipBlanks = true;
-  String FStringQuotes;
   String FText = String(1, '\0');
   std::vector<int> FLineStarts{0};
   bool FAsciiText = true;

@@ -45,8 +45,8 @@ bool TfsParser::ReadDigits(bool Hex) {
 
 bool TfsParser::ReadInteger() {
   int start = FPosition;
-  if (StartsWithAt(FPosition, FHexSequence)) {
-    FPosition += static_cast<int>(FHexSequence.size());
+  if (StartsWithAt(FPosition, FTexts->HexSequence)) {
+    FPosition += static_cast<int>(FTexts->HexSequence.size());
     if (ReadDigits(true)) return true;
     FPosition = start;
     return false;
@@ -82,17 +82,17 @@ String TfsParser::ReadNumberLiteral() {
     return String();
   }
   String r = FText.substr(start - 1, FPosition - start);
-  if (FHexSequence != "$") r = StringReplace(r, FHexSequence, "$", {rfReplaceAll});
+  if (FTexts->HexSequence != "$") r = StringReplace(r, FTexts->HexSequence, "$", {rfReplaceAll});
   return r;
 }
 
 // ---------------------------------------------------------------- strings
 
 bool TfsParser::ReadQuotedPart(String& Value) {
-  if (FStringQuotes.empty() || FPosition > FSize) return false;
-  const unsigned char quote = static_cast<unsigned char>(FStringQuotes[0]);
+  if (FTexts->StringQuotes.empty() || FPosition > FSize) return false;
+  const unsigned char quote = static_cast<unsigned char>(FTexts->StringQuotes[0]);
   if (At(FPosition) != quote) return false;
-  const bool cStyle = FStringQuotes == "\"";
+  const bool cStyle = FTexts->StringQuotes == "\"";
   const int start = FPosition;
   String part;
   ++FPosition;
@@ -148,7 +148,7 @@ bool TfsParser::ReadCharCode(String& Value) {
     return false;
   }
   String text = FText.substr(number - 1, FPosition - number);
-  if (StartsStr(FHexSequence, text)) text = "$" + text.substr(FHexSequence.size());
+  if (StartsStr(FTexts->HexSequence, text)) text = "$" + text.substr(FTexts->HexSequence.size());
   AddCodeChar(Value, text, start);
   return true;
 }

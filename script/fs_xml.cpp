@@ -192,14 +192,12 @@ TfsXMLItem* TfsXMLItem::Root() {
 void TfsXMLItem::ClearFromEnd() {
   // The elements a few places further down are asked for while these go.
   constexpr std::size_t kAhead = 8 * sizeof(TfsXMLItem);
-  for (int i = Count() - 1; i >= 0; --i) {
-    TfsXMLItem* child = Items(i);
+  while (auto* child = static_cast<TfsXMLItem*>(ReleaseLastChild())) {
     const auto ahead = reinterpret_cast<std::uintptr_t>(child) - kAhead;
     __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + 128), 1);
-    child->ClearFromEnd();
-    ReleaseLastChild();
+    if (child->Count() > 0) child->ClearFromEnd();  // most are leaves
     delete child;  // childless now, and out of this list already
   }
 }

@@ -42,6 +42,13 @@ public:
   // Text puts them together only when someone asks for it; SetText replaces them.
   void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
   void SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
+  // SetILAttrs without `text`: a node's element, made by the thousand, holds its positions only.
+  void SetILPositions(int Line, int Col, int Line1 = 0, int Col1 = 0) {
+    FText.clear();
+    FPos = {Line, Col, Line1, Col1};
+    FHasValue = false;
+    FFlags = kTextDeferred | kValuesKept;
+  }
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;

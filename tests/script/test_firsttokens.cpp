@@ -5,11 +5,13 @@
 // programs both ways.
 #include "ScriptTestUtil.h"
 #include "script/fs_iilparser.h"
+#include "script/fs_iparser.h"
 #include "script/fs_iscript.h"
 #include "script/fs_itools.h"
 #include "script/fs_xml.h"
 #include "core/Scope.h"
 #include "core/StringList.h"
+#include "core/UserTexts.h"
 
 #include <ostream>
 #include <vector>
@@ -39,12 +41,15 @@ void RenderInto(const TfsXMLItem* Item, String& Out) {
   Out += "</>";
 }
 
-TOutcome ParseSkipping(const String& Language, const String& Source, bool Skipping) {
+// With SkipBlanks off the matcher answers for no item (each reader would see another token),
+// but still goes straight through the rules that only stand for another item.
+TOutcome ParseSkipping(const String& Language, const String& Source, bool Skipping, bool SkipBlanks = true) {
   TScopeExit restore([saved = TfsILParser::FirstTokenSkipping()] { TfsILParser::SetFirstTokenSkipping(saved); });
   TfsILParser::SetFirstTokenSkipping(Skipping);
   TfsScript script(nullptr);
   TfsILParser parser(&script);
   parser.LoadGrammar(Language);
+  parser.Lexer()->SetSkipBlanks(SkipBlanks);
   TOutcome r;
   try {
     r.Ok = parser.SourceToIL(Source);
@@ -159,6 +164,25 @@ TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
       "a := stop",           "a\r\n\r\n b", "",  "a :=", "a := ( ( ( (", "a := (((((((((((((((((((((1)))))))))))))))))))))",
   };
   for (const char* s : sources) EXPECT_EQ(ParseSkipping("@tFirst", s, true), ParseSkipping("@tFirst", s, false)) << s;
+  // Rules that only stand for one another round a ring, behind a chain and straight from the
+  // program: the matching nests without end, and stops at the limit where it began.
+  RegisterGrammar("@tRing",
+                  "<?xml version=\"1.0\"?><language text=\"@tRing\"><parser/><types/><empty/>"
+                  "<program><switch><sequence><char text=\"!\"/><a/></sequence><b/></switch></program>"
+                  "<a><b/></a><b><c/></b><c><a/></c></language>");
+  RegisterGrammar("@tSelf",
+                  "<?xml version=\"1.0\"?><language text=\"@tSelf\"><parser/><types/><empty/>"
+                  "<program><program/></program></language>");
+  for (const char* language : {"@tRing", "@tSelf"})
+    for (const char* s : {"", "!", "x"})
+      for (bool skipBlanks : {true, false}) {
+        const TOutcome with = ParseSkipping(language, s, true, skipBlanks);
+        EXPECT_EQ(with, ParseSkipping(language, s, false, skipBlanks)) << language << " '" << s << "'";
+        EXPECT_EQ(with.Error, SScriptNestedTooDeep) << language << " '" << s << "'";
+        // Where the ring was entered: after the `!` when the program reads one first.
+        const bool afterMark = s[0] == '!' && String(language) == "@tRing";
+        EXPECT_EQ(with.Pos, afterMark ? "1:2" : "1:1") << language << " '" << s << "'";
+      }
   // Nesting: the limit is reached at the same point whether the trials are made or not.
   // Each bracket nests five items (the limit lies near MaxNesting / 5 brackets); the trial of
   // `deep` inside the last one nests further.

@@ -263,3 +263,53 @@ TEST(ScriptLexer, CommentBlocksFromTheirDefinitions) {
   p.LoadSource("{x");
   EXPECT_EQ(p.ReadWordToken(), "{x");
 }
+
+// Lexers made from another's settings share them until one changes a setting: each change is
+// that lexer's alone, whichever lexer makes it, and reads as it says (the comment the text holds,
+// the quote, the hexadecimal prefix, the continuation).
+TEST(ScriptLexer, CopiedSettingsChangeOnlyWhereChanged) {
+  struct Case {
+    const char* What;
+    std::function<void(TfsParser&)> Change;
+    const char* Source;
+    Read How;
+    String Changed;    // what the changed lexer reads
+    String Unchanged;  // what the others read, with the source's settings
+  };
+  const Case cases[] = {
+      {"line comment", [](TfsParser& p) { p.SetCommentLine1("--"); }, "-- x\r\ny", Read::Word, "y", ""},
+      {"second line comment", [](TfsParser& p) { p.SetCommentLine2("#"); }, "# x\r\ny", Read::Word, "y", ""},
+      {"block comment", [](TfsParser& p) { p.DefineCommentBlock1("/*,*/"); }, "/* x */ y", Read::Word, "y", ""},
+      {"second block comment", [](TfsParser& p) { p.DefineCommentBlock2("<%,%>"); }, "<% x %> y", Read::Word, "y", ""},
+      {"no block comment", [](TfsParser& p) { p.DefineCommentBlock1(""); }, "{ x } y", Read::Word, "", "y"},
+      {"quote", [](TfsParser& p) { p.SetStringQuotes("\""); }, "\"ab\"", Read::String, "'ab'", ""},
+      {"hexadecimal prefix", [](TfsParser& p) { p.SetHexSequence("0x"); }, "0x1F", Read::Number, "$1F", "0"},
+      {"continuation", [](TfsParser& p) { p.SetSkipChar("_"); p.SetSkipEOL(false); }, "_\r\ny", Read::Word, "y", "_"},
+      // A setting taken from the lexer's own texts while they are shared.
+      {"own text", [](TfsParser& p) { p.SetCommentLine1(p.CommentBlock2().Open); }, "(* x\r\ny", Read::Word, "y", ""},
+      {"own definition", [](TfsParser& p) { p.DefineCommentBlock1(p.CommentBlock2().Definition); }, "(* x *) y", Read::Word, "y", "y"},
+  };
+  auto read = [](TfsParser& p, const char* Source, Read How) {
+    p.LoadSource(Source);
+    return ReadOne(p, How);
+  };
+  for (const Case& c : cases) {
+    TfsParser source;
+    TfsParser copy(source, nullptr);
+    TfsParser second(copy, nullptr);
+    c.Change(copy);
+    EXPECT_EQ(read(copy, c.Source, c.How), c.Changed) << c.What;
+    EXPECT_EQ(read(source, c.Source, c.How), c.Unchanged) << c.What;
+    EXPECT_EQ(read(second, c.Source, c.How), c.Unchanged) << c.What;
+    // The other way round: the source changed, its copies keep what they were given.
+    TfsParser before(source, nullptr);
+    c.Change(source);
+    EXPECT_EQ(read(source, c.Source, c.How), c.Changed) << c.What;
+    EXPECT_EQ(read(before, c.Source, c.How), c.Unchanged) << c.What;
+    // Copied again, the change comes along.
+    TfsParser after(source, nullptr);
+    EXPECT_EQ(read(after, c.Source, c.How), c.Changed) << c.What;
+    after.RestoreDefaults();
+    EXPECT_EQ(read(source, c.Source, c.How), c.Changed) << c.What;
+  }
+}
