@@ -21,6 +21,8 @@
 #include <charconv>
 #include <cstring>
 #include <cassert>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 #include <unordered_map>
@@ -781,6 +783,9 @@ std::atomic<std::size_t> sModuleIndexSize{0};
 // of another list is not handed on.
 std::atomic<unsigned> sModulesGeneration{0};
 
+// The registered modules as they stand, and the generation they belong to (below).
+TfsModuleList ModulesNow(unsigned& Generation);
+
 // The script last given back on this thread, renewed (fs_irecycle.h). Plain data, readable as
 // long as the thread is: the keeper frees the spare when the thread ends, and a script given
 // back after that (by a report kept in static storage, destroyed on the way out of the process
@@ -868,9 +873,11 @@ void TfsScript::InstallModules() {
   if (FModulesInstalled) return;
   if (const std::size_t size = sModuleIndexSize.load(std::memory_order_relaxed); size > FIndex.size()) IndexResize(size);
   const bool empty = FItems.empty() && FRecent.empty();
+  unsigned generation = 0;
+  const TfsModuleList modules = ModulesNow(generation);
   {
     TRestore<TfsOwnerTag> tag(FOwnerTag, fsModuleOwnerTag);
-    for (const TfsModuleClass& m : ScriptModuleClasses()) PutItem(String(), m.Create(this));
+    for (const TfsModuleClass& m : *modules) PutItem(String(), m.Create(this));
   }
   FOwnerTag = 0;
   // Into an empty script, the modules' entries make the sorted list alone (FModulesApart).
@@ -883,7 +890,8 @@ void TfsScript::InstallModules() {
         FModuleVariables.push_back(static_cast<TfsVariable*>(item->Variable));
   }
   FModulesInstalled = true;
-  FModulesGeneration = sModulesGeneration.load(std::memory_order_relaxed);
+  // The generation of the list installed: one registered meanwhile makes this script stale.
+  FModulesGeneration = generation;
   sModuleIndexSize.store(FIndex.size(), std::memory_order_relaxed);
 }
 
@@ -902,31 +910,61 @@ void TfsScript::UninstallModules() {
 
 namespace {
 
-std::vector<TfsModuleClass>& Modules() {
-  static std::vector<TfsModuleClass> list;
-  return list;
+// Hosts register modules at start-up, tests while scripts on other threads install theirs: the
+// list is never changed in place. A change makes a new list under the lock, and an install
+// walks the list it took, whatever is registered meanwhile. Made on first use and never freed,
+// like every registry a script may reach on the way out of the process.
+struct TModuleRegistry {
+  std::mutex Lock;
+  TfsModuleList List = std::make_shared<const std::vector<TfsModuleClass>>();
+};
+
+TModuleRegistry& Modules() {
+  static TModuleRegistry* registry = new TModuleRegistry;
+  return *registry;
+}
+
+// The list as it stands and the generation it belongs to, taken together.
+TfsModuleList ModulesNow(unsigned& Generation) {
+  TModuleRegistry& modules = Modules();
+  std::lock_guard<std::mutex> lock(modules.Lock);
+  Generation = sModulesGeneration.load(std::memory_order_relaxed);
+  return modules.List;
+}
+
+// Replaces the list by Change applied to a copy of it.
+template <typename F>
+void ChangeModules(F&& Change) {
+  TModuleRegistry& modules = Modules();
+  std::lock_guard<std::mutex> lock(modules.Lock);
+  std::vector<TfsModuleClass> list = *modules.List;
+  Change(list);
+  modules.List = std::make_shared<const std::vector<TfsModuleClass>>(std::move(list));
+  sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 void RegisterScriptModule(const String& AName, TfsModuleRank Rank, TfsModuleFactory Create) {
-  auto& list = Modules();
-  for (TfsModuleClass& m : list)
-    if (SameText(m.Name, AName)) {
-      m.Create = std::move(Create);
-      sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
-      return;
-    }
-  sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
-  auto at = std::find_if(list.begin(), list.end(), [Rank](const TfsModuleClass& m) { return m.Rank > Rank; });
-  list.insert(at, TfsModuleClass{AName, Rank, std::move(Create)});
+  ChangeModules([&](std::vector<TfsModuleClass>& list) {
+    for (TfsModuleClass& m : list)
+      if (SameText(m.Name, AName)) {
+        m.Create = std::move(Create);
+        return;
+      }
+    auto at = std::find_if(list.begin(), list.end(), [Rank](const TfsModuleClass& m) { return m.Rank > Rank; });
+    list.insert(at, TfsModuleClass{AName, Rank, std::move(Create)});
+  });
 }
 
 void UnregisterScriptModule(const String& AName) {
-  auto& list = Modules();
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const TfsModuleClass& m) { return SameText(m.Name, AName); }),
-             list.end());
-  sModulesGeneration.fetch_add(1, std::memory_order_relaxed);
+  ChangeModules([&](std::vector<TfsModuleClass>& list) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const TfsModuleClass& m) { return SameText(m.Name, AName); }),
+               list.end());
+  });
 }
 
-const std::vector<TfsModuleClass>& ScriptModuleClasses() { return Modules(); }
+TfsModuleList ScriptModuleClasses() {
+  unsigned generation = 0;
+  return ModulesNow(generation);
+}

@@ -493,5 +493,7 @@ struct TfsModuleClass {
 // listed is replaced in place.
 void RegisterScriptModule(const String& AName, TfsModuleRank Rank, TfsModuleFactory Create);
 void UnregisterScriptModule(const String& AName);
-// The modules in install order.
-const std::vector<TfsModuleClass>& ScriptModuleClasses();
+// The modules in install order, as listed when asked: a registration on another thread
+// afterwards makes a new list and leaves this one as it is.
+using TfsModuleList = std::shared_ptr<const std::vector<TfsModuleClass>>;
+TfsModuleList ScriptModuleClasses();

@@ -7,6 +7,10 @@
 #include "core/StringList.h"
 #include "core/SysUtils.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TfsCallMethod Answer(int Value) {
@@ -816,6 +820,63 @@ TEST(ScriptModules, ModulesInstallOnceInRankOrder) {
   UnregisterScriptModule("OrderSystem");
   UnregisterScriptModule("OrderClasses");
   EXPECT_EQ(gOrder, (std::vector<String>{"system2", "classes", "forms"}));
+}
+
+// A host may register or take out a module while scripts on other threads install theirs:
+// each install runs the list as it stood when it began, whole, each module once. The racing
+// module ranks with the system library, so that every later module moves up or down a place
+// as it comes and goes; a witness among the later ones marks the script it installs into and
+// notes finding its mark there already. The racing module counts its calls and marks its
+// script too, so every script that holds that mark was made by exactly one call.
+TEST(ScriptModules, RegisteringWhileOtherThreadsInstallLeavesEachInstallWhole) {
+  constexpr int kInstallers = 3;
+  constexpr int kRounds = 400;
+  std::atomic<int> made{0};
+  std::atomic<int> twice{0};
+  std::atomic<bool> done{false};
+  auto racer = [&made](TfsScript* S) {
+    made.fetch_add(1, std::memory_order_relaxed);
+    S->RegisterConst("RaceMark", "Integer", Variant(7));
+    return new TfsRTTIModule(S);
+  };
+  RegisterScriptModule("RaceWitness", fmrOther, [&twice](TfsScript* S) {
+    if (S->LookupName("RaceWitnessMark")) twice.fetch_add(1, std::memory_order_relaxed);
+    S->RegisterConst("RaceWitnessMark", "Integer", Variant(1));
+    return new TfsRTTIModule(S);
+  });
+  std::thread registrar([&] {
+    // Registered, replaced in place and taken out again, until the installers are through.
+    for (int round = 0; !done.load(); ++round) {
+      RegisterScriptModule("RaceModule", fmrSystem, racer);
+      if (round % 2) RegisterScriptModule("RaceModule", fmrSystem, racer);
+      UnregisterScriptModule("RaceModule");
+    }
+  });
+  std::atomic<int> marked{0};
+  std::vector<String> faults(kInstallers);
+  std::vector<std::thread> installers;
+  for (int k = 0; k < kInstallers; ++k)
+    installers.emplace_back([&, k] {
+      for (int round = 0; round < kRounds && faults[k].empty(); ++round) {
+        TfsScript s(nullptr);
+        s.InstallModules();
+        if (!s.LookupName("IntToStr")) faults[k] = "the system library is missing";
+        if (!s.LookupName("RaceWitnessMark")) faults[k] = "the witness is missing";
+        if (TfsCustomVariable* mark = s.LookupName("RaceMark")) {
+          if (VarToStr(mark->FetchValue()) != "7") faults[k] = "the mark reads " + VarToStr(mark->FetchValue());
+          marked.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+    });
+  for (std::thread& t : installers) t.join();
+  done = true;
+  registrar.join();
+  UnregisterScriptModule("RaceWitness");
+  for (const String& fault : faults) EXPECT_EQ(fault, "");
+  EXPECT_EQ(twice.load(), 0);
+  EXPECT_EQ(made.load(), marked.load());
+  ASSERT_FALSE(ScriptModuleClasses()->empty());
+  for (const TfsModuleClass& m : *ScriptModuleClasses()) EXPECT_TRUE(m.Name != "RaceModule" && m.Name != "RaceWitness") << m.Name;
 }
 
 TEST(ScriptModules, TheTestModuleServesEmit) {

@@ -83,8 +83,8 @@ String Raised(const char* Fmt, const char* Text) { return "raised: " + Format(Fm
 
 TEST(ScriptSysLib, IsTheFirstModuleOfEveryScript) {
   auto s = NewTestScript();
-  ASSERT_FALSE(ScriptModuleClasses().empty());
-  EXPECT_EQ(ScriptModuleClasses().front().Name, "TfsSysFunctions");
+  ASSERT_FALSE(ScriptModuleClasses()->empty());
+  EXPECT_EQ(ScriptModuleClasses()->front().Name, "TfsSysFunctions");
   RunSysTable({
       {"var b: Byte; w: Word; c: TColor; d: TDateTime; x: Currency; p: Pointer; ch: Char;"
        " begin b := 1; w := 2; c := 3; d := 1.5; x := 2.25; ch := 'q'; Emit(b + w + c); Emit(d + x); Emit(ch) end.",
