@@ -85,7 +85,7 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
-    if (*it) delete *it;  // none is null but after a failed MoveInto
+    delete *it;  // null only after a failed MoveInto, and then nothing to free
   FItems.resize(static_cast<std::size_t>(Index));
 }
 
@@ -256,6 +256,11 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
 
 // ---------------------------------------------------------------- matching
 
+inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
+  if (Item.HasErr) RecordError(Item, Start);
+  FLexer.MoveTo(Start);
+}
+
 [[gnu::always_inline]] inline bool TfsILMatcher::Match(const TfsGrammarItem& Item, int Depth) {
   if (MayAnswer(Item)) {
     const TPeek& p = Peek();
@@ -281,8 +286,7 @@ bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
     if (Item.HasAdd) WriteAdd(Item, std::move(token));
     return true;
   }
-  if (Item.HasErr) RecordError(Item, start);
-  FLexer.MoveTo(start);
+  Refused(Item, start);
   return false;
 }
 
@@ -361,8 +365,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     matched = MatchChildren(Item, Depth);
   }
   if (!matched) {
-    if (Item.HasErr) RecordError(Item, start);
-    FLexer.MoveTo(start);
+    Refused(Item, start);
   }
   FOpenNodes -= ruleWraps;
   if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
@@ -387,8 +390,7 @@ bool TfsILMatcher::TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start
     matched = MatchChildren(Item, Depth);
   }
   if (!matched) {
-    if (Item.HasErr) RecordError(Item, Start);
-    FLexer.MoveTo(Start);
+    Refused(Item, Start);
   }
   return matched;
 }

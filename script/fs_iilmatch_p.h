@@ -134,7 +134,8 @@ private:
   // answered for.
   bool Match(const TfsGrammarItem& Item, int Depth);
   bool Try(const TfsGrammarItem& Item, int Depth);
-  // Try for a TfsGrammarItem::PlainToken.
+  // Try for a TfsGrammarItem::PlainToken: the item tried most, kept apart from TryTokenItem,
+  // whose node, children and `<...>` reference it has none of.
   bool TryToken(const TfsGrammarItem& Item, int Depth);
   // Try's part for a token with a node or children of its own, or a `<...>` reference, from
   // where Try stands: the token read (its text kept for the item's `add`), then what the item
@@ -159,6 +160,8 @@ private:
   void WriteAdd(const TfsGrammarItem& Item, String&& Token);
   void WriteReference(const String& Text);
   void RecordError(const TfsGrammarItem& Item, int Start);
+  // An item that did not match: its error recorded, the lexer back where it began.
+  void Refused(const TfsGrammarItem& Item, int Start);
 
   // Where the item's first token begins: Start after blanks and comments. Inline, for a node
   // closed where the look-ahead or a skip remembered knows it; else SkipToFirstToken.

@@ -154,12 +154,6 @@ public:
 
 // Null, ready to copy.
 extern const Variant fsNullValue;
-// Null made in place, without a call: the items a compile makes by the hundred start so.
-inline Variant fsNewNull() noexcept {
-  Variant v;
-  v.AssignNull();
-  return v;
-}
 
 // Where an item keeps its value: a plain Integer (varInteger) in Int with IntHeld set, Value
 // then holding nothing to let go of (Empty or Null), so the 32-bit path reads and writes it
@@ -415,7 +409,7 @@ protected:
   bool FResultWanted = true;
   TfsSharedText FTypeName;
   // The item's own value, Null at first.
-  TfsSlot FOwnSlot{fsNewNull()};
+  TfsSlot FOwnSlot{Null()};
   TfsSourcePos FSourcePos;
   TfsCustomVariable* FLinked = nullptr;
 };
@@ -466,7 +460,7 @@ protected:
 
   // A string variable's initial value is a text too.
   bool FKeepsText = false;
-  Variant FInitialValue = fsNewNull();
+  Variant FInitialValue = Null();
   // The initial value when it is a plain Integer: every call of a procedure resets to it.
   bool FInitialInt = false;
   Integer FInitialIntValue = 0;
@@ -523,7 +517,7 @@ protected:
   bool FetchBool() override { return ReadSlotBool(); }
 
 private:
-  Variant FDefaultValue = fsNewNull();
+  Variant FDefaultValue = Null();
   bool FOptional;
   bool FVarParam;
 };

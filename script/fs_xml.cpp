@@ -225,12 +225,6 @@ void TfsXMLItem::SetILAttrs(String&& Value, bool HasValue, int Line, int Col, in
   SetILNumbers(HasValue, {Line, Col, Line1, Col1});
 }
 
-void TfsXMLItem::SetILNumbers(bool HasValue, const TILPositions& Pos) {
-  FPos = Pos;
-  FHasValue = HasValue;
-  FFlags = kTextDeferred | kValuesKept;
-}
-
 void AppendLineCol(String& S, int Line, int Col) {
   // Written backwards into a buffer: positions are made for nearly every element built.
   char buffer[32];

@@ -45,9 +45,7 @@ public:
   // SetILAttrs without `text`: a node's element, made by the thousand, holds its positions only.
   void SetILPositions(int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText.clear();
-    FPos = {Line, Col, Line1, Col1};
-    FHasValue = false;
-    FFlags = kTextDeferred | kValuesKept;
+    SetILNumbers(false, {Line, Col, Line1, Col1});
   }
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
@@ -121,7 +119,11 @@ private:
   struct TILPositions {
     int Line = 0, Col = 0, Line1 = 0, Col1 = 0;
   };
-  void SetILNumbers(bool HasValue, const TILPositions& Pos);
+  void SetILNumbers(bool HasValue, const TILPositions& Pos) {
+    FPos = Pos;
+    FHasValue = HasValue;
+    FFlags = kTextDeferred | kValuesKept;
+  }
   String ILProp(const String& AName) const;
 
   friend class TfsXMLArena;

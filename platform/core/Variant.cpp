@@ -866,7 +866,6 @@ void Variant::UnshareArray() { VA::Unshare(*this); }
 // ---------------------------------------------------------------------------------------
 // Free functions
 
-Variant Null() { return VA::Make(varNull, 0); }
 Variant Unassigned() { return Variant(); }
 Variant VarError(int code) { return Variant::FromError(code); }
 

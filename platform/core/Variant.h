@@ -418,8 +418,13 @@ private:
 // nullptr for a code no custom type has.
 const TCustomVariantType* FindCustomVariantType(TVarType Code);
 
-// Constructors of the special values.
-Variant Null();
+// Constructors of the special values. Null is made in place: compiles and runs make it by
+// the hundred.
+inline Variant Null() noexcept {
+  Variant v;
+  v.AssignNull();
+  return v;
+}
 Variant Unassigned();
 Variant VarError(int code);
 
