@@ -6,7 +6,8 @@
 // then a table of loop bodies, each the whole body of a counted loop:
 //   appends of two and three pieces (s := s + 'x' + 'y'), an append through a temporary
 //   (t := s + 'x'; s := t), Integer and float accumulation, an array read and an array write, a
-//   call of a script function, a character of a string;
+//   call of a script function, a character of a string, a string read from a Variant array and
+//   cased on its first character (Ord(s[1]));
 // then the writes a designator lands in place and the shapes it dispatches on: a chained write
 //   on a Variant array of arrays (r[k][2] := r[k][1] + 1), a text built character by character
 //   after SetLength, a scan of fields with Pos and Copy (t := Copy(t, p + 1, Length(t))), a call
@@ -87,6 +88,9 @@ String ArrayWrites() { return "9999955"; }
 String CallRemainders() { return "1000000"; }
 // Every tenth character read is the first one.
 String FirstChars() { return "100000"; }
+// w[i mod 5] cycles alpha, bravo, charlie, delta, echo 200,000 times each; their first letters
+// add 1 (a), 2 (b, c) and 3 (anything else): 200,000 * (1 + 2 + 2 + 3 + 3).
+String FirstCharCases() { return "2200000"; }
 
 // ---- writes in place and the designator's shapes (the rows below "a character of a string")
 // r[k][2] := r[k][1] + 1 with r[k][1] = k: the ten written elements add up to 1 + 2 + ... + 10.
@@ -265,6 +269,27 @@ const TProgram kPrograms[] = {
      "local s = 'abcdefghij' local n = 0 for i = 1, 1000000 do if s:byte(i % 10 + 1) == 97 then n = n + 1 end end "
      "return n",
      nullptr, FirstChars, "n"},
+    {"a string from a Variant array cased on its first character",
+     {"var w: Variant; s: String; n, i: Integer;\r\nbegin\r\n  w := VarArrayCreate([0, 4], varVariant);\r\n"
+      "  w[0] := 'alpha';\r\n  w[1] := 'bravo';\r\n  w[2] := 'charlie';\r\n  w[3] := 'delta';\r\n  w[4] := 'echo';\r\n"
+      "  n := 0;\r\n  for i := 1 to 1000000 do\r\n  begin\r\n    s := w[i mod 5];\r\n    case Ord(s[1]) of\r\n"
+      "      97: n := n + 1;\r\n      98, 99: n := n + 2\r\n    else\r\n      n := n + 3\r\n    end\r\n  end\r\nend.",
+      "Variant w; string s; int n, i;\r\n{\r\n  w = VarArrayCreate([0, 4], varVariant);\r\n  w[0] = \"alpha\";\r\n"
+      "  w[1] = \"bravo\";\r\n  w[2] = \"charlie\";\r\n  w[3] = \"delta\";\r\n  w[4] = \"echo\";\r\n  n = 0;\r\n"
+      "  for (i = 1; i <= 1000000; i++) {\r\n    s = w[i % 5];\r\n    switch (Ord(s[1])) {\r\n"
+      "      case 97: n = n + 1;\r\n      case 98, 99: n = n + 2;\r\n      default: n = n + 3;\r\n    }\r\n  }\r\n}",
+      "Dim w\r\nDim s As String\r\nDim n As Integer\r\nDim i As Integer\r\nw = VarArrayCreate([0, 4], varVariant)\r\n"
+      "w[0] = \"alpha\"\r\nw[1] = \"bravo\"\r\nw[2] = \"charlie\"\r\nw[3] = \"delta\"\r\nw[4] = \"echo\"\r\nn = 0\r\n"
+      "For i = 1 To 1000000\r\n  s = w[i Mod 5]\r\n  Select Case Ord(s[1])\r\n  Case 97:\r\n    n = n + 1\r\n"
+      "  Case 98, 99:\r\n    n = n + 2\r\n  Case Else:\r\n    n = n + 3\r\n  End Select\r\nNext",
+      "var w = VarArrayCreate([0, 4], varVariant), s, n = 0;\r\nw[0] = \"alpha\";\r\nw[1] = \"bravo\";\r\n"
+      "w[2] = \"charlie\";\r\nw[3] = \"delta\";\r\nw[4] = \"echo\";\r\nfor (var i = 1; i <= 1000000; i++) {\r\n"
+      "  s = w[i % 5];\r\n  switch (Ord(s[1])) {\r\n    case 97: n = n + 1;\r\n    case 98, 99: n = n + 2;\r\n"
+      "    default: n = n + 3;\r\n  }\r\n}"},
+     "local w = {[0] = 'alpha', 'bravo', 'charlie', 'delta', 'echo'} local byte = string.byte local n = 0 "
+     "for i = 1, 1000000 do local c = byte(w[i % 5], 1) if c == 97 then n = n + 1 elseif c == 98 or c == 99 then "
+     "n = n + 2 else n = n + 3 end end return n",
+     nullptr, FirstCharCases, "n"},
     // ---- writes in place and the designator's shapes: a chained write on a Variant array of
     // arrays, a text built character by character, a Pos and Copy scan, a call with five
     // parameters of mixed kinds
