@@ -16,6 +16,7 @@
 #include "app/U_Backup.h"
 #include "app/U_Data.h"
 #include "app/U_login.h"
+#include "data/DatabaseFiles.h"
 #include "gui/Dialogs.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -28,6 +29,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -432,4 +436,67 @@ TEST(StartRestore, TheOfferOnTheScreen) {
   EXPECT_TRUE(loginShown);
   EXPECT_EQ(customers, IntToStr(kBackupCustomers));
   EXPECT_EQ(CustomersByStockCommand(file), IntToStr(kBackupCustomers) + " 备份客户01 备份客户50\n");
+}
+
+// The restore failing at any of its steps before the backup is renamed into place (a full disk, a
+// power cut it survives): the damaged file and its log come back byte for byte, nothing of the
+// backup is left beside them, and the program ends.
+TEST(StartRestore, ARestoreFailingAtAnyStepPutsTheDamagedFileBack) {
+  const THostileKind* withLog = nullptr;
+  for (const THostileKind& k : HostileKinds())
+    if (String(k.What) == "another database's log beside it") withLog = &k;
+  ASSERT_NE(withLog, nullptr);
+  for (TDbFileStep failing : {TDbFileStep::Copy, TDbFileStep::Check, TDbFileStep::Flush, TDbFileStep::CloseLog,
+                              TDbFileStep::Rename}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    TProgramFolder folder;
+    ForceDirectories(folder / "Save");
+    const String file = ExpandFileName(folder / "DataBase/kelm.mdb");
+    std::unique_ptr<TWriterProcess> writer;
+    withLog->Make(file, writer);
+    if (::testing::Test::HasFatalFailure()) return;
+    const String chosen = ExpandFileName(folder / "Save/good.mdb");
+    MakeGoodBackup(chosen);
+    const std::map<String, String> before = FolderBytes(folder / "DataBase");
+    ASSERT_TRUE(before.count("kelm.mdb-wal")) << "the damaged file has its log beside it";
+    int failed = 0;
+    TDbFileStepHook previous = SetDbFileStepHook([&](TDbFileStep step) {
+      if (step != failing) return;
+      ++failed;
+      throw EInOutError("磁盘读写出错");
+    });
+    TOutcome out = RunStart(TChoice::Good, chosen);
+    SetDbFileStepHook(previous);
+    EXPECT_EQ(failed, 1) << "the step was reached";
+    ASSERT_EQ(out.Messages.size(), 2u) << Join(out.Messages);
+    EXPECT_EQ(out.Messages[1].Text.rfind("数据恢复失败!\n", 0), 0u) << out.Messages[1].Text;
+    EXPECT_NE(out.ExitCode, 0);
+    EXPECT_FALSE(out.LoginShown);
+    EXPECT_TRUE(FolderBytes(folder / "DataBase") == before) << "the damaged file and its log back, nothing beside them";
+  }
+}
+
+// A database reached through a symbolic link is restored where the link leads: the link stays a
+// link, and the file it leads to holds the backup.
+TEST(StartRestore, ADatabaseReachedThroughALinkIsRestoredWhereTheLinkLeads) {
+  TProgramFolder folder(TProgramFolder::Options{false, true});
+  ForceDirectories(folder / "DataBase");
+  ForceDirectories(folder / "Real");
+  ForceDirectories(folder / "Save");
+  const String real = ExpandFileName(folder / "Real/kelm.mdb");
+  const String link = ExpandFileName(folder / "DataBase/kelm.mdb");
+  ASSERT_EQ(MakeStockFile(TStockFile::NoTables, real), "");
+  ASSERT_EQ(::symlink("../Real/kelm.mdb", link.c_str()), 0);
+  const String chosen = ExpandFileName(folder / "Save/good.mdb");
+  MakeGoodBackup(chosen);
+  TOutcome out = RunStart(TChoice::Good, chosen);
+  ASSERT_EQ(out.Messages.size(), 2u) << Join(out.Messages);
+  EXPECT_EQ(out.Messages[1].Text, "数据恢复成功!");
+  EXPECT_TRUE(out.LoginShown);
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  EXPECT_EQ(FolderNames(folder / "DataBase"), std::vector<String>{"kelm.mdb"});
+  EXPECT_EQ(FolderNames(folder / "Real"), std::vector<String>{"kelm.mdb"});
+  EXPECT_EQ(CustomersByStockCommand(real), IntToStr(kBackupCustomers) + " 备份客户01 备份客户50\n");
 }
