@@ -1,5 +1,8 @@
 #include "app/U_Data.h"
 
+#include "app/U_Backup.h"
+#include "data/DatabaseFiles.h"
+
 #include "core/ClassBuilder.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
@@ -40,17 +43,16 @@ void TFrm_Data::FormCreate(TObject*) {
   FConnectionString = BuildConnectionString(folder);
   ADOConnection1->SetConnected(false);
   ADOConnection1->SetConnectionString(FConnectionString);
+  // A restore offered at an earlier start and cut short leaves the refused file set aside.
+  SettleRestoreAtStart(ADOConnection1->FileName());
   try {
     // The connection refuses a file that is no database of the program's (empty, without tables,
     // read-only) before anything is written into it.
     ADOConnection1->Open();
     FDBConnected = 1;
   } catch (const Exception& e) {
-    // The reason goes on a line of its own: a user can act on most (another program holds the
-    // file, the file is empty or read-only).
-    if (String details = e.Details(); !details.empty()) WriteErrorLog(details);
-    MessageBox(0, ConnectFailedText + String("\n") + e.Message(), "kelm", MB_OK | MB_ICONINFORMATION);
-    if (Application) Application->Terminate();
+    if (OpenRefused(e)) FDBConnected = 1;
+    else if (Application) Application->Terminate();
   }
   // The reports load whether or not the database opened.
   // The names are shown (the designer's recent files, a printed report's title): they take
@@ -59,6 +61,29 @@ void TFrm_Data::FormCreate(TObject*) {
   LoadReportFile(frx_goods, reports + "frx_goods.fr3");
   LoadReportFile(frx_cust, reports + "frx_cust.fr3");
   LoadReportFile(frx_project, reports + "frx_project.fr3");
+}
+
+bool TFrm_Data::OpenRefused(const Exception& E) {
+  // The reason goes on a line of its own: a user can act on most (another program holds the
+  // file, the file is empty or read-only).
+  if (String details = E.Details(); !details.empty()) WriteErrorLog(details);
+  const String refusal = ConnectFailedText + String("\n") + E.Message();
+  // A damaged file is mended by a backup, and the program's own 数据恢复 is out of reach
+  // without a database: the refusal offers it.
+  if (!DatabaseFileDamaged(E)) {
+    MessageBox(0, refusal, "kelm", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
+  if (!OfferRestoreAtStart(refusal, ADOConnection1->FileName(), FConfigIni->ReadString("Config", "DirectoryList", "")))
+    return false;
+  try {
+    ADOConnection1->Open();
+    return true;
+  } catch (const Exception& again) {
+    if (String details = again.Details(); !details.empty()) WriteErrorLog(details);
+    MessageBox(0, ConnectFailedText + String("\n") + again.Message(), "kelm", MB_OK | MB_ICONINFORMATION);
+    return false;
+  }
 }
 
 void TFrm_Data::LoadReportFile(TfrxReport* Report, const String& FileName) {

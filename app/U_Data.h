@@ -61,6 +61,9 @@ public:
   static String BuildConnectionString(const String& ProgramFolder);
 
 private:
+  // Tells the user why the database did not open at the start; a damaged one comes with the
+  // offer to restore it from a backup. Whether the database opened after all.
+  bool OpenRefused(const Exception& E);
   void LoadReportFile(TfrxReport* Report, const String& FileName);
 
   std::unique_ptr<TIniFile> FConfigIni;

@@ -7,6 +7,7 @@
 #include "core/FileUtils.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
+#include "data/ADOConnection.h"
 #include "data/DbAcceptance_p.h"
 #include "data/SqliteDb_p.h"
 #include "core/UserTexts.h"
@@ -290,4 +291,10 @@ void CompactDatabaseFile(const String& FileName) {
   sqlite3_finalize(s);
   if (rc != SQLITE_DONE) Fail(what, error);
   PutInPlace(tmp, db, file);
+}
+
+bool DatabaseFileDamaged(const Exception& E) {
+  auto* db = dynamic_cast<const EADOError*>(&E);
+  const TDbFailure* f = db ? DbFailureOf(db->ErrorCode()) : nullptr;
+  return f && f->ToDo == SDbDoRestoreBackup;
 }

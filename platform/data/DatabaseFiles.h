@@ -8,6 +8,7 @@
 #include <functional>
 
 class TADOConnection;
+class Exception;
 
 // The steps of the operations below, in the order they run; the step hook hears each one
 // before it runs.
@@ -57,3 +58,7 @@ void ReplaceDatabaseFile(const String& Source, const String& Target);
 // flushed, renamed over it once its log is emptied. Raises EInOutError; the file is then
 // unchanged.
 void CompactDatabaseFile(const String& FileName);
+
+// Whether E refuses a database file that is no sound database (damaged, empty, no database at
+// all, without tables, of a later format): what the user can do is restore it from a backup.
+bool DatabaseFileDamaged(const Exception& E);

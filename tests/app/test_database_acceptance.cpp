@@ -217,7 +217,12 @@ protected:
     } else {
       EXPECT_EQ(folder.Messages.size(), 1u);
       if (!folder.Messages.empty()) {
-        EXPECT_EQ(folder.Messages[0].Text, kConnectFailed + String("\n") + "无法打开数据库文件“" + file + "”。" + c.Reason);
+        // A file refused as damaged comes with the offer to restore it from a backup; the test's
+        // person declines it.
+        const String restore = "请用备份恢复数据库。";
+        const bool damaged = c.Reason.size() >= restore.size() && c.Reason.compare(c.Reason.size() - restore.size(), restore.size(), restore) == 0;
+        EXPECT_EQ(folder.Messages[0].Text, kConnectFailed + String("\n") + "无法打开数据库文件“" + file + "”。" + c.Reason +
+                                               (damaged ? "\n\n是否现在选择一个备份文件来恢复数据库？" : ""));
       }
       EXPECT_TRUE(after == before) << "the file, and every file beside it, as they were";
     }

@@ -257,15 +257,17 @@ TEST_F(DatabaseFailuresTest, AFileRefusedAtTheStartIsLeftByteForByte) {
   struct TRefusedFile {
     const char* What;
     std::function<void(const String& File)> Make;
-    String Reason;  // after the file's name
+    String Reason;  // after the file's name (and the offer, where there is one)
   };
   auto stock = [](TStockFile Kind) { return [Kind](const String& File) { ASSERT_EQ(MakeStockFile(Kind, File), ""); }; };
+  // A damaged file comes with the offer to restore it from a backup; the test's person declines.
+  const String offer = "\n\n是否现在选择一个备份文件来恢复数据库？";
   const TRefusedFile cases[] = {
-      {"an empty file", stock(TStockFile::Empty), "文件是空的，不是数据库文件。请用备份恢复数据库。"},
-      {"a file that is no database", stock(TStockFile::NoDatabase), "这不是数据库文件。请用备份恢复数据库。"},
-      {"a database without tables", stock(TStockFile::NoTables), "数据库中没有任何数据表。请用备份恢复数据库。"},
+      {"an empty file", stock(TStockFile::Empty), "文件是空的，不是数据库文件。请用备份恢复数据库。" + offer},
+      {"a file that is no database", stock(TStockFile::NoDatabase), "这不是数据库文件。请用备份恢复数据库。" + offer},
+      {"a database without tables", stock(TStockFile::NoTables), "数据库中没有任何数据表。请用备份恢复数据库。" + offer},
       {"a database a later SQLite wrote", stock(TStockFile::NewerFormat),
-       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。"},
+       "数据库文件由较新版本的数据库软件写成，本程序无法读取。请用备份恢复数据库。" + offer},
       {"the program's database, read-only",
        [&](const String& File) {
          const String source = File + ".source";
