@@ -185,9 +185,16 @@ TEST(Layering, EveryFileDialogIsMadeByTheOneFunction) {
   }
   EXPECT_GT(scanned, 200) << "the sources were found";
   EXPECT_TRUE(offenders.empty()) << Join(offenders);
-  // In the one file, one place makes them.
+  // In the one file, one place makes them, however it is made: on the heap (`new`, a smart
+  // pointer's make function), as a variable (with arguments, braces or none), as a temporary, or
+  // as the base of a class of its own.
   const std::string dialogs = std::regex_replace(ReadFile(fs::path(KELM_SOURCE_DIR) / "platform/gui/Dialogs.cpp"), comment, "");
-  const std::regex construct(R"(\bQFileDialog\s+\w+\s*\()");
+  const std::regex construct(
+      R"(\bnew\s*(\(\s*\w+\s*\)\s*)?(::)?(\w+::)*QFileDialog\b)"
+      R"(|\bmake_\w+\s*<\s*(::)?(\w+::)*QFileDialog\s*>)"
+      R"(|\bQFileDialog\s+\w+\s*(\[[^\]]*\]\s*)?[({;=,])"
+      R"(|\bQFileDialog\s*[({])"
+      R"(|[:,]\s*(public|protected|private)?\s*(virtual\s+)?(::)?(\w+::)*QFileDialog\s*[{,])");
   EXPECT_EQ(std::distance(std::sregex_iterator(dialogs.begin(), dialogs.end(), construct), std::sregex_iterator()), 1);
 }
 
