@@ -28,6 +28,7 @@
 #include "gui/Graphics_p.h"
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
+#include "gui/WindowPaint.h"
 #include "gui/metafile/ForeignMetafile.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "gui/metafile/MetafileWindowImages_p.h"

@@ -237,3 +237,31 @@ TEST(Layering, OnlyTheDataLayersAcceptanceAndOpenReachSQLite) {
   // The sweep finds the opens that are there.
   EXPECT_EQ(opening, openers);
 }
+
+// The drawing functions mark and count what a window's paint draws (gui/WindowPaint.h); they
+// need nothing of the background jobs. The private header every drawing file of the GUI layer
+// includes reaches neither Background.h nor anything it pulls in, followed through every
+// include of the project's own headers.
+TEST(Layering, TheGuiLayersDrawingHeaderDoesNotPullInTheBackgroundJobs) {
+  const std::regex include(R"re(#\s*include\s*"([^"]+)")re");
+  const fs::path root = KELM_SOURCE_DIR;
+  auto locate = [&](const std::string& Name) -> fs::path {
+    for (const fs::path& base : {root / "platform", root})
+      if (fs::exists(base / Name)) return base / Name;
+    return {};
+  };
+  std::set<std::string> seen;
+  std::vector<std::string> todo = {"gui/QtBridge_p.h"};
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (!seen.insert(name).second) continue;
+    const fs::path file = locate(name);
+    if (file.empty()) continue;
+    const std::string code = ReadFile(file);
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), include); it != std::sregex_iterator(); ++it)
+      todo.push_back((*it)[1].str());
+  }
+  EXPECT_TRUE(seen.count("gui/WindowPaint.h")) << "the walk follows the includes";
+  EXPECT_FALSE(seen.count("gui/Background.h"));
+}
