@@ -43,6 +43,7 @@
 #include "gui/Forms.h"
 #include "gui/Graphics.h"
 #include "gui/Pictures.h"
+#include "gui/WindowPaint.h"
 #include "gui/QtGlue_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "report/designer/surface/frxDesgnWorkspace.h"

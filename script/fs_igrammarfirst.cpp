@@ -5,6 +5,7 @@
 // furthest position and nesting limit as the trial.
 #include "script/fs_igrammar.h"
 
+#include "script/fs_icharclass_p.h"
 #include "script/fs_iilparser.h"
 
 #include <algorithm>
@@ -18,10 +19,6 @@ using K = TfsGrammarKind;
 constexpr int kWordBits = 256;
 // Deeper than any nesting the matcher allows: a trial that deep fails with SStackOverflow.
 constexpr int kDepthCap = TfsILParser::MaxNesting + 1;
-
-bool IsPunctuation(unsigned char C) {
-  return (C >= 33 && C <= 47) || (C >= 58 && C <= 64) || (C >= 91 && C <= 96) || (C >= 123 && C <= 126);
-}
 
 void SetBit(std::uint64_t* Bits, unsigned Bit) { Bits[Bit >> 6] |= std::uint64_t(1) << (Bit & 63); }
 
@@ -125,8 +122,8 @@ void TfsGrammar::ComputeFirstTokens() {
         if (item.NoSkip) f.Any = true;
         else if (item.Texts->Text.empty()) {
           for (unsigned c = 0; c < 256; ++c)
-            if (IsPunctuation(static_cast<unsigned char>(c))) SetBit(f.Punct, c);
-        } else if (item.Texts->Text.size() == 1 && IsPunctuation(static_cast<unsigned char>(item.Texts->Text[0]))) {
+            if (IsPunct(static_cast<unsigned char>(c))) SetBit(f.Punct, c);
+        } else if (item.Texts->Text.size() == 1 && IsPunct(static_cast<unsigned char>(item.Texts->Text[0]))) {
           SetBit(f.Punct, static_cast<unsigned char>(item.Texts->Text[0]));
         }  // any other text never equals one punctuation character: nothing begins it
         break;
@@ -183,7 +180,7 @@ void TfsGrammar::ComputeFirstTokens() {
         }
         // An iteration that matched nothing is followed by the separator.
         if (nullable && (item.Kind == K::Loop || item.Kind == K::OptionalLoop) && !item.Texts->Text.empty()) {
-          if (IsPunctuation(static_cast<unsigned char>(item.Texts->Text[0]))) SetBit(first.Punct, static_cast<unsigned char>(item.Texts->Text[0]));
+          if (IsPunct(static_cast<unsigned char>(item.Texts->Text[0]))) SetBit(first.Punct, static_cast<unsigned char>(item.Texts->Text[0]));
           else first.Any = true;
         }
         nullable |= item.Kind == K::Optional || item.Kind == K::OptionalLoop;

@@ -1,6 +1,7 @@
 // Matching grammar items over the lexer: tokens, structures, loops, nodes, `add` elements,
 // `<...>` references and the errors they record.
 #include "script/fs_iilmatch_p.h"
+#include "script/fs_icharclass_p.h"
 
 #include "script/fs_iconst.h"
 #include "script/fs_iilconst.h"
@@ -223,7 +224,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
     const unsigned char c = static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(start - 1)]);
     const bool digit = c >= '0' && c <= '9';
     FPeek.Char = c;
-    FPeek.Punct = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
+    FPeek.Punct = IsPunct(c);
     FPeek.Number = digit || c == static_cast<unsigned char>(FLexer.HexSequence()[0]);
     FPeek.String = c == '#' || (!FLexer.StringQuotes().empty() && c == static_cast<unsigned char>(FLexer.StringQuotes()[0]));
     if (const std::string_view word = FLexer.WordAt(start); !word.empty()) {
@@ -510,8 +511,7 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
       FLexer.SkipBlanksAndComments();
       const int at = FLexer.Position();
       const unsigned char c = at <= FLexer.Size() ? static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(at - 1)]) : 0;
-      const bool punct = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-      if (!punct || Item.Texts->Text.size() != 1 || static_cast<unsigned char>(Item.Texts->Text[0]) != c) {
+      if (!IsPunct(c) || Item.Texts->Text.size() != 1 || static_cast<unsigned char>(Item.Texts->Text[0]) != c) {
         FLexer.MoveTo(lastEnd);
         break;
       }

@@ -185,11 +185,15 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
       return result;
     }
     if (!matched && !error.Pending()) error.Record(kSyntaxError, FLexer->PositionToLineCol(matcher.Furthest()), false);
-    // What follows the program's match is part of no rule: it is an error, not dropped.
+    // What follows the program's match is part of no rule: it is an error, not dropped. It is
+    // told where the matching looked furthest, as for a program that did not match: a statement
+    // the text began and got wrong further on (a `Case` label missing before its comma) stopped
+    // the statements there, but the fault lies where its items gave up, not where it began.
     if (matched && !error.Pending() && !FGrammar->IgnoreTail()) {
       while (FLexer->ReadLineEnd()) {
       }
-      if (FLexer->Position() <= FLexer->Size()) error.Record(kSyntaxError, FLexer->PositionToLineCol(), false);
+      if (FLexer->Position() <= FLexer->Size())
+        error.Record(kSyntaxError, FLexer->PositionToLineCol(std::max(FLexer->Position(), matcher.Furthest())), false);
     }
   }
   if (error.Pending()) {

@@ -380,8 +380,7 @@ bool TfsParser::KeywordListed(std::string_view Word) const {
 String TfsParser::ReadPunctuation() {
   if (FPosition > FSize) return String();
   unsigned char c = At(FPosition);
-  bool punct = (c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126);
-  if (!punct) return String();
+  if (!IsPunct(c)) return String();
   ++FPosition;
   return String(1, static_cast<char>(c));
 }

@@ -9,8 +9,10 @@
 
 // ---------------------------------------------------------------- the text model
 
-// The lines of an INI file. Comments, blank lines and the order of everything are kept;
-// writes touch only the lines of the key they change.
+// The lines of an INI file. Comments, blank lines, the order of everything and each line's own
+// end (CR LF, LF or CR) are kept; writes touch only the lines of the key they change, and a
+// line they add ends as most lines of the file did. The last line ends as it did, with or
+// without its line end.
 class TIniDocument {
 public:
   explicit TIniDocument(bool QuotedValues) : FQuoted(QuotedValues) {}
@@ -31,7 +33,10 @@ public:
   std::vector<std::pair<String, String>> Keys(const String& Section) const;
   void EraseSection(const String& Section);
   void DeleteKey(const String& Section, const String& Key);
-  void Clear() { FLines.clear(); }
+  void Clear() {
+    FLines.clear();
+    FEndless = false;
+  }
 
 private:
   enum TLineKind { lkOther, lkSection, lkKey };
@@ -40,6 +45,7 @@ private:
     String Text;
     String Name;   // section or key name
     String Value;  // a key's value as written, blanks trimmed
+    String Eol;    // the line's own end as read; empty: the file's usual one
   };
   bool Same(const String& A, const String& B) const { return CaseSensitive ? A == B : AnsiSameText(A, B); }
   int FindSection(const String& Section) const;
@@ -49,7 +55,8 @@ private:
   static TLine ParseLine(const String& Text);
 
   std::vector<TLine> FLines;
-  String FEol = "\r\n";
+  String FEol = "\r\n";    // how most lines of the file ended
+  bool FEndless = false;  // the file's last line had no end
   TTextFileEncoding FEncoding = tfCodePage;
   bool FQuoted;
 };
@@ -81,15 +88,24 @@ void TIniDocument::Parse(const String& Text) {
     FEncoding = tfUtf8Bom;
     p = 3;
   }
-  std::size_t firstBreak = Text.find_first_of("\r\n", p);
-  FEol = firstBreak != String::npos && Text[firstBreak] == '\n' ? "\n" : "\r\n";
+  int crlf = 0, lf = 0, cr = 0;
+  FEndless = false;
   while (p < n) {
     std::size_t start = p;
     while (p < n && Text[p] != '\r' && Text[p] != '\n') ++p;
-    FLines.push_back(ParseLine(Text.substr(start, p - start)));
+    TLine line = ParseLine(Text.substr(start, p - start));
+    const std::size_t end = p;
     if (p < n && Text[p] == '\r') ++p;
     if (p < n && Text[p] == '\n') ++p;
+    line.Eol = Text.substr(end, p - end);
+    crlf += line.Eol == "\r\n";
+    lf += line.Eol == "\n";
+    cr += line.Eol == "\r";
+    FEndless = line.Eol.empty();
+    FLines.push_back(std::move(line));
   }
+  // The usual end: the one most lines had (CR LF before LF before CR when as many had each).
+  FEol = crlf >= lf && crlf >= cr && crlf > 0 ? "\r\n" : lf >= cr && lf > 0 ? "\n" : cr > 0 ? "\r" : "\r\n";
 }
 
 void TIniDocument::ParseFile(const String& Bytes) {
@@ -101,7 +117,12 @@ void TIniDocument::ParseFile(const String& Bytes) {
 
 String TIniDocument::Render() const {
   String r;
-  for (const auto& line : FLines) r += line.Text + FEol;
+  for (std::size_t i = 0; i < FLines.size(); ++i) {
+    const TLine& line = FLines[i];
+    r += line.Text;
+    if (!line.Eol.empty()) r += line.Eol;
+    else if (i + 1 < FLines.size() || !FEndless) r += FEol;
+  }
   return r;
 }
 
@@ -169,7 +190,9 @@ void TIniDocument::Write(const String& Section, const String& Key, const String&
   for (int i = h + 1; i < end; ++i) {
     if (FLines[i].Kind != lkKey) continue;
     if (Same(FLines[i].Name, key)) {
-      FLines[i] = ParseLine(FLines[i].Name + "=" + enc);
+      TLine changed = ParseLine(FLines[i].Name + "=" + enc);
+      changed.Eol = FLines[i].Eol;
+      FLines[i] = std::move(changed);
       return;
     }
     insertAt = i + 1;

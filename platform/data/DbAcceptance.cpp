@@ -7,7 +7,7 @@
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 #include "core/UserTexts.h"
-#include "data/SqliteDb_p.h"
+#include "data/DbFailures_p.h"
 
 #include <algorithm>
 #include <cerrno>

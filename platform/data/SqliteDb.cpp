@@ -18,21 +18,6 @@
 
 namespace {
 
-// The failures a user can act on, by SQLite's primary result code.
-const TDbFailure kDbFailures[] = {
-    {SQLITE_BUSY, SDbInUse, SDbDoCloseOtherPrograms},
-    {SQLITE_LOCKED, SDbInUse, SDbDoCloseOtherPrograms},
-    {SQLITE_PROTOCOL, SDbInUse, SDbDoCloseOtherPrograms},
-    {SQLITE_FULL, SErrNoSpace, SDbDoFreeSpace},
-    {SQLITE_READONLY, SDbReadOnly, SDbDoAllowWriting},
-    {SQLITE_PERM, SErrAccess, SDbDoAllowWriting},
-    {SQLITE_CANTOPEN, SDbCannotOpenOwnFiles, SDbDoAllowWriting},
-    {SQLITE_IOERR, SErrIO, SDbDoCheckDisk},
-    {SQLITE_CORRUPT, SDbDamaged, SDbDoRestoreBackup},
-    {SQLITE_NOTADB, SDbNotADatabase, SDbDoRestoreBackup},
-    {SQLITE_NOMEM, SDbNoMemory, SDbDoFreeMemory},
-};
-
 // Runs a pragma of the open, again while another connection holds the lock it needs, until
 // Deadline (when given). SQLite answers at once, without waiting, where waiting could deadlock
 // (the change of the journal mode wants the write lock another connection holds): the pragma
@@ -87,24 +72,6 @@ std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, 
 }
 
 }  // namespace
-
-String DbReasonText(const char* Happened, const char* ToDo) { return String(Happened) + "。" + ToDo; }
-
-String DbFileReason(sqlite3* db, int rc) {
-  // A disk without room fails the shared memory's or the log's growth as a read or write error.
-  if (const int err = db ? sqlite3_system_errno(db) : 0;
-      (rc & 0xFF) == SQLITE_IOERR && (err == ENOSPC || err == EFBIG || err == EDQUOT))
-    rc = SQLITE_FULL;
-  if (const TDbFailure* f = DbFailureOf(rc); f && f->Code != SQLITE_CANTOPEN) return DbReasonText(f->Happened, f->ToDo);
-  if (int err = db ? sqlite3_system_errno(db) : 0) return UserOSErrorText(err);
-  return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-}
-
-const TDbFailure* DbFailureOf(int ResultCode) {
-  for (const TDbFailure& f : kDbFailures)
-    if (f.Code == (ResultCode & 0xFF)) return &f;
-  return nullptr;
-}
 
 EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String& Statement) {
   const TDbFailure* f = DbFailureOf(ResultCode);

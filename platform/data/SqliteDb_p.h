@@ -3,6 +3,7 @@
 // schema as the translator asks for it, and statements whose failures become EADOError, each
 // with the user's message its result code calls for.
 #include "data/ADOConnection.h"
+#include "data/DbFailures_p.h"
 #include "data/JetSql.h"
 
 #include <sqlite3.h>
@@ -22,26 +23,10 @@ class Variant;
 std::string_view StoredText(std::string_view Bytes, String& Room);
 std::string_view StoredBytes(std::string_view Text, String& Room);
 
-// What a SQLite result code (primary or extended) means when the failure lies with the file or
-// the machine: what happened and what the user can do about it (user texts). nullptr for any
-// other code: the statement failed, and SQLite's words say why.
-struct TDbFailure {
-  int Code;  // primary result code
-  const char* Happened;
-  const char* ToDo;
-};
-const TDbFailure* DbFailureOf(int ResultCode);
 // The data layer's error for a failure SQLite reported: the user's message for the result code
 // (SDbOperationFailed with what happened and what to do, else SDbStatementFailed with SQLite's
 // words), SQLite's words and the statement kept in its details.
 EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String& Statement);
-// A reason a file is refused, in the user's words: "what happened。what to do".
-String DbReasonText(const char* Happened, const char* ToDo);
-// Why a database file does not open or cannot be made, in the user's words: what SQLite's code
-// means, else the system's reason when it gave one (a file that cannot be opened or read),
-// SQLite's own words for any other. Db may be null.
-String DbFileReason(sqlite3* Db, int ResultCode);
-
 // A prepared statement, finalized when it goes.
 class TSqliteStatement {
 public:

@@ -13,7 +13,6 @@
 #include <deque>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <sys/resource.h>
@@ -43,8 +42,6 @@ void DeliverAnswers();
 
 // The job whose Work runs on this thread, while it runs.
 thread_local TJobState* tRunningJob = nullptr;
-// The window whose paint runs on this thread.
-thread_local std::uintptr_t tWindowPainted = 0;
 
 class TBackgroundWorkers {
 public:
@@ -281,26 +278,3 @@ TBackgroundPause::TBackgroundPause() { Workers().Pause(1); }
 TBackgroundPause::~TBackgroundPause() { Workers().Pause(-1); }
 
 int BackgroundJobsPaused() { return Workers().Paused(); }
-
-std::uintptr_t WindowBeingPainted() { return tWindowPainted; }
-
-namespace {
-// Window paints run on the user-interface thread alone.
-std::unordered_map<std::uintptr_t, long>& DrawingsByWindow() {
-  static auto* drawings = new std::unordered_map<std::uintptr_t, long>;
-  return *drawings;
-}
-}  // namespace
-
-long DrawingsInWindowPaints(std::uintptr_t Window) {
-  auto it = DrawingsByWindow().find(Window);
-  return it == DrawingsByWindow().end() ? 0 : it->second;
-}
-
-void CountDrawingInWindowPaint() {
-  if (tWindowPainted) ++DrawingsByWindow()[tWindowPainted];
-}
-
-TWindowPaintScope::TWindowPaintScope(std::uintptr_t Window) : FBefore(tWindowPainted) { tWindowPainted = Window; }
-
-TWindowPaintScope::~TWindowPaintScope() { tWindowPainted = FBefore; }

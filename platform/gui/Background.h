@@ -22,11 +22,9 @@
 // once those return. TBackgroundHold keeps the workers from starting jobs while a test needs
 // them waiting; TBackgroundPause catches running ones where they ask whether they are wanted.
 //
-// A window's paint is marked by a TWindowPaintScope for its duration (the platform sets it):
-// what such a paint would take long to draw is handed to a job, whose answer repaints the
-// window (WindowBeingPainted names it).
+// What a window's paint would take long to draw is handed to a job, whose answer repaints the
+// window (the paint's marker, gui/WindowPaint.h, names it).
 #include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -90,28 +88,3 @@ public:
 
 // Jobs waiting at a pause.
 int BackgroundJobsPaused();
-
-// The window whose paint runs on this thread now (its handle; 0 outside a window's paint, and
-// on every thread but the user-interface thread's). What a paint draws that takes long (a
-// metafile's play) is not done there but by a job, whose answer repaints this window.
-std::uintptr_t WindowBeingPainted();
-
-// For tests: how many texts, bitmaps and recorded pages were drawn straight onto Window's
-// pixels inside its paints so far (what a view that paints from images drawn off the thread
-// never does: copying an image it was given is not counted).
-long DrawingsInWindowPaints(std::uintptr_t Window);
-// The platform's drawing functions count such a drawing.
-void CountDrawingInWindowPaint();
-
-// Set by the platform around a window's paint, for its duration (scopes nest: the innermost
-// window is the one painted).
-class TWindowPaintScope {
-public:
-  explicit TWindowPaintScope(std::uintptr_t Window);
-  ~TWindowPaintScope();
-  TWindowPaintScope(const TWindowPaintScope&) = delete;
-  TWindowPaintScope& operator=(const TWindowPaintScope&) = delete;
-
-private:
-  std::uintptr_t FBefore;
-};

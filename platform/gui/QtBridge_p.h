@@ -2,10 +2,10 @@
 // Private to platform/gui: what stands behind the drawing handles, and the conversions
 // between the layer's values and Qt's. Only platform/gui and the printing built on it
 // (platform/print, PRIVATE_OF gui) include it.
-#include "gui/Background.h"
 #include "core/StrUtils.h"
 #include "gui/Graphics.h"
 #include "gui/WinGDI.h"
+#include "gui/WindowPaint.h"
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>

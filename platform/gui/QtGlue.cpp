@@ -2,12 +2,11 @@
 // application event filter that turns Qt's input into messages in the platform's order.
 #include "gui/QtGlue_p.h"
 
-#include "gui/Background.h"
-
 #include "gui/Controls.h"
 #include "gui/Forms.h"
 #include "gui/QtBridge_p.h"
 #include "gui/Screen.h"
+#include "gui/WindowPaint.h"
 
 #include "core/Scope.h"
 #include "core/StrUtils.h"

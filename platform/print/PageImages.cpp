@@ -3,6 +3,7 @@
 
 #include "gui/Graphics.h"
 #include "gui/WinGDI.h"
+#include "gui/WindowPaint.h"
 #include "print/Metafile.h"
 #include "print/MetafileSnapshot.h"
 

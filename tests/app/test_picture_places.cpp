@@ -28,6 +28,7 @@
 #include "gui/Graphics_p.h"
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
+#include "gui/WindowPaint.h"
 #include "gui/metafile/ForeignMetafile.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "gui/metafile/MetafileWindowImages_p.h"
@@ -58,6 +59,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -470,17 +472,24 @@ TPaged GridPreviewPaged() {
   return out;
 }
 
+// Every preview of the system, with the files that draw its pages (its page area, its pages'
+// images, the store it draws a page from). A new preview must enter the table: the sweep below
+// finds every file that draws a page recording.
+struct TPreviewPlace {
+  const char* Name;
+  TPaged (*Show)();
+  bool BlankWhileHeld;
+  std::vector<const char*> Sources;
+};
+
+const TPreviewPlace kPreviews[] = {
+    {"the report's preview", ReportPreviewPaged, false, {"report/output/frxPreview.cpp", "report/output/frxPreviewPageImages.cpp"}},
+    {"the older engine's preview", LegacyPreviewPaged, true, {"report_legacy/FR_View.cpp"}},
+    {"the grid's print preview", GridPreviewPaged, true, {"grid/PrViewEhBox.cpp", "grid/PrViewEh.cpp"}},
+};
+
 TEST(PicturePlaces, ThePreviewsPageAreasCopyTheWorkersImagesAndDrawNothingThemselves) {
-  struct TPreviewPlace {
-    const char* Name;
-    TPaged (*Show)();
-    bool BlankWhileHeld;
-  };
-  const TPreviewPlace previews[] = {
-      {"the report's preview", ReportPreviewPaged, false},
-      {"the older engine's preview", LegacyPreviewPaged, true},
-      {"the grid's print preview", GridPreviewPaged, true},
-  };
+  const auto& previews = kPreviews;
   QDir().mkpath("screens");
   for (const TPreviewPlace& place : previews) {
     SCOPED_TRACE(place.Name);
@@ -560,6 +569,60 @@ TEST(PicturePlaces, EveryFileThatDrawsAPictureIsAPlaceOfTheTable) {
   }
   EXPECT_EQ(callers, (std::set<String>{"platform/gui/metafile/ForeignMetafile.cpp", "platform/gui/metafile/MetafilePlay.cpp",
                                        "platform/gui/metafile/MetafileWindowImages.cpp"}));
+}
+
+// A file of the libraries above the platform that draws a page recording (a recorded page of a
+// report or a print) is one of the previews of their table, which shows it draws its pages from
+// images drawn off the window's thread, or draws pages elsewhere than in a window. It draws a
+// page when it makes pages' images (a TPageImages, or a class of its own on it), asks a page
+// store to draw a page (DrawPage, or a store of pages' Draw), or draws a metafile it names
+// itself (a variable, a pointer or a made one of the recording's class).
+TEST(PicturePlaces, EveryFileThatDrawsAPageRecordingIsAPreviewOfTheTable) {
+  const std::filesystem::path root = KELM_SOURCE_DIR;
+  // Files that draw pages outside any window, with where they draw them.
+  const std::map<String, const char*> elsewhere = {
+      {"report/output/frxPreviewPagesOutput.cpp", "the report's store of pages: a page onto the canvas given (its images', a printer's, an export's)"},
+      {"report_legacy/FR_Rich.cpp", "its own recording of a rich text, into the page being made"},
+  };
+  std::set<String> inTable;
+  for (const TPreviewPlace& p : kPreviews)
+    for (const char* s : p.Sources) inTable.insert(s);
+  const std::regex comment(R"(//[^\n]*|/\*[\s\S]*?\*/)");
+  const std::regex include(R"(#\s*include[^\n]*)");
+  const std::regex images(R"(\b\w*PageImages\b)");
+  const std::regex pageDraw(R"(\bDrawPage\s*\(|\b\w*Pages\w*\s*(->|\.)\s*Draw\s*\()");
+  const std::regex metafileName(
+      R"(\bTMetafile\s*[*&]?\s*(\w+)\s*[=;(){,]|<TMetafile>\s*[*&]?\s*(\w+)|\bauto\s*[*&]?\s*(\w+)\s*=\s*std::make_\w+<TMetafile>)");
+  auto drawsAMetafile = [&](const String& Code) {
+    for (auto it = std::sregex_iterator(Code.begin(), Code.end(), metafileName); it != std::sregex_iterator(); ++it)
+      for (std::size_t g = 1; g < it->size(); ++g) {
+        if (!(*it)[g].matched) continue;
+        const String name = (*it)[g].str();
+        if (std::regex_search(Code, std::regex("\\b" + name + R"(\s*(->|\.)\s*Draw\s*\()")) ||
+            std::regex_search(Code, std::regex(R"(Draw\s*\([^;]*?[,(]\s*[&*]?)" + name + R"((\.get\(\))?\s*\))")))
+          return true;
+      }
+    return false;
+  };
+  std::set<String> found;
+  for (const char* library : {"app", "grid", "controls", "editors", "script", "report", "report_legacy"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / library)) {
+      if (e.path().extension() != ".cpp") continue;
+      String code = SourceText(e.path());
+      // The expressions only where their words are.
+      if (code.find("PageImages") == String::npos && code.find("DrawPage") == String::npos &&
+          code.find("TMetafile") == String::npos && (code.find("Pages") == String::npos || code.find("Draw") == String::npos))
+        continue;
+      code = std::regex_replace(std::regex_replace(code, comment, ""), include, "");
+      if (std::regex_search(code, images) || std::regex_search(code, pageDraw) || drawsAMetafile(code))
+        found.insert(std::filesystem::relative(e.path(), root).generic_string());
+    }
+  for (const String& f : found)
+    EXPECT_TRUE(inTable.count(f) || elsewhere.count(f)) << f << " draws a page recording: give its preview a row of the table";
+  // The sweep finds every file of the table and of the list: none is left there after it
+  // stopped drawing pages.
+  for (const String& f : inTable) EXPECT_TRUE(found.count(f)) << f;
+  for (const auto& [f, why] : elsewhere) EXPECT_TRUE(found.count(f)) << f;
 }
 
 }  // namespace

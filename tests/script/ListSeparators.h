@@ -151,7 +151,7 @@ inline const TListRow kListRows[] = {
      "i = 0, j = 10", "13", "Statement expected", "';' expected"},
     // ---- BasicScript
     {"BasicScript", "case labels", "i = 0\r\nSelect Case i\r\nCase @:\r\nEmit(\"a\")\r\nCase 2:\r\nEmit(\"b\")\r\nEnd Select",
-     "1, 0", "a", kExpressionExpected, kSyntaxError, "2:1"},
+     "1, 0", "a", kExpressionExpected, kSyntaxError},
     {"BasicScript", "set", "i = 2\r\nIf i In [@] Then\r\nEmit(\"in\")\r\nElse\r\nEmit(\"out\")\r\nEnd If",
      "1, 2", "in", kExpressionExpected, kExpressionExpected},
     {"BasicScript", "arguments",

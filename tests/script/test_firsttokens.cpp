@@ -105,6 +105,12 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"BasicScript", "Sub P(a, Next)\r\nEnd Sub", "Identifier expected", "1:10"},
       {"JScript", "if (x) { y = 1; ", "'}' expected", "1:17"},
       {"JScript", "x = [1, 2;", "']' expected", "1:10"},
+      // A case label missing before its comma, after a statement: refused at the comma, not
+      // where the statement that holds the list began.
+      {"PascalScript", "begin\r\n\r\ncase x of\r\n     , 1: y := 1;\r\nend;\r\nend.", "Expression expected", "4:6"},
+      {"C++Script", "{\r\n\r\nswitch (x) {\r\ncase , 1: y = 1;\r\n}\r\n}", "Expression expected", "4:6"},
+      {"BasicScript", "y = 0\r\n\r\nSelect Case x\r\nCase , 1:\r\n  y = 1\r\nEnd Select\r\n", "语法错误", "4:6"},
+      {"JScript", "{\r\n\r\nswitch (x) {\r\ncase , 1: y = 1;\r\n}\r\n}", "Expression expected", "4:6"},
   };
   for (const Case& c : cases) {
     TOutcome r = ParseSkipping(c.Language, c.Source, true);

@@ -428,7 +428,10 @@ TEST(ScriptLanguages, BasicScriptLines) {
       {"BasicScript", "For i = 1 To 3\r\ni = 10\r\nEmit(i)\r\nNext", "10|10|10"},
       {"BasicScript", "For i = 1.5 To 3\r\nEmit(i)\r\nNext", "1.5|2.5"},
       {"BasicScript", "n = 0\r\nFor i = 1 To 2 Step 0\r\nn = n + 1\r\nIf n = 3 Then Break\r\nNext\r\nEmit(n)", "3"},
-      {"BasicScript", "x = 1\r\nWend\r\nEmit(x)", "error: 语法错误 at 2:1"},
+      // A reserved word no statement begins with is refused at its end, whether statements
+      // came before it or not.
+      {"BasicScript", "x = 1\r\nWend\r\nEmit(x)", "error: 语法错误 at 2:5"},
+      {"BasicScript", "Wend\r\nEmit(x)", "error: 语法错误 at 1:5"},
       {"BasicScript", "If 1 = 1 Then\r\nEmit(1)\r\n", "error: 'END' expected at 3:1"},
       {"BasicScript", "Emit(\"a\" & 1)\r\nn = 3\r\nEmit(n & \" items\")\r\nEmit(1 & 2)", "a1|3 items|12"},
       {"BasicScript", "Sub P\r\nEnd Sub\r\nEmit(AddressOf P)", "P"},

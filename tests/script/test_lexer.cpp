@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -311,5 +312,19 @@ TEST(ScriptLexer, CopiedSettingsChangeOnlyWhereChanged) {
     EXPECT_EQ(read(after, c.Source, c.How), c.Changed) << c.What;
     after.RestoreDefaults();
     EXPECT_EQ(read(source, c.Source, c.How), c.Changed) << c.What;
+  }
+}
+
+// The one punctuation character a token, a list's separator and a grammar's first sets read is
+// what the C library calls punctuation in its own locale: every printable ASCII character but
+// letters, digits and the blank; no control character and no byte of a multi-byte character.
+TEST(ScriptLexer, PunctuationIsTheCLibrarysPunctuation) {
+  TfsParser p;
+  for (int c = 1; c < 256; ++c) {
+    const String text(1, static_cast<char>(c));
+    p.LoadSource(text + "1");
+    const bool punct = c < 128 && std::ispunct(c) != 0;
+    EXPECT_EQ(p.ReadPunctuation(), punct ? text : String()) << "byte " << c;
+    EXPECT_EQ(p.Position(), punct ? 2 : 1) << "byte " << c;
   }
 }

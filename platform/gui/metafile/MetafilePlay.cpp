@@ -5,8 +5,8 @@
 
 #include "core/Format.h"
 #include "core/UserTexts.h"
-#include "gui/Background.h"
 #include "gui/GdiDC.h"
+#include "gui/WindowPaint.h"
 
 #include "gui/metafile/MetafilePlayDc_p.h"
 #include "gui/metafile/MetafilePlayEmf_p.h"

@@ -7,6 +7,7 @@
 #include "gui/Background.h"
 #include "gui/Messages.h"
 #include "gui/Window.h"
+#include "gui/WindowPaint.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QPaintEngine>

@@ -54,6 +54,42 @@ TEST_F(IniFileTest, CommentsBlankLinesAndLineEndsAreKept) {
   EXPECT_EQ(ini.ReadString("Config", "; the database", "none"), "none") << "comments are no keys";
 }
 
+// Each line keeps its own end, whatever the others did: a file of CR alone, one that mixes
+// them, one whose last line has none. A line a write adds ends as most lines of the file did
+// (CR LF first where as many ended each way); a key changed keeps its line's end.
+TEST_F(IniFileTest, EachLineKeepsItsOwnEnd) {
+  struct Case {
+    const char* File;
+    const char* Section;
+    const char* Key;
+    const char* Value;
+    const char* Written;
+  };
+  const Case cases[] = {
+      {"[A]\rx=1\r", "A", "y", "2", "[A]\rx=1\ry=2\r"},
+      {"[A]\rx=1\r", "B", "k", "v", "[A]\rx=1\r\r[B]\rk=v\r"},
+      {"[A]\r\nx=1\n[B]\rz=3\r\n", "A", "x", "5", "[A]\r\nx=5\n[B]\rz=3\r\n"},
+      {"[A]\r\nx=1\n[B]\rz=3\r\n", "B", "w", "4", "[A]\r\nx=1\n[B]\rz=3\r\nw=4\r\n"},
+      {"[A]\nx=1\ny=2\r\n", "A", "z", "3", "[A]\nx=1\ny=2\r\nz=3\n"},
+      {"[A]\rx=1\ry=2\r\n", "A", "z", "3", "[A]\rx=1\ry=2\r\nz=3\r"},
+      {"[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2"},
+      {"[A]\nx=1", "A", "x", "7", "[A]\nx=7"},
+      {"[A]", "A", "x", "1", "[A]\r\nx=1"},
+  };
+  for (const Case& c : cases) {
+    Dir.Write("Config.ini", c.File);
+    TIniFile ini(Name);
+    ini.WriteString(c.Section, c.Key, c.Value);
+    EXPECT_EQ(Dir.Read("Config.ini"), c.Written) << c.File;
+  }
+  // The same through the list kept in memory.
+  Dir.Write("Config.ini", "[A]\rx=1\n");
+  TMemIniFile mem(Name);
+  mem.WriteString("A", "x", "2");
+  mem.UpdateFile();
+  EXPECT_EQ(Dir.Read("Config.ini"), "[A]\rx=2\n");
+}
+
 TEST_F(IniFileTest, TypedValues) {
   Dir.Write("Config.ini",
             "[T]\r\nint=42\r\nneg=-7\r\nhex=$1F\r\nhex2=0x10\r\nbad=12abc\r\nblank=\r\nzero=0\r\ntwo=2\r\n"

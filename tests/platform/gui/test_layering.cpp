@@ -185,8 +185,83 @@ TEST(Layering, EveryFileDialogIsMadeByTheOneFunction) {
   }
   EXPECT_GT(scanned, 200) << "the sources were found";
   EXPECT_TRUE(offenders.empty()) << Join(offenders);
-  // In the one file, one place makes them.
+  // In the one file, one place makes them, however it is made: on the heap (`new`, a smart
+  // pointer's make function), as a variable (with arguments, braces or none), as a temporary, or
+  // as the base of a class of its own.
   const std::string dialogs = std::regex_replace(ReadFile(fs::path(KELM_SOURCE_DIR) / "platform/gui/Dialogs.cpp"), comment, "");
-  const std::regex construct(R"(\bQFileDialog\s+\w+\s*\()");
+  const std::regex construct(
+      R"(\bnew\s*(\(\s*\w+\s*\)\s*)?(::)?(\w+::)*QFileDialog\b)"
+      R"(|\bmake_\w+\s*<\s*(::)?(\w+::)*QFileDialog\s*>)"
+      R"(|\bQFileDialog\s+\w+\s*(\[[^\]]*\]\s*)?[({;=,])"
+      R"(|\bQFileDialog\s*[({])"
+      R"(|[:,]\s*(public|protected|private)?\s*(virtual\s+)?(::)?(\w+::)*QFileDialog\s*[{,])");
   EXPECT_EQ(std::distance(std::sregex_iterator(dialogs.begin(), dialogs.end(), construct), std::sregex_iterator()), 1);
+}
+
+// SQLite is the data layer's own (a private dependency of its library): every open of a database
+// file goes through the layer's acceptance before anything reads or writes it. So no source of
+// the program outside platform/data includes SQLite's header, no public header of the layer does
+// (its users would get SQLite with it), and only the acceptance and the connection's open call
+// SQLite's open: a new open anywhere else would go round the acceptance. Tests and benchmarks,
+// which read files as another program would, are outside the program and not swept.
+TEST(Layering, OnlyTheDataLayersAcceptanceAndOpenReachSQLite) {
+  const std::regex include(R"(#\s*include\s*[<"]sqlite3(ext)?\.h[>"])");
+  const std::regex open(R"(\bsqlite3_open\w*\s*\()");
+  const std::regex comment(R"(//[^\n]*|/\*[\s\S]*?\*/)");
+  const std::set<std::string> openers = {"platform/data/DbAcceptance.cpp", "platform/data/SqliteDb.cpp"};
+  std::vector<std::string> offenders;
+  std::set<std::string> opening;
+  int scanned = 0;
+  for (const char* folder : {"platform", "app", "grid", "controls", "editors", "script", "report", "report_legacy", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELM_SOURCE_DIR) / folder)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".cpp" && ext != ".h" && ext != ".c" && ext != ".hpp" && ext != ".inc") continue;
+      const std::string rel = fs::relative(entry.path(), KELM_SOURCE_DIR).generic_string();
+      std::string code = ReadFile(entry.path());
+      ++scanned;
+      if (code.find("sqlite3") == std::string::npos) continue;
+      code = std::regex_replace(code, comment, "");
+      const bool inLayer = rel.rfind("platform/data/", 0) == 0;
+      const bool publicHeader = ext == ".h" && !entry.path().stem().string().ends_with("_p");
+      if (std::regex_search(code, include) && (!inLayer || publicHeader))
+        offenders.push_back(rel + (inLayer ? ": a public header of the data layer includes SQLite's header"
+                                           : ": includes SQLite's header outside the data layer"));
+      if (std::regex_search(code, open)) {
+        opening.insert(rel);
+        if (!openers.count(rel)) offenders.push_back(rel + ": opens a database without the acceptance");
+      }
+    }
+  }
+  EXPECT_GT(scanned, 500) << "the sources were found";
+  EXPECT_TRUE(offenders.empty()) << Join(offenders);
+  // The sweep finds the opens that are there.
+  EXPECT_EQ(opening, openers);
+}
+
+// The drawing functions mark and count what a window's paint draws (gui/WindowPaint.h); they
+// need nothing of the background jobs. The private header every drawing file of the GUI layer
+// includes reaches neither Background.h nor anything it pulls in, followed through every
+// include of the project's own headers.
+TEST(Layering, TheGuiLayersDrawingHeaderDoesNotPullInTheBackgroundJobs) {
+  const std::regex include(R"re(#\s*include\s*"([^"]+)")re");
+  const fs::path root = KELM_SOURCE_DIR;
+  auto locate = [&](const std::string& Name) -> fs::path {
+    for (const fs::path& base : {root / "platform", root})
+      if (fs::exists(base / Name)) return base / Name;
+    return {};
+  };
+  std::set<std::string> seen;
+  std::vector<std::string> todo = {"gui/QtBridge_p.h"};
+  while (!todo.empty()) {
+    const std::string name = todo.back();
+    todo.pop_back();
+    if (!seen.insert(name).second) continue;
+    const fs::path file = locate(name);
+    if (file.empty()) continue;
+    const std::string code = ReadFile(file);
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), include); it != std::sregex_iterator(); ++it)
+      todo.push_back((*it)[1].str());
+  }
+  EXPECT_TRUE(seen.count("gui/WindowPaint.h")) << "the walk follows the includes";
+  EXPECT_FALSE(seen.count("gui/Background.h"));
 }
