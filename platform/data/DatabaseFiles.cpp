@@ -145,42 +145,68 @@ struct TTargetDb {
   bool HasSchema = false;
   String Error;
   std::optional<TDbSideFilesNote> Beside;  // of an existing target
+  TDbFileId Id;                            // the file the handle has
 };
+
+// Opens the target for writing; Id is the file it found, when the name found the same one
+// before and after the open.
+void OpenTargetFile(TTargetDb& t, const String& target) {
+  t.Beside.emplace(target);
+  const TDbFileId before = DbFileIdOf(target);
+  t.Db = std::make_unique<TRawDb>(target, SQLITE_OPEN_READWRITE);
+  if (before == DbFileIdOf(target)) t.Id = before;
+}
 
 void OpenTarget(TTargetDb& t, const String& target) {
   if (!FileExists(target)) return;
-  t.Beside.emplace(target);
-  t.Db = std::make_unique<TRawDb>(target, SQLITE_OPEN_READWRITE);
+  OpenTargetFile(t, target);
   if (!t.Db->Ok()) t.Error = t.Db->Error();
   else t.HasSchema = ReadDbSchema(t.Db->Get(), t.Schema, t.Error);
 }
 
-// Empties the target's log into it and lets it go. Closing the last connection removes the log
-// and its shared memory; when they stay, another connection still works on the file.
-void CloseTargetLog(TTargetDb& t, const String& target) {
+// Empties the target's log into it and lets it go, then takes the target's exclusive lock and
+// keeps it (Lock, taken shared before the target's own handle goes, so that no other connection
+// commits to the file meanwhile): no connection of any program reads or writes the target then,
+// and no other process has it open, or it is refused as in use. Its log and shared memory are
+// then empty leftovers, gone before the copy takes its place.
+void CloseTargetLog(TTargetDb& t, const String& target, std::unique_ptr<TDbReplaceLock>& lock) {
   const String what = Format(SDbCannotReplace, {target});
+  const TDbDeadline deadline(DatabaseFileWaitMs());
+  if (FileExists(target)) {
+    lock = std::make_unique<TDbReplaceLock>(target);
+    if (!lock->Share(deadline)) Fail(what, SDbInUse);
+  }
   if (t.HasSchema) {
     int rc = sqlite3_wal_checkpoint_v2(t.Db->Get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) Fail(what, SDbInUse);
     t.Db.reset();
-    if (FileExists(target + "-wal") || FileExists(target + "-shm")) Fail(what, SDbInUse);
-    return;
+  } else {
+    t.Db.reset();
+    // No database to recover a log into: an empty one is stale, one with content is refused.
+    if (FileSize(target + "-wal") > 0) Fail(what, SDbLogHoldsChanges);
   }
-  // No database to recover a log into: an empty one is stale, one with content is refused.
-  t.Db.reset();
-  if (FileSize(target + "-wal") > 0) Fail(what, SDbLogHoldsChanges);
-  for (const char* s : {"-wal", "-shm"}) ::unlink((target + s).c_str());
+  if (!lock) return;
+  // The file the target's handle worked on is the one locked: the name finds it still.
+  if (t.Id.Valid && !(lock->File() == t.Id)) Fail(what, SDbInUse);
+  if (!lock->Take(deadline)) Fail(what, SDbInUse);
+  // A log with content now holds another connection's commits (the file's own were folded in);
+  // a journal with content is another writer's.
+  if (FileSize(target + "-wal") > 0 || FileSize(target + "-journal") > 0) Fail(what, SDbInUse);
+  for (const char* s : {"-wal", "-shm", "-journal"}) ::unlink((target + s).c_str());
 }
 
-// The finished copy to disk, the target's log emptied, then the rename.
+// The finished copy to disk, the target's log emptied and its exclusive lock taken, then the
+// rename, the lock held across it.
 void PutInPlace(TDbTempFile& tmp, TTargetDb& old, const String& target) {
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
   Step(TDbFileStep::CloseLog);
-  CloseTargetLog(old, target);
+  std::unique_ptr<TDbReplaceLock> lock;
+  CloseTargetLog(old, target, lock);
   Step(TDbFileStep::Rename);
   RenameOver(tmp.Path(), target);
   tmp.Release();
+  lock.reset();
   Step(TDbFileStep::FlushFolder);
   FlushPath(ExtractFilePath(target), true);
 }
@@ -233,7 +259,7 @@ String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
   String error;
   if (!ReadDbSchema(Connection.Db().Handle(), wanted, error)) return Format(SDbOpenTablesUnreadable, {error});
   TDbAcceptRequest request;
-  request.Path = ResolvePath(FileName);
+  request.Path = DbRealPath(FileName);
   request.Wanted = &wanted;
   std::optional<TDbRefusal> refused = AcceptDatabaseFile(request);
   return refused ? RefusalText(*refused) : String();
@@ -241,7 +267,8 @@ String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
 
 void ReplaceDatabaseFile(const String& Source, const String& Target) {
   const String what = Format(SDbCannotPutInPlace, {Source, Target});
-  String source = ResolvePath(Source), target = SaveTarget(what, ResolvePath(Target));
+  // The files SQLite really opens: a link's target, with what lies beside it.
+  String source = DbRealPath(Source), target = SaveTarget(what, ResolvePath(Target));
   if (!FileExists(source)) Fail(what, SErrNoEntry);
   if (SameFile(source, target)) return;
   RemoveLeftoversBeside(target);
@@ -262,21 +289,28 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
 }
 
 void CompactDatabaseFile(const String& FileName) {
-  String file = ResolvePath(FileName);
   const String what = Format(SDbCannotCompact, {FileName});
+  // Where a link leads: the compacted copy replaces that file, and the link stays a link.
+  String file = SaveTarget(what, ResolvePath(FileName));
   if (!FileExists(file)) Fail(what, SErrNoEntry);
+  // One handle throughout: the acceptance's look at who else holds the file and its checks are
+  // made on it, and it compacts what was checked.
+  TTargetDb db;
+  OpenTargetFile(db, file);
+  if (!db.Db->Ok()) Fail(what, db.Db->Error());
   TDbAcceptRequest request;
   request.Path = file;
+  request.Keep = db.Db->Get();
+  request.KeepId = db.Id;
+  request.Replace = true;
   if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
+  db.HasSchema = true;
   // Beside the file, so the compacted copy is renamed over it without a second copy; the
   // engine's own output needs no check.
   TDbTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
-  TTargetDb db;
-  OpenTarget(db, file);
-  // SQLite's own words: "file is not a database", "disk I/O error", "database or disk is full".
-  if (!db.HasSchema) Fail(what, db.Error);
   Step(TDbFileStep::Compact);
   // With full synchronous writes the engine flushes the copy itself.
+  sqlite3_busy_timeout(db.Db->Get(), DatabaseFileWaitMs());
   String error = db.Db->Exec("PRAGMA synchronous=FULL");
   sqlite3_stmt* s = nullptr;
   int rc = error.empty() ? sqlite3_prepare_v2(db.Db->Get(), "VACUUM INTO ?", -1, &s, nullptr) : SQLITE_ERROR;
@@ -288,6 +322,7 @@ void CompactDatabaseFile(const String& FileName) {
     error = db.Db->Message();
   }
   sqlite3_finalize(s);
+  // SQLite's own words: "disk I/O error", "database or disk is full".
   if (rc != SQLITE_DONE) Fail(what, error);
   PutInPlace(tmp, db, file);
 }
