@@ -244,9 +244,19 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
       Fail(SDbCannotCopy, failed->Words.empty() ? failed->Reason : failed->Words);
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
+  // An earlier copy is replaced as a database is: not while another program has it open, and
+  // what lay beside it (a journal or log of its own) goes with it, or it would be taken for the
+  // new copy's.
+  std::unique_ptr<TDbReplaceLock> lock;
+  if (FileExists(target)) {
+    lock = std::make_unique<TDbReplaceLock>(target);
+    if (!lock->Take(TDbDeadline(DatabaseFileWaitMs()))) Fail(what, SDbInUse);
+    for (const char* s : kDbSideFiles) ::unlink((target + s).c_str());
+  }
   Step(TDbFileStep::Rename);
   RenameOver(tmp.Path(), target);
   tmp.Release();
+  lock.reset();
   Step(TDbFileStep::FlushFolder);
   FlushPath(ExtractFilePath(target), true);
 }
@@ -298,6 +308,9 @@ void CompactDatabaseFile(const String& FileName) {
   TTargetDb db;
   OpenTargetFile(db, file);
   if (!db.Db->Ok()) Fail(what, db.Db->Error());
+  // The check and the compaction each read every page: both read them through the file's
+  // mapping rather than copies of them (a pragma that reads nothing: the file is not yet read).
+  db.Db->Exec("PRAGMA mmap_size=" + std::to_string(std::min<Int64>(FileSize(file) + (1 << 20), Int64(1) << 30)));
   TDbAcceptRequest request;
   request.Path = file;
   request.Keep = db.Db->Get();

@@ -170,9 +170,15 @@ bool LockUntil(sqlite3_file* file, int level, const TDbDeadline& deadline) {
 bool TDbReplaceLock::Share(const TDbDeadline& deadline) { return FFile && LockUntil(FFile, SQLITE_LOCK_SHARED, deadline); }
 
 bool TDbReplaceLock::Take(const TDbDeadline& deadline) {
-  if (!Share(deadline) || !LockUntil(FFile, SQLITE_LOCK_RESERVED, deadline) ||
-      !LockUntil(FFile, SQLITE_LOCK_EXCLUSIVE, deadline))
+  if (!Share(deadline)) return false;
+  if (sqlite3_db_readonly(FDb.Get(), "main") == 1) {
+    // A file this process may not write takes no write lock: no connection writes it while
+    // none holds the reserved lock, and none begins to while this one holds the shared lock.
+    int reserved = 1;
+    if (FFile->pMethods->xCheckReservedLock(FFile, &reserved) != SQLITE_OK || reserved) return false;
+  } else if (!LockUntil(FFile, SQLITE_LOCK_RESERVED, deadline) || !LockUntil(FFile, SQLITE_LOCK_EXCLUSIVE, deadline)) {
     return false;
+  }
   return !OtherProcessHasOpen(FId);
 }
 

@@ -153,6 +153,12 @@ std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeo
         request.Keep = db;
         return AcceptDatabaseFile(request);
       });
+  // The name still finds the file the kept handle has: one renamed over it meanwhile would leave
+  // the program working on a file no other program sees.
+  if (!(DbFileIdOf(path) == request.KeepId)) {
+    opened.reset();
+    throw EADOError(Format(SDbCannotOpen, {path, DbReasonText(SDbFileExchanged, SDbDoCloseOtherPrograms)}), SQLITE_BUSY, "");
+  }
   opened->SetBusyTimeout(busyTimeoutMs);
   return opened;
 }
