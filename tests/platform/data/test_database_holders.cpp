@@ -98,6 +98,14 @@ const TReplaceDoor kReplaceDoors[] = {
     {"compaction", [](const String& db, const String&) { CompactDatabaseFile(db); }, "old:300"},
     {"the restore of a backup over it", [](const String& db, const String& backup) { ReplaceDatabaseFile(backup, db); },
      "bak:40"},
+    {"a backup of another database written over it",
+     [](const String& db, const String& backup) {
+       TADOConnection c(nullptr);
+       c.SetConnectionString(ConnectionStringFor(backup));
+       c.Open();
+       BackupDatabase(c, db);
+     },
+     "bak:40"},
 };
 
 }  // namespace
