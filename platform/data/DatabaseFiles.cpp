@@ -13,6 +13,9 @@
 #include "core/Format.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -298,44 +301,119 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
   PutInPlace(tmp, old, target);
 }
 
+namespace {
+
+// VACUUM INTO Into from its own handle on File (the one the name found for the kept handle, Id),
+// on a thread of its own, so that the compaction's one read of every page runs beside the
+// check's; answered when joined. Interrupted and joined when it goes, whatever happened meanwhile.
+class TCompactCopy {
+public:
+  TCompactCopy() = default;
+  ~TCompactCopy() { Join(true); }
+  TCompactCopy(const TCompactCopy&) = delete;
+  TCompactCopy& operator=(const TCompactCopy&) = delete;
+
+  void Start(const String& File, const TDbFileId& Id, const String& Into) {
+    FThread = std::thread([this, File, Id, Into] { Run(File, Id, Into); });
+  }
+  bool Started() const { return FThread.joinable(); }
+  // '' when done, else SQLite's words; Stop interrupts it first.
+  String Join(bool Stop = false) {
+    if (FThread.joinable()) {
+      if (Stop) FStop = true;
+      {
+        std::lock_guard<std::mutex> hold(FLock);
+        if (Stop && FDb) sqlite3_interrupt(FDb);
+      }
+      FThread.join();
+    }
+    return FError;
+  }
+
+private:
+  void Run(const String& file, const TDbFileId& id, const String& into) {
+    TRawDb db(file, SQLITE_OPEN_READWRITE, DatabaseFileWaitMs());
+    if (!db.Ok()) {
+      FError = db.Error();
+      return;
+    }
+    if (!(DbFileIdOf(file) == id)) {
+      FError = DbReasonText(SDbFileExchanged, SDbDoCloseOtherPrograms);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FDb = db.Get();
+    }
+    // With full synchronous writes the engine flushes the copy itself; the pages are read
+    // through the file's mapping rather than copies of them.
+    FError = db.Exec("PRAGMA synchronous=FULL; PRAGMA mmap_size=" +
+                     std::to_string(std::min<Int64>(FileSize(file) + (1 << 20), Int64(1) << 30)));
+    sqlite3_stmt* s = nullptr;
+    if (FError.empty() && !FStop) {
+      int rc = sqlite3_prepare_v2(db.Get(), "VACUUM INTO ?", -1, &s, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, into.data(), static_cast<int>(into.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+      }
+      // SQLite's own words: "disk I/O error", "database or disk is full".
+      if (rc != SQLITE_DONE) FError = db.Message();
+    }
+    sqlite3_finalize(s);
+    std::lock_guard<std::mutex> hold(FLock);
+    FDb = nullptr;
+  }
+
+  std::thread FThread;
+  std::mutex FLock;
+  sqlite3* FDb = nullptr;
+  std::atomic<bool> FStop{false};
+  String FError;
+};
+
+}  // namespace
+
 void CompactDatabaseFile(const String& FileName) {
   const String what = Format(SDbCannotCompact, {FileName});
   // Where a link leads: the compacted copy replaces that file, and the link stays a link.
   String file = SaveTarget(what, ResolvePath(FileName));
   if (!FileExists(file)) Fail(what, SErrNoEntry);
-  // One handle throughout: the acceptance's look at who else holds the file and its checks are
-  // made on it, and it compacts what was checked.
+  // One handle kept throughout: the acceptance's look at who else holds the file and its
+  // checks are made on it, and it is the file replaced.
   TTargetDb db;
   OpenTargetFile(db, file);
   if (!db.Db->Ok()) Fail(what, db.Db->Error());
-  // The check and the compaction each read every page: both read them through the file's
-  // mapping rather than copies of them (a pragma that reads nothing: the file is not yet read).
+  // The check reads every page through the file's mapping rather than copies of them (a pragma
+  // that reads nothing: the file is not yet read).
   db.Db->Exec("PRAGMA mmap_size=" + std::to_string(std::min<Int64>(FileSize(file) + (1 << 20), Int64(1) << 30)));
+  // Beside the file, so the compacted copy is renamed over it without a second copy; the
+  // engine's own output needs no check.
+  TDbTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
+  TCompactCopy copy;
   TDbAcceptRequest request;
   request.Path = file;
   request.Keep = db.Db->Get();
   request.KeepId = db.Id;
   request.Replace = true;
+  // The file alone and nothing beside it to recover, the compaction reads what the check reads,
+  // beside it: the two reads of every page take the time of one. A journal or log to recover
+  // is recovered first, on a copy for the check, and the compaction then recovers it in place.
+  const bool besideCheck = FileSize(file + "-journal") <= 0 && FileSize(file + "-wal") <= 0;
+  if (besideCheck)
+    request.BeforeCheck = [&] {
+      Step(TDbFileStep::Compact);
+      copy.Start(file, db.Id, tmp.Path());
+    };
   if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
   db.HasSchema = true;
-  // Beside the file, so the compacted copy is renamed over it without a second copy; the
-  // engine's own output needs no check.
-  TDbTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
-  Step(TDbFileStep::Compact);
-  // With full synchronous writes the engine flushes the copy itself.
-  sqlite3_busy_timeout(db.Db->Get(), DatabaseFileWaitMs());
-  String error = db.Db->Exec("PRAGMA synchronous=FULL");
-  sqlite3_stmt* s = nullptr;
-  int rc = error.empty() ? sqlite3_prepare_v2(db.Db->Get(), "VACUUM INTO ?", -1, &s, nullptr) : SQLITE_ERROR;
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_text(s, 1, tmp.Path().data(), static_cast<int>(tmp.Path().size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) error = db.Db->Message();
-  } else if (error.empty()) {
-    error = db.Db->Message();
+  String error;
+  if (copy.Started()) {
+    error = copy.Join();
+  } else {
+    Step(TDbFileStep::Compact);
+    copy.Start(file, db.Id, tmp.Path());
+    error = copy.Join();
   }
-  sqlite3_finalize(s);
-  // SQLite's own words: "disk I/O error", "database or disk is full".
-  if (rc != SQLITE_DONE) Fail(what, error);
+  if (!error.empty()) Fail(what, error);
   PutInPlace(tmp, db, file);
 }
