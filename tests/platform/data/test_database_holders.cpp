@@ -158,14 +158,16 @@ namespace {
 
 struct TLinkCase {
   const char* What;
-  // Makes the file the link leads to, with what a killed writer left beside it.
-  std::function<void(const String& Real)> Make;
+  // Makes the file the link leads to, with what a killed writer left beside it or beside the
+  // link's name (Link).
+  std::function<void(const String& Real, const String& Link)> Make;
   const char* Content;  // what every program opening it finds
+  bool JournalBesideLink = false;  // a journal lies beside the link's name, no file SQLite uses
 };
 
 const TLinkCase kLinkCases[] = {
     {"a journal a writer killed in the middle of an update of every row left beside the file",
-     [](const String& real) {
+     [](const String& real, const String&) {
        RemakeTaggedDb(real, "old", 3000);
        SqlOn(real, "PRAGMA journal_mode=DELETE");
        TWriterProcess writer(real, "BEGIN; UPDATE bulk SET tag = kelm_stall('new');", 2985);
@@ -175,7 +177,7 @@ const TLinkCase kLinkCases[] = {
      },
      "old:3000"},
     {"two rows committed in the log of a program killed before it folded them in, beside the file",
-     [](const String& real) {
+     [](const String& real, const String&) {
        RemakeTaggedDb(real, "old", 3000);
        TWriterProcess writer(real, "INSERT INTO bulk (tag, pad) VALUES ('old', 'x'), ('old', 'y')", 0);
        ASSERT_EQ(writer.Failure(), "");
@@ -183,6 +185,19 @@ const TLinkCase kLinkCases[] = {
        ASSERT_GT(FileSize(real + "-wal"), 0);
      },
      "old:3002"},
+    // SQLite looks for the journal beside the file it opens: every program opening the link
+    // finds the file alone, half its rows changed, and the journal beside the link's name is
+    // nobody's to roll back.
+    {"a journal a writer killed in the middle of an update left, moved beside the link's name",
+     [](const String& real, const String& link) {
+       RemakeTaggedDb(real, "old", 3000);
+       SqlOn(real, "PRAGMA journal_mode=DELETE");
+       TWriterProcess writer(real, "BEGIN; UPDATE bulk SET tag = kelm_stall('new');", 2985);
+       ASSERT_EQ(writer.Failure(), "");
+       writer.Kill();
+       ASSERT_TRUE(RenameFile(real + "-journal", link + "-journal"));
+     },
+     "mixed", true},
 };
 
 struct TLinkDoor {
@@ -226,15 +241,23 @@ TEST(DatabaseLinks, EveryDoorWorksOnTheFileALinkLeadsToWithWhatLiesBesideIt) {
       for (const char* f : {"DataBase", "real", "bak"}) ForceDirectories(folder / f);
       const String db = folder / "DataBase/kelm.mdb", real = folder / "real/kelm.mdb", link = folder / "bak/kelm.mdb";
       MakeTaggedDb(db, "cur", 3000);
-      kind.Make(real);
+      kind.Make(real, link);
       if (::testing::Test::HasFatalFailure()) return;
       ASSERT_EQ(::symlink("../real/kelm.mdb", link.c_str()), 0);
       const std::map<String, String> realBefore = FolderBytes(folder / "real");
+      String journalBeside;
+      if (kind.JournalBesideLink) ASSERT_TRUE(ReadFileToString(link + "-journal", journalBeside));
 
       const String said = door.Run(db, link);
       EXPECT_EQ(said, "");
       EXPECT_TRUE(IsLink(link)) << "the link is still a link";
-      EXPECT_EQ(StrayFiles(folder / "bak", {"kelm.mdb"}), std::vector<String>{}) << "nothing beside the link's name";
+      if (kind.JournalBesideLink) {
+        String after;
+        EXPECT_TRUE(ReadFileToString(link + "-journal", after) && after == journalBeside) << "left as it lay";
+        EXPECT_EQ(StrayFiles(folder / "bak", {"kelm.mdb", "kelm.mdb-journal"}), std::vector<String>{});
+      } else {
+        EXPECT_EQ(StrayFiles(folder / "bak", {"kelm.mdb"}), std::vector<String>{}) << "nothing beside the link's name";
+      }
       if (door.Where) EXPECT_EQ(TaggedContent(door.Where(db, real)), kind.Content);
       if (door.WritesTheFile) {
         EXPECT_EQ(StrayFiles(folder / "real", {"kelm.mdb"}), std::vector<String>{}) << "its journal or log folded in";
@@ -242,7 +265,7 @@ TEST(DatabaseLinks, EveryDoorWorksOnTheFileALinkLeadsToWithWhatLiesBesideIt) {
         EXPECT_TRUE(FolderBytes(folder / "real") == realBefore) << "the file chosen and what lies beside it only read";
       }
       // What the stock command finds through the link, the file's side files taken as it takes them.
-      EXPECT_EQ(SqliteCliSays(link, "SELECT min(tag) || ':' || count(*) FROM bulk HAVING count(DISTINCT tag) = 1;"),
+      EXPECT_EQ(SqliteCliSays(link, "SELECT CASE WHEN count(DISTINCT tag) = 1 THEN min(tag) || ':' || count(*) ELSE 'mixed' END FROM bulk;"),
                 kind.Content);
     }
   }
