@@ -513,7 +513,8 @@ std::optional<TDbRefusal> CopyDbPages(sqlite3* source, const String& dest, const
 
 
 std::optional<TDbRefusal> AcceptDatabaseFile(const TDbAcceptRequest& r) {
-  const String& path = r.Path;
+  // Where the name's links lead: the file SQLite opens, its journal and log beside it.
+  const String path = DbRealPath(r.Path);
   if (!FileExists(path)) return TDbRefusal{Format(SDbFileMissing, {path}), SQLITE_CANTOPEN, ""};
   const TDbFileId id = r.Keep ? r.KeepId : DbFileIdOf(path);
   std::unique_ptr<TDbTempFile> own;

@@ -135,7 +135,7 @@ private:
 };
 
 struct TDbAcceptRequest {
-  String Path;                        // the file, as SQLite opens it (DbRealPath)
+  String Path;                        // the file; where its links lead is the one checked
   TDbDeadline Deadline;               // for a lock another program holds: from when the request is made
   const TDbSchema* Wanted = nullptr;  // tables and columns it must hold (a restore's)
   // Where a copy of the accepted state is to stand alone (a restore's working file, made empty
