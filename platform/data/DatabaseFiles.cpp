@@ -14,6 +14,9 @@
 #include "core/Format.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <memory>
 #include <optional>
@@ -146,42 +149,68 @@ struct TTargetDb {
   bool HasSchema = false;
   String Error;
   std::optional<TDbSideFilesNote> Beside;  // of an existing target
+  TDbFileId Id;                            // the file the handle has
 };
+
+// Opens the target for writing; Id is the file it found, when the name found the same one
+// before and after the open.
+void OpenTargetFile(TTargetDb& t, const String& target) {
+  t.Beside.emplace(target);
+  const TDbFileId before = DbFileIdOf(target);
+  t.Db = std::make_unique<TRawDb>(target, SQLITE_OPEN_READWRITE);
+  if (before == DbFileIdOf(target)) t.Id = before;
+}
 
 void OpenTarget(TTargetDb& t, const String& target) {
   if (!FileExists(target)) return;
-  t.Beside.emplace(target);
-  t.Db = std::make_unique<TRawDb>(target, SQLITE_OPEN_READWRITE);
+  OpenTargetFile(t, target);
   if (!t.Db->Ok()) t.Error = t.Db->Error();
   else t.HasSchema = ReadDbSchema(t.Db->Get(), t.Schema, t.Error);
 }
 
-// Empties the target's log into it and lets it go. Closing the last connection removes the log
-// and its shared memory; when they stay, another connection still works on the file.
-void CloseTargetLog(TTargetDb& t, const String& target) {
+// Empties the target's log into it and lets it go, then takes the target's exclusive lock and
+// keeps it (Lock, taken shared before the target's own handle goes, so that no other connection
+// commits to the file meanwhile): no connection of any program reads or writes the target then,
+// and no other process has it open, or it is refused as in use. Its log and shared memory are
+// then empty leftovers, gone before the copy takes its place.
+void CloseTargetLog(TTargetDb& t, const String& target, std::unique_ptr<TDbReplaceLock>& lock) {
   const String what = Format(SDbCannotReplace, {target});
+  const TDbDeadline deadline(DatabaseFileWaitMs());
+  if (FileExists(target)) {
+    lock = std::make_unique<TDbReplaceLock>(target);
+    if (!lock->Share(deadline)) Fail(what, SDbInUse);
+  }
   if (t.HasSchema) {
     int rc = sqlite3_wal_checkpoint_v2(t.Db->Get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) Fail(what, SDbInUse);
     t.Db.reset();
-    if (FileExists(target + "-wal") || FileExists(target + "-shm")) Fail(what, SDbInUse);
-    return;
+  } else {
+    t.Db.reset();
+    // No database to recover a log into: an empty one is stale, one with content is refused.
+    if (FileSize(target + "-wal") > 0) Fail(what, SDbLogHoldsChanges);
   }
-  // No database to recover a log into: an empty one is stale, one with content is refused.
-  t.Db.reset();
-  if (FileSize(target + "-wal") > 0) Fail(what, SDbLogHoldsChanges);
-  for (const char* s : {"-wal", "-shm"}) ::unlink((target + s).c_str());
+  if (!lock) return;
+  // The file the target's handle worked on is the one locked: the name finds it still.
+  if (t.Id.Valid && !(lock->File() == t.Id)) Fail(what, SDbInUse);
+  if (!lock->Take(deadline)) Fail(what, SDbInUse);
+  // A log with content now holds another connection's commits (the file's own were folded in);
+  // a journal with content is another writer's.
+  if (FileSize(target + "-wal") > 0 || FileSize(target + "-journal") > 0) Fail(what, SDbInUse);
+  for (const char* s : {"-wal", "-shm", "-journal"}) ::unlink((target + s).c_str());
 }
 
-// The finished copy to disk, the target's log emptied, then the rename.
+// The finished copy to disk, the target's log emptied and its exclusive lock taken, then the
+// rename, the lock held across it.
 void PutInPlace(TDbTempFile& tmp, TTargetDb& old, const String& target) {
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
   Step(TDbFileStep::CloseLog);
-  CloseTargetLog(old, target);
+  std::unique_ptr<TDbReplaceLock> lock;
+  CloseTargetLog(old, target, lock);
   Step(TDbFileStep::Rename);
   RenameOver(tmp.Path(), target);
   tmp.Release();
+  lock.reset();
   Step(TDbFileStep::FlushFolder);
   FlushPath(ExtractFilePath(target), true);
 }
@@ -219,9 +248,19 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
       Fail(SDbCannotCopy, failed->Words.empty() ? failed->Reason : failed->Words);
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
+  // An earlier copy is replaced as a database is: not while another program has it open, and
+  // what lay beside it (a journal or log of its own) goes with it, or it would be taken for the
+  // new copy's.
+  std::unique_ptr<TDbReplaceLock> lock;
+  if (FileExists(target)) {
+    lock = std::make_unique<TDbReplaceLock>(target);
+    if (!lock->Take(TDbDeadline(DatabaseFileWaitMs()))) Fail(what, SDbInUse);
+    for (const char* s : kDbSideFiles) ::unlink((target + s).c_str());
+  }
   Step(TDbFileStep::Rename);
   RenameOver(tmp.Path(), target);
   tmp.Release();
+  lock.reset();
   Step(TDbFileStep::FlushFolder);
   FlushPath(ExtractFilePath(target), true);
 }
@@ -234,7 +273,7 @@ String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
   String error;
   if (!ReadDbSchema(Connection.Db().Handle(), wanted, error)) return Format(SDbOpenTablesUnreadable, {error});
   TDbAcceptRequest request;
-  request.Path = ResolvePath(FileName);
+  request.Path = DbRealPath(FileName);
   request.Wanted = &wanted;
   std::optional<TDbRefusal> refused = AcceptDatabaseFile(request);
   return refused ? RefusalText(*refused) : String();
@@ -242,7 +281,8 @@ String CheckDatabaseFile(const String& FileName, TADOConnection& Connection) {
 
 void ReplaceDatabaseFile(const String& Source, const String& Target) {
   const String what = Format(SDbCannotPutInPlace, {Source, Target});
-  String source = ResolvePath(Source), target = SaveTarget(what, ResolvePath(Target));
+  // The files SQLite really opens: a link's target, with what lies beside it.
+  String source = DbRealPath(Source), target = SaveTarget(what, ResolvePath(Target));
   if (!FileExists(source)) Fail(what, SErrNoEntry);
   if (SameFile(source, target)) return;
   RemoveLeftoversBeside(target);
@@ -262,34 +302,120 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
   PutInPlace(tmp, old, target);
 }
 
+namespace {
+
+// VACUUM INTO Into from its own handle on File (the one the name found for the kept handle, Id),
+// on a thread of its own, so that the compaction's one read of every page runs beside the
+// check's; answered when joined. Interrupted and joined when it goes, whatever happened meanwhile.
+class TCompactCopy {
+public:
+  TCompactCopy() = default;
+  ~TCompactCopy() { Join(true); }
+  TCompactCopy(const TCompactCopy&) = delete;
+  TCompactCopy& operator=(const TCompactCopy&) = delete;
+
+  void Start(const String& File, const TDbFileId& Id, const String& Into) {
+    FThread = std::thread([this, File, Id, Into] { Run(File, Id, Into); });
+  }
+  bool Started() const { return FThread.joinable(); }
+  // '' when done, else SQLite's words; Stop interrupts it first.
+  String Join(bool Stop = false) {
+    if (FThread.joinable()) {
+      if (Stop) FStop = true;
+      {
+        std::lock_guard<std::mutex> hold(FLock);
+        if (Stop && FDb) sqlite3_interrupt(FDb);
+      }
+      FThread.join();
+    }
+    return FError;
+  }
+
+private:
+  void Run(const String& file, const TDbFileId& id, const String& into) {
+    TRawDb db(file, SQLITE_OPEN_READWRITE, DatabaseFileWaitMs());
+    if (!db.Ok()) {
+      FError = db.Error();
+      return;
+    }
+    if (!(DbFileIdOf(file) == id)) {
+      FError = DbReasonText(SDbFileExchanged, SDbDoCloseOtherPrograms);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> hold(FLock);
+      FDb = db.Get();
+    }
+    // With full synchronous writes the engine flushes the copy itself; the pages are read
+    // through the file's mapping rather than copies of them.
+    FError = db.Exec("PRAGMA synchronous=FULL; PRAGMA mmap_size=" +
+                     std::to_string(std::min<Int64>(FileSize(file) + (1 << 20), Int64(1) << 30)));
+    sqlite3_stmt* s = nullptr;
+    if (FError.empty() && !FStop) {
+      int rc = sqlite3_prepare_v2(db.Get(), "VACUUM INTO ?", -1, &s, nullptr);
+      if (rc == SQLITE_OK) {
+        sqlite3_bind_text(s, 1, into.data(), static_cast<int>(into.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(s);
+      }
+      // SQLite's own words: "disk I/O error", "database or disk is full".
+      if (rc != SQLITE_DONE) FError = db.Message();
+    }
+    sqlite3_finalize(s);
+    std::lock_guard<std::mutex> hold(FLock);
+    FDb = nullptr;
+  }
+
+  std::thread FThread;
+  std::mutex FLock;
+  sqlite3* FDb = nullptr;
+  std::atomic<bool> FStop{false};
+  String FError;
+};
+
+}  // namespace
+
 void CompactDatabaseFile(const String& FileName) {
-  String file = ResolvePath(FileName);
   const String what = Format(SDbCannotCompact, {FileName});
+  // Where a link leads: the compacted copy replaces that file, and the link stays a link.
+  String file = SaveTarget(what, ResolvePath(FileName));
   if (!FileExists(file)) Fail(what, SErrNoEntry);
-  TDbAcceptRequest request;
-  request.Path = file;
-  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
+  // One handle kept throughout: the acceptance's look at who else holds the file and its
+  // checks are made on it, and it is the file replaced.
+  TTargetDb db;
+  OpenTargetFile(db, file);
+  if (!db.Db->Ok()) Fail(what, db.Db->Error());
+  // The check reads every page through the file's mapping rather than copies of them (a pragma
+  // that reads nothing: the file is not yet read).
+  db.Db->Exec("PRAGMA mmap_size=" + std::to_string(std::min<Int64>(FileSize(file) + (1 << 20), Int64(1) << 30)));
   // Beside the file, so the compacted copy is renamed over it without a second copy; the
   // engine's own output needs no check.
   TDbTempFile tmp(CreateTempFileIn(ExtractFilePath(file), "~CP"));
-  TTargetDb db;
-  OpenTarget(db, file);
-  // SQLite's own words: "file is not a database", "disk I/O error", "database or disk is full".
-  if (!db.HasSchema) Fail(what, db.Error);
-  Step(TDbFileStep::Compact);
-  // With full synchronous writes the engine flushes the copy itself.
-  String error = db.Db->Exec("PRAGMA synchronous=FULL");
-  sqlite3_stmt* s = nullptr;
-  int rc = error.empty() ? sqlite3_prepare_v2(db.Db->Get(), "VACUUM INTO ?", -1, &s, nullptr) : SQLITE_ERROR;
-  if (rc == SQLITE_OK) {
-    sqlite3_bind_text(s, 1, tmp.Path().data(), static_cast<int>(tmp.Path().size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(s);
-    if (rc != SQLITE_DONE) error = db.Db->Message();
-  } else if (error.empty()) {
-    error = db.Db->Message();
+  TCompactCopy copy;
+  TDbAcceptRequest request;
+  request.Path = file;
+  request.Keep = db.Db->Get();
+  request.KeepId = db.Id;
+  request.Replace = true;
+  // The file alone and nothing beside it to recover, the compaction reads what the check reads,
+  // beside it: the two reads of every page take the time of one. A journal or log to recover
+  // is recovered first, on a copy for the check, and the compaction then recovers it in place.
+  const bool besideCheck = FileSize(file + "-journal") <= 0 && FileSize(file + "-wal") <= 0;
+  if (besideCheck)
+    request.BeforeCheck = [&] {
+      Step(TDbFileStep::Compact);
+      copy.Start(file, db.Id, tmp.Path());
+    };
+  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
+  db.HasSchema = true;
+  String error;
+  if (copy.Started()) {
+    error = copy.Join();
+  } else {
+    Step(TDbFileStep::Compact);
+    copy.Start(file, db.Id, tmp.Path());
+    error = copy.Join();
   }
-  sqlite3_finalize(s);
-  if (rc != SQLITE_DONE) Fail(what, error);
+  if (!error.empty()) Fail(what, error);
   PutInPlace(tmp, db, file);
 }
 

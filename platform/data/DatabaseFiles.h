@@ -2,7 +2,11 @@
 // Safekeeping of the database file: backup, restore and compaction. Each writes its result
 // beside the target under a temporary name, flushes it, renames it over the target and flushes
 // the folder, so a crash at any moment leaves the target's old or new content whole, never a
-// mix. Temporaries go on every failure.
+// mix. Temporaries go on every failure. A target that exists is replaced under its exclusive
+// lock, held across the rename: while any other connection holds a lock on it, or any other
+// process has it open, the operation is refused as in use, so no other program's commit goes
+// into a file no longer there. A symbolic link stays a link: the file it leads to is the one
+// replaced, and the one whose journal and log count.
 #include "core/System.h"
 
 #include <functional>
@@ -53,10 +57,10 @@ void ReplaceDatabaseFile(const String& Source, const String& Target);
 // every file written beside a target is, and SQLite's side files of them) is swept by
 // RemoveTempFileLeftovers (core/FileUtils.h); each operation sweeps its target's folder first.
 
-// Compacts the database file (its connections closed), once it is accepted as every open of a
-// database accepts it: VACUUM INTO a "~CP" file beside it,
-// flushed, renamed over it once its log is emptied. Raises EInOutError; the file is then
-// unchanged.
+// Compacts the database file (its connections closed, no other program holding or having it
+// open), once it is accepted as every open of a database accepts it, on the handle kept on it:
+// VACUUM INTO a "~CP" file beside it (read beside the check), flushed, renamed over it once its
+// log is emptied. Raises EInOutError; the file is then unchanged.
 void CompactDatabaseFile(const String& FileName);
 
 // Whether E refuses a database file that is no sound database (damaged, empty, no database at

@@ -15,7 +15,11 @@
 #include <memory>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // ------------------------------------------------------------------------------ TDbDeadline
@@ -86,6 +90,96 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+TDbFileId DbFileIdOf(const String& path) {
+  struct stat st;
+  TDbFileId id;
+  if (::stat(path.c_str(), &st) != 0) return id;
+  id.Dev = st.st_dev;
+  id.Ino = st.st_ino;
+  id.Valid = true;
+  return id;
+}
+
+String DbRealPath(const String& path) {
+  const String found = ResolvePath(path);
+  char real[PATH_MAX];
+  if (::realpath(found.c_str(), real)) return real;
+  // A link to a missing file names where it leads, so "missing" names the file SQLite would want.
+  String target;
+  return SaveTargetOf(found, target) == 0 ? target : found;
+}
+
+bool OtherProcessHasOpen(const TDbFileId& file) {
+  if (!file.Valid) return false;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  const String self = std::to_string(::getpid());
+  bool found = false;
+  while (!found) {
+    const dirent* p = ::readdir(proc);
+    if (!p) break;
+    const String pid = p->d_name;
+    if (pid.empty() || pid == self || pid.find_first_not_of("0123456789") != String::npos) continue;
+    const String fds = "/proc/" + pid + "/fd";
+    DIR* open = ::opendir(fds.c_str());
+    if (!open) continue;  // gone meanwhile, or another user's
+    while (const dirent* f = ::readdir(open)) {
+      if (f->d_name[0] == '.') continue;
+      struct stat st;
+      if (::stat((fds + "/" + f->d_name).c_str(), &st) == 0 && st.st_dev == file.Dev && st.st_ino == file.Ino) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(open);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+// ------------------------------------------------------------------------------ TDbReplaceLock
+
+TDbReplaceLock::TDbReplaceLock(const String& path) : FDb(path, SQLITE_OPEN_READWRITE, 0) {
+  // The handle never reads: SQLite's own use of it would let the locks go after each statement.
+  if (FDb.Ok()) sqlite3_file_control(FDb.Get(), "main", SQLITE_FCNTL_FILE_POINTER, &FFile);
+  if (FFile && !FFile->pMethods) FFile = nullptr;
+  // The file this handle has: the name's before and after the open, when both are the same.
+  const TDbFileId after = DbFileIdOf(path);
+  if (FFile && after.Valid) FId = after;
+}
+
+TDbReplaceLock::~TDbReplaceLock() {
+  if (FFile) FFile->pMethods->xUnlock(FFile, SQLITE_LOCK_NONE);
+}
+
+namespace {
+// Takes `level` of the file's locks, again while another connection holds one in its way, until
+// the deadline.
+bool LockUntil(sqlite3_file* file, int level, const TDbDeadline& deadline) {
+  for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+    const int rc = file->pMethods->xLock(file, level);
+    if (rc == SQLITE_OK) return true;
+    if ((rc & 0xFF) != SQLITE_BUSY || deadline.Passed()) return false;
+    sqlite3_sleep(std::min(pause, std::max(deadline.LeftMs(), 1)));
+  }
+}
+}  // namespace
+
+bool TDbReplaceLock::Share(const TDbDeadline& deadline) { return FFile && LockUntil(FFile, SQLITE_LOCK_SHARED, deadline); }
+
+bool TDbReplaceLock::Take(const TDbDeadline& deadline) {
+  if (!Share(deadline)) return false;
+  if (sqlite3_db_readonly(FDb.Get(), "main") == 1) {
+    // A file this process may not write takes no write lock: no connection writes it while
+    // none holds the reserved lock, and none begins to while this one holds the shared lock.
+    int reserved = 1;
+    if (FFile->pMethods->xCheckReservedLock(FFile, &reserved) != SQLITE_OK || reserved) return false;
+  } else if (!LockUntil(FFile, SQLITE_LOCK_RESERVED, deadline) || !LockUntil(FFile, SQLITE_LOCK_EXCLUSIVE, deadline)) {
+    return false;
+  }
+  return !OtherProcessHasOpen(FId);
 }
 
 TDbTempFile::~TDbTempFile() {
@@ -219,25 +313,42 @@ std::optional<TDbRefusal> CheckDbState(sqlite3* db, const TDbSchema* wanted, con
 // Who else holds the file, found through SQLite's own locks on it, as SQLite's file system keeps
 // them for this process and every other. A connection that has the file open with a log holds a
 // shared lock for as long as it is open; one that writes with a journal holds a reserved lock or
-// more. The locks are let go when the probe goes.
+// more. The locks are let go when the probe goes, or at Unlock. The probe works on the handle the
+// caller keeps, or on one of its own that the checks then use.
 class TDbLockProbe {
 public:
-  explicit TDbLockProbe(const String& path) : FDb(path, SQLITE_OPEN_READWRITE, 0) {
-    if (FDb.Ok()) sqlite3_file_control(FDb.Get(), "main", SQLITE_FCNTL_FILE_POINTER, &FFile);
+  TDbLockProbe(const String& path, sqlite3* keep) {
+    if (!keep) {
+      FOwn = std::make_unique<TRawDb>(path, SQLITE_OPEN_READWRITE, 0);
+      if (FOwn->Ok()) keep = FOwn->Get();
+    }
+    FDb = keep;
+    if (FDb) sqlite3_file_control(FDb, "main", SQLITE_FCNTL_FILE_POINTER, &FFile);
     if (FFile && !FFile->pMethods) FFile = nullptr;
   }
-  ~TDbLockProbe() {
-    if (FFile) FFile->pMethods->xUnlock(FFile, SQLITE_LOCK_NONE);
-  }
+  ~TDbLockProbe() { Unlock(); }
   TDbLockProbe(const TDbLockProbe&) = delete;
   TDbLockProbe& operator=(const TDbLockProbe&) = delete;
 
-  const TRawDb& Db() const { return FDb; }
+  // Why the file did not open, when it did not.
+  std::optional<TDbRefusal> Failure() const {
+    if (FOwn && !FOwn->Ok()) return RefusalFor(FOwn->Get(), FOwn->Code(), FOwn->Error());
+    if (!FFile) return RefusalFor(FDb, SQLITE_CANTOPEN, FDb ? String(sqlite3_errmsg(FDb)) : String());
+    return std::nullopt;
+  }
+  sqlite3* Db() const { return FDb; }
   sqlite3_file* File() const { return FFile; }
+  // Lets go of the locks the probe took, once: SQLite's own use of the handle afterwards holds
+  // locks of its own on it (a connection with the log keeps its shared lock while open).
+  void Unlock() {
+    if (FFile && FLocked) FFile->pMethods->xUnlock(FFile, SQLITE_LOCK_NONE);
+    FLocked = false;
+  }
 
   // A shared lock, waited for while another connection holds the file to write it: SQLITE_OK,
   // SQLITE_BUSY when it still does at the deadline, or the failure of the lock itself.
   int Share(const TDbDeadline& Deadline) {
+    FLocked = true;
     for (int pause = 1;; pause = std::min(pause * 2, 50)) {
       const int rc = FFile->pMethods->xLock(FFile, SQLITE_LOCK_SHARED);
       if ((rc & 0xFF) != SQLITE_BUSY || Deadline.Passed()) return rc;
@@ -249,7 +360,7 @@ public:
   // had at once. A file this process may only read takes no write lock; no connection writes it
   // unless another holds the reserved lock.
   bool Alone() {
-    if (sqlite3_db_readonly(FDb.Get(), "main") == 1) {
+    if (sqlite3_db_readonly(FDb, "main") == 1) {
       int reserved = 0;
       return FFile->pMethods->xCheckReservedLock(FFile, &reserved) == SQLITE_OK && !reserved;
     }
@@ -258,8 +369,10 @@ public:
   }
 
 private:
-  TRawDb FDb;
+  std::unique_ptr<TRawDb> FOwn;
+  sqlite3* FDb = nullptr;
   sqlite3_file* FFile = nullptr;
+  bool FLocked = false;
 };
 
 // A file written from a reader of (buffer, size, offset) -> false with errno on failure; 0 or the
@@ -277,16 +390,29 @@ template <class Reader> int WriteFileFrom(const String& to, Int64 size, Reader r
   return err;
 }
 
+// The tables and columns of a copy of the file alone (its log not yet beside it); nothing when it
+// does not read (a file whose whole content is still in its log has none to keep). The copy is
+// private, so it is read as unchanging.
+std::optional<TDbSchema> SchemaAlone(const String& copy) {
+  TRawDb alone(ReadOnlyDbUri(copy, true), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0);
+  TDbSchema schema;
+  String error;
+  if (!alone.Ok() || !ReadDbSchema(alone.Get(), schema, error)) return std::nullopt;
+  return schema;
+}
+
 // Copies the database file (through the probe's handle, whose locks a handle of our own would
 // drop when closed) with the journal and the log beside it into Copy and the same side names of
-// it; 0 or the system's error. The shared memory is no content: the log rebuilds it.
-int CopyWithSideFiles(sqlite3_file* file, const String& path, const String& copy) {
+// it; 0 or the system's error. The shared memory is no content: the log rebuilds it. LogBase:
+// the tables and columns of the file without its log, when a log with content lies beside it.
+int CopyWithSideFiles(sqlite3_file* file, const String& path, const String& copy, std::optional<TDbSchema>& logBase) {
   sqlite3_int64 size = 0;
   if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return EIO;
   int err = WriteFileFrom(copy, size, [&](char* b, std::size_t n, Int64 at) {
     errno = EIO;
     return file->pMethods->xRead(file, b, static_cast<int>(n), at) == SQLITE_OK;
   });
+  if (!err && FileSize(path + "-wal") > 0) logBase = SchemaAlone(copy);
   for (const char* side : {"-journal", "-wal"}) {
     if (err || FileSize(path + side) <= 0) continue;
     int in = ::open((path + side).c_str(), O_RDONLY | O_CLOEXEC);
@@ -300,17 +426,6 @@ int CopyWithSideFiles(sqlite3_file* file, const String& path, const String& copy
 }
 
 bool HasContentBeside(const String& path) { return FileSize(path + "-journal") > 0 || FileSize(path + "-wal") > 0; }
-
-// The tables and columns of the file without its log, when a log lies beside it with content
-// and the file alone reads (a file whose whole content is still in its log has none to keep).
-std::optional<TDbSchema> LogBaseOf(const String& path) {
-  if (FileSize(path + "-wal") <= 0) return std::nullopt;
-  TRawDb alone(ReadOnlyDbUri(path, true), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0);
-  TDbSchema schema;
-  String error;
-  if (!alone.Ok() || !ReadDbSchema(alone.Get(), schema, error)) return std::nullopt;
-  return schema;
-}
 
 // The checks on Copy, a copy of the file with its journal or log: opened for writing, its first
 // read recovers them; where it is to stand alone its log is folded into it and removed.
@@ -330,25 +445,31 @@ std::optional<TDbRefusal> AcceptRecoveredCopy(const TDbAcceptRequest& r, const S
   return std::nullopt;
 }
 
-// The checks on the file itself, read-only: unchanging when no other connection has it (nothing
-// beside it then is to be recovered, so nothing is overlooked and nothing is made), else through
-// SQLite's locks, waiting for a writer until the deadline.
-std::optional<TDbRefusal> AcceptInPlace(const TDbAcceptRequest& r, bool alone) {
-  TRawDb db(ReadOnlyDbUri(r.Path, alone), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0);
-  if (!db.Ok()) return RefusalFor(db.Get(), db.Code(), db.Error());
-  r.Deadline.Bind(db.Get());
+// The checks on the file itself, through the handle that found who holds it (the caller's, when
+// it keeps one): reading through SQLite's locks, waiting for a writer until the deadline.
+std::optional<TDbRefusal> AcceptInPlace(const TDbAcceptRequest& r, sqlite3* db) {
+  r.Deadline.Bind(db);
   if (!r.CopyTo.empty()) {
     // What the copy could not tell (a header of a later format copies as it is) is told first.
-    if (auto refused = ReadDbHead(db.Get())) return refused;
-    if (auto refused = CopyDbPages(db.Get(), r.CopyTo, &r.Deadline)) return refused;
-    db.Close();
+    if (auto refused = ReadDbHead(db)) return refused;
+    if (auto refused = CopyDbPages(db, r.CopyTo, &r.Deadline)) return refused;
     TRawDb copy(ReadOnlyDbUri(r.CopyTo, true), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, 0);
     if (!copy.Ok()) return RefusalFor(copy.Get(), copy.Code(), copy.Error());
     if (r.BeforeCheck) r.BeforeCheck();
     return CheckDbState(copy.Get(), r.Wanted);
   }
   if (r.BeforeCheck) r.BeforeCheck();
-  return CheckDbState(db.Get(), r.Wanted);
+  return CheckDbState(db, r.Wanted);
+}
+
+// A file another program put in place of the one being opened, between two looks at the name.
+TDbRefusal Exchanged() { return {DbReasonText(SDbFileExchanged, SDbDoCloseOtherPrograms), SQLITE_BUSY, ""}; }
+
+// Whether the folder of Path lets this process make and remove files (a journal is removed once
+// rolled back, a log made and removed).
+bool FolderWritable(const String& path) {
+  const String folder = ExtractFileDir(path);
+  return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 // Where a copy only for the checks goes: a working file of the temporary folder, after the
@@ -392,31 +513,45 @@ std::optional<TDbRefusal> CopyDbPages(sqlite3* source, const String& dest, const
 
 
 std::optional<TDbRefusal> AcceptDatabaseFile(const TDbAcceptRequest& r) {
-  if (!FileExists(r.Path)) return TDbRefusal{Format(SDbFileMissing, {r.Path}), SQLITE_CANTOPEN, ""};
-  // SQLite takes an empty file for a new database and writes one into it: a file emptied by
-  // accident would become a database without tables.
-  if (FileSize(r.Path) == 0) return TDbRefusal{DbReasonText(SDbEmptyFile, SDbDoRestoreBackup), SQLITE_NOTADB, ""};
+  // Where the name's links lead: the file SQLite opens, its journal and log beside it.
+  const String path = DbRealPath(r.Path);
+  if (!FileExists(path)) return TDbRefusal{Format(SDbFileMissing, {path}), SQLITE_CANTOPEN, ""};
+  const TDbFileId id = r.Keep ? r.KeepId : DbFileIdOf(path);
   std::unique_ptr<TDbTempFile> own;
   String copy;
   std::optional<TDbSchema> logBase;
-  bool alone;
-  {
-    TDbLockProbe probe(r.Path);
-    if (!probe.Db().Ok() || !probe.File()) return RefusalFor(probe.Db().Get(), probe.Db().Code(), probe.Db().Error());
-    if (int rc = probe.Share(r.Deadline); rc != SQLITE_OK) return RefusalFor(nullptr, rc, sqlite3_errstr(rc));
-    alone = probe.Alone();
-    // With the file alone, a journal or a log beside it is what a killed writer left: copied
-    // while the lock keeps every other connection out, and recovered on the copy.
-    if (alone && HasContentBeside(r.Path)) {
-      copy = r.CopyTo;
-      if (copy.empty()) {
-        own = std::make_unique<TDbTempFile>(PrivateCopyName());
-        copy = own->Path();
-      }
-      if (int err = CopyWithSideFiles(probe.File(), r.Path, copy)) return RefusalForErrno(err);
-      logBase = LogBaseOf(r.Path);
+  TDbLockProbe probe(path, r.Keep);
+  if (auto failed = probe.Failure()) return failed;
+  // Every look at the file from here on is through this one handle; the name must have found
+  // the same file before and after it was opened.
+  if (!(DbFileIdOf(path) == id)) return Exchanged();
+  // SQLite takes an empty file for a new database and writes one into it: a file emptied by
+  // accident would become a database without tables.
+  sqlite3_int64 size = 0;
+  if (probe.File()->pMethods->xFileSize(probe.File(), &size) == SQLITE_OK && size == 0)
+    return TDbRefusal{DbReasonText(SDbEmptyFile, SDbDoRestoreBackup), SQLITE_NOTADB, ""};
+  if (int rc = probe.Share(r.Deadline); rc != SQLITE_OK) return RefusalFor(nullptr, rc, sqlite3_errstr(rc));
+  const bool alone = probe.Alone();
+  if (r.Replace && (!alone || OtherProcessHasOpen(id))) return RefusalFor(nullptr, SQLITE_BUSY, "");
+  // With the file alone, a journal or a log beside it is what a killed writer left: copied
+  // while the lock keeps every other connection out, and recovered on the copy.
+  if (alone && HasContentBeside(path)) {
+    // The handle kept will recover them in place: a folder it cannot write in lets it neither
+    // remove a journal rolled back nor keep a log's shared memory.
+    if (r.Keep && !FolderWritable(path))
+      return TDbRefusal{DbReasonText(Format(SDbFolderReadOnly, {ExtractFileDir(path)}).c_str(), SDbDoAllowWriting),
+                        SQLITE_READONLY, ""};
+    copy = r.CopyTo;
+    if (copy.empty()) {
+      own = std::make_unique<TDbTempFile>(PrivateCopyName());
+      copy = own->Path();
     }
+    if (int err = CopyWithSideFiles(probe.File(), path, copy, logBase)) return RefusalForErrno(err);
   }
-  if (!copy.empty()) return AcceptRecoveredCopy(r, copy, logBase);
-  return AcceptInPlace(r, alone);
+  probe.Unlock();
+  std::optional<TDbRefusal> refused =
+      copy.empty() ? AcceptInPlace(r, probe.Db()) : AcceptRecoveredCopy(r, copy, logBase);
+  // What was checked is what the name finds now.
+  if (!refused && !(DbFileIdOf(path) == id)) return Exchanged();
+  return refused;
 }

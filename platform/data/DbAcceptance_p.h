@@ -73,7 +73,8 @@ private:
 };
 
 // A read-only URI for a path ('%', '?' and '#' escaped); Immutable tells SQLite the file cannot
-// change, so it takes no locks and makes no side files.
+// change, so it takes no locks, looks for no side files and makes none: only for a private copy
+// of the program's own, never for a file anyone else may have open.
 String ReadOnlyDbUri(const String& path, bool Immutable);
 
 // Each table of a database with its columns' names in upper case.
@@ -88,8 +89,53 @@ struct TDbRefusal {
   String Words;
 };
 
+// Which file a name finds, by the file system's identity of it (device and inode): a name opened
+// twice may find two files when another program renames one over it in between.
+struct TDbFileId {
+  unsigned long long Dev = 0, Ino = 0;
+  bool Valid = false;
+  bool operator==(const TDbFileId& o) const { return Valid && o.Valid && Dev == o.Dev && Ino == o.Ino; }
+};
+TDbFileId DbFileIdOf(const String& path);
+
+// The file SQLite really opens for a name: as the system finds it (ResolvePath), then wherever
+// its symbolic links lead, folders' links included. SQLite looks for the journal and the log
+// beside that file, so everything beside a database is looked for there. A name that finds
+// nothing is answered as found so far.
+String DbRealPath(const String& path);
+
+// Whether a process other than this one has the file open: a connection there may write it at
+// any moment, even one that holds none of SQLite's locks on it now (one between its
+// transactions, one that switched the file to the log and has not read since). Read from each
+// process's open files as the system lists them; processes this one may not look into are
+// not seen.
+bool OtherProcessHasOpen(const TDbFileId& file);
+
+// The file's exclusive lock, for putting another file in its place: no connection of this
+// process or any other reads or writes it while the lock is held, and a connection that opens
+// it meanwhile waits. Held until the lock goes, so a rename made meanwhile replaces a file
+// nobody can be working on.
+class TDbReplaceLock {
+public:
+  explicit TDbReplaceLock(const String& path);
+  ~TDbReplaceLock();
+  TDbReplaceLock(const TDbReplaceLock&) = delete;
+  TDbReplaceLock& operator=(const TDbReplaceLock&) = delete;
+  // The shared lock, waited for until Deadline: no other connection may commit to the file
+  // itself meanwhile (one with a log may still write its log).
+  bool Share(const TDbDeadline& Deadline);
+  // The exclusive lock, waited for until Deadline, and no other process with the file open.
+  bool Take(const TDbDeadline& Deadline);
+  const TDbFileId& File() const { return FId; }
+
+private:
+  TRawDb FDb;
+  sqlite3_file* FFile = nullptr;
+  TDbFileId FId;
+};
+
 struct TDbAcceptRequest {
-  String Path;                        // the file, as the system finds it
+  String Path;                        // the file; where its links lead is the one checked
   TDbDeadline Deadline;               // for a lock another program holds: from when the request is made
   const TDbSchema* Wanted = nullptr;  // tables and columns it must hold (a restore's)
   // Where a copy of the accepted state is to stand alone (a restore's working file, made empty
@@ -97,6 +143,15 @@ struct TDbAcceptRequest {
   String CopyTo;
   // Heard right before the checks (a test's step hook).
   std::function<void()> BeforeCheck;
+  // The handle the caller keeps and works on, opened on Path for writing, and the file it
+  // found (DbFileIdOf right before and after its open, the same). The checks are made on it: what
+  // is checked is what the caller then uses. Without it the acceptance opens the file once
+  // itself.
+  sqlite3* Keep = nullptr;
+  TDbFileId KeepId;
+  // The file is to be replaced: any other connection to it, or any other process with it open,
+  // refuses it as in use.
+  bool Replace = false;
 };
 
 // Whether the file is accepted: nothing when it is (and CopyTo, when given, then holds its state

@@ -10,7 +10,7 @@
 // the machine: what happened and what the user can do about it (user texts). nullptr for any
 // other code: the statement failed, and SQLite's words say why.
 struct TDbFailure {
-  int Code;  // primary result code
+  int Code;  // an extended result code (above 0xFF) or a primary one
   const char* Happened;
   const char* ToDo;
 };

@@ -39,9 +39,13 @@ void RunOpenPragma(TSqliteDb& db, const char* pragma, const TDbDeadline* deadlin
 // fails here had been accepted (AcceptDatabaseFile) and was not written before the pragmas (a
 // pragma such as the journal mode rewrites the file's header); what the open made beside it and
 // left empty goes with the failure.
+// Accept, when given, is heard right after the open, on the handle then kept: a refusal raises
+// Message with its reason, the handle closed.
+using TOpenCheck = std::function<std::optional<TDbRefusal>(sqlite3*)>;
 std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, int flags,
                                     std::initializer_list<const char*> pragmas, const char* message,
-                                    const TDbDeadline* deadline, const std::function<TSqliteDb*(sqlite3*)>& make) {
+                                    const TDbDeadline* deadline, const std::function<TSqliteDb*(sqlite3*)>& make,
+                                    const TOpenCheck& accept = nullptr) {
   const TDbSideFilesNote sideFiles(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -51,6 +55,13 @@ std::unique_ptr<TSqliteDb> OpenFile(const String& fileName, const String& path, 
     sqlite3_close_v2(db);
     sideFiles.Sweep();
     throw EADOError(Format(message, {fileName, reason}), rc, "", words);
+  }
+  if (accept) {
+    if (std::optional<TDbRefusal> refused = accept(db)) {
+      sqlite3_close_v2(db);
+      sideFiles.Sweep();
+      throw EADOError(Format(message, {fileName, refused->Reason}), refused->Code, "", refused->Words);
+    }
   }
   // SQLite opens a file it may not write for reading alone, and says so only at the first
   // write: a database the program cannot save to is refused at once, the file untouched.
@@ -80,20 +91,37 @@ EADOError SqliteError(int ResultCode, const String& SqliteMessage, const String&
 }
 
 std::unique_ptr<TSqliteDb> TSqliteDb::Open(const String& fileName, int busyTimeoutMs) {
-  String path = ResolvePath(fileName);
+  // The file SQLite really opens, where a link leads: its journal and log lie beside that.
+  String path = DbRealPath(fileName);
   if (!FileExists(path)) throw EADOError(Format(SDbFileMissing, {path}), SQLITE_CANTOPEN, "");
-  // The one acceptance every open of a database goes through, before anything is written.
+  // The one acceptance every open of a database goes through, before anything is written, made
+  // on the handle the program then keeps: what was checked is what is used.
   // Messages name the file as the system finds it ("DataBase\kelm.mdb" is ".../DataBase/kelm.mdb").
   // The open answers within busyTimeoutMs whatever it waits for: the acceptance, then the
-  // pragmas (the journal mode's takes the file's write lock), wait until one deadline.
+  // pragmas (the journal mode's takes the file's write lock), wait until one deadline. The
+  // first read maps the log's shared memory, which a disk with too little room fails.
   TDbAcceptRequest request;
   request.Path = path;
   request.Deadline = TDbDeadline(busyTimeoutMs);
-  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request))
-    throw EADOError(Format(SDbCannotOpen, {path, refused->Reason}), refused->Code, "", refused->Words);
-  std::unique_ptr<TSqliteDb> opened =
-      OpenFile(path, path, SQLITE_OPEN_READWRITE, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL"},
-               SDbCannotOpen, &request.Deadline, [&](sqlite3* db) { return new TSqliteDb(db, path); });
+  request.KeepId = DbFileIdOf(path);
+  std::unique_ptr<TSqliteDb> opened = OpenFile(
+      path, path, SQLITE_OPEN_READWRITE,
+      {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "SELECT count(*) FROM sqlite_master"}, SDbCannotOpen,
+      &request.Deadline, [&](sqlite3* db) { return new TSqliteDb(db, path); },
+      [&](sqlite3* db) -> std::optional<TDbRefusal> {
+        // A file the program cannot save to is refused before it is read: read through a handle
+        // that may only read, a file with the log would get side files it cannot remove.
+        if (sqlite3_db_readonly(db, "main") == 1) return TDbRefusal{DbFileReason(nullptr, SQLITE_READONLY), SQLITE_READONLY, ""};
+        if (!(DbFileIdOf(path) == request.KeepId)) request.KeepId = TDbFileId();
+        request.Keep = db;
+        return AcceptDatabaseFile(request);
+      });
+  // The name still finds the file the kept handle has: one renamed over it meanwhile would leave
+  // the program working on a file no other program sees.
+  if (!(DbFileIdOf(path) == request.KeepId)) {
+    opened.reset();
+    throw EADOError(Format(SDbCannotOpen, {path, DbReasonText(SDbFileExchanged, SDbDoCloseOtherPrograms)}), SQLITE_BUSY, "");
+  }
   opened->SetBusyTimeout(busyTimeoutMs);
   return opened;
 }

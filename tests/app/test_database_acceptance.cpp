@@ -24,6 +24,7 @@
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -57,6 +58,18 @@ void MakeProgramBackup(const String& File) {
 
 // The rename a writer makes of every customer: "客户0001" becomes "客户0001改".
 const char* const kRenameAll = "BEGIN; UPDATE t_custom SET CustName = kelm_stall(CustName || '改') WHERE CustName LIKE '客户%';";
+
+// Makes File a symbolic link to a file of the same name in a folder "Linked" beside File's
+// folder, and answers that file's name: SQLite opens that file, and looks beside it for its
+// journal and log.
+String LinkedElsewhere(const String& File) {
+  const String folder = ExtractFilePath(ExcludeTrailingPathDelimiter(ExtractFilePath(File))) + "Linked/";
+  ForceDirectories(folder);
+  const String real = folder + ExtractFileName(File);
+  for (const char* s : {"", "-journal", "-wal", "-shm"}) DeleteFile(File + s);
+  EXPECT_EQ(::symlink(("../Linked/" + ExtractFileName(File)).c_str(), File.c_str()), 0);
+  return real;
+}
 
 using TMake = std::function<void(const String& File, std::unique_ptr<TWriterProcess>& Writer)>;
 
@@ -116,6 +129,26 @@ const std::vector<TFileCase>& FileCases() {
          ASSERT_GT(FileSize(f + "-wal"), 0);
        },
        "3000", ""},
+      {"a link to a file with a journal a writer killed in the middle of renaming every customer left beside it",
+       [](const String& f, std::unique_ptr<TWriterProcess>&) {
+         const String real = LinkedElsewhere(f);
+         MakeProgramBackup(real);
+         TWriterProcess writer(real, kRenameAll, 2985);
+         ASSERT_EQ(writer.Failure(), "");
+         writer.Kill();
+         ASSERT_GT(FileSize(real + "-journal"), 0) << "a hot journal beside the file the link leads to";
+       },
+       "0", ""},
+      {"a link to a file with the commits of a program killed before it folded its log in beside it",
+       [](const String& f, std::unique_ptr<TWriterProcess>&) {
+         const String real = LinkedElsewhere(f);
+         MakeProgramDatabase(real);
+         TWriterProcess writer(real, String(kRenameAll) + "COMMIT;", 0);
+         ASSERT_EQ(writer.Failure(), "");
+         writer.Kill();
+         ASSERT_GT(FileSize(real + "-wal"), 0);
+       },
+       "3000", ""},
       {"a log whose commit drops every table",
        [](const String& f, std::unique_ptr<TWriterProcess>&) {
          MakeProgramDatabase(f);
@@ -153,8 +186,9 @@ const std::vector<TFileCase>& FileCases() {
                   "PRAGMA writable_schema=OFF;");
        },
        nullptr, kDamaged},
+      // The start is refused at the open, where the log's shared memory gets no room.
       {"a backup on a full disk", [](const String& f, auto&) { MakeProgramDatabase(f); }, nullptr,
-       "磁盘空间不足。请删除不需要的文件，腾出磁盘空间，然后再试一次。", true},
+       "磁盘剩余空间太少，数据库无法打开。请删除不需要的文件，腾出磁盘空间，然后再试一次。", true},
   };
   // The kinds the stock sqlite3 command makes, with the reasons every open gives them.
   static const bool withStock = [] {
