@@ -8,6 +8,7 @@
 #include "core/SharedBytes.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils_p.h"
+#include "core/TextStreams.h"
 #include "core/UserTexts.h"
 
 #include <algorithm>
@@ -126,6 +127,121 @@ int TStream::WriteChars(std::string_view Text, int Count) {
   for (std::size_t p = 0; p < chars.size(); ++n) {
     const std::size_t length = Utf8CharLen(chars, p);
     sent += static_cast<Int64>(BytesFromText(chars.substr(p, length)).size());
+    if (sent > written) break;
+    p += length;
+  }
+  return n;
+}
+
+TTextFileEncoding StreamTextEncoding(TStream* Stream) {
+  const Int64 size = std::max<Int64>(Stream->Size(), 0);
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(Stream))
+    return TextFileEncodingOf(std::string_view(static_cast<const char*>(memory->Memory()), static_cast<std::size_t>(size)));
+  const Int64 at = Stream->Position();
+  String bytes(static_cast<std::size_t>(size), '\0');
+  Stream->Seek(0, soBeginning);
+  bytes.resize(static_cast<std::size_t>(std::max<Int64>(Stream->Read(bytes.data(), size), 0)));
+  Stream->Seek(at, soBeginning);
+  return TextFileEncodingOf(bytes);
+}
+
+namespace {
+
+bool IsUtf8Encoding(TTextFileEncoding Encoding) { return Encoding == tfUtf8 || Encoding == tfUtf8Bom; }
+
+// Bytes of the code page or of UTF-16 (without its mark) as TextFileToUtf8 reads them.
+String DecodeText(std::string_view Bytes, TTextFileEncoding Encoding) {
+  if (Encoding == tfCodePage) return Gb18030ToText(Bytes);
+  String marked = Encoding == tfUtf16LE ? "\xFF\xFE" : "\xFE\xFF";
+  marked.append(Bytes);
+  return TextFileToUtf8(marked);
+}
+
+// A text in the encoding, without a mark: the bytes DecodeText reads it from.
+String EncodeText(std::string_view Text, TTextFileEncoding Encoding) {
+  if (IsUtf8Encoding(Encoding)) return BytesFromText(Text);
+  if (Encoding == tfCodePage) return Utf8ToGb18030(Text);
+  return Utf8ToTextFile(Text, Encoding).substr(2);
+}
+
+// Where a stream's text starts: past its byte order mark.
+std::size_t MarkSize(TTextFileEncoding Encoding) {
+  return Encoding == tfUtf8Bom ? 3 : Encoding == tfUtf16LE || Encoding == tfUtf16BE ? 2 : 0;
+}
+
+}  // namespace
+
+String ReadStreamText(TStream* Stream, int& Count) {
+  const TTextFileEncoding encoding = StreamTextEncoding(Stream);
+  if (Stream->Position() == 0 && MarkSize(encoding) != 0)
+    Stream->Seek(static_cast<Int64>(MarkSize(encoding)), soBeginning);
+  if (IsUtf8Encoding(encoding)) return Stream->ReadChars(Count);
+  // The code page or UTF-16, a piece at a time: a character takes four bytes at most, and which
+  // bytes make the character at a place depends on those four alone, so the first N characters
+  // that 4 N bytes read as are the ones the whole stream reads as there. Written again, they
+  // are the bytes they were read from.
+  String text;
+  int chars = 0;
+  while (chars < Count) {
+    const std::size_t wanted = std::min<std::size_t>(4 * static_cast<std::size_t>(Count - chars), 4 << 20);
+    String bytes(wanted, '\0');
+    bytes.resize(static_cast<std::size_t>(std::max<Int64>(Stream->Read(bytes.data(), static_cast<Int64>(wanted)), 0)));
+    const bool more = bytes.size() == wanted;
+    String piece = DecodeText(bytes, encoding);
+    const int most = more ? std::min(Count - chars, static_cast<int>(wanted / 4)) : Count - chars;
+    const std::size_t end = Utf8Advance(piece, 0, most);
+    const int n = CountChars(piece, 0, end);
+    piece.resize(end);
+    // Half a UTF-16 unit at the stream's end reads as a character of its own.
+    const std::size_t used = std::min(EncodeText(piece, encoding).size(), bytes.size());
+    if (bytes.size() > used) Stream->Seek(-static_cast<Int64>(bytes.size() - used), soCurrent);
+    text += piece;
+    chars += n;
+    if (!more || n == 0) break;
+  }
+  Count = chars;
+  return text;
+}
+
+int WriteStreamText(TStream* Stream, std::string_view Text, int Count) {
+  const std::size_t end = Count <= 0 ? 0 : Utf8Advance(Text, 0, Count);
+  const std::string_view chars = Text.substr(0, end);
+  if (chars.empty()) return 0;
+  // ASCII is the same bytes in UTF-8 and the code page: a stream in neither (UTF-16, known by
+  // its mark) is the only one whose encoding it needs, so a stream written a line at a time is
+  // not looked over whole for each.
+  if (IsAscii(chars) && Stream->Size() >= 2) {
+    const Int64 at = Stream->Position();
+    char head[2];
+    Stream->Seek(0, soBeginning);
+    const Int64 got = Stream->Read(head, 2);
+    Stream->Seek(at, soBeginning);
+    const bool utf16 = got == 2 && ((head[0] == '\xFF' && head[1] == '\xFE') || (head[0] == '\xFE' && head[1] == '\xFF'));
+    if (!utf16) return Stream->WriteChars(Text, Count);
+  }
+  String bytes;
+  std::size_t mark = 0;
+  TTextFileEncoding encoding = tfCodePage;
+  if (Stream->Size() == 0) {
+    // The text as a list never read writes it, so that its bytes read back as it.
+    bytes = Utf8ToTextFile(chars, tfCodePage);
+    if (TextFileEncodingOf(bytes) == tfUtf8Bom) {
+      mark = 3;
+      encoding = tfUtf8Bom;
+    }
+  } else {
+    encoding = StreamTextEncoding(Stream);
+    if (IsUtf8Encoding(encoding)) return Stream->WriteChars(Text, Count);
+    bytes = EncodeText(chars, encoding);
+  }
+  const Int64 written = Stream->Write(bytes.data(), static_cast<Int64>(bytes.size()));
+  if (written == static_cast<Int64>(bytes.size())) return CountChars(chars, 0, chars.size());
+  // The characters whose bytes all went.
+  int n = 0;
+  Int64 sent = static_cast<Int64>(mark);
+  for (std::size_t p = 0; p < chars.size(); ++n) {
+    const std::size_t length = Utf8CharLen(chars, p);
+    sent += static_cast<Int64>(EncodeText(chars.substr(p, length), encoding).size());
     if (sent > written) break;
     p += length;
   }
