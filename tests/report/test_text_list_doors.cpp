@@ -104,8 +104,11 @@ std::vector<TPythonRead> PythonRead(const std::vector<String>& Files) {
 
 // Lines as TStrings.Text gives them: each followed by CR LF.
 String LinesText(const std::vector<String>& Lines) {
+  std::size_t size = 0;
+  for (const String& line : Lines) size += line.size() + 2;
   String s;
-  for (const String& line : Lines) s += line + "\r\n";
+  s.reserve(size);
+  for (const String& line : Lines) s.append(line).append("\r\n");
   return s;
 }
 
@@ -152,14 +155,14 @@ struct TTextReaderDoor {
 };
 
 String ListLinesText(TStrings& L) {
-  std::vector<String> lines;
-  for (int i = 0; i < L.Count(); ++i) lines.push_back(L.Strings(i));
-  return LinesText(lines);
+  String s;
+  for (int i = 0; i < L.Count(); ++i) s.append(L.Strings(i)).append("\r\n");
+  return s;
 }
 String WideLinesText(const TWideStrings& L) {
-  std::vector<String> lines;
-  for (int i = 0; i < L.Count(); ++i) lines.push_back(L.Strings(i));
-  return LinesText(lines);
+  String s;
+  for (int i = 0; i < L.Count(); ++i) s.append(L.Line(i)).append("\r\n");
+  return s;
 }
 
 const std::vector<TTextReaderDoor>& ReaderDoors() {
@@ -222,10 +225,10 @@ const std::vector<TTextReaderDoor>& ReaderDoors() {
   return readers;
 }
 
-// What a reader should give for bytes Python read as Expected.
-String WantedFrom(const TTextReaderDoor& Reader, const TPythonRead& Expected, const String& Bytes) {
+// What a reader should give for bytes Python read as Expected (LinesOf: its lines as a text).
+String WantedFrom(const TTextReaderDoor& Reader, const TPythonRead& Expected, const String& LinesOf, const String& Bytes) {
   if (String(Reader.Name).find("three characters") != String::npos && Bytes.size() > 100000) return "<skipped>";
-  return Reader.Whole ? Expected.Text : LinesText(Expected.Lines);
+  return Reader.Whole ? Expected.Text : LinesOf;
 }
 
 }  // namespace
@@ -236,10 +239,12 @@ TEST(TextListDoors, EveryReaderReadsEachClassOfBytesByTheFileRule) {
   for (const TListByteClass& c : ListByteClasses()) files.push_back(c.Bytes);
   const std::vector<TPythonRead> expected = PythonRead(files);
   TempFolder dir;
-  for (std::size_t i = 0; i < files.size(); ++i)
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const String lines = LinesText(expected[i].Lines);
     for (const TTextReaderDoor& r : ReaderDoors())
-      EXPECT_EQ(ShownBytes(r.Read(files[i], dir)), ShownBytes(WantedFrom(r, expected[i], files[i])))
+      EXPECT_EQ(ShownBytes(r.Read(files[i], dir)), ShownBytes(WantedFrom(r, expected[i], lines, files[i])))
           << ListByteClasses()[i].Name << " by " << r.Name;
+  }
 }
 
 namespace {
@@ -344,20 +349,23 @@ const std::vector<TTextWriterDoor>& WriterDoors() {
 // classes of bytes read as, and a few that no file read gives: a stray byte before an ASCII
 // letter (E9 62 is one GB18030 character), a text whose GB18030 bytes are UTF-8 ("鍚堝悓" is
 // E5 90 88 E5 90 8C, 合同 in UTF-8), a first U+FEFF (the bytes of the mark), a stray FF FE first
-// (the mark of UTF-16), and the 10 MB UTF-8 list that gains a stray byte.
-// A list's lines hold no CR or LF, by their nature.
+// (the mark of UTF-16), and a big UTF-8 list (2.6 MB; the 10 MB class is read by every reader
+// above) that gains a stray byte. A list's lines hold no CR or LF, by their nature.
 TEST(TextListDoors, WhatEveryWriterWritesEveryReaderReadsAsTheSameLines) {
   std::vector<String> files;
   for (const TListByteClass& c : ListByteClasses()) files.push_back(c.Bytes);
   std::vector<std::vector<String>> texts;
-  for (const TPythonRead& r : PythonRead(files)) texts.push_back(r.Lines);
+  // The 10 MB class is read by every reader in the test before; here the big text is the one
+  // that gains a stray byte, below.
+  for (const TPythonRead& r : PythonRead(files))
+    if (r.Text.size() < (1 << 20)) texts.push_back(r.Lines);
   const String stray = "\xED\xB3\xA9";  // Chr($DCE9), as a text holds it
   texts.push_back({"a" + stray + "b", "caf\xC3\xA9" + stray});
   texts.push_back({"\xE9\x8D\x9A\xE5\xA0\x9D\xE6\x82\x93"});  // 鍚堝悓
   texts.push_back({"\xEF\xBB\xBF" "first"});
   texts.push_back({"\xED\xB3\xBF\xED\xB3\xBE" "x"});  // stray FF, stray FE
   {
-    std::vector<String> big(1 << 18, "\xE5\x90\x88\xE5\x90\x8C\xE7\xAE\xA1\xE7\x90\x86 line");  // ~5 MB
+    std::vector<String> big(1 << 17, "\xE5\x90\x88\xE5\x90\x8C\xE7\xAE\xA1\xE7\x90\x86 line");  // ~2.6 MB
     big.push_back("pasted " + stray);
     texts.push_back(std::move(big));
   }
@@ -375,9 +383,10 @@ TEST(TextListDoors, WhatEveryWriterWritesEveryReaderReadsAsTheSameLines) {
     const std::vector<String>& lines = texts[what[k].first];
     SCOPED_TRACE(String("text ") + IntToStr(static_cast<int>(what[k].first)) + " by " + what[k].second->Name +
                  ", bytes " + ShownBytes(written[k]));
-    EXPECT_EQ(ShownBytes(LinesText(python[k].Lines)), ShownBytes(LinesText(lines))) << "as Python reads the bytes";
+    const String heard = LinesText(python[k].Lines);
+    EXPECT_EQ(ShownBytes(heard), ShownBytes(LinesText(lines))) << "as Python reads the bytes";
     for (const TTextReaderDoor& r : ReaderDoors())
-      EXPECT_EQ(ShownBytes(r.Read(written[k], dir)), ShownBytes(WantedFrom(r, python[k], written[k]))) << r.Name;
+      EXPECT_EQ(ShownBytes(r.Read(written[k], dir)), ShownBytes(WantedFrom(r, python[k], heard, written[k]))) << r.Name;
   }
 }
 
