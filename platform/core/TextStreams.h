@@ -13,8 +13,10 @@ class TStream;
 TTextFileEncoding TextFileEncodingOf(std::string_view Bytes);
 
 // How TextFileToUtf8 reads the stream's bytes from its start: the stream's one text encoding,
-// the one a string list's LoadFromStream finds in the same bytes. The stream is looked over
-// whole at each call (a stream in memory in place).
+// the one a string list's LoadFromStream finds in the same bytes, the stream looked over whole
+// (a stream in memory in place). ReadStreamText and WriteStreamText keep the answer for the
+// next piece while nothing else has touched the stream, so a stream read or written a piece at
+// a time is looked over once.
 TTextFileEncoding StreamTextEncoding(TStream* Stream);
 // A text's characters in the stream's text encoding, counted as Length counts them, so that
 // what a list writes these read and what these write a list reads. Reading takes up to Count

@@ -181,3 +181,48 @@ TEST(TextStreams, EveryTextFileWrittenReadsBackAsItsText) {
   EXPECT_EQ(BytesHex(Utf8ToTextFile("合同", tfCodePage)), "bacfcdac");
   EXPECT_EQ(BytesHex(Utf8ToTextFile("合同", tfUtf8)), BytesHex("合同"));
 }
+
+// A stream read a piece at a time keeps its encoding from piece to piece, but not once another
+// door has changed it: bytes written just before the place the next piece starts, or bytes
+// added at the end, make the next piece look the stream over again. Each stream is UTF-8 when
+// its first piece is read, and the code page after the change; what the rest reads as is what
+// Python reads the bytes from that place as in GB18030.
+TEST(TextStreams, AStreamChangedByAnotherDoorIsLookedOverAgain) {
+  struct Case {
+    const char* What;
+    String Bytes;
+    Int64 At;       // where the other door writes
+    String Change;  // what it writes there
+  };
+  const Case cases[] = {
+      {"rewritten before the place", "\xE5\x90\x88\xE5\x90\x8C\xE7\xAE\xA1", 0, "\xD6\xD0\xE9"},
+      {"grown at the end", "\xE5\x90\x88\xE5\x90\x8C\xE7\xAE\xA1", 9, "\xE9"},
+  };
+  std::vector<String> rests;
+  for (const Case& c : cases) {
+    String changed = c.Bytes;
+    changed.replace(static_cast<std::size_t>(c.At), c.Change.size(), c.Change);
+    rests.push_back(changed.substr(3));
+  }
+  String input;
+  for (const String& r : rests) input += BytesHex(r) + "\n";
+  std::vector<String> gb = PythonOutputLines(
+      "import sys\n"
+      "for line in open(sys.argv[1]):\n"
+      "    print(bytes.fromhex(line.strip()).decode('gb18030', 'surrogateescape').encode('utf-8', 'surrogatepass').hex())\n",
+      input);
+  for (String& h : gb) h = HexBytes(h);
+  ASSERT_EQ(gb.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].What);
+    TStringStream s(cases[i].Bytes);
+    int n = 1;
+    EXPECT_EQ(ReadStreamText(&s, n), "合");
+    const Int64 place = s.Position();
+    s.SetPosition(cases[i].At);
+    s.WriteBuffer(cases[i].Change.data(), static_cast<Int64>(cases[i].Change.size()));
+    s.SetPosition(place);
+    n = 100;
+    EXPECT_EQ(BytesHex(ReadStreamText(&s, n)), BytesHex(gb[i]));
+  }
+}
