@@ -10,6 +10,7 @@
 #include "core/ObjectHandles.h"
 #include "core/Streams.h"
 #include "core/StringList.h"
+#include "core/TextStreams.h"
 #include "core/TypInfo.h"
 #include "core/UserTexts.h"
 #include "core/Format.h"
@@ -212,15 +213,17 @@ void RegisterStrings(TfsScript* S) {
 void RegisterStreams(TfsScript* S) {
   TfsClassVariable* c = S->RegisterScriptClass(TStream::StaticClass(), "TObject");
   // Count counts characters, as Length does, so Write(s, Length(s)) writes all of s, and Read
-  // gives the characters Write takes (TStream::ReadChars, WriteChars).
+  // gives the characters Write takes. Both go by the stream's one text encoding, the one a
+  // string list's LoadFromStream finds in its bytes (core/TextStreams.h): a list's
+  // SaveToStream and Read, Write and a list's LoadFromStream meet on the same characters.
   c->RegisterMethod("function Read(var Buffer: string; Count: Longint): Longint",
                     Method<TStream>([](TStream* O, TCall C) {
                       int count = std::max(0, Int(C, 1));
-                      C->SetParamValue(0, Variant(O->ReadChars(count)));
+                      C->SetParamValue(0, Variant(ReadStreamText(O, count)));
                       return Variant(count);
                     }));
   c->RegisterMethod("function Write(Buffer: string; Count: Longint): Longint",
-                    Method<TStream>([](TStream* O, TCall C) { return Variant(O->WriteChars(Str(C, 0), Int(C, 1))); }));
+                    Method<TStream>([](TStream* O, TCall C) { return Variant(WriteStreamText(O, Str(C, 0), Int(C, 1))); }));
   c->RegisterMethod("function Seek(Offset: Longint; Origin: Word): Longint",
                     Method<TStream>([](TStream* O, TCall C) {
                       return Int64Result(O->Seek(Int64Arg(C, 0), static_cast<Word>(Int(C, 1))));

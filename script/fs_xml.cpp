@@ -3,6 +3,8 @@
 
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
+#include "core/NamedEncodings.h"
+#include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/ThreadData.h"
 #include "core/UserTexts.h"
@@ -318,15 +320,73 @@ TfsXMLDocument::TfsXMLDocument() : FRoot(std::make_unique<TfsXMLItem>()) { FRoot
 
 TfsXMLDocument::~TfsXMLDocument() = default;
 
+namespace {
+
+// A document's bytes become text by one rule, as every file's do (core/StrUtils.h): in the
+// encoding its declaration names, UTF-8 when it names none (or one no converter knows), each
+// byte the encoding does not read a stray byte. So a byte E9 of a UTF-8 document is Chr($DCE9),
+// and bytes of two values never join into one character. Each tag is taken on its own: the
+// markup between them is ASCII in every encoding a document can be read in.
+class TDocumentReader final : public TXmlReader {
+public:
+  using TXmlReader::TXmlReader;
+  void ReadHeader() {
+    TXmlReader::ReadHeader();
+    const String named = XmlDeclaredEncoding(HeaderText());
+    String probe;
+    if (!named.empty() && !IsUtf8EncodingName(named) && IsAsciiCompatibleEncoding(named) &&
+        TryTextFromEncodedBytes("", named, probe))
+      FEncoding = named;
+  }
+
+protected:
+  void TagRead(TXmlItem* Item) override {
+    if (FEncoding.empty() && IsValidUtf8(Item->Name()) && IsValidUtf8(Item->Text())) return;
+    Item->SetName(Decoded(Item->Name()));
+    Item->SetText(Decoded(Item->Text()));
+  }
+
+private:
+  String Decoded(const String& Bytes) const {
+    String text;
+    if (FEncoding.empty() || !TryTextFromEncodedBytes(Bytes, FEncoding, text)) text = TextFromBytes(Bytes);
+    return text;
+  }
+  String FEncoding;  // '' for UTF-8
+};
+
+// What the writer writes, as bytes: the document is written in UTF-8 (its declaration names
+// no other), each stray byte the byte it is, never its held form. The writer hands over whole
+// tags, so no held stray byte is cut between two writes.
+class TDocumentBytes final : public TStream {
+public:
+  explicit TDocumentBytes(TStream* Target) : FTarget(Target) {}
+  Int64 Read(void*, Int64) override { return 0; }
+  Int64 Write(const void* Buffer, Int64 Count) override {
+    FBytes.clear();
+    AppendBytesFromText(FBytes, std::string_view(static_cast<const char*>(Buffer), static_cast<std::size_t>(Count)));
+    FTarget->WriteBuffer(FBytes.data(), static_cast<Int64>(FBytes.size()));
+    return Count;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override { return FTarget->Seek(Offset, Origin); }
+
+private:
+  TStream* FTarget;
+  String FBytes;
+};
+
+}  // namespace
+
 void TfsXMLDocument::LoadFromStream(TStream* Stream) {
-  TXmlReader reader(Stream);
+  TDocumentReader reader(Stream);
   FRoot->Clear();
   reader.ReadHeader();
   reader.ReadTree(FRoot.get());
 }
 
 void TfsXMLDocument::SaveToStream(TStream* Stream) {
-  TXmlWriter writer(Stream);
+  TDocumentBytes bytes(Stream);
+  TXmlWriter writer(&bytes);
   writer.WriteHeader("<?xml version=\"1.0\"?>");
   writer.WriteTree(FRoot.get());
 }

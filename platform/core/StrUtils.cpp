@@ -1,4 +1,5 @@
 #include "core/StrUtils.h"
+#include "core/TextStreams.h"
 #include "core/Collation.h"
 #include "core/Exceptions.h"
 #include "core/UserTexts.h"
@@ -905,15 +906,22 @@ String Utf8ToGbk(std::string_view s) { return Utf8To8Bit(s, false); }
 void AppendUtf8AsGb18030(String& out, std::string_view s) { AppendUtf8As8Bit(out, s, true); }
 String Utf8ToGb18030(std::string_view s) { return Utf8To8Bit(s, true); }
 
+TTextFileEncoding TextFileEncodingOf(std::string_view Bytes) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
+  if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") return tfUtf8Bom;
+  if (Bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)))
+    return at(0) == 0xFF ? tfUtf16LE : tfUtf16BE;
+  if (IsValidUtf8(Bytes)) return IsAscii(Bytes) ? tfCodePage : tfUtf8;
+  return tfCodePage;
+}
+
 String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
-  TTextFileEncoding found = tfCodePage;
+  const TTextFileEncoding found = TextFileEncodingOf(Bytes);
   String text;
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(Bytes[i]); };
-  if (Bytes.size() >= 3 && Bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    found = tfUtf8Bom;
+  if (found == tfUtf8Bom) {
     text = TextFromBytes(Bytes.substr(3));
-  } else if (Bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
-    found = at(0) == 0xFF ? tfUtf16LE : tfUtf16BE;
+  } else if (found == tfUtf16LE || found == tfUtf16BE) {
     const std::size_t high = found == tfUtf16LE ? 1 : 0;
     std::u16string units;
     units.reserve(Bytes.size() / 2);
@@ -921,8 +929,7 @@ String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
       units += static_cast<char16_t>(at(i + high) << 8 | at(i + 1 - high));
     text = Utf16ToUtf8(units);
     if (Bytes.size() % 2 != 0) AppendUtf8(text, 0xFFFD);  // half a unit at the end
-  } else if (IsValidUtf8(Bytes)) {
-    found = IsAscii(Bytes) ? tfCodePage : tfUtf8;
+  } else if (found == tfUtf8 || IsAscii(Bytes)) {
     text = Bytes;
   } else {
     // GB18030 holds a code for every character; a byte it does not read is a stray one.
@@ -932,10 +939,50 @@ String TextFileToUtf8(std::string_view Bytes, TTextFileEncoding* Encoding) {
   return text;
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The text as UTF-8 that TextFileToUtf8 reads back as UTF-8: with its mark where the bytes
+// alone would not be (a stray byte makes them no UTF-8 as a whole, so they would be read in
+// the code page; a first U+FEFF would be taken for the mark), and without it where they are,
+// as those of every file read as UTF-8 without its mark are: no file that was read changes.
+// (Utf8ToTextFile's promise, as CodePageFileBytes's: what is written reads back as the text.)
+String Utf8FileBytes(std::string_view Text) {
+  String bytes = BytesFromText(Text);
+  if (IsValidUtf8(bytes) && bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) != 0) return bytes;
+  bytes.insert(0, kUtf8Mark);
+  return bytes;
+}
+
+// The text in the code page, where its bytes read back as it: a text of characters alone
+// (no stray byte) whose GB18030 bytes are no UTF-8 always does. Otherwise the bytes are read
+// again to see: a stray byte may join the byte after it into a character, and bytes that are
+// UTF-8 as a whole (a GBK text such as "鍚堝悓", whose bytes are 合同 in UTF-8) or begin like a mark
+// would be read as another encoding. Such a text is written as UTF-8 with its mark, which
+// reads back as it always, but for stray bytes that spell a character side by side, which no
+// 8-bit file tells from that character.
+String CodePageFileBytes(std::string_view Text) {
+  if (IsAscii(Text)) return String(Text);
+  String bytes;
+  AppendUtf8As8Bit(bytes, Text, true);
+  const bool markLike = bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0;
+  if (IsValidUtf8(Text) && !markLike && !IsValidUtf8(bytes)) return bytes;
+  const String held = HeldText(Text);
+  if (TextFileToUtf8(bytes) == held) return bytes;
+  String marked = String(kUtf8Mark) + BytesFromText(Text);
+  // Stray bytes that spell a character side by side (C3 A9) are that character in UTF-8 too:
+  // no 8-bit file tells them apart, and the text stays in the code page.
+  if (TextFileToUtf8(marked) != held) return bytes;
+  return marked;
+}
+
+}  // namespace
+
 String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding) {
   switch (Encoding) {
-    case tfUtf8: return BytesFromText(Text);
-    case tfUtf8Bom: return "\xEF\xBB\xBF" + BytesFromText(Text);
+    case tfUtf8: return Utf8FileBytes(Text);
+    case tfUtf8Bom: return String(kUtf8Mark) + BytesFromText(Text);
     case tfUtf16LE:
     case tfUtf16BE: {
       const WideString units = Utf8ToUtf16(Text);
@@ -950,10 +997,7 @@ String Utf8ToTextFile(std::string_view Text, TTextFileEncoding Encoding) {
     }
     case tfCodePage: break;
   }
-  if (IsAscii(Text)) return String(Text);
-  String bytes;
-  AppendUtf8As8Bit(bytes, Text, true);
-  return bytes;
+  return CodePageFileBytes(Text);
 }
 
 namespace {

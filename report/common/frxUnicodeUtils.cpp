@@ -161,11 +161,13 @@ void TWideStrings::SetText(const String& Value) {
   const std::size_t n = Value.size();
   const char* const data = Value.data();
   std::size_t i = 0;
-  while (i < n && data[i] != '\0') {
+  // A NUL is a character like any other: a text (a UTF-16 file read without its mark, a value
+  // from a database) keeps what follows it.
+  while (i < n) {
     std::size_t start = i;
     for (; i < n; ++i) {
       const char c = data[i];
-      if (c == '\n' || c == '\r' || c == '\0') break;
+      if (c == '\n' || c == '\r') break;
       if (c == kLineSeparator[0] && StartsAt(Value, i, kLineSeparator)) break;
     }
     if (count < FLines.size()) {
@@ -209,26 +211,26 @@ void TWideStrings::AssignTo(TPersistent* Dest) {
 }
 
 void TWideStrings::LoadFromStream(TStream* Stream) {
-  // The string list reads the file and keeps its form; the lines are this list's own breaks of
-  // its text (U+2028 breaks too).
+  // The string list reads the file and keeps its form, and its lines are this list's: a file
+  // is read as every text file is, line for line, so what it writes back is what it read.
   auto file = std::make_unique<TStringList>();
   file->LoadFromStream(Stream);
-  SetText(file->Text());
+  FLines.clear();
+  for (int i = 0; i < file->Count(); ++i) FLines.push_back(TLine{file->Strings(i), nullptr});
   FFile = std::move(file);
 }
 
 void TWideStrings::SaveToStream(TStream* Stream) const {
-  if (!FFile) {
-    const String bytes = Utf8ToTextFile(Text(), tfUtf16LE);
-    Stream->WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
-    return;
-  }
-  // The lines in the form of the file read: its encoding, its line ends.
-  FFile->BeginUpdate();
-  FFile->Clear();
-  for (const TLine& line : FLines) FFile->Add(line.Text);
-  FFile->EndUpdate();
-  FFile->SaveToStream(Stream);
+  // The lines in the form of the file read (its encoding, its line ends), or, for a list never
+  // read, as UTF-16 with its mark, by the string list's own writing either way.
+  TStringList fresh;
+  TStringList* file = FFile ? FFile.get() : &fresh;
+  if (!FFile) fresh.SetEncoding(tfUtf16LE);
+  file->BeginUpdate();
+  file->Clear();
+  for (const TLine& line : FLines) file->Add(line.Text);
+  file->EndUpdate();
+  file->SaveToStream(Stream);
 }
 
 void TWideStrings::LoadFromFile(const String& FileName) {

@@ -462,6 +462,47 @@ TEST_F(DesignerFilesTest, AScriptFileOpenedAndSavedKeepsItsBytes) {
   EXPECT_EQ(BytesHex(Folder.Read("new.pas")), BytesHex("begin\r\n  s := '\xD6\xD0';\r\nend.\r\n"));
 }
 
+// A script opened from a UTF-8 file that is then given a stray byte (a text pasted from a file
+// in another encoding) is saved by 保存脚本 so that 打开脚本 reads back the same lines: as
+// UTF-8 with its mark, which Python reads back so too. Without the mark, the stray byte would
+// make the file no UTF-8, and it would be read as GB18030, 合同 as other characters.
+TEST_F(DesignerFilesTest, AScriptThatGainsAStrayByteIsSavedAndOpenedAsTheSameLines) {
+  AddPage("Page1");
+  Open();
+  W->ChangePage(nullptr);
+  Folder.Write("in.pas", "begin\r\n  s := '\xE5\x90\x88\xE5\x90\x8C';\r\nend.\r\n");
+  {
+    TDialogScript person;
+    person.File(Folder / "in.pas");
+    W->OpenScriptB->Click();
+  }
+  TStringList lines;
+  lines.Add("begin");
+  lines.Add("  s := '\xE5\x90\x88\xE5\x90\x8C';");
+  lines.Add("  t := 'caf" + Chr(0xDCE9) + "';");
+  lines.Add("end.");
+  W->CodeWindow()->SetLines(&lines);
+  {
+    TDialogScript person;
+    person.File(Folder / "out.pas");
+    W->SaveScriptB->Click();
+  }
+  const String saved = Folder.Read("out.pas");
+  EXPECT_EQ(BytesHex(saved), BytesHex("\xEF\xBB\xBF" "begin\r\n  s := '\xE5\x90\x88\xE5\x90\x8C';\r\n  t := 'caf\xE9';\r\nend.\r\n"));
+  // Python, reading the file as UTF-8 after its mark, each byte of no character escaped.
+  const std::vector<String> python = TextOracle({{"utf-8", String(), saved.substr(3)}});
+  {
+    TDialogScript person;
+    person.File(Folder / "out.pas");
+    W->OpenScriptB->Click();
+  }
+  ASSERT_EQ(W->CodeWindow()->LineCount(), 4);
+  String read;
+  for (int i = 0; i < 4; ++i) read += W->CodeWindow()->Line(i) + "\r\n";
+  EXPECT_EQ(BytesHex(read), BytesHex(python[0]));
+  EXPECT_EQ(W->CodeWindow()->Line(2), "  t := 'caf" + Chr(0xDCE9) + "';");
+}
+
 // A report built in the window, saved with Ctrl+S and opened again is the same report.
 TEST_F(DesignerFilesTest, ANewReportEditedSavedAndReopenedReadsBackEqual) {
   AddPage("Page1");

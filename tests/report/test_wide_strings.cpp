@@ -120,7 +120,7 @@ TEST(WideStrings, PlainTextStreams) {
   struct Case { String bytes; String lines; };
   const Case cases[] = {
       {String("\xFF\xFE\x68\x00\x69\x00", 6), "[hi]"},
-      {String("\x68\x00\x69\x00", 4), "[h]"},  // 8-bit text, which ends at its first 0
+      {String("\x68\x00\x69\x00", 4), String("[h\0i\0]", 6)},  // UTF-16 without its mark: 8-bit text, NULs kept
       {"x", "[x]"},
       {"\xD6\xD0\xCE\xC4", "[中文]"},  // not UTF-8: GBK
       {"中文", "[中文]"},

@@ -229,10 +229,12 @@ TEST(CodePageOrder, TextsCompareAsTheirGb18030BytesDo) {
 namespace {
 
 // The code page's order worked out as it was before its codes were kept in a table: the first
-// character that differs converted on the spot, here by the writer of text files in the code
-// page (GB18030, a stray byte as itself). The table must answer as this does for every pair.
+// character that differs converted on the spot, here by the code page's encoder (GB18030, a
+// stray byte as itself; a text file takes UTF-8's mark instead where those bytes would read as
+// another text, so the file writer is no encoder of single characters). The table must answer
+// as this does for every pair.
 std::uint32_t ConvertedCode(std::string_view s, std::size_t pos, std::size_t length) {
-  const String bytes = Utf8ToTextFile(s.substr(pos, length), tfCodePage);
+  const String bytes = Utf8ToGb18030(s.substr(pos, length));
   std::uint32_t code = 0;
   for (std::size_t i = 0; i < 4; ++i) code = code << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
   return code;

@@ -310,6 +310,9 @@ TEST(TextModel, TextsLeaveAsTheirBytesAndComeBack) {
   EXPECT_EQ(TextFileToUtf8(Utf8ToTextFile(text, tfUtf16LE), &encoding), text);
   EXPECT_EQ(encoding, tfUtf16LE);
   // The UTF-8 file's bytes are 合中x: other programs read them so, and so does the program.
+  // Stray bytes that spell a character side by side are that character as bytes, in UTF-8 and
+  // in the code page alike, mark or none: no file of 8-bit text can tell them apart, and such a
+  // text is written in the encoding asked for.
   EXPECT_EQ(TextFileToUtf8(Utf8ToTextFile(text, tfUtf8)), "合中x");
   // Other lone surrogates are no stray bytes: U+FFFD.
   EXPECT_EQ(Utf16ToUtf8(WideString{0xD800, u'a', 0xDC7F}), "\xEF\xBF\xBD" "a\xEF\xBF\xBD");
