@@ -517,6 +517,39 @@ bool DrawMixedPdf(const std::string& File, int Dpi = 600) {
   return painter.end();
 }
 
+// ---------------------------------------------------------------- mix modes among vectors
+
+constexpr int kMixRectangles = 1000, kMixSide = 1000;
+
+// 1,000 rectangles of a solid brush mixed by XOR and NOTXOR in turn over a 1,000-unit picture,
+// each followed by a line of the copy mode from its corner (4,000 records): on paper every
+// rectangle is a patch of pixels between vectors. Its twin (Mixed false) draws the same
+// rectangles in the copy mode, plain fills.
+std::shared_ptr<const TBytes> MixModesEmf(bool Mixed) {
+  metafile_writer::TEmfWriter w;
+  w.Select(w.Pen(0, 1, Rgb(0, 0, 0)));
+  w.Select(w.Brush(0, Rgb(40, 160, 220)));
+  std::uint32_t seed = 12345;
+  auto next = [&](int N) {
+    seed = seed * 1103515245u + 12345u;
+    return int((seed >> 8) % std::uint32_t(N));
+  };
+  for (int i = 0; i < kMixRectangles; ++i) {
+    const int x = next(kMixSide - 80), y = next(kMixSide - 80), wd = 16 + next(64), ht = 16 + next(64);
+    w.Rop2(Mixed ? (i % 2 ? 10 : 7) : 13);  // R2_NOTXORPEN, R2_XORPEN; R2_COPYPEN
+    w.Rectangle(x, y, x + wd, y + ht);
+    w.Rop2(13);
+    w.LineTo(x + wd + next(40), y + ht + next(40));
+  }
+  const String bytes = w.Bytes(kMixSide, kMixSide);
+  return std::make_shared<const TBytes>(bytes.begin(), bytes.end());
+}
+
+const std::shared_ptr<const TBytes>& MixModes(bool Mixed) {
+  static const std::shared_ptr<const TBytes> mixed = MixModesEmf(true), plain = MixModesEmf(false);
+  return Mixed ? mixed : plain;
+}
+
 // ---------------------------------------------------------------- what the files hold
 
 // The report's PDF: its pages, its texts found by pdftotext and its images by pdfimages.
@@ -532,6 +565,58 @@ bool CheckReportPdf(const char* Who, const std::string& File) {
   std::printf("%s: %d page(s), %d of %d texts found by pdftotext, %d images, %lld bytes\n", Who, pages, found,
               2 * kPictures, imageLines, (long long)std::filesystem::file_size(File));
   return pages == kPages && found == 2 * kPictures && imageLines == 0;
+}
+
+// The rectangles mixed among lines: their PDF read back by pdftoppm at 600 dpi shows, away from
+// the edges, the pixels the picture played onto a bitmap at that resolution shows; the plain
+// fills' PDF holds no image.
+bool CheckMixModes() {
+  const std::string mixed = Temp("check-mix.pdf"), plain = Temp("check-plain.pdf");
+  bool ok = PlayOntoPdf(mixed, MixModes(true)) && PlayOntoPdf(plain, MixModes(false));
+  const QRectF square = PageSquare();
+  const int x0 = int(square.left()), y0 = int(square.top()), side = int(square.width());
+  const std::string png = Temp("check-mix");
+  bench::CommandOutput("pdftoppm -r 600 -f 1 -l 1 -x " + std::to_string(x0) + " -y " + std::to_string(y0) + " -W " +
+                       std::to_string(side) + " -H " + std::to_string(side) + " -png -singlefile '" + mixed + "' '" + png +
+                       "' 2>/dev/null");
+  const QImage page = QImage(QString::fromStdString(png + ".png")).convertToFormat(QImage::Format_RGB32);
+  QImage own(side, side, QImage::Format_RGB32);
+  own.fill(Qt::white);
+  {
+    QPainter painter(&own);
+    TMetafileRecords::Read(MixModes(true))->Render(painter, square.translated(-x0, -y0));
+  }
+  // Every pixel whose 9 x 9 neighbourhood is of one colour on the bitmap: the patches are drawn
+  // at their own resolution (about two pixels of the picture's for each of its), their edges
+  // and the lines under them that wide.
+  constexpr int r = 4;
+  long compared = 0, differing = 0;
+  if (page.size() == own.size())
+    for (int y = r; y + r < side; y += 3)
+      for (int x = r; x + r < side; x += 3) {
+        const QRgb c = own.pixel(x, y);
+        bool flat = true;
+        for (int dy = -r; dy <= r && flat; ++dy)
+          for (int dx = -r; dx <= r && flat; ++dx) flat = own.pixel(x + dx, y + dy) == c;
+        if (!flat) continue;
+        ++compared;
+        const QRgb p = page.pixel(x, y);
+        differing += std::max({std::abs(qRed(p) - qRed(c)), std::abs(qGreen(p) - qGreen(c)), std::abs(qBlue(p) - qBlue(c))}) > 8;
+      }
+  auto images = [](const std::string& File) {
+    const std::string list = bench::CommandOutput("pdfimages -list '" + File + "' 2>/dev/null");
+    return std::max(0, int(std::count(list.begin(), list.end(), '\n')) - 2);
+  };
+  const int mixedImages = images(mixed), plainImages = images(plain);
+  std::printf("1,000 rectangles mixed among lines to PDF: %d images, %lld bytes, %ld of %ld pixels away from edges "
+              "differ from the bitmap's; as plain fills: %d images, %lld bytes\n",
+              mixedImages, (long long)std::filesystem::file_size(mixed), differing, compared, plainImages,
+              (long long)std::filesystem::file_size(plain));
+  ok = ok && compared > 100000 && differing * 100 < compared && plainImages == 0;
+  std::filesystem::remove(mixed);
+  std::filesystem::remove(plain);
+  std::filesystem::remove(png + ".png");
+  return ok;
 }
 
 bool CheckOutputs() {
@@ -586,6 +671,7 @@ bool CheckOutputs() {
       std::filesystem::remove(peer);
     }
   }
+  ok = CheckMixModes() && ok;
   PlayOntoBitmap();
   const QImage played = Bitmap().copy();
   DrawRectanglesBitmap();
@@ -653,6 +739,14 @@ void BM_MixedPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The rectangles mixed by XOR and NOTXOR among lines, and the same as plain fills, each onto a
+// page of a PDF at 600 dpi.
+void BM_MixModesPdf(benchmark::State& state) {
+  MeasurePdfPair(state, "mix-modes", [](const std::string& File) { return PlayOntoPdf(File, MixModes(true)); },
+                 [](const std::string& File) { return PlayOntoPdf(File, MixModes(false)); });
+}
+BENCHMARK(BM_MixModesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_RectanglesBitmap(benchmark::State& state) {
   bench::MeasurePair(state, Failing(state, "the player failed", PlayOntoBitmap), DrawRectanglesBitmap, kCpu);
 }
@@ -689,6 +783,10 @@ int main(int argc, char** argv) {
                             "an EMF of mixed primitives (24 MB: polylines, rectangles, polygons, texts) read and "
                             "played onto a PDF page / bare QPainter drawing them onto QPdfWriter",
                             1.3);
+      bench::PrintTimeRatio(times, "BM_MixModesPdf",
+                            "1,000 rectangles mixed by XOR and NOTXOR among lines played onto a PDF page at 600 dpi / "
+                            "the same rectangles as plain fills",
+                            10);
       bench::PrintTimeRatio(times, "BM_RectanglesBitmap",
                             "an EMF of 1,000,000 rectangles read and played onto a bitmap / bare QPainter drawing them",
                             1.3);

@@ -557,6 +557,60 @@ QPainter::CompositionMode Rop2Composition(int Rop2) {
   }
 }
 
+TGapMix GapMixPasses(int Rop2) {
+  // What leaves the pixel under it as it is: white for the operations that AND the source (or
+  // XOR its inverse), black for those that OR or XOR it. The modes that take the inverse of what
+  // is under the source invert the source's pixels first (XOR with white), then combine with
+  // that; those that take no source combine a constant.
+  using P = TGapMixPass;
+  constexpr QRgb white = 0xFFFFFFFFu, black = 0xFF000000u;
+  const P invert{QPainter::RasterOp_SourceXorDestination, P::White, black};
+  const P andSame{QPainter::RasterOp_SourceAndDestination, P::Same, white};
+  const P orSame{QPainter::RasterOp_SourceOrDestination, P::Same, black};
+  switch (Rop2) {
+    case R2_BLACK: return {1, {{QPainter::RasterOp_SourceAndDestination, P::Black, white}}};
+    case R2_NOTMERGEPEN: return {2, {invert, {QPainter::RasterOp_NotSourceAndDestination, P::Same, black}}};  // ~s & ~d
+    case R2_MASKNOTPEN: return {1, {{QPainter::RasterOp_NotSourceAndDestination, P::Same, black}}};
+    case R2_NOTCOPYPEN: return {2, {{QPainter::RasterOp_SourceAndDestination, P::Black, white}, {QPainter::RasterOp_SourceOrDestination, P::Inverted, black}}};
+    case R2_MASKPENNOT: return {2, {invert, andSame}};  // s & ~d
+    case R2_NOT: return {1, {invert}};
+    case R2_XORPEN: return {1, {{QPainter::RasterOp_SourceXorDestination, P::Same, black}}};
+    case R2_NOTMASKPEN: return {2, {invert, {QPainter::RasterOp_NotSourceOrDestination, P::Same, white}}};  // ~s | ~d
+    case R2_MASKPEN: return {1, {andSame}};
+    case R2_NOTXORPEN: return {1, {{QPainter::RasterOp_NotSourceXorDestination, P::Same, white}}};
+    case R2_NOP: return {};
+    case R2_MERGENOTPEN: return {1, {{QPainter::RasterOp_NotSourceOrDestination, P::Same, white}}};
+    case R2_MERGEPENNOT: return {2, {invert, orSame}};  // s | ~d
+    case R2_MERGEPEN: return {1, {orSame}};
+    case R2_WHITE: return {1, {{QPainter::RasterOp_SourceOrDestination, P::White, black}}};
+    default: return {1, {{QPainter::CompositionMode_SourceOver, P::Same, 0}}};  // R2_COPYPEN: the source blended as it is
+  }
+}
+
+QImage GapMixTile(const QImage& Tile, const TGapMixPass& Pass) {
+  if (Pass.Mode == QPainter::CompositionMode_SourceOver) return Tile;  // blended as it is
+  const QImage from = Tile.convertToFormat(QImage::Format_ARGB32);
+  QImage out(from.size(), QImage::Format_RGB32);
+  for (int y = 0; y < from.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < from.width(); ++x) {
+      const QRgb c = in[x];
+      if (qAlpha(c) == 0) {
+        to[x] = Pass.Gap;
+        continue;
+      }
+      switch (Pass.Lines) {
+        case TGapMixPass::Same: to[x] = c | 0xFF000000u; break;
+        case TGapMixPass::Inverted: to[x] = ~c | 0xFF000000u; break;
+        case TGapMixPass::White: to[x] = 0xFFFFFFFFu; break;
+        case TGapMixPass::Black: to[x] = 0xFF000000u; break;
+      }
+    }
+  }
+  return out;
+}
+
 QPen MakeQPen(HDC DC) {
   const TGdiPen* pen = DC->S.Pen.get();
   if (!pen || pen->Style == PS_NULL) return QPen(Qt::NoPen);
@@ -1071,6 +1125,50 @@ bool PrepareShape(HDC dc, QPainter*& p) {
   return true;
 }
 
+// Fill draws an area with the brush it is given: Brush under the context's mix mode, on pixels
+// in the passes that leave a hatch's transparent gaps as they are (GapMixPasses) when the brush
+// has them, else once as it is.
+bool FillsInPasses(HDC dc, const QBrush& Brush) {
+  return !dc->Vector && dc->S.Rop2 != R2_COPYPEN && Brush.style() == Qt::TexturePattern && Brush.textureImage().hasAlphaChannel();
+}
+
+template <class F>
+void MixFill(HDC dc, QPainter* p, const QBrush& Brush, F&& Fill) {
+  if (!FillsInPasses(dc, Brush)) {
+    Fill(Brush);
+    return;
+  }
+  const TGapMix mix = GapMixPasses(dc->S.Rop2);
+  for (int i = 0; i < mix.Count; ++i) {
+    QBrush pass(GapMixTile(Brush.textureImage(), mix.Passes[i]));
+    pass.setTransform(Brush.transform());
+    p->setCompositionMode(mix.Passes[i].Mode);
+    Fill(pass);
+  }
+  p->setCompositionMode(Rop2Composition(dc->S.Rop2));
+}
+
+// A shape drawn with the painter's pen and brush: at once, or, when its brush fills in passes
+// (MixFill), filled first and outlined after.
+template <class F>
+void DrawShape(HDC dc, QPainter* p, F&& Draw) {
+  const QBrush brush = p->brush();
+  if (!FillsInPasses(dc, brush)) {
+    Draw();
+    return;
+  }
+  const QPen pen = p->pen();
+  p->setPen(Qt::NoPen);
+  MixFill(dc, p, brush, [&](const QBrush& B) {
+    p->setBrush(B);
+    Draw();
+  });
+  p->setBrush(Qt::NoBrush);
+  p->setPen(pen);
+  Draw();
+  p->setBrush(brush);
+}
+
 // The box a shape's outline passes through: one pixel in from the right and bottom.
 QRect OutlineBox(HDC dc, int l, int t, int r, int b) {
   QRect d = dc->ToDeviceNormalized(TRect{l, t, r, b});
@@ -1101,8 +1199,8 @@ BOOL ArcShape(HDC dc, TArcKind kind, int l, int t, int r, int b, int x3, int y3,
   if (span <= 0) span += 360;
   int a = int(std::lround(start * 16)), sp = int(std::lround(span * 16));
   if (kind == akArc) p->drawArc(box, a, sp);
-  else if (kind == akPie) p->drawPie(box, a, sp);
-  else p->drawChord(box, a, sp);
+  else if (kind == akPie) DrawShape(dc, p, [&] { p->drawPie(box, a, sp); });
+  else DrawShape(dc, p, [&] { p->drawChord(box, a, sp); });
   return 1;
 }
 
@@ -1116,7 +1214,7 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
   QPen qpen = p->pen();
   if (qpen.style() == Qt::NoPen) {
     // A null pen leaves the right and bottom pixel rows out.
-    p->fillRect(r.adjusted(0, 0, -1, -1), p->brush());
+    MixFill(DC, p, p->brush(), [&](const QBrush& B) { p->fillRect(r.adjusted(0, 0, -1, -1), B); });
     return 1;
   }
   if (qpen.isCosmetic() && DC->Vector) {
@@ -1131,7 +1229,7 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
   }
   if (qpen.isCosmetic() && qpen.style() != Qt::SolidLine) {
     QRect inner = r.adjusted(1, 1, -1, -1);
-    if (!inner.isEmpty()) p->fillRect(inner, p->brush());
+    if (!inner.isEmpty()) MixFill(DC, p, p->brush(), [&](const QBrush& B) { p->fillRect(inner, B); });
     QPoint a(r.left(), r.top()), b(r.left() + r.width() - 1, r.top()), c(b.x(), r.top() + r.height() - 1),
         d(r.left(), c.y());
     TCosmeticPlotter plot(DC, p, qpen);
@@ -1144,7 +1242,7 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
   int w = qpen.isCosmetic() ? 1 : qpen.width();
   QRect outer = pen->Style == PS_INSIDEFRAME ? r : r.adjusted(-(w - 1) / 2, -(w - 1) / 2, (w - 1) / 2, (w - 1) / 2);
   QRect inner = outer.adjusted(w, w, -w, -w);
-  if (inner.isValid() && !inner.isEmpty()) p->fillRect(inner, p->brush());
+  if (inner.isValid() && !inner.isEmpty()) MixFill(DC, p, p->brush(), [&](const QBrush& B) { p->fillRect(inner, B); });
   QBrush band(qpen.color());
   for (const QRect& b : FrameBands(outer, w, w)) p->fillRect(b, band);
   return 1;
@@ -1153,15 +1251,17 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
 BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
   QPainter* p = nullptr;
   if (!PrepareShape(DC, p)) return DC ? 1 : 0;
-  p->drawEllipse(OutlineBox(DC, Left, Top, Right, Bottom));
+  DrawShape(DC, p, [&] { p->drawEllipse(OutlineBox(DC, Left, Top, Right, Bottom)); });
   return 1;
 }
 
 BOOL RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int Width, int Height) {
   QPainter* p = nullptr;
   if (!PrepareShape(DC, p)) return DC ? 1 : 0;
-  p->drawRoundedRect(OutlineBox(DC, Left, Top, Right, Bottom), DC->ScaleX(Width) / 2.0,
-                     std::abs(DC->Scaled ? Height * DC->Sy : Height) / 2.0);
+  DrawShape(DC, p, [&] {
+    p->drawRoundedRect(OutlineBox(DC, Left, Top, Right, Bottom), DC->ScaleX(Width) / 2.0,
+                       std::abs(DC->Scaled ? Height * DC->Sy : Height) / 2.0);
+  });
   return 1;
 }
 
@@ -1170,7 +1270,7 @@ BOOL Polygon(HDC DC, const TPoint* Points, int Count) {
   QPainter* p = nullptr;
   if (!PrepareShape(DC, p)) return 1;
   std::vector<QPoint> pts = DevicePoints(DC, Points, Count);
-  p->drawPolygon(pts.data(), int(pts.size()), DC->S.PolyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+  DrawShape(DC, p, [&] { p->drawPolygon(pts.data(), int(pts.size()), DC->S.PolyFill == WINDING ? Qt::WindingFill : Qt::OddEvenFill); });
   return 1;
 }
 

@@ -341,6 +341,24 @@ int& RecordedShrinkMode();
 QPen MakeQPen(HDC DC);
 QBrush MakeQBrush(HDC DC, TGdiBrush* Brush);
 QPainter::CompositionMode Rop2Composition(int Rop2);
+// A source with transparent pixels (a hatch over a transparent background) drawn in mix mode
+// Rop2 on pixels: the pixels under its transparent ones stay as they are, the others combine by
+// the mode. The painter's raster operations combine every pixel of a source, transparent or not,
+// so such a source is given in passes (one or two), each a raster operation and the source made
+// opaque for it (GapMixTile): its pixels as they are, inverted, white or black, its transparent
+// ones the colour that leaves the pixel under it unchanged in that operation. No pass for R2_NOP.
+struct TGapMixPass {
+  QPainter::CompositionMode Mode = QPainter::CompositionMode_SourceOver;
+  enum TLines { Same, Inverted, White, Black } Lines = Same;
+  QRgb Gap = 0;  // opaque
+};
+struct TGapMix {
+  int Count = 0;
+  TGapMixPass Passes[2];
+};
+TGapMix GapMixPasses(int Rop2);
+// Tile for one pass: an opaque image (RGB32) of Tile's size.
+QImage GapMixTile(const QImage& Tile, const TGapMixPass& Pass);
 // A brush for the handle FillRect and friends accept (system colour index + 1 too).
 TGdiBrush* ResolveBrush(HBRUSH Brush);
 // Paints a region of device pixels with a brush and a ternary raster operation.

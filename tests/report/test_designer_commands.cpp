@@ -51,6 +51,8 @@
 #include "report/output/frxPreviewForm.h"
 #include "report/model/frxShapes.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QXmlStreamReader>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QWidget>
 
@@ -59,7 +61,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace guitest;
@@ -1019,6 +1023,107 @@ TEST_F(DesignerPaletteTest, ThePaletteShowsWhatFitsThePageKind) {
   W->ChangePage(nullptr);
   memo->Click();
   EXPECT_FALSE(W->Workspace()->Inserting());
+}
+
+// The parent of every object of a saved report file, by the object's name, as an XML reader
+// finds it: the element the object's element lies in.
+std::map<String, String> SavedParents(const std::string& File) {
+  QFile f(QString::fromStdString(File));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&f);
+  std::vector<String> open;
+  std::map<String, String> parents;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement()) {
+      const String name = xml.attributes().value("Name").toString().toStdString();
+      if (!open.empty() && !name.empty()) parents[name] = open.back();
+      open.push_back(name);
+    } else if (xml.isEndElement()) {
+      open.pop_back();
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  return parents;
+}
+
+// Objects put on a band by the palette (a click, or a rectangle drawn from the point) and by the
+// text tool, at every few pixels of the band and its caption strip, near its top most of all,
+// under grids whose steps do and do not divide the bands' places: each is saved in the band it
+// was put on, whatever the grid did to its top.
+TEST_F(DesignerPaletteTest, AnObjectPutOnABandIsSavedInThatBandWhateverTheGrid) {
+  TfrxReportPage* page = AddPage("Page1");
+  Open();
+  W->ChangePage(page);
+  W->MasterDataMI->Click();
+  W->ReportSummaryMI->Click();
+  TfrxDesignerWorkspace* ws = W->Workspace();
+  struct TGrid {
+    TfrxRulerUnits Units;
+    Extended Cm, Inch, Pixels;
+  };
+  const TGrid grids[] = {{ruCM, 0.1, 0.1, 4},    {ruCM, 0.3, 0.1, 4},    {ruCM, 0.15, 0.1, 4}, {ruInches, 0.1, 0.1, 4},
+                         {ruInches, 0.1, 0.3, 4}, {ruPixels, 0.1, 0.1, 4}, {ruPixels, 0.1, 0.1, 7}, {ruChars, 0.1, 0.1, 4}};
+  std::map<String, String> expected;  // object name -> the band it was put on
+  int placed = 0;
+  for (const TGrid& g : grids) {
+    W->SetGridSizes(g.Cm, g.Inch, g.Pixels, 4);
+    W->SetUnits(g.Units);
+    ASSERT_TRUE(ws->GridAlign());
+    const Extended scale = ws->Scale(), caption = ws->CaptionHeight();
+    std::vector<TfrxBand*> bands;
+    for (TfrxComponent* c : page->AllObjects())
+      if (auto* b = dynamic_cast<TfrxBand*>(c)) bands.push_back(b);
+    ASSERT_EQ(bands.size(), 2u);
+    for (TfrxBand* band : bands) {
+      const String bandName = band->Name();
+      const Extended top = band->AbsTop(), bottom = band->AbsTop() + band->Height();
+      // Screen rows from the caption strip's top to the band's bottom: every row of the strip
+      // and the first grid steps, every third one further down.
+      const int first = int(std::ceil((top - caption) * scale)), last = int(std::floor(bottom * scale)) - 1;
+      for (int y = first; y <= last; y += (y < top * scale + 2 * ws->GridY() * scale ? 1 : 3)) {
+        const Extended at = y / scale;
+        if (at < top - caption || at >= bottom) continue;
+        SCOPED_TRACE("units " + std::to_string(int(g.Units)) + ", band " + bandName + ", row " + std::to_string(y));
+        const int x = 20 + (placed * 13) % 500;
+        // A click, a rectangle drawn from the point, and a frame of the text tool, in turn.
+        switch (placed % 3) {
+          case 0: Draw(TfrxMemoView::StaticClass(), x, y, 0, 0); break;
+          case 1: Draw(TfrxMemoView::StaticClass(), x, y, 60, 20); break;
+          default:
+            Click(W->TextToolB, {W->TextToolB->Width() / 2, W->TextToolB->Height() / 2});
+            Move(ws, {x, y});
+            Press(ws, {x, y});
+            Move(ws, {x + 30, y + 10}, Qt::LeftButton);
+            Move(ws, {x + 60, y + 20}, Qt::LeftButton);
+            Release(ws, {x + 60, y + 20});
+            ws->EndEdit();
+            Click(W->SelectToolB, {W->SelectToolB->Width() / 2, W->SelectToolB->Height() / 2});
+            Application->ProcessMessages();
+            break;
+        }
+        ASSERT_FALSE(W->SelectedObjects().empty());
+        TfrxComponent* made = W->SelectedObjects().front();
+        ASSERT_NE(dynamic_cast<TfrxMemoView*>(made), nullptr);
+        ASSERT_EQ(expected.count(made->Name()), 0u);
+        expected[made->Name()] = bandName;
+        ++placed;
+      }
+    }
+  }
+  ASSERT_GT(placed, 100);
+  const std::string file = (std::filesystem::temp_directory_path() / "kelm-put-on-bands.fr3").string();
+  Report->SaveToFile(file);
+  const std::map<String, String> parents = SavedParents(file);
+  std::remove(file.c_str());
+  int wrong = 0;
+  for (const auto& [name, band] : expected) {
+    const auto at = parents.find(name);
+    ASSERT_NE(at, parents.end()) << name;
+    if (at->second != band) ++wrong;
+    EXPECT_EQ(at->second, band) << name;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // ---------------------------------------------------------------- code tab and debugger

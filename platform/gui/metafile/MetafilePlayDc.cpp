@@ -464,12 +464,13 @@ QRegion TRecordPlayer::JoinRegion(const std::vector<QRect>& Rects) {
 double UnionRects(const std::vector<QRect>& Rects) {
   // Down the rows: between two rows where a rectangle starts or ends, the union has at most a
   // rectangle for each rectangle across them.
-  std::vector<std::pair<int, int>> edges;
+  // The row past a rectangle's bottom counted wide: a rectangle may end on the last row an int holds.
+  std::vector<std::pair<std::int64_t, int>> edges;
   edges.reserve(2 * Rects.size());
   for (const QRect& r : Rects)
     if (!r.isEmpty()) {
       edges.emplace_back(r.top(), 1);
-      edges.emplace_back(r.bottom() + 1, -1);
+      edges.emplace_back(std::int64_t(r.bottom()) + 1, -1);
     }
   std::sort(edges.begin(), edges.end());
   double most = 0, across = 0;
@@ -485,14 +486,15 @@ namespace {
 // A region's bands: rows [Top, End) and the rectangles across them (a region keeps its
 // rectangles by rows, those of a band side by side).
 struct TBand {
-  int Top, End, Spans;
+  std::int64_t Top, End;
+  int Spans;
 };
 
 std::vector<TBand> BandsOf(const QRegion& R) {
   std::vector<TBand> bands;
   for (const QRect& r : R) {
     if (!bands.empty() && bands.back().Top == r.top()) ++bands.back().Spans;
-    else bands.push_back({r.top(), r.bottom() + 1, 1});
+    else bands.push_back({r.top(), std::int64_t(r.bottom()) + 1, 1});
   }
   return bands;
 }
@@ -507,7 +509,8 @@ double RegionOpRects(const QRegion& A, const QRegion& B, int Mode) {
   const std::vector<TBand> a = BandsOf(A), b = BandsOf(B);
   std::size_t i = 0, j = 0;
   double most = 0;
-  int y = std::min(a.empty() ? INT_MAX : a[0].Top, b.empty() ? INT_MAX : b[0].Top);
+  constexpr std::int64_t none = std::int64_t(INT_MAX) + 1;  // past every row
+  std::int64_t y = std::min(a.empty() ? none : a[0].Top, b.empty() ? none : b[0].Top);
   while (i < a.size() || j < b.size()) {
     while (i < a.size() && a[i].End <= y) ++i;
     while (j < b.size() && b[j].End <= y) ++j;
@@ -520,7 +523,7 @@ double RegionOpRects(const QRegion& A, const QRegion& B, int Mode) {
       default: most += sa + sb; break;
     }
     // The next row where something starts or ends.
-    int next = INT_MAX;
+    std::int64_t next = none;
     if (i < a.size()) next = std::min(next, inA ? a[i].End : a[i].Top);
     if (j < b.size()) next = std::min(next, inB ? b[j].End : b[j].Top);
     y = next;

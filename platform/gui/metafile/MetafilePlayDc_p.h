@@ -448,6 +448,15 @@ private:
   bool StrokesWide(const QPen& Pen) const;
   TWidePen WidePen(const QPen& Pen) const;
   void FillFigure(const QPainterPath& Out);
+  // Fill draws an area with the brush it is given, Brush under the mix mode in force: once as it
+  // is, or, on pixels for a brush with transparent pixels (a hatch over a transparent background)
+  // under a mode that would combine them too, once for each of the mode's passes (GapMixPasses),
+  // so that the pixels under them stay as they are.
+  template <typename F>
+  void MixFill(const QBrush& Brush, F&& Fill);
+  // Whether the brush selected has transparent pixels that the mix mode in force, on pixels,
+  // draws in passes (MixFill).
+  bool MixesGaps() const;
   void AddToPath(const QPainterPath& Out);
   QPainterPath OutPath(const QPainterPath& Logical) const;
   QPainterPath ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const;

@@ -274,7 +274,10 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
     const QBrush brush = P.brush();
     // Charged whole before; asked between its bands whether it is still wanted.
     WideStroke(
-        Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) { for (const QRect& r : Rects) FPainter->fillRect(r, brush); },
+        Out, WidePen(P), FReach,
+        [&](const std::vector<QRect>& Rects) {
+          MixFill(brush, [&](const QBrush& B) { for (const QRect& r : Rects) FPainter->fillRect(r, B); });
+        },
         [this] { return Wanted(); });
   };
   if (GapsShown(Pen)) {
@@ -287,10 +290,31 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
   stroke(Pen);
 }
 
+bool TRecordPlayer::MixesGaps() const {
+  return FRaster && S.Rop2 != R2_COPYPEN && S.Brush->Style == BS_HATCHED && !S.Opaque;
+}
+
+template <typename F>
+void TRecordPlayer::MixFill(const QBrush& Brush, F&& Fill) {
+  if (!FRaster || S.Rop2 == R2_COPYPEN || Brush.style() != Qt::TexturePattern || !Brush.textureImage().hasAlphaChannel()) {
+    Fill(Brush);
+    return;
+  }
+  const TGapMix mix = GapMixPasses(S.Rop2);
+  for (int i = 0; i < mix.Count; ++i) {
+    QBrush pass(GapMixTile(Brush.textureImage(), mix.Passes[i]));
+    pass.setTransform(Brush.transform());
+    FPainter->setCompositionMode(mix.Passes[i].Mode);
+    Fill(pass);
+  }
+  // Back to the mode the drawing was begun with, for its outline.
+  FPainter->setCompositionMode(Rop2Composition(S.Rop2));
+}
+
 void TRecordPlayer::FillFigure(const QPainterPath& Out) {
   const QBrush b = MakeBrush(*S.Brush);
   if (b.style() == Qt::NoBrush) return;
-  FPainter->fillPath(Out, b);
+  MixFill(b, [&](const QBrush& B) { FPainter->fillPath(Out, B); });
 }
 
 void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) {
@@ -490,7 +514,9 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5, S.Brush->Style == BS_SOLID)) return;
     // The pixels a one-pixel outline and the fill cover: left to right - 1.
     const QRect cover = box.adjusted(0, 0, 1, 1);
-    if (!pen.Null() && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
+    // A hatch whose gaps a mix mode would combine fills in passes of its own, the outline after.
+    const bool gaps = MixesGaps();
+    if (!pen.Null() && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
       // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
       // clip are still those the painter was given for it.
       FRects.push_back(box);
@@ -500,10 +526,19 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     FlushRects();
     if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
     if (pen.Null()) {
-      if (box.isValid()) FPainter->fillRect(box, MakeBrush(*S.Brush));
+      if (box.isValid()) MixFill(MakeBrush(*S.Brush), [&](const QBrush& B) { FPainter->fillRect(box, B); });
       return;
     }
     SetPenAndBrush();
+    if (gaps) {
+      // The inside within the outline, then the outline over none of it.
+      const QRect inside = box.adjusted(1, 1, 0, 0);
+      if (inside.isValid()) MixFill(FPainter->brush(), [&](const QBrush& B) { FPainter->fillRect(inside, B); });
+      FPainter->setBrush(Qt::NoBrush);
+      FPainterBrushOf.reset();
+      FPainter->drawRect(box);
+      return;
+    }
     if (FPainter->pen().widthF() > 1) {
       FPainter->drawRect(box);  // a wide outline reaches past the box
       return;

@@ -9,6 +9,7 @@
 
 #include "gui/metafile/MetafilePlayDc_p.h"
 
+#include "core/Coord.h"
 #include "core/UserTexts.h"
 
 #include <uemf.h>
@@ -541,7 +542,13 @@ void EmfSelectClipRegion(P& Player, const TRecordView& R) {
     return;
   }
   // The region is in the recording's device units.
-  auto device = [&](const QRectF& r) { return Player.DeviceToOut.mapRect(r).toAlignedRect(); };
+  // Held within the coordinates drawing keeps to, as every out point is: a rectangle of the
+  // record's whole range made pixels would pass an int's.
+  auto device = [&](const QRectF& r) {
+    const QRectF out = Player.DeviceToOut.mapRect(r);
+    return QRectF(QPointF(ClampCoord(out.left()), ClampCoord(out.top())), QPointF(ClampCoord(out.right()), ClampCoord(out.bottom())))
+        .toAlignedRect();
+  };
   const QRegion area = EmfRegionData(Player, R.Sub(offsetof(U_EMREXTSELECTCLIPRGN, RgnData), size), device);
   if (Player.OverBound()) return;
   Player.ClipToRegion(&area, int(mode));

@@ -1152,8 +1152,29 @@ void TfrxDesignerWorkspace::InsertMove(TShiftState Shift, int X, int Y) {
   if (OnBoundsChanged) OnBoundsChanged(this, {in.Left, in.Top, in.Width, in.Height});
 }
 
+Extended TfrxDesignerWorkspace::TopInBand(Extended Top, Extended Y) const {
+  if (!FObjects) return Top;
+  // The band whose body holds the point (the later where bands overlap, as views join them),
+  // else the band whose caption strip does.
+  TfrxBand* body = nullptr;
+  TfrxBand* strip = nullptr;
+  for (TfrxComponent* c : *FObjects) {
+    auto* b = dynamic_cast<TfrxBand*>(c);
+    if (!b || b->Vertical()) continue;
+    const Extended top = b->AbsTop();
+    if (Y >= top && Y < top + b->Height()) body = b;
+    else if (!strip && Y >= top - FCaptionHeight && Y < top) strip = b;
+  }
+  TfrxBand* band = body ? body : strip;
+  if (!band || Top >= band->AbsTop()) return Top;
+  return band->AbsTop();
+}
+
 void TfrxDesignerWorkspace::FinishInsertion() {
   TfrxInsertion& in = FInsertion;
+  // The rectangle drawn from the press point moves down into the band pressed on when the
+  // grid put its start above it (FLastY: the press point, kept while an insertion is drawn).
+  in.Top = TopInBand(in.Top, FLastY);
   Extended l = in.Left, t = in.Top, r = in.Left + in.Width, b = in.Top + in.Height;
   bool line = in.ComponentClass->InheritsFrom(TfrxCustomLineView::StaticClass());
   if (line && in.Flags == 0) {

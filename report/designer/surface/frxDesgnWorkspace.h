@@ -159,6 +159,12 @@ public:
   bool Inserting() const { return FInserting; }
   // Erases the insertion frame or cross and parks it off the page until the mouse returns.
   void HideInsertionCursor();
+  // The top of an object placed at Top by the user pointing at Y (document pixels): when Y lies
+  // on a horizontal band (its caption strip included) and Top above that band's top (the grid
+  // put it there, up to a step above the point), the band's top, so that the object goes into
+  // the band it was placed in; else Top. Every insertion (palette, text tool, data tree) takes
+  // its top from here.
+  Extended TopInBand(Extended Top, Extended Y) const;
   // ---- in-place editing of a text object
   void BeginEdit(TfrxComponent* Obj);
   void EndEdit();

@@ -400,6 +400,7 @@ void TDesignerWorkspace::TextToolRelease() {
   if (InplaceMemo()->Visible()) EndEdit();
   TfrxComponent* target = nullptr;
   if (r.Right - r.Left >= 5 && r.Bottom - r.Top >= 5) {
+    const Extended pointed = r.Top / Scale();  // where the frame began, before the grid
     if (GridAlign()) {
       Extended gx = GridX() * Scale(), gy = GridY() * Scale();
       r = {std::trunc(r.Left / gx) * gx, std::trunc(r.Top / gy) * gy, std::trunc(r.Right / gx) * gx,
@@ -407,7 +408,7 @@ void TDesignerWorkspace::TextToolRelease() {
     }
     TfrxInsertion& in = InsertionRef();
     in.Left = r.Left / Scale();
-    in.Top = r.Top / Scale();
+    in.Top = TopInBand(r.Top / Scale(), pointed);
     in.Width = (r.Right - r.Left) / Scale();
     in.Height = (r.Bottom - r.Top) / Scale();
     in.ComponentClass = dynamic_cast<TfrxDMPPage*>(FDesigner->Page()) ? TfrxDMPMemoView::StaticClass()
@@ -634,7 +635,7 @@ void TDesignerWorkspace::DropRulerGuide(TObject* Ruler, int X, int Y) {
   (vertical ? page->VGuides() : page->HGuides())->Add(FloatToStr(Round8(v)));
 }
 
-void TDesignerWorkspace::DropTreeItem(int, int) {
+void TDesignerWorkspace::DropTreeItem(int, int Y) {
   TfrxDataTreeForm* tree = FDesigner->DataTreeForm();
   TfrxPage* page = FDesigner->Page();
   String text = tree->SelectedItemText();
@@ -653,6 +654,8 @@ void TDesignerWorkspace::DropTreeItem(int, int) {
   String field;
   FDesigner->Report()->SplitDataSetField(inner, ds, field);
   TfrxInsertion& in = InsertionRef();
+  // The frame hangs above the cursor: the field goes into the band the cursor is on.
+  in.Top = TopInBand(in.Top, Y / Scale());
   bool dataTab = tree->IsDataTabActive();
   if (!dataTab || tree->InsFieldCB->Checked()) {
     TfrxCustomMemoView* m = make();

@@ -211,6 +211,72 @@ TEST_F(CanvasDraw, XorPenModeInvertsAndDrawingTwiceRestores) {
   EXPECT_EQ(Px(90, 50), Black);
 }
 
+// The sixteen mix modes by their definitions: what a pixel of the pen P becomes over D.
+COLORREF MixedBy(int Mode, COLORREF P, COLORREF D) {
+  const COLORREF m = 0xFFFFFF;
+  switch (Mode) {
+    case R2_BLACK: return 0;
+    case R2_NOTMERGEPEN: return ~(P | D) & m;
+    case R2_MASKNOTPEN: return ~P & D & m;
+    case R2_NOTCOPYPEN: return ~P & m;
+    case R2_MASKPENNOT: return P & ~D & m;
+    case R2_NOT: return ~D & m;
+    case R2_XORPEN: return (P ^ D) & m;
+    case R2_NOTMASKPEN: return ~(P & D) & m;
+    case R2_MASKPEN: return P & D;
+    case R2_NOTXORPEN: return ~(P ^ D) & m;
+    case R2_NOP: return D;
+    case R2_MERGENOTPEN: return (~P | D) & m;
+    case R2_COPYPEN: return P;
+    case R2_MERGEPENNOT: return (P | ~D) & m;
+    case R2_MERGEPEN: return P | D;
+    default: return m;  // R2_WHITE
+  }
+}
+
+// A horizontal hatch over a transparent background in each mix mode, over a colour: each row of
+// the rectangle is all the line (the pen's colour mixed by the mode) or all the colour as it was,
+// a line every eighth row.
+TEST_F(CanvasDraw, AHatchOverATransparentBackgroundMixesItsLinesAndLeavesItsGaps) {
+  const COLORREF under = RGB(0x3C, 0x78, 0xB4), pen = RGB(0xF0, 0x5A, 0x96);
+  for (int mode = R2_BLACK; mode <= R2_WHITE; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    Fill(Rect(0, 0, 120, 80), TColor(under));
+    HBRUSH hatch = CreateHatchBrush(HS_HORIZONTAL, pen);
+    HGDIOBJ oldBrush = SelectObject(DC(), hatch), oldPen = SelectObject(DC(), GetStockObject(NULL_PEN));
+    SetBkMode(DC(), TRANSPARENT);
+    SetROP2(DC(), mode);
+    ::Rectangle(DC(), 10, 10, 51, 43);  // without a pen a pixel smaller: [10, 50) x [10, 42)
+    SetROP2(DC(), R2_COPYPEN);
+    SelectObject(DC(), oldPen);
+    DeleteObject(SelectObject(DC(), oldBrush));
+    const COLORREF line = MixedBy(mode, pen, under);
+    int lines = 0, gaps = 0, mixedRows = 0;
+    for (int y = 10; y < 42; ++y) {
+      int l = 0, g = 0;
+      for (int x = 10; x < 50; ++x) {
+        l += Px(x, y) == line;
+        g += Px(x, y) == under;
+      }
+      if (line == under) {
+        gaps += g == 40;
+        continue;
+      }
+      lines += l == 40;
+      gaps += g == 40;
+      mixedRows += l != 40 && g != 40;
+    }
+    EXPECT_EQ(mixedRows, 0);
+    if (line == under) {
+      EXPECT_EQ(gaps, 32);
+    } else {
+      EXPECT_EQ(lines, 4);
+      EXPECT_EQ(gaps, 28);
+    }
+    EXPECT_EQ(Px(60, 20), under);  // outside the rectangle
+  }
+}
+
 TEST_F(CanvasDraw, FocusRectIsDottedAndDrawingItTwiceRestoresThePixels) {
   Fill(Rect(0, 0, 120, 40), clRed);
   Fill(Rect(0, 40, 120, 80), clTeal);

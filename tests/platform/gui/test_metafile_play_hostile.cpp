@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 
 #include "core/Sanitizer.h"
+#include "gui/metafile/MetafilePlayDc_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtGui/QImage>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +99,19 @@ std::vector<std::pair<String, String>> AskingTooMuch() {
     files.emplace_back("50000 saved states and 20000 clip holes", w.Bytes(100, 100));
   }
   {
+    // A clip region of the record's whole range of device units, set and joined with another:
+    // its rectangles made pixels are held where drawing keeps its coordinates.
+    mw::TEmfWriter w;
+    const std::int64_t lo = -2147483647 - 1, hi = 2147483647;
+    for (const std::int64_t mode : {5, 2}) {  // RGN_COPY, then RGN_OR
+      // EXTSELECTCLIPRGN: the data's size, the mode, RGNDATAHEADER (its size, RDH_RECTANGLES,
+      // two rectangles, their bytes, the bounds), the rectangles.
+      w.Record(75, {32 + 32, mode, 32, 1, 2, 32, lo, lo, hi, hi, lo, lo, hi, hi, hi - 1, hi - 1, hi, hi});
+    }
+    w.Rectangle(0, 0, 100, 100);
+    files.emplace_back("a clip region across the whole range of device units", w.Bytes(100, 100));
+  }
+  {
     // A font as high as a house and a long text in it.
     mw::TEmfWriter w;
     w.Select(w.Font(-2000000000, 0, 400, u"Arial"));
@@ -151,6 +166,23 @@ std::vector<std::pair<String, String>> HostileInputs() {
 TEST(MetafilePlayHostile, EveryHostileFileReadsWithItsReasonOrPlaysWithinAMemoryBound) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(PlayEveryHostileInput(), ::testing::ExitedWithCode(0), "");
+}
+
+// The most rectangles a union of rectangles makes, counted from the rows where they start and
+// end, at the ends of an int's range: a rectangle may end on the last row there is.
+TEST(MetafilePlayHostile, RectangleCountsHoldAtTheEndsOfTheCoordinates) {
+  const struct {
+    const char* Name;
+    std::vector<QRect> Rects;
+    double Most;
+  } cases[] = {
+      {"one rectangle ending on the last row", {QRect(QPoint(0, INT_MAX - 9), QPoint(5, INT_MAX))}, 1},
+      {"two side by side ending on the last row, the second starting lower",
+       {QRect(QPoint(0, INT_MAX - 9), QPoint(5, INT_MAX)), QRect(QPoint(10, INT_MAX - 4), QPoint(15, INT_MAX))}, 3},
+      {"one over every row", {QRect(QPoint(0, INT_MIN), QPoint(5, INT_MAX))}, 1},
+      {"one over every row and one on the last", {QRect(QPoint(0, INT_MIN), QPoint(5, INT_MAX)), QRect(QPoint(9, INT_MAX), QPoint(9, INT_MAX))}, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnionRects(c.Rects), c.Most) << c.Name;
 }
 
 // Files kept for what they once did to the player reach the part they are for: their records

@@ -122,7 +122,86 @@ void XorHatches(mw::TMetaWriter& W, int Count) {
   for (int i = 0; i < Count; ++i) W.Rectangle(0, 0, 129, 65);
 }
 
+// The pixels of Window (the picture's) taken for the nearer of Line and Gap: what share of
+// them each holds. Where the two are alike every pixel must be that colour.
+struct TShares {
+  double Lines = 0, Gaps = 0;
+};
+TShares SharesIn(const TDrawn& D, const QRectF& Window, QRgb Line, QRgb Gap) {
+  int lines = 0, gaps = 0, n = 0;
+  for (int y = int(Window.top() * D.Scale); y < int(Window.bottom() * D.Scale); ++y)
+    for (int x = int(Window.left() * D.Scale); x < int(Window.right() * D.Scale); ++x) {
+      const QRgb c = D.Image.pixel(x, y) & 0xFFFFFF;
+      const int line = Apart(c, Line), gap = Apart(c, Gap);
+      lines += line < gap && line <= 96;
+      gaps += gap <= line && gap <= 96;
+      ++n;
+    }
+  return {double(lines) / n, double(gaps) / n};
+}
+
+// A window of a hatch of Lines of the pixels (its lines mixed into Line, its gaps the ground
+// Gap as it was): about that share Line, the rest Gap; all Gap where the mode leaves the ground.
+void ExpectHatch(const TDrawn& D, const QRectF& Window, QRgb Line, QRgb Gap, double Lines) {
+  const TShares s = SharesIn(D, Window, Line, Gap);
+  if (Apart(Line, Gap) <= 8) {
+    EXPECT_NEAR(s.Gaps, 1.0, 0.02);
+    return;
+  }
+  // A page read back smooths the lines' edges into the gaps: a blend near enough to both colours
+  // counts for the nearer.
+  EXPECT_NEAR(s.Lines, Lines, 0.08);
+  EXPECT_NEAR(s.Gaps, 1 - Lines, 0.08);
+}
+
 const TRow kRows[] = {
+    {"a crossed hatch over a transparent background in each of the sixteen mix modes, over a colour and over the paper: "
+     "its lines mixed by the mode, its gaps the ground as it was",
+     true, 256, 32,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(0, 0, 257, 17);  // [0, 256) x [0, 16)
+       w.Select(w.Brush(2, kPen, 5));  // BS_HATCHED, HS_DIAGCROSS
+       w.BkMode(1);
+       for (int mode = 1; mode <= 16; ++mode) {
+         w.Rop2(mode);
+         w.Rectangle(16 * (mode - 1), 0, 16 * mode + 1, 33);  // [16 (mode - 1), 16 mode) x [0, 32)
+       }
+     },
+     [](const TDrawn& d) {
+       for (int mode = 1; mode <= 16; ++mode) {
+         SCOPED_TRACE("mode " + std::to_string(mode));
+         const double x = 16 * (mode - 1) + 1;
+         // Both diagonals of the 8 x 8 tile: 16 of its 64 pixels.
+         ExpectHatch(d, QRectF(x, 1, 14, 14), Qt24(Mixed(mode, kPen, kUnder)), Qt24(kUnder), 16.0 / 64);
+         ExpectHatch(d, QRectF(x, 17, 14, 14), Qt24(Mixed(mode, kPen, kWhite)), Qt24(kWhite), 16.0 / 64);
+       }
+     }},
+    {"a wide pen of a hatched brush over a transparent background in four mix modes over a colour: its lines mixed, "
+     "its gaps the colour",
+     false, 128, 128,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(0, 0, 129, 129);  // [0, 128) x [0, 128)
+       w.BkMode(1);
+       w.Select(Emf(w).BrushPen(24, kPen, 2, 0));  // BS_HATCHED, HS_HORIZONTAL
+       const int modes[] = {6, 9, 10, 14};  // R2_NOT, R2_MASKPEN, R2_NOTXORPEN, R2_MERGEPENNOT
+       for (int k = 0; k < 4; ++k) {
+         w.Rop2(modes[k]);
+         w.MoveTo(16, 16 + 32 * k);
+         w.LineTo(112, 16 + 32 * k);  // rows 32 k + 4 to 32 k + 28
+       }
+     },
+     [](const TDrawn& d) {
+       const int modes[] = {6, 9, 10, 14};
+       for (int k = 0; k < 4; ++k) {
+         SCOPED_TRACE("mode " + std::to_string(modes[k]));
+         // Three hatches of eight rows, one row in eight a line.
+         ExpectHatch(d, QRectF(24, 4 + 32 * k, 80, 24), Qt24(Mixed(modes[k], kPen, kUnder)), Qt24(kUnder), 1.0 / 8);
+       }
+     }},
     {"each of the sixteen mix modes over a colour and over the paper, as the mode defines it", true, 256, 32,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
