@@ -347,7 +347,7 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
       gb += static_cast<char>(0xB0 + rng() % 8);  // few surnames: many texts share their heads
       gb += static_cast<char>(0xA1 + rng() % 94);
     }
-    String s = GbkToUtf8(gb);
+    String s = Gb18030ToText(gb);
     if (rng() % 4 == 0) s += static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 3);
     return s;
   };
@@ -411,7 +411,7 @@ TEST(TStringListChanges, ALongSortedListEmptiedAndFilledAgainStaysItsModel) {
       gb += static_cast<char>(0xB0 + rng() % Rows);
       gb += static_cast<char>(0xA1 + rng() % 94);
     }
-    texts.push_back(GbkToUtf8(gb));
+    texts.push_back(Gb18030ToText(gb));
     return static_cast<int>(texts.size()) - 1;
   };
   auto before = [&](int a, int b) {
