@@ -23,7 +23,7 @@ inline std::vector<String> ChineseNames(int Count, unsigned Seed, bool Distinct 
       gb += static_cast<char>(0xB0 + rng() % 39);
       gb += static_cast<char>(0xA1 + rng() % 94);
     }
-    String name = GbkToUtf8(gb);
+    String name = Gb18030ToText(gb);
     if (rng() % 10 == 0) name += static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 26);
     if (rng() % 10 == 0) name += static_cast<char>('0' + rng() % 10);
     if (Distinct && !seen.insert(name).second) continue;

@@ -65,7 +65,8 @@ void* TList::Extract(void* Item) {
   int i = IndexOf(Item);
   if (i < 0) return nullptr;
   FList.erase(FList.begin() + i);
-  Notify(Item, lnExtracted);
+  // A nil entry was never announced as added, so it is not announced as going either.
+  if (Item) Notify(Item, lnExtracted);
   return Item;
 }
 

@@ -145,7 +145,7 @@ String TReader::ReadRaw(Int64 Count) {
 
 String TReader::Decode8(const String& Bytes) const {
   if (IsAscii(Bytes)) return Bytes;
-  return FGbkStrings ? GbkToUtf8(Bytes) : TextFromBytes(Bytes);
+  return FGbkStrings ? Gb18030ToText(Bytes) : TextFromBytes(Bytes);
 }
 
 String TReader::ReadStr() {

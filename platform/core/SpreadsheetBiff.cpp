@@ -9,6 +9,7 @@
 
 #include "core/CellFormat.h"
 #include "core/CompoundFile.h"
+#include "core/NamedEncodings.h"
 #include "core/StrUtils.h"
 #include "core/SysUtils.h"
 
@@ -42,15 +43,16 @@ double DecodeRK(std::uint32_t RK) {
   return (RK & 1) ? v / 100 : v;
 }
 
+// An 8-bit text of the older records, in the workbook's code page by the platform's one rule
+// for it: a byte the code page does not read is held as the stray byte it is, so no byte is
+// lost or becomes another character. Code page 1200 (UTF-16) gives its 8-bit texts the low
+// bytes of their characters, as the newer records' compressed texts do; a code page no
+// converter knows reads as the program's own.
 String CodePageText(std::string_view Bytes, Word CodePage) {
-  if (CodePage == 936) return GbkToUtf8(Bytes);
-  if (CodePage == 65001) return String(Bytes);
-  String name = CodePage == 1200 ? String("UTF-16LE") : "CP" + IntToStr(CodePage);
-  try {
-    return ConvertEncoding(Bytes, name.c_str(), "UTF-8");
-  } catch (const Exception&) {
-    return GbkToUtf8(Bytes);
-  }
+  const String name = CodePage == 65001 ? String("UTF-8") : CodePage == 1200 ? String("ISO-8859-1") : "CP" + IntToStr(CodePage);
+  String text;
+  if (!TryTextFromEncodedBytes(Bytes, name, text)) TryTextFromEncodedBytes(Bytes, "CP936", text);
+  return text;
 }
 
 // ---------------------------------------------------------------- records

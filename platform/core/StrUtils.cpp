@@ -1117,11 +1117,6 @@ void AppendBytesFromText(String& out, std::string_view Text) {
   }
 }
 
-String Gb18030ToUtf8(std::string_view s) {
-  if (IsAscii(s)) return String(s);
-  return Iconv(s, "GB18030", "UTF-8", "\xEF\xBF\xBD", 1);
-}
-
 String Gb18030ToText(std::string_view Bytes) {
   if (IsAscii(Bytes)) return String(Bytes);
   return Iconv(Bytes, "GB18030", "UTF-8", "", 1, true);
@@ -1130,7 +1125,3 @@ String Gb18030ToText(std::string_view Bytes) {
 // Plain UTF-8: the one rule's sequences, without the held stray bytes' forms.
 bool IsValidUtf8(std::string_view s) { return !AnyStrayByte<false>(s); }
 
-String GbkToUtf8(std::string_view s) {
-  if (IsAscii(s)) return String(s);
-  return Iconv(s, "GBK", "UTF-8", "\xEF\xBF\xBD", 1);
-}

@@ -217,16 +217,15 @@ String Utf16ToUtf8(std::u16string_view s);
 String Utf8ToGbk(std::string_view s);
 // Utf8ToGbk(s) added to the end of out, without a string of its own.
 void AppendUtf8AsGbk(String& out, std::string_view s);
-String GbkToUtf8(std::string_view s);   // invalid bytes become U+FFFD
 // The 8-bit text of files other programs read (exports, the older report files): GB18030,
 // which gives GBK's characters their GBK bytes (bar a few it moved) and every other character
 // four bytes, so nothing is lost and a GBK reader still reads a GBK text. A stray byte is the
 // byte.
 String Utf8ToGb18030(std::string_view s);
 void AppendUtf8AsGb18030(String& out, std::string_view s);
-String Gb18030ToUtf8(std::string_view s);  // invalid bytes become U+FFFD
-// GB18030 bytes written from a text (Utf8ToGb18030) as a text again: a byte GB18030 does not
-// read is the stray byte it was, as TextFromBytes holds one.
+// The code page's bytes (GBK's or GB18030's, and Utf8ToGb18030's or Utf8ToGbk's) as a text
+// again: a byte GB18030 does not read is the stray byte it was, as TextFromBytes holds one. The
+// one decoder of the code page: none turns a byte it cannot read into U+FFFD or drops it.
 String Gb18030ToText(std::string_view Bytes);
 // Text files as the system reads and writes them (string lists, the designer's script files):
 // UTF-8 with or without its byte order mark, UTF-16 with its mark, anything else the 8-bit code

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 KELM_PUBLISH(TStrings) {}
 KELM_PUBLISH(TStringList) {}
@@ -127,12 +128,20 @@ int TStrings::AddObject(const String& S, TObject* AObject) {
   return result;
 }
 
-// The count is taken first, so a list can add itself (it doubles) instead of running forever.
+// A list that adds itself adds what it held before (it doubles): a sorted list moves its lines
+// as each is added, so its lines and objects are taken first and walked as taken.
 void TStrings::AddStrings(TStrings* Strings) {
   CheckAddable(*Strings, false);
   WithinUpdate(*this, [&] {
     const int n = Strings->Count();
-    for (int i = 0; i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+    if (Strings != this) {
+      for (int i = 0; i < n; ++i) AddObject(Strings->Get(i), Strings->GetObject(i));
+      return;
+    }
+    std::vector<std::pair<String, TObject*>> held;
+    held.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) held.emplace_back(Get(i), GetObject(i));
+    for (const auto& [line, object] : held) AddObject(line, object);
   });
 }
 

@@ -115,7 +115,7 @@ void PutText(QMimeData* d, const String& Text) {
   }
   const String bytes = BytesFromText(Text);
   d->setData(QStringLiteral("text/plain"), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  d->setData(QString::fromLatin1(kHeldTextMime), QByteArray(Text.data(), static_cast<qsizetype>(Text.size())));
+  d->setData(ToQString(kHeldTextMime), QByteArray(Text.data(), static_cast<qsizetype>(Text.size())));
 }
 
 // The clipboard's text: the program's own as it placed it; else as bytes from outside are read,
@@ -123,8 +123,8 @@ void PutText(QMimeData* d, const String& Text) {
 // reading makes it U+FFFD). A text placed in this process with a stray byte as its lone
 // surrogate (a toolkit edit's copy) keeps it.
 String TextIn(const QMimeData* d) {
-  if (d->hasFormat(QString::fromLatin1(kHeldTextMime))) {
-    const QByteArray held = d->data(QString::fromLatin1(kHeldTextMime));
+  if (d->hasFormat(ToQString(kHeldTextMime))) {
+    const QByteArray held = d->data(ToQString(kHeldTextMime));
     return HeldText(std::string_view(held.constData(), static_cast<std::size_t>(held.size())));
   }
   const QString text = d->text();

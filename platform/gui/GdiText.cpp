@@ -58,14 +58,14 @@ QStringList SubstituteFontFamilies(const String& FaceName, bool FixedPitch) {
   QString mapped;
   for (const auto& s : kFaceSubstitutes)
     if (AnsiSameText(FaceName, s.From)) {
-      mapped = QString::fromUtf8(s.To);
+      mapped = ToQString(s.To);
       break;
     }
-  if (mapped.isEmpty()) mapped = FaceName.empty() ? QString::fromUtf8(FixedPitch ? kChineseMonoFace : kChineseFace)
+  if (mapped.isEmpty()) mapped = FaceName.empty() ? ToQString(FixedPitch ? kChineseMonoFace : kChineseFace)
                                                   : ToQString(FaceName);
   bool mono = FixedPitch || mapped == "Liberation Mono" || mapped == kChineseMonoFace;
   // Characters the face lacks (Chinese in a Latin face) come from the Chinese face.
-  QString fallback = QString::fromUtf8(mono ? kChineseMonoFace : kChineseFace);
+  QString fallback = ToQString(mono ? kChineseMonoFace : kChineseFace);
   QStringList families{mapped};
   if (mapped != fallback) families << fallback;
   return families;

@@ -39,10 +39,14 @@ inline TRect FromQRect(const QRect& r) { return {r.left(), r.top(), r.left() + r
 // A stray byte (core/StrUtils.h) is the lone low surrogate of its code in Qt's text, and comes
 // back from it as the same stray byte, so a text shown, edited and read back keeps it; Qt's own
 // conversions would make it U+FFFD or '?'.
+// The toolkit's UTF-8 and UTF-16 readings drop a leading U+FEFF (they take it for a byte order
+// mark): a text that begins with one, like one that holds a stray byte, is handed over as its
+// UTF-16 units, which keeps it.
 inline QString ToQString(const String& s) {
-  if (IsValidUtf8(s)) [[likely]]
+  if (IsValidUtf8(s) && !s.starts_with("\xEF\xBB\xBF")) [[likely]]
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
-  return QString::fromStdU16String(Utf8ToUtf16(s));
+  const WideString units = Utf8ToUtf16(s);
+  return QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size()));
 }
 inline String FromQString(const QString& s) {
   if (s.isValidUtf16()) [[likely]]

@@ -1,5 +1,7 @@
 #include "gui/TestScreens.h"
 
+#include "gui/QtBridge_p.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -42,7 +44,7 @@ bool ConfigureOffscreenScreens(const std::vector<TRect>& Screens) {
   f.write(QJsonDocument(config).toJson());
   f.close();
   ScreensFile() = path;
-  setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + path).toUtf8().constData(), 1);
+  setenv("QT_QPA_PLATFORM", BytesFromText(FromQString("offscreen:configfile=" + path)).c_str(), 1);
   return true;
 }
 

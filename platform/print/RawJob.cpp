@@ -18,9 +18,12 @@ void SpoolWithLp(const String& Printer, const String& Title, const std::string& 
   if (!lp.waitForStarted(10000)) throw EPrinter(SSpoolerNotStarted);
   lp.write(Data.data(), qint64(Data.size()));
   lp.closeWriteChannel();
-  if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0)
+  if (!lp.waitForFinished(60000) || lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+    // The spooler's words, bytes from another program.
+    const QByteArray said = lp.readAllStandardError();
     throw EPrinter(Format(SSpoolerRefused,
-                          {Printer, FromQString(QString::fromLocal8Bit(lp.readAllStandardError()).trimmed())}));
+                          {Printer, Trim(TextFromBytes(std::string_view(said.constData(), std::size_t(said.size()))))}));
+  }
 }
 
 TRawJobRunner& RunnerSlot() {

@@ -463,6 +463,7 @@ TfrxXMLEncoding DecideXMLEncoding(std::string_view Declared, bool WholeIsUtf8) {
     e.Values = String(Declared);
   } else if (!WholeIsUtf8) {
     e.Values = "GB18030";
+    e.Utf8Texts = true;
   }
   return e;
 }
@@ -486,7 +487,7 @@ bool StreamIsUtf8(TStream* Stream) {
 }
 
 String XMLDeclaration(const TfrxXMLEncoding& Encoding) {
-  const bool utf8 = Encoding.OwnText || Encoding.Values.empty();
+  const bool utf8 = Encoding.OwnText || Encoding.Values.empty() || Encoding.Utf8Texts;
   return "<?xml version=\"1.0\" encoding=\"" + (utf8 ? String("utf-8") : Encoding.Values) + "\"?>";
 }
 
@@ -497,9 +498,9 @@ bool IsTextObjectElement(std::string_view ClassName) {
 
 namespace {
 
-// Whether a value of the attribute named is a text object's text, which every version writes in
-// UTF-8.
-bool IsUtf8Attribute(std::string_view Name, bool TextObject) {
+// Whether a value of the attribute named is a text object's text, which the original's layout
+// holds in UTF-8.
+bool IsTextAttribute(std::string_view Name, bool TextObject) {
   return SameText(Name, "u") || (TextObject && SameText(Name, "Text"));
 }
 
@@ -545,7 +546,8 @@ void DecodeXMLAttributes(String& Text, const TfrxXMLEncoding& Encoding, bool Tex
     decode(text.substr(pos, open + 1 - pos), false, out);
     for (; Binaries && binary < Binaries->size() && (*Binaries)[binary].At == open + 1; ++binary)
       (*Binaries)[binary].At = out.size();
-    decode(text.substr(open + 1, close - open - 1), IsUtf8Attribute(AttributeName(text.substr(pos, open - pos)), TextObject), out);
+    decode(text.substr(open + 1, close - open - 1),
+           Encoding.Utf8Texts && IsTextAttribute(AttributeName(text.substr(pos, open - pos)), TextObject), out);
     out += '"';
     pos = close + 1;
   }
@@ -586,11 +588,12 @@ Int64 TfrxXMLEncodingStream::Write(const void* Buffer, Int64 Count) {
     PassOn(text.substr(0, cut));
     return Count;
   }
+  if (FEncoding.Utf8Texts) FText += bytes;
   for (char c : bytes) {
     if (FState == kValue && c != '"') FValue += c;
     else WriteMarkup(c);
   }
-  if (FOut.size() >= 4096) {
+  if (FOut.size() >= 4096 && !FEncoding.Utf8Texts) {
     FTarget->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
     FOut.clear();
   }
@@ -653,7 +656,7 @@ void TfrxXMLEncodingStream::WriteMarkup(char C) {
 }
 
 void TfrxXMLEncodingStream::EndValue() {
-  if (IsUtf8Attribute(AttributeName(FAttribute), IsTextObjectElement(FElement))) {
+  if (FEncoding.Utf8Texts && IsTextAttribute(AttributeName(FAttribute), IsTextObjectElement(FElement))) {
     AppendBytesFromText(FOut, FValue);
   } else if (!TryEncodedBytesFromText(FValue, FEncoding.Values, FOut, AppendStrayReference)) {
     AppendBytesFromText(FOut, FValue);
@@ -669,6 +672,15 @@ void TfrxXMLEncodingStream::Finish() {
   }
   if (FState == kValue) FOut += FValue;  // a value never closed goes as it stands
   FValue.clear();
+  if (FEncoding.Utf8Texts && IsValidUtf8(FOut) && FOut != FText) {
+    // Read back, these bytes would be taken for UTF-8: written in it throughout instead.
+    FOut.clear();
+    String text;
+    text.swap(FText);
+    PassOn(text);
+    return;
+  }
+  FText.clear();
   if (!FOut.empty()) FTarget->WriteBuffer(FOut.data(), static_cast<Int64>(FOut.size()));
   FOut.clear();
 }

@@ -29,16 +29,20 @@ constexpr Int64 MaxXMLOffset = (Int64(1) << 40) - 1;
 
 // What a document's bytes are. A stream read decides it once (DecideXMLEncoding), for the whole
 // document: every element read from that stream later (partial loading) is read the same way,
-// and a document is written in it. Every version writes the texts of text objects (the
-// attributes Text of a text object and u) in UTF-8; the other values are in the file's own
-// encoding, Values. A byte the encoding does not read is held as a stray byte, and written back
-// as the byte it is.
+// and a document is written in it. One declaration, one decoding: a file that names an
+// encoding holds every attribute in it. The one exception is the original's own layout, which
+// declares UTF-8 whatever it holds: its text objects' texts (the attributes Text of a text
+// object and u) in UTF-8, its other values in the code page. A byte the encoding does not read
+// is held as a stray byte, and written back as the byte it is.
 struct TfrxXMLEncoding {
   // The program's own text (stored pages, the designer's clipboard), taken and given as it is.
   bool OwnText = false;
-  // The other values' encoding (the items of the report's collections too): '' for UTF-8,
-  // else the encoding's name.
+  // The values' encoding (the items of the report's collections too): '' for UTF-8, else the
+  // encoding's name.
   String Values;
+  // The original's layout: declared UTF-8, the texts of text objects in UTF-8 and the other
+  // values in Values.
+  bool Utf8Texts = false;
 
   bool operator==(const TfrxXMLEncoding&) const = default;
 };
@@ -51,9 +55,9 @@ inline TfrxXMLEncoding OwnXMLText() {
 }
 
 // A file's encoding: the encoding its declaration names when that is another than UTF-8 and
-// one the markup can be read in; else UTF-8 when the file as a whole is UTF-8; else the code
-// page of the original's writer (GB18030, which reads GBK), whose declaration says UTF-8
-// whatever its values hold.
+// one the markup can be read in, for every attribute; else UTF-8 when the file as a whole is
+// UTF-8; else the original's layout, its values in the code page of the original's writer
+// (GB18030, which reads GBK).
 TfrxXMLEncoding DecideXMLEncoding(std::string_view Declared, bool WholeIsUtf8);
 // Whether the stream holds UTF-8 from its position to its end; the position stays.
 bool StreamIsUtf8(TStream* Stream);
@@ -69,8 +73,11 @@ void DecodeXMLAttributes(String& Text, const TfrxXMLEncoding& Encoding, bool Tex
 // a stream that converts what is written to it and passes it on. In UTF-8 a stray byte is
 // written as the reference to its code (&#56553; for E9), so that the file stays UTF-8 as a
 // whole and reads back the same (the original's reader takes the reference's low byte: the
-// byte itself); in another encoding the values are written in it, a stray byte as the byte
-// and a character it lacks as a reference. Finish passes on what is still held back.
+// byte itself); in another encoding every value is written in it, a stray byte as the byte
+// and a character it lacks as a reference. The original's layout is written as it was read,
+// unless its bytes came out UTF-8 as a whole though a value's are not its UTF-8: read back,
+// that file would be taken for UTF-8 and the value for other characters, so it is written in
+// UTF-8 throughout, true to its declaration. Finish passes on what is still held back.
 class TfrxXMLEncodingStream final : public TStream {
 public:
   TfrxXMLEncodingStream(TStream* Target, const TfrxXMLEncoding& Encoding);
@@ -93,6 +100,9 @@ private:
   // attributes, in a value), the tag's name, the attribute's name, the value so far.
   enum { kOutside, kName, kAttributes, kValue } FState = kOutside;
   String FElement, FAttribute, FValue, FOut;
+  // The original's layout: the text as it came (for UTF-8 throughout), held with the layout's
+  // bytes until Finish decides.
+  String FText;
 };
 
 // One element: name, raw attribute text, owned children; and where its subtree is kept while

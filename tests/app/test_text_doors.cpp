@@ -6,7 +6,10 @@
 // UTF-8's rule, every byte of no well-formed sequence a stray byte; or a text file, UTF-8 when
 // it is well-formed and else GB18030), which Python's codecs confirm; each door out gives the
 // bytes back, as other programs (sqlite3, Python) read them.
+#include "core/FileUtils.h"
 #include "core/IniFiles.h"
+#include "core/Registry.h"
+#include "core/Spreadsheet.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/SysUtils.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 
@@ -49,8 +53,8 @@ struct TByteClass {
 };
 
 // Worked out by hand: a stray byte's code is $DC00 + the byte; GB18030 reads ED B3 as 沓
-// (U+6C93), D6 D0 CE C4 as 中文; C2 A1 C2 A2 is GBK's 隆垄 and UTF-8's ¡¢, and a file reads it
-// as UTF-8.
+// (U+6C93), D6 D0 CE C4 as 中文 and neither 80 nor FF alone; C2 A1 C2 A2 is GBK's 隆垄 and
+// UTF-8's ¡¢, and a file reads it as UTF-8.
 const TByteClass kClasses[] = {
     {"E9", {{"\xE9", {0xDCE9}}}, {0xDCE9}, {0xDCE9}},
     {"C3|A9", {{"\xC3", {0xDCC3}}, {"\xA9", {0xDCA9}}}, {0xE9}, {0xE9}},
@@ -61,6 +65,11 @@ const TByteClass kClasses[] = {
     {"a GBK text", {{"\xD6\xD0\xCE\xC4", {0xDCD6, 0xDCD0, 0xDCCE, 0xDCC4}}}, {0xDCD6, 0xDCD0, 0xDCCE, 0xDCC4},
      {0x4E2D, 0x6587}},
     {"a GBK text valid as UTF-8", {{"\xC2\xA1\xC2\xA2", {0xA1, 0xA2}}}, {0xA1, 0xA2}, {0xA1, 0xA2}},
+    {"ASCII", {{"Ab 1", {'A', 'b', ' ', '1'}}}, {'A', 'b', ' ', '1'}, {'A', 'b', ' ', '1'}},
+    {"Chinese UTF-8", {{"\xE5\x90\x88\xE5\x90\x8C", {0x5408, 0x540C}}}, {0x5408, 0x540C}, {0x5408, 0x540C}},
+    {"F0 9F 98 80 whole", {{"\xF0\x9F\x98\x80", {0x1F600}}}, {0x1F600}, {0x1F600}},
+    {"80", {{"\x80", {0xDC80}}}, {0xDC80}, {0xDC80}},
+    {"FF", {{"\xFF", {0xDCFF}}}, {0xDCFF}, {0xDCFF}},
 };
 
 Codes CodesOf(std::string_view Text) {
@@ -258,7 +267,8 @@ TEST_F(TextDoors, AScriptsStreamReadsTheCharactersAndWritesTheBytes) {
 // characters; the program finds the row by the text it shows, in SQL text and through a
 // parameter; the text written into another column is the bytes again for sqlite3; the grid's
 // export in UTF-8 and its copy to the clipboard give the bytes, which Python reads back as the
-// same characters.
+// same characters; its workbook export reads back in the spreadsheet reader as those
+// characters.
 TEST_F(TextDoors, ADatabaseRowReadsItsCharactersIsFoundByThemAndGoesOutAsItsBytes) {
   ForEachClass([&](const TByteClass& c) {
     const String bytes = c.Bytes(), file = Dir / (IntToStr(&c - kClasses) + ".db");
@@ -314,6 +324,18 @@ TEST_F(TextDoors, ADatabaseRowReadsItsCharactersIsFoundByThemAndGoesOutAsItsByte
         Dir.Read("export.txt"));
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0] + " ", Shown(c.AsBytes)) << "the export read by Python";
+    // The grid's workbook export read by the spreadsheet reader: its texts are UTF-16, a stray
+    // byte its lone surrogate, so every class comes back as the characters shown.
+    {
+      std::unique_ptr<TDBGridEhExport> e(NewExporter<TDBGridEhExportAsXLS>());
+      e->SetDBGrid(grid);
+      e->ExportGridToFile(Dir / "export.xls", true);
+    }
+    {
+      TSpreadsheet sheet(Dir / "export.xls");
+      EXPECT_EQ(sheet.Text(1, 1), "name");
+      EXPECT_EQ(Shown(CodesOf(sheet.Text(2, 1))), Shown(c.AsBytes)) << "the workbook export read back";
+    }
     CopyGridSelection(grid, true);
     const QByteArray copied = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
     EXPECT_EQ(Hex(std::string_view(copied.constData(), static_cast<std::size_t>(copied.size()))), Hex("name\r\n" + bytes))
@@ -345,4 +367,121 @@ TEST_F(TextDoors, TheClipboardsTextReadsItsCharactersAndGoesOutAsItsBytes) {
         << "the clipboard's text of the pieces";
     EXPECT_EQ(Shown(CodesOf(Clipboard()->AsText())), Shown(CodesOf(apart))) << "the program's own paste";
   });
+}
+
+// Texts of their own kind: a leading U+FEFF (a byte order mark's bytes, EF BB BF), the three
+// line breaks, NUL, the empty text and a 10 MB text. Each door gives each back as it was
+// written where it can hold it: the settings store, the clipboard, a database row (for sqlite3
+// too, as the text's bytes) and the grid's workbook export read by the spreadsheet reader. The
+// exceptions are the doors' own: an INI file holds a value on one line, so not a value with a
+// line break; the data layer refuses a text with NUL in a text field (SQL's text functions
+// would cut it there), saying so and leaving the row as it was; an empty text is stored as
+// NULL (the data layer's rule), which reads as the empty text again.
+TEST_F(TextDoors, TextsOfTheirOwnKindComeBackFromEveryDoorThatCanHoldThem) {
+  String big;
+  while (big.size() < 10 * 1024 * 1024) big += "合同café😀" + IntToStr(static_cast<int>(big.size() % 97)) + " ";
+  struct TText {
+    const char* Name;
+    String Text;
+    bool OneLine;  // an INI file can hold it
+  };
+  const TText texts[] = {
+      {"a leading U+FEFF", "\xEF\xBB\xBF合同", true}, {"CR", "a\rb", false},      {"LF", "a\nb", false},
+      {"CR LF", "a\r\nb", false},                      {"NUL", String("a\0b", 3), true}, {"empty", "", true},
+      {"10 MB", big, true},
+  };
+  // The settings store in a folder of the test's own, the user's folder named again however the
+  // test ends.
+  struct TConfigFolder {
+    bool Had = false;
+    String Old;
+    explicit TConfigFolder(const String& Folder) {
+      if (const char* xdg = std::getenv("XDG_CONFIG_HOME")) {
+        Had = true;
+        Old = xdg;
+      }
+      ForceDirectories(Folder);
+      ::setenv("XDG_CONFIG_HOME", Folder.c_str(), 1);
+      TRegistry::FlushStores();  // the stores read from the folder just named
+    }
+    ~TConfigFolder() {
+      TRegistry::FlushStores();
+      if (Had) ::setenv("XDG_CONFIG_HOME", Old.c_str(), 1);
+      else ::unsetenv("XDG_CONFIG_HOME");
+    }
+  } config(Dir / "config");
+  for (const TText& t : texts) {
+    SCOPED_TRACE(t.Name);
+    if (t.OneLine) {
+      TIniFile(Dir / "t.ini").WriteString("s", "v", t.Text);
+      EXPECT_EQ(BytesHex(TIniFile(Dir / "t.ini").ReadString("s", "v", "<none>")), BytesHex(t.Text)) << "an INI value";
+    }
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey("Software\\TextDoors", true));
+      reg.WriteString("v", t.Text);
+    }
+    TRegistry::FlushStores();
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\TextDoors"));
+      EXPECT_EQ(BytesHex(reg.ReadString("v")), BytesHex(t.Text)) << "the settings store";
+    }
+    Clipboard()->SetAsText(t.Text);
+    EXPECT_EQ(BytesHex(Clipboard()->AsText()), BytesHex(t.Text)) << "the clipboard";
+
+    const String file = Dir / "own.db";
+    DeleteFile(file);
+    const TCommandRun made = RunCommand("sqlite3 " + Quoted(file) + " \"CREATE TABLE t (id INTEGER, name TEXT COLLATE NOCASE);"
+                                        " INSERT INTO t VALUES (1, NULL);\"");
+    ASSERT_EQ(made.ExitCode, 0) << made.Output;
+    TComponent owner(nullptr);
+    auto* conn = new TADOConnection(&owner);
+    conn->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file + ";Persist Security Info=False");
+    conn->Open();
+    auto* query = new TADOQuery(&owner);
+    query->SetConnection(conn);
+    query->SQL()->SetText("select * from t");
+    query->Open();
+    query->Edit();
+    if (t.Text.find('\0') != String::npos) {
+      String refused;
+      try {
+        query->FieldByName("name")->SetAsString(t.Text);
+        query->Post();
+      } catch (const Exception& e) {
+        refused = e.Message();
+      }
+      EXPECT_NE(refused.find("NUL"), String::npos) << refused;
+      query->Cancel();
+      EXPECT_EQ(RunCommand("sqlite3 " + Quoted(file) + " 'select count(*) from t where name is null'").Output, "1\n")
+          << "the row as it was";
+      continue;
+    }
+    query->FieldByName("name")->SetAsString(t.Text);
+    query->Post();
+    const TCommandRun stored = RunCommand("sqlite3 " + Quoted(file) + " 'select hex(name) from t'");
+    EXPECT_EQ(stored.Output.size() < 200 ? stored.Output : stored.Output.substr(0, 200),
+              (Hex(t.Text) + "\n").substr(0, 200)) << "the row for sqlite3";
+    EXPECT_EQ(stored.Output.size(), Hex(t.Text).size() + 1) << "the row for sqlite3";
+    query->Close();
+    query->Open();
+    EXPECT_EQ(BytesHex(query->FieldByName("name")->AsString()), BytesHex(t.Text)) << "the row read back";
+    auto* source = new TDataSource(&owner);
+    source->SetDataSet(query);
+    auto* grid = new TDBGridEh(&owner);
+    grid->SetDataSource(source);
+    TColumnEh* column = grid->Columns()->AddColumn();
+    column->SetFieldName("name");
+    column->Title()->SetCaption("name");
+    if (t.Text.size() < 32768) {  // a workbook's cell holds at most 32767 characters
+      {
+        std::unique_ptr<TDBGridEhExport> e(NewExporter<TDBGridEhExportAsXLS>());
+        e->SetDBGrid(grid);
+        e->ExportGridToFile(Dir / "own.xls", true);
+      }
+      TSpreadsheet sheet(Dir / "own.xls");
+      EXPECT_EQ(BytesHex(sheet.Text(2, 1)), BytesHex(t.Text)) << "the workbook export read back";
+    }
+  }
 }

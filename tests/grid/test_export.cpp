@@ -159,9 +159,9 @@ TEST(XlsExport, MoreRowsThanASheetHoldsFailInsteadOfWrapping) {
 
 TEST_F(ExportFixture, CsvQuotesEveryCellAndTextSeparatesWithTabs) {
   for (TColumnEh* c : {Id, Amount, Signed, Done, State}) c->SetVisible(false);
-  String csv = GbkToUtf8(Export<TDBGridEhExportAsCSV>());
+  String csv = Gb18030ToText(Export<TDBGridEhExportAsCSV>());
   EXPECT_EQ(csv, "\"金额|货币\";\"合同名称\"\r\n\"10.25\";\"合同名称\"\r\n\"0\";\"a\"\"b\"\r\n\"5\";\"项目{A}\\x\"\r\n\"\";\"3\"");
-  String text = GbkToUtf8(Export<TDBGridEhExportAsText>());
+  String text = Gb18030ToText(Export<TDBGridEhExportAsText>());
   EXPECT_EQ(text, "金额|货币\t合同名称\r\n10.25\t合同名称\r\n0\ta\"b\r\n5\t项目{A}\\x\r\n\t3") << "no line end after the last row";
   EXPECT_NE(Export<TDBGridEhExportAsText>().find("\xBA\xCF\xCD\xAC"), String::npos) << "files carry GBK";
 }
@@ -230,7 +230,7 @@ TEST_F(ExportFixture, ATextExportThatFailsMidwayLeavesTheCellsBeforeTheFailureIn
     EXPECT_EQ(e.Message(), "the field cannot give its value");
   }
   // The title, the first record and the two empty cells of the second before its third.
-  EXPECT_EQ(GbkToUtf8(s.DataString()),
+  EXPECT_EQ(Gb18030ToText(s.DataString()),
             "编号\t金额|数值\t金额|货币\t签订日期\t合同名称\t完成\t状态\r\n"
             "42\t1.5\t10.25\t2024-01-02\t合同名称\tTrue\t启用\r\n\t");
 }
@@ -252,7 +252,7 @@ TEST_F(ExportFixture, TextQuotesValuesHoldingItsSeparators) {
   Query->Edit();
   Query->FieldByName("name")->SetAsString("x\ty\r\nz");
   Query->Post();
-  EXPECT_EQ(GbkToUtf8(Export<TDBGridEhExportAsText>()), "合同名称\r\n\"x\ty\r\nz\"\r\n项目{A}\\x");
+  EXPECT_EQ(Gb18030ToText(Export<TDBGridEhExportAsText>()), "合同名称\r\n\"x\ty\r\nz\"\r\n项目{A}\\x");
 }
 
 TEST_F(ExportFixture, SelectionKindsChooseRecordsAndColumns) {
@@ -264,13 +264,13 @@ TEST_F(ExportFixture, SelectionKindsChooseRecordsAndColumns) {
   Query->SetRecNo(1);
   Grid->SelectedRows()->SetCurrentRowSelected(true);
   Grid->Selection()->ChangeKind(gstRecordBookmarks);
-  String rows = GbkToUtf8(Export<TDBGridEhExportAsText>(false));
+  String rows = Gb18030ToText(Export<TDBGridEhExportAsText>(false));
   EXPECT_EQ(Occurrences(rows, "\r\n"), 1);
   EXPECT_EQ(rows.substr(0, 3), "42\t");
   // A block: columns 4..5 of records 2..3.
   Grid->Selection()->Reset();
   SelectBlock(4, 2, 5, 3);
-  EXPECT_EQ(GbkToUtf8(Export<TDBGridEhExportAsText>(false)), "a\"b\tFalse\r\n项目{A}\\x\tFalse");
+  EXPECT_EQ(Gb18030ToText(Export<TDBGridEhExportAsText>(false)), "a\"b\tFalse\r\n项目{A}\\x\tFalse");
   EXPECT_EQ(Query->RecNo(), 3) << "the position the block left is restored";
 }
 
@@ -280,7 +280,7 @@ TEST_F(ExportFixture, ABlockWhoseBottomRecordIsGoneRunsToTheEnd) {
   SelectBlock(4, 1, 4, 2);
   Query->SetRecNo(2);
   Query->Delete();
-  EXPECT_EQ(GbkToUtf8(Export<TDBGridEhExportAsText>(false)), "合同名称\r\n项目{A}\\x");
+  EXPECT_EQ(Gb18030ToText(Export<TDBGridEhExportAsText>(false)), "合同名称\r\n项目{A}\\x");
 }
 
 TEST_F(ExportFixture, CellParameterEventsSeeAndChangeWhatIsExported) {
@@ -300,7 +300,7 @@ TEST_F(ExportFixture, CellParameterEventsSeeAndChangeWhatIsExported) {
       [&](TObject*, int, int, TColumnEh* Column, TFont*, TColor&, TAlignment&, TGridDrawState, String& Text) {
         if (Column == Name) Text = "共" + Text + "份";
       });
-  String text = GbkToUtf8(Export<TDBGridEhExportAsText>());
+  String text = Gb18030ToText(Export<TDBGridEhExportAsText>());
   EXPECT_EQ(gridCalls, 7 * 3);
   EXPECT_EQ(seen, clRed) << "the column's event sees the background the grid's left";
   EXPECT_NE(text.find("合同名称!"), String::npos);
@@ -316,7 +316,7 @@ TEST_F(ExportFixture, FooterTotalsFollowTheSummedFieldsFormat) {
   auto* amount = static_cast<TFloatField*>(Query->FieldByName("amount"));
   amount->SetDisplayFormat("0.000");
   Grid->SetOptions(Grid->Options() - dgTitles);
-  String text = GbkToUtf8(Export<TDBGridEhExportAsText>());
+  String text = Gb18030ToText(Export<TDBGridEhExportAsText>());
   auto lines = Split(text, "\r\n");
   ASSERT_EQ(lines.size(), 5u);
   auto footer0 = Split(lines[3], "\t");
@@ -337,7 +337,7 @@ TEST_F(ExportFixture, VcldbifHeaderTagsAndEnd) {
   EXPECT_EQ(Hex(r1.substr(0, 5)), "03 2A 00 00 00") << "integer 42";
   EXPECT_EQ(r1[5], '\x04');
   EXPECT_EQ(Hex(r1.substr(14, 5)), "06 08 00 00 00") << "a wide string: its 8 GBK bytes as binary";
-  EXPECT_EQ(GbkToUtf8(r1.substr(19, 8)), "合同名称");
+  EXPECT_EQ(Gb18030ToText(r1.substr(19, 8)), "合同名称");
   String r2 = v.substr(18 + r1.size(), 2);
   EXPECT_EQ(Hex(r2), "02 02") << "two nulls";
   EXPECT_EQ(v.back(), '\0') << "the end tag";

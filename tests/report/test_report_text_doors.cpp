@@ -41,6 +41,12 @@ String Definition(const char* Declaration, const std::vector<String>& Pieces) {
   return String(Declaration) + "\r\n<TfrxReport" + attributes + ">\r\n" + memos + "</TfrxReport>\r\n";
 }
 
+bool HasStrayByte(std::string_view Text) {
+  for (std::size_t p = 0; p < Text.size();)
+    if (IsStrayCode(CharCodeAt(Text, p))) return true;
+  return false;
+}
+
 String OptionValue(TfrxReport& R, std::size_t I) { return I == 0 ? R.ReportOptions()->Author() : R.ReportOptions()->Name(); }
 
 String MemoText(TfrxReport& R, std::size_t I) {
@@ -50,19 +56,27 @@ String MemoText(TfrxReport& R, std::size_t I) {
 
 }  // namespace
 
-// A definition with a declaration reads its values in the encoding declared (GBK: the code
-// page, GB18030) and the texts of text objects in UTF-8, as every version writes them; one
-// without reads its values in UTF-8 when the file is UTF-8 as a whole, else in the code page.
-// Saved, every value is the bytes it was read from.
+// A definition with a declaration reads every attribute, the texts of text objects too, in the
+// encoding declared (the GBK family: the code page, GB18030); one without reads them in UTF-8
+// when the file is UTF-8 as a whole, else in the original's layout: its values in the code
+// page, its texts in UTF-8. Saved, every value is the bytes it was read from, under the
+// declaration it was read with, and a file true to its declaration reads in a standard XML
+// reader (Python's, after its codec has decoded the bytes: its XML reader takes no multi-byte
+// encoding itself) as the same texts. The original's layout is no XML a standard reader takes
+// once a value holds a byte of no UTF-8: that exception is its own.
 TEST(ReportTextDoors, DefinitionsReadEachClassOnceForTheFileAndWriteItsBytesBack) {
   struct TDoor {
     const char* Name;
     const char* Declaration;
     const char* ValueCodec;  // for the oracle; "auto" decides by the whole file
+    const char* TextCodec;
   };
   const TDoor doors[] = {
-      {"declared GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?>", "gb18030"},
-      {"undeclared", "<?xml version=\"1.0\"?>", "auto"},
+      {"declared GBK", "<?xml version=\"1.0\" encoding=\"GBK\"?>", "gb18030", "gb18030"},
+      {"declared GB2312", "<?xml version=\"1.0\" encoding=\"GB2312\"?>", "gb18030", "gb18030"},
+      {"declared gb18030", "<?xml version=\"1.0\" encoding=\"gb18030\"?>", "gb18030", "gb18030"},
+      {"declared windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>", "cp1252", "cp1252"},
+      {"undeclared", "<?xml version=\"1.0\"?>", "auto", "utf-8"},
   };
   std::vector<TTextQuestion> questions;
   for (const TDoor& d : doors)
@@ -70,7 +84,7 @@ TEST(ReportTextDoors, DefinitionsReadEachClassOnceForTheFileAndWriteItsBytesBack
       const String file = Definition(d.Declaration, c.Pieces);
       for (const String& piece : c.Pieces) {
         questions.push_back({d.ValueCodec, file, piece});
-        questions.push_back({"utf-8", file, piece});  // a text object's text
+        questions.push_back({d.TextCodec, file, piece});  // a text object's text
       }
     }
   const std::vector<String> expected = TextOracle(questions);
@@ -92,6 +106,32 @@ TEST(ReportTextDoors, DefinitionsReadEachClassOnceForTheFileAndWriteItsBytesBack
         EXPECT_EQ(BytesHex(WrittenValue(saved.substr(saved.find("\"M" + IntToStr(static_cast<int>(i + 1)) + "\"")), "Text")),
                   BytesHex(c.Pieces[i]))
             << "text " << i;
+      }
+      const bool declared = String(d.TextCodec) != "utf-8";
+      EXPECT_EQ(saved.substr(0, saved.find('>') + 1),
+                declared ? String(d.Declaration) : String("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+      if (declared || IsValidUtf8(saved)) {
+        // What a standard reader reads: each attribute's text, as the texts read by the program.
+        // A byte the encoding does not read was kept as it came: the file is no more readable
+        // than the one read.
+        bool strays = false;
+        for (std::size_t i = 0; i < c.Pieces.size(); ++i) strays = strays || HasStrayByte(OptionValue(r, i)) || HasStrayByte(MemoText(r, i));
+        const std::vector<String> read = PythonOutputLines(
+            "import sys, xml.etree.ElementTree as ET\n"
+            "b = open(sys.argv[1], 'rb').read()\n"
+            "try: t = b.decode('" + String(d.TextCodec) + "')\n"
+            "except UnicodeDecodeError: print('undecodable'); sys.exit()\n"
+            "root = ET.fromstring(t)\n"
+            "for n in ('ReportOptions.Author', 'ReportOptions.Name'):\n"
+            "  if n in root.attrib: print(root.attrib[n].encode('utf-8', 'surrogatepass').hex() or '-')\n"
+            "for m in root: print(m.attrib['Text'].encode('utf-8', 'surrogatepass').hex() or '-')\n",
+            saved);
+        if (strays) EXPECT_EQ(read, std::vector<String>{"undecodable"});
+        else EXPECT_EQ(read.size(), 2 * c.Pieces.size()) << "the saved file parses";
+        for (std::size_t i = 0; i < c.Pieces.size() && read.size() == 2 * c.Pieces.size(); ++i) {
+          EXPECT_EQ(read[i], BytesHex(OptionValue(r, i))) << "value " << i << " in a standard reader";
+          EXPECT_EQ(read[c.Pieces.size() + i], BytesHex(MemoText(r, i))) << "text " << i << " in a standard reader";
+        }
       }
       // Read back, the saved file is the same report.
       TQuietReport back;
@@ -200,9 +240,8 @@ TEST(ReportTextDoors, AStrayByteInAValueComesBackFromSaveAndLoad) {
 }
 
 // A file of the original's writer declares UTF-8 whatever it holds: GBK values and UTF-8
-// texts. Read whole, "录入员" (C2 BC C8 EB D4 B1) is GBK though its first two bytes are UTF-8;
-// saved, it keeps the values' bytes and its texts' bytes and declares the code page, so that
-// it reads back so even when no other byte gives it away.
+// texts. Read whole, "录入员" (C2 BC C8 EB D4 B1) is GBK though its first two bytes are UTF-8.
+// Saved, it keeps that layout, declaration and all: the values' bytes and the texts' bytes.
 TEST(ReportTextDoors, TheOriginalsFilesReadTheirValuesInTheCodePageAndKeepThem) {
   const String author = "\xC2\xBC\xC8\xEB\xD4\xB1";  // 录入员 in GBK
   const String file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport ReportOptions.Author=\"" + author +
@@ -211,13 +250,93 @@ TEST(ReportTextDoors, TheOriginalsFilesReadTheirValuesInTheCodePageAndKeepThem) 
   LoadText(r, file);
   EXPECT_EQ(r.ReportOptions()->Author(), "录入员");
   EXPECT_EQ(MemoText(r, 0), "合计");
-  r.ReportOptions()->SetAuthor("录");  // C2 BC alone: UTF-8 as well
-  const String saved = SaveText(r);
-  EXPECT_EQ(WrittenValue(saved, "ReportOptions.Author"), "\xC2\xBC");
-  EXPECT_EQ(WrittenValue(saved, "Text"), "合计");
-  EXPECT_NE(saved.find("encoding=\"GB18030\""), String::npos) << saved.substr(0, 60);
-  TQuietReport back;
-  LoadText(back, saved);
-  EXPECT_EQ(back.ReportOptions()->Author(), "录");
-  EXPECT_EQ(MemoText(back, 0), "合计");
+  for (const String& value : {String("录入员"), String("录")}) {
+    SCOPED_TRACE(value);
+    r.ReportOptions()->SetAuthor(value);
+    const String saved = SaveText(r);
+    EXPECT_EQ(WrittenValue(saved, "ReportOptions.Author"), author.substr(0, value.size() == 3 ? 2 : 6));
+    EXPECT_EQ(WrittenValue(saved, "Text"), "合计");
+    EXPECT_EQ(saved.substr(0, saved.find('>') + 1), "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    TQuietReport back;
+    LoadText(back, saved);
+    EXPECT_EQ(back.ReportOptions()->Author(), value);
+    EXPECT_EQ(MemoText(back, 0), "合计");
+  }
+}
+
+// A document in the original's layout whose values all come out as bytes that are UTF-8 as well
+// ("录" alone is C2 BC, UTF-8's "¼") would read back as UTF-8, the value as other characters: it
+// is written in UTF-8 throughout instead, true to its declaration, and Python's reader reads the
+// same texts. While a value's bytes give the layout away, it is written as it was read.
+TEST(ReportTextDoors, TheOriginalsLayoutIsNeverWrittenAsBytesThatReadAsOtherText) {
+  const String file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport a=\"\xC2\xBC\xC8\xEB\xD4\xB1\">"
+                      "<TfrxMemoView Name=\"M1\" Text=\"合计\"/></TfrxReport>";
+  struct TCase {
+    const char* Value;
+    String Written;  // the value's bytes in the file
+  };
+  const TCase cases[] = {
+      {"录入员", "\xC2\xBC\xC8\xEB\xD4\xB1"},
+      {"录", "录"},
+      {"abc", "abc"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Value);
+    TfrxXMLDocument doc;
+    TStringStream in(file);
+    doc.ReadFromStream(&in, false);
+    TfrxXMLItem* report = doc.Root();
+    ASSERT_EQ(report->ChildCount(), 1);
+    EXPECT_EQ(report->AttrValue("a"), "录入员");
+    report->SetAttrValue("a", c.Value);
+    TStringStream out;
+    doc.WriteToStream(&out);
+    const String saved = out.DataString();
+    EXPECT_EQ(BytesHex(WrittenValue(saved, "a")), BytesHex(c.Written));
+    EXPECT_EQ(WrittenValue(saved, "Text"), "合计");
+    EXPECT_EQ(saved.substr(0, saved.find('>') + 1), "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    TfrxXMLDocument back;
+    TStringStream again(saved);
+    back.ReadFromStream(&again, false);
+    EXPECT_EQ(back.Root()->AttrValue("a"), c.Value);
+    ASSERT_EQ(back.Root()->ChildCount(), 1);
+    EXPECT_EQ(back.Root()->ChildAt(0)->AttrValue("Text"), "合计");
+    if (IsValidUtf8(saved)) {
+      const std::vector<String> read = PythonOutputLines(
+          "import sys, xml.etree.ElementTree as ET\n"
+          "root = ET.parse(sys.argv[1]).getroot()\n"
+          "print(root.attrib['a'] + '|' + root[0].attrib['Text'])\n",
+          saved);
+      EXPECT_EQ(read, std::vector<String>{String(c.Value) + "|合计"});
+    }
+  }
+}
+
+// A file that declares the code page (as another program writes one) holds its texts in it
+// too: every text object prints its own characters. The file is Python's, and so is the reading
+// of the saved file.
+TEST(ReportTextDoors, AFileDeclaringTheCodePageHoldsItsTextsInIt) {
+  const String text = "中文内容：甲乙丙丁";
+  for (const char* codec : {"gbk", "gb2312", "gb18030"}) {
+    SCOPED_TRACE(codec);
+    const String file = EncodedByPython("<?xml version=\"1.0\" encoding=\"" + String(codec) +
+                                            "\"?>\r\n<TfrxReport ReportOptions.Author=\"作者\">\r\n"
+                                            "  <TfrxMemoView Name=\"M1\" Text=\"" + text + "&#13;&#10;第二行\"/>\r\n"
+                                            "</TfrxReport>\r\n",
+                                        codec);
+    TQuietReport r;
+    LoadText(r, file);
+    EXPECT_EQ(r.ReportOptions()->Author(), "作者");
+    auto* memo = dynamic_cast<TfrxMemoView*>(r.FindObject("M1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Memo()->Text(), text + "\r\n第二行\r\n");
+    memo->Memo()->SetText("乙丙\r\n" + text);
+    const String saved = SaveText(r);
+    const std::vector<String> read = PythonOutputLines(
+        "import sys, xml.etree.ElementTree as ET\n"
+        "root = ET.fromstring(open(sys.argv[1], 'rb').read().decode('" + String(codec) + "'))\n"
+        "print(root.attrib['ReportOptions.Author'] + '|' + root[0].attrib['Text'].replace('\\r\\n', '/'))\n",
+        saved);
+    EXPECT_EQ(read, std::vector<String>{"作者|乙丙/" + text});
+  }
 }

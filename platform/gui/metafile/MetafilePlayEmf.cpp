@@ -11,6 +11,7 @@
 
 #include "core/Coord.h"
 #include "core/UserTexts.h"
+#include "gui/QtBridge_p.h"
 
 #include <uemf.h>
 #include <uemf_safe.h>
@@ -136,7 +137,7 @@ void EmfCreateFont(P& Player, const TRecordView& R) {
     if (!c) break;
     face += QChar(c);
   }
-  lf.lfFaceName = face.toStdString();
+  lf.lfFaceName = FromQString(face);
   Player.Keep(R.U32(offsetof(U_EMREXTCREATEFONTINDIRECTW, ihFont)), std::move(font));
 }
 
@@ -313,7 +314,9 @@ void EmfSmallTextOut(P& Player, const TRecordView& R) {
   std::u16string text;
   for (std::size_t i = 0; i < count && R.Has(at + unit * i, unit); ++i)
     text += char16_t(unit == 1 ? R.U8(at + i) : R.U16(at + 2 * i));
-  run.Text = QString::fromUtf16(text.data(), qsizetype(text.size()));
+  // Its units as they are: the toolkit's UTF-16 reading would drop a leading U+FEFF, and the
+  // advances, one a unit, would no longer meet their characters.
+  run.Text = QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
   Player.TextOut(run);
 }
 

@@ -10,6 +10,7 @@
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "core/UserTexts.h"
+#include "gui/QtBridge_p.h"
 
 #include <uwmf.h>
 
@@ -135,7 +136,7 @@ void WmfCreateFont(P& Player, const TRecordView& R) {
   // The face name: 8-bit, up to 32 bytes, to its first NUL (ASCII but for the system's own).
   std::string face;
   for (std::size_t i = 0; i < 32 && at + 18 + i < R.Size && R.U8(at + 18 + i); ++i) face += char(R.U8(at + 18 + i));
-  lf.lfFaceName = DecodeCharset8Bit(face, lf.lfCharSet, nullptr).toStdString();
+  lf.lfFaceName = FromQString(DecodeCharset8Bit(face, lf.lfCharSet, nullptr));
   Player.KeepFirstFree(std::move(font));
 }
 

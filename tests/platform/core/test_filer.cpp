@@ -495,6 +495,31 @@ TEST(ComponentRecords, GbkReaderOptionDecodesAnsiStrings) {
   EXPECT_EQ(r.ReadString(), String(300, 'a') + "合");
 }
 
+// A GBK string holding a byte no GBK character has reads with that byte as the stray byte it
+// is ($DC00 + the byte), the characters about it whole, and is written back as its bytes: D6 D0
+// is 中 and CE C4 文, worked out by hand from GBK's table.
+TEST(ComponentRecords, GbkReaderOptionHoldsAByteItCannotReadAsAStrayByte) {
+  struct TCase {
+    String Hex;  // a short string of the bytes
+    String Text;
+  };
+  const TCase cases[] = {
+      {"0605D6D0FFCEC4", "中" + Chr(0xDCFF) + "文"},
+      {"0603D6D080", "中" + Chr(0xDC80)},
+      {"0601D6", Chr(0xDCD6)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Hex);
+    TMemoryStream m;
+    LoadHex(m, c.Hex);
+    TReader r(&m);
+    r.SetGbkStrings(true);
+    const String text = r.ReadString();
+    EXPECT_EQ(text, c.Text);
+    EXPECT_EQ(Written([&](TWriter& w) { w.WriteString(text); }, true), c.Hex);
+  }
+}
+
 // ================================================================ WideString properties
 
 // A component whose texts are held as UTF-16, as a wide-string property of a stored form is.

@@ -262,3 +262,33 @@ TEST(TBits, GrowsOnWriteAndRefusesBadIndexes) {
   b.SetSize(4);
   EXPECT_FALSE(b[3]) << "bits that come back after shrinking start clear";
 }
+
+// A nil entry is never announced as added or freed, so extracting it announces nothing either:
+// the entry goes and every object stays alive, in an owning list and a borrowing one.
+TEST(TObjectList, ANilEntryIsExtractedLikeAnyOther) {
+  int alive = 0;
+  for (bool owning : {true, false}) {
+    SCOPED_TRACE(owning ? "owning" : "borrowing");
+    TCounted* a = new TCounted(alive, 1);
+    TCounted* b = new TCounted(alive, 2);
+    {
+      TObjectList l(owning);
+      l.Add(a);
+      l.Add(nullptr);
+      l.Add(b);
+      EXPECT_EQ(l.Extract(nullptr), nullptr);
+      ASSERT_EQ(l.Count(), 2);
+      EXPECT_EQ(l.Items(0), a);
+      EXPECT_EQ(l.Items(1), b);
+      EXPECT_EQ(alive, 2);
+      EXPECT_EQ(l.Extract(nullptr), nullptr) << "none left";
+      EXPECT_EQ(l.Count(), 2);
+      EXPECT_EQ(l.Extract(a), a);
+      EXPECT_EQ(alive, 2) << "an extracted object is the caller's";
+    }
+    EXPECT_EQ(alive, owning ? 1 : 2) << "the list frees what it still held";
+    delete a;
+    if (!owning) delete b;
+    EXPECT_EQ(alive, 0);
+  }
+}

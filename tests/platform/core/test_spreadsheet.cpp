@@ -2,6 +2,7 @@
 // suite from one flat sheet read the same whatever their format; the grid export's record
 // stream reads back; unreadable and hostile files are refused with a message naming them.
 #include "OfficeConvert.h"
+#include "PythonCodec.h"
 #include "TempFolder.h"
 
 #include "core/ComObj.h"
@@ -188,6 +189,55 @@ TEST_F(SpreadsheetTest, TheGridExportsRecordStreamReadsBack) {
 
   Dir.Write("cut.xls", s.substr(0, s.size() - 10));
   EXPECT_NE(Refusal(Dir / "cut.xls").find("cut.xls"), String::npos);
+}
+
+// An older workbook's 8-bit texts are read in its code page by the platform's one rule for it:
+// a byte the code page does not read is the stray byte it is, never U+FFFD, '?' or a raw byte.
+// The characters are Python's codecs' with each byte they do not read escaped (U+DC80..U+DCFF,
+// the program's stray bytes); code page 1200's 8-bit texts are the low bytes of their
+// characters (Latin-1), and a code page no converter knows is read as the program's own.
+TEST_F(SpreadsheetTest, AnOlderWorkbooksTextsReadByTheRuleOfTheirCodePage) {
+  struct TCase {
+    int CodePage;
+    const char* Codec;  // Python's
+    String Bytes;
+  };
+  const TCase cases[] = {
+      {936, "gb18030", "\xD6\xD0\xFF\xCE\xC4"},  // 中, a byte no GBK character has, 文
+      {936, "gb18030", "\xED\xB3\xA9"},           // 沓 and a lone trail byte
+      {936, "gb18030", "\xC2\xBC"},                // 录, though UTF-8 reads ¼
+      {1252, "cp1252", "a\x81" "b caf\xE9 \x80"},  // 81: no character in 1252
+      {65001, "utf-8", "caf\xE9 caf\xC3\xA9"},       // a lone E9, then é
+      {65001, "utf-8", "\xF0\x9F\x98\x80 \xED\xB3\xA9"},
+      {1251, "cp1251", "\xCF\xF0\xE8\x98"},        // При, 98: no character in 1251
+      {1200, "latin-1", "AB\xE9\xFF"},
+      {4242, "gb18030", "\xD6\xD0\xFF"},
+  };
+  auto le16 = [](String& s, int v) {
+    s.push_back(char(v & 0xFF));
+    s.push_back(char((v >> 8) & 0xFF));
+  };
+  String questions;
+  for (const TCase& c : cases) questions += String(c.Codec) + " " + BytesHex(c.Bytes) + "\n";
+  const std::vector<String> expected = PythonOutputLines(
+      "import sys\n"
+      "for line in open(sys.argv[1]):\n"
+      "  codec, h = line.split()\n"
+      "  print(bytes.fromhex(h).decode(codec, 'surrogateescape').encode('utf-8', 'surrogatepass').hex())\n",
+      questions);
+  ASSERT_EQ(expected.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& c = cases[i];
+    SCOPED_TRACE(IntToStr(c.CodePage) + " " + BytesHex(c.Bytes));
+    String s;
+    for (int w : {0x0809, 8, 0, 0x10, 0, 0, 0x0042, 2, c.CodePage}) le16(s, w);
+    for (int w : {0x0204, int(c.Bytes.size()) + 8, 0, 0, 0, int(c.Bytes.size())}) le16(s, w);
+    s += c.Bytes;
+    for (int w : {0x000A, 0}) le16(s, w);
+    Dir.Write("old.xls", s);
+    TSpreadsheet sheet(Dir / "old.xls");
+    EXPECT_EQ(BytesHex(sheet.Text(1, 1)), expected[i]);
+  }
 }
 
 TEST_F(SpreadsheetTest, NumberCellsHoldingNoNumberShowTheSpreadsheetsError) {

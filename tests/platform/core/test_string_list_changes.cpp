@@ -338,6 +338,49 @@ TEST(TStringListChanges, AnOwningListFreesAnObjectOnlyWhenNoLineHoldsIt) {
 // collation), and the list is the model whenever it is looked at. Long enough to spread over
 // many chunks, and over many of the groups they are counted in; texts without quick heads
 // arrive midway, so the heads change kind.
+// A list that adds itself adds the lines it held, each with its object, once: a sorted list
+// puts each where its order says (李 before 张 in the code page's order), worked out by hand.
+TEST(TStringListChanges, AListThatAddsItselfAddsTheLinesItHeldOnce) {
+  struct TCase {
+    TKind Kind;
+    Lines Expected;
+  };
+  const TCase cases[] = {
+      {{false, dupAccept, false, false}, {"李四", "张三", "李四", "张三"}},
+      {{true, dupAccept, false, false}, {"李四", "李四", "张三", "张三"}},
+      {{true, dupIgnore, false, false}, {"李四", "张三"}},
+      {{true, dupAccept, false, true}, {"李四", "李四", "张三", "张三"}},
+      {{true, dupAccept, true, false}, {"李四", "李四", "张三", "张三"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Kind.Name());
+    std::set<const TObject*> alive;
+    {
+      TStringList l(c.Kind.Owning);
+      l.SetDuplicates(c.Kind.Duplicates);
+      l.SetCaseSensitive(c.Kind.CaseSensitive);
+      l.SetSorted(c.Kind.Sorted);
+      TObject* li = new TTracked(alive);
+      TObject* zhang = new TTracked(alive);
+      l.AddObject("张三", zhang);
+      l.AddObject("李四", li);
+      if (!c.Kind.Sorted) l.Exchange(0, 1);
+      l.AddStrings(&l);
+      Lines got;
+      for (int i = 0; i < l.Count(); ++i) {
+        got.push_back(l[i]);
+        EXPECT_EQ(l.Objects(i), l[i] == "李四" ? li : zhang) << "the object of line " << i;
+      }
+      EXPECT_EQ(got, c.Expected);
+      if (!c.Kind.Owning) {
+        delete li;
+        delete zhang;
+      }
+    }
+    EXPECT_TRUE(alive.empty()) << "an owning list frees each object once";
+  }
+}
+
 TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsItsLines) {
   std::mt19937 rng(134);
   auto name = [&rng] {
@@ -347,7 +390,7 @@ TEST(TStringListChanges, ASortedListBuiltLineByLineStandsWhereASortedModelPutsIt
       gb += static_cast<char>(0xB0 + rng() % 8);  // few surnames: many texts share their heads
       gb += static_cast<char>(0xA1 + rng() % 94);
     }
-    String s = GbkToUtf8(gb);
+    String s = Gb18030ToText(gb);
     if (rng() % 4 == 0) s += static_cast<char>((rng() % 2 ? 'A' : 'a') + rng() % 3);
     return s;
   };
@@ -411,7 +454,7 @@ TEST(TStringListChanges, ALongSortedListEmptiedAndFilledAgainStaysItsModel) {
       gb += static_cast<char>(0xB0 + rng() % Rows);
       gb += static_cast<char>(0xA1 + rng() % 94);
     }
-    texts.push_back(GbkToUtf8(gb));
+    texts.push_back(Gb18030ToText(gb));
     return static_cast<int>(texts.size()) - 1;
   };
   auto before = [&](int a, int b) {

@@ -1090,7 +1090,7 @@ TEST(GbkText, AgreesWithTheSystemConverterOverEveryUnifiedIdeograph) {
     if (c % 64 == 0) text += "·, ";
   }
   EXPECT_EQ(Utf8ToGbk(text), ConvertEncoding(text, "UTF-8", "GBK"));
-  EXPECT_EQ(GbkToUtf8(Utf8ToGbk(text)), text);
+  EXPECT_EQ(Gb18030ToText(Utf8ToGbk(text)), text);
 }
 
 // ---------------------------------------------------------------- GB18030
@@ -1108,7 +1108,7 @@ TEST(Gb18030Text, EveryCharacterGetsTheCodeAnotherConverterGivesAndComesBack) {
     AppendUtf8(text, c);
   const String bytes = Utf8ToGb18030(text);
   EXPECT_TRUE(bytes == EncodedByPython(text, "gb18030"));
-  EXPECT_EQ(Gb18030ToUtf8(bytes), text);
+  EXPECT_EQ(Gb18030ToText(bytes), text);
   String appended = "prefix:";
   AppendUtf8AsGb18030(appended, text);
   EXPECT_TRUE(appended == "prefix:" + bytes);

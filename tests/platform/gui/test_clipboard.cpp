@@ -3,6 +3,7 @@
 #include "gui/Clipbrd.h"
 #include "gui/Forms.h"
 #include "core/StrUtils.h"
+#include "PythonCodec.h"
 
 #include <QtCore/QMimeData>
 #include <QtGui/QClipboard>
@@ -125,6 +126,33 @@ TEST_F(ClipboardFixture, OtherProgramsGetATextsBytesAndTheirBytesComeInByTheOneR
             "caf" + Chr(0xDCE9) + " " + Chr(0xDCED) + Chr(0xDCB3) + Chr(0xDCA9) + " \xC3\xA9");
   const TBytes bytes = Clipboard()->GetAsBytes(CF_TEXT);
   EXPECT_EQ(String(bytes.begin(), bytes.end()), "caf\xE9 \xED\xB3\xA9 \xC3\xA9");
+}
+
+// A text that begins with U+FEFF (EF BB BF, a byte order mark's bytes) is a text like any
+// other: the program's own copy, another program's bytes and a copy placed as Unicode text all
+// come back with the character, and other programs get its bytes, as a TEdit keeps it.
+TEST_F(ClipboardFixture, ALeadingZeroWidthNoBreakSpaceStaysInTheText) {
+  const String bom = "\xEF\xBB\xBF";
+  const auto placed = [] {
+    const QByteArray b = QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/plain"));
+    return String(b.constData(), static_cast<std::size_t>(b.size()));
+  };
+  for (const String& text : {bom + "合同", bom, bom + bom + "x", "x" + bom, bom + "caf" + Chr(0xDCE9)}) {
+    SCOPED_TRACE(BytesHex(text));
+    Clipboard()->SetAsText(text);
+    EXPECT_EQ(BytesHex(Clipboard()->AsText()), BytesHex(text)) << "the program's own copy";
+    EXPECT_EQ(BytesHex(placed()), BytesHex(BytesFromText(text))) << "the bytes other programs get";
+    const TBytes eight = Clipboard()->GetAsBytes(CF_TEXT);
+    EXPECT_EQ(BytesHex(String(eight.begin(), eight.end())), BytesHex(BytesFromText(text))) << "as 8-bit text";
+    const String bytes = BytesFromText(text);
+    auto* theirs = new QMimeData;
+    theirs->setData(QStringLiteral("text/plain"), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    QGuiApplication::clipboard()->setMimeData(theirs);
+    EXPECT_EQ(BytesHex(Clipboard()->AsText()), BytesHex(text)) << "another program's bytes";
+    const WideString units = Utf8ToUtf16(text);
+    Clipboard()->SetAsBytes(CF_UNICODETEXT, units.data(), units.size() * 2);
+    EXPECT_EQ(BytesHex(Clipboard()->AsText()), BytesHex(text)) << "placed as Unicode text";
+  }
 }
 
 TEST_F(ClipboardFixture, FormatsWrittenInOneOpeningArriveTogetherAtTheLastClose) {

@@ -265,3 +265,74 @@ TEST(Layering, TheGuiLayersDrawingHeaderDoesNotPullInTheBackgroundJobs) {
   EXPECT_TRUE(seen.count("gui/WindowPaint.h")) << "the walk follows the includes";
   EXPECT_FALSE(seen.count("gui/Background.h"));
 }
+
+// Bytes become text, and text becomes bytes, only through the platform's text functions
+// (core/StrUtils.h: TextFromBytes, Gb18030ToText, TextFileToUtf8 and their way back;
+// core/NamedEncodings.h for an encoding a file names; the toolkit's texts through ToQString and
+// FromQString): each holds a byte it cannot read as the stray byte it is and gives it back, so a
+// text that came in by one door goes out by any other as the same text. A converter called
+// anywhere else (iconv, the toolkit's fromUtf8, fromLocal8Bit, fromLatin1, toUtf8 and the like,
+// the C library's or ICU's converters) or a UTF-8 sequence taken apart or put together by hand
+// would keep a rule of its own: a byte turned into U+FFFD or '?', or dropped. The few places
+// that do so are listed, each with its reason, and each still needs its place. (UTF-16 handed
+// to the toolkit as it is, fromUtf16 and fromUcs4, turns no bytes into text.)
+TEST(Layering, BytesBecomeTextOnlyThroughThePlatformsTextFunctions) {
+  struct TAllowed {
+    const char* File;
+    const char* Why;
+  };
+  const TAllowed allowed[] = {
+      {"platform/core/StrUtils.cpp", "the text functions themselves: UTF-8, UTF-16, the code page, stray bytes"},
+      {"platform/core/NamedEncodings.cpp", "a text in the encoding a file names for itself, by the same rule"},
+      {"platform/gui/QtBridge_p.h", "the one door between the platform's texts and the toolkit's (a stray byte its lone surrogate)"},
+      {"platform/core/Collation.cpp", "orders texts: reads each character's code to rank it and makes no text"},
+      {"platform/core/collation/main.cpp", "the build's tool that lists GB2312's characters in code order; no text of the program's"},
+      {"platform/core/Spreadsheet.cpp",
+       "the zipped workbook's XML reader hands over well-formed texts (XML holds no lone surrogate), which UTF-8 holds "
+       "whole; the core library has no door to the toolkit of its own"},
+      {"platform/gui/metafile/MetafilePlayText.cpp",
+       "a foreign picture's 8-bit text in its font's character set is drawn, never kept: each character's bytes stay "
+       "beside it for the record's advances, given per byte"},
+  };
+  const std::regex converter(
+      R"(\biconv(_open)?\s*\(|\b(fromUtf8|fromLocal8Bit|fromLatin1|fromStdString|toUtf8|toLocal8Bit|toLatin1|toStdString)\s*\()"
+      R"(|\b(QTextCodec|QStringDecoder|QStringEncoder|QStringConverter|wstring_convert|codecvt_utf8\w*)\b)"
+      R"(|\b(mbstowcs|wcstombs|mbrtowc|wcrtomb|mbtowc|wctomb)\s*\(|\bu_str(From|To)UTF8\w*\s*\(|\bucnv_\w+\s*\()"
+      R"(|&\s*0x3[fF]\s*\)\s*<<|<<\s*6\s*\||\b0x80\s*\|\s*\()");
+  const char* const words[] = {"iconv",  "Utf8",     "8Bit",  "Latin1", "StdString", "Codec", "QString", "codecvt",
+                               "convert", "mbs",     "wcs",   "mbr",    "wcr",       "mbtowc", "wctomb", "UTF8",
+                               "ucnv_",  "0x3",      "<< 6",  "0x80"};
+  std::vector<std::string> offenders;
+  std::set<std::string> used;
+  int scanned = 0;
+  std::vector<std::string> folders = {"platform"};
+  for (const char* library : kUpperLibraries) folders.push_back(library);
+  for (const std::string& folder : folders) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELM_SOURCE_DIR) / folder)) {
+      const auto ext = entry.path().extension();
+      if (ext != ".cpp" && ext != ".h" && ext != ".inc") continue;
+      const std::string rel = fs::relative(entry.path(), KELM_SOURCE_DIR).string();
+      std::string code = ReadFile(entry.path());
+      ++scanned;
+      // The expression only on the lines that hold one of its words, their comments cut.
+      std::string found;
+      std::istringstream lines(code);
+      for (std::string line; found.empty() && std::getline(lines, line);) {
+        if (std::none_of(std::begin(words), std::end(words), [&](const char* w) { return line.find(w) != std::string::npos; }))
+          continue;
+        if (const std::size_t cut = line.find("//"); cut != std::string::npos) line.resize(cut);
+        std::smatch m;
+        if (std::regex_search(line, m, converter)) found = m.str();
+      }
+      if (found.empty()) continue;
+      const bool listed = std::any_of(std::begin(allowed), std::end(allowed), [&](const TAllowed& a) { return rel == a.File; });
+      if (listed) used.insert(rel);
+      else offenders.push_back(rel + ": " + found);
+    }
+  }
+  EXPECT_GT(scanned, 800) << "the sources were found";
+  EXPECT_TRUE(offenders.empty()) << "bytes turned into text, or text into bytes, outside the text functions:\n"
+                                 << Join(offenders);
+  for (const TAllowed& a : allowed)
+    EXPECT_TRUE(used.count(a.File)) << a.File << " no longer converts (" << a.Why << "): its place goes from the list";
+}
