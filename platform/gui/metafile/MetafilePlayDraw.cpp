@@ -275,7 +275,7 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
     // Charged whole before; asked between its bands whether it is still wanted.
     WideStroke(
         Out, WidePen(P), FReach, [&](const std::vector<QRect>& Rects) { for (const QRect& r : Rects) FPainter->fillRect(r, brush); },
-        [this] { return Wanted(); });
+        [this] { return Going(); });
   };
   if (GapsShown(Pen)) {
     // The gaps between dashes take the background colour.
