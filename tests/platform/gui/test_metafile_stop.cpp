@@ -15,6 +15,7 @@
 #include "MetafileWriter.h"
 
 #include "core/Streams.h"
+#include "core/Format.h"
 #include "core/UserTexts.h"
 #include "gui/Application.h"
 #include "gui/Background.h"
