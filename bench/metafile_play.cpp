@@ -355,6 +355,24 @@ std::vector<std::pair<const char*, String>> DrawingKinds() {
     w.Select(w.Brush(0, mw::Rgb(0, 0, 200)));
     for (int i = 0; i < 500; ++i) w.Polygon(cm::Scattered(20, 240, i));
   });
+  add("40 gradient triangles over the picture mixed by XOR", [](W& w) {
+    w.Rop2(7);
+    for (int i = 0; i < 20; ++i)
+      w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {320, 0, mw::Rgb(0, 255, 0)}, {0, 240, mw::Rgb(0, 0, 255)},
+                           {320, 240, mw::Rgb(255, 255, 0)}},
+                          {{0, 1, 2}, {1, 2, 3}});
+  });
+  add("a run-length bitmap of 2,048 x 1,536 stretched to one pixel", [](W& w) {
+    w.Bitmap(10, 10, 1, 1, 2048, 1536, mw::RunLengthInfo(2048, 1536), String("\0\1", 2));
+  });
+  add("20,000 W's of 30,000 pixels running past the picture", [](W& w) {
+    w.Select(w.Font(-30000, 0, 400, u"Arial"));
+    w.Text(0, -2000, std::u16string(20000, u'W'));
+  });
+  add("200 texts of 20 letters 3,000 pixels high running past the picture", [](W& w) {
+    w.Select(w.Font(-3000, 0, 400, u"Arial"));
+    for (int i = 0; i < 200; ++i) w.Text(-(i % 7) * 500, -2000 + (i % 11) * 40, u"HWHWHWHWHWHWHWHWHWHW");
+  });
   add("50 clip paths of seven slanted bars, each over a fill", [](W& w) {
     for (int r = 0; r < 50; ++r) {
       w.Record(59, String());

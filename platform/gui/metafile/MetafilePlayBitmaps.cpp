@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -413,21 +414,23 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   out.reserve(Vertices.size());
   for (const TPlayVertex& v : Vertices) out.push_back(OutExact(v.At));
   QRectF box;
-  double area = 0;  // the triangles' boxes, out pixels (the pixels looked at)
+  double inside = 0, crossed = 0;  // the triangles' pixels and rows, out pixels
   for (const auto& t : Triangles) {
-    const QRectF b = QPolygonF({out[t[0]], out[t[1]], out[t[2]]}).boundingRect();
-    box |= b;
-    area += b.width() * b.height();
+    const QPointF a = out[t[0]], b = out[t[1]], c = out[t[2]];
+    const QRectF r = QPolygonF({a, b, c}).boundingRect();
+    box |= r;
+    inside += std::abs((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / 2;
+    crossed += r.height() + 1;
   }
   box &= QRectF(FReach).adjusted(-1, -1, 1, 1);
   if (box.isEmpty() || !Reaches(box)) return;
   const double k = DevicePixels(1);  // raster pixels per out pixel
   const QRect grid = QRectF(box.topLeft() * k, box.bottomRight() * k).toAlignedRect();
-  // Every pixel of a triangle's box at the device's resolution is looked at; a band's raster
-  // is held while it is made.
+  // The pixels of each triangle at the device's resolution are weighed, and each of its rows
+  // set up; a band's raster is held while it is made.
   const double raster = std::min(double(grid.width()) * grid.height(), double(kMaxGradientBand));
   if (!DrawsHere(box, true) || !AffordArea(box, 4.0 * double(Triangles.size()), false) ||
-      !Afford(TrianglesWork(std::min(area * k * k, 1e18), raster)) || !BeginDraw(R2_COPYPEN, box))
+      !Afford(TrianglesWork(std::min(inside * k * k, 1e18), std::min(crossed * k, 1e18), raster)) || !BeginDraw(R2_COPYPEN, box))
     return;
   // In bands of rows, each a raster of at most kMaxGradientBand pixels.
   const int rows = std::max(1, int(kMaxGradientBand / std::max(1, grid.width())));
@@ -455,7 +458,23 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
         // times over.
         if (!Going()) return;
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = cover.left(); x <= cover.right(); ++x) {
+        // Along a row each corner's share changes by the same step a pixel: the pixels where
+        // all three can be at least nothing (a pixel more on each side, for the rounding of
+        // the steps) are the only ones weighed, each by its shares as worked out whole.
+        double from = cover.left(), to = cover.right();
+        for (const auto& [p, q] : {std::pair{b, c}, std::pair{c, a}, std::pair{a, b}}) {
+          const double at = share(p, q, QPointF(0.5, y + 0.5)), step = -(q.y() - p.y()) / whole;
+          if (step == 0) {
+            if (at < -1e-6) from = to + 1;
+            continue;
+          }
+          const double zero = -at / step;
+          if (!std::isfinite(zero)) continue;
+          if (step > 0) from = std::max(from, std::floor(zero) - 1);
+          else to = std::min(to, std::ceil(zero) + 1);
+        }
+        if (from > to) continue;
+        for (int x = int(from); x <= int(to); ++x) {
           const QPointF p(x + 0.5, y + 0.5);
           const double wa = share(b, c, p), wb = share(c, a, p), wc = share(a, b, p);
           if (wa < 0 || wb < 0 || wc < 0) continue;

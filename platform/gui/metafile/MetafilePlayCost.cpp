@@ -81,10 +81,11 @@ constexpr TWork kRasterElement{60, 48};
 constexpr TWork kVectorElement{3000, 0, 30};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
-// A pixel of a gradient triangle's box weighed; one of a bitmap made from run lengths (the
-// platform's reader's rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be
-// shrunk (a copy of 32 bits made first).
-constexpr double kTrianglePixel = 6;
+// A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
+// weighed at its ends); a pixel of a bitmap made from run lengths (the platform's reader's
+// rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be shrunk (a copy of 32
+// bits made first).
+constexpr double kTrianglePixel = 30, kTriangleRow = 200;
 constexpr TWork kRunLengthPixel{12, 8};
 constexpr double kShrinkPixel = 3;
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
@@ -401,7 +402,9 @@ TWork TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
   return w;
 }
 
-TWork TRecordPlayer::TrianglesWork(double Looked, double Raster) const { return {Looked * kTrianglePixel, Raster * 4}; }
+TWork TRecordPlayer::TrianglesWork(double Pixels, double Rows, double Raster) const {
+  return {Pixels * kTrianglePixel + Rows * kTriangleRow, Raster * 4};
+}
 
 TWork TRecordPlayer::RunLengthWork(double Pixels) const { return kRunLengthPixel * Pixels; }
 

@@ -271,9 +271,9 @@ public:
   // A path flattened into the points of a polygon; a polygon's area made row by row.
   TWork PathPointsWork(const QPainterPath& Out) const;
   TWork ScanWork(const TScanWork& Scan, double Rects) const;
-  // Gradient triangles: Looked pixels of their boxes weighed (each its three shares worked
-  // out, its colour where it lies within), on a raster of Raster pixels held.
-  TWork TrianglesWork(double Looked, double Raster) const;
+  // Gradient triangles: Pixels weighed (each its three shares worked out and its colour) in
+  // Rows rows (each set up), on a raster of Raster pixels held.
+  TWork TrianglesWork(double Pixels, double Rows, double Raster) const;
   // A bitmap of Pixels decoded from run lengths (through the platform's reader, then made
   // 32 bits), and one of Pixels shrunk by the stretch mode's rule: each source pixel read.
   TWork RunLengthWork(double Pixels) const;
