@@ -453,6 +453,9 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
       };
       const QRect cover = QPolygonF({a, b, c}).boundingRect().toAlignedRect() & image.rect();
       const QRgb ca = Vertices[t[0]].Colour, cb = Vertices[t[1]].Colour, cc = Vertices[t[2]].Colour;
+      // The corners' channels, taken apart once for every pixel.
+      const std::array<int, 3> reds{qRed(ca), qRed(cb), qRed(cc)}, greens{qGreen(ca), qGreen(cb), qGreen(cc)},
+          blues{qBlue(ca), qBlue(cb), qBlue(cc)};
       for (int y = cover.top(); y <= cover.bottom(); ++y) {
         // Each row of each triangle asks: a record of a few triangles may cover a page many
         // times over.
@@ -478,10 +481,10 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
           const QPointF p(x + 0.5, y + 0.5);
           const double wa = share(b, c, p), wb = share(c, a, p), wc = share(a, b, p);
           if (wa < 0 || wb < 0 || wc < 0) continue;
-          auto mix = [&](int (*Channel)(QRgb)) {
-            return std::clamp(int(std::lround(wa * Channel(ca) + wb * Channel(cb) + wc * Channel(cc))), 0, 255);
+          auto mix = [&](const std::array<int, 3>& Channel) {
+            return std::clamp(int(std::lround(wa * Channel[0] + wb * Channel[1] + wc * Channel[2])), 0, 255);
           };
-          row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+          row[x] = qRgb(mix(reds), mix(greens), mix(blues));
         }
       }
     }

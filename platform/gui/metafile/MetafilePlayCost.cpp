@@ -85,9 +85,9 @@ constexpr TWork kBitmapPixel{2, 4};
 // weighed at its ends); a pixel of a bitmap made from run lengths (the platform's reader's
 // rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be shrunk (a copy of 32
 // bits made first).
-constexpr double kTrianglePixel = 30, kTriangleRow = 200;
-constexpr TWork kRunLengthPixel{12, 8};
-constexpr double kShrinkPixel = 3;
+constexpr double kTrianglePixel = 70, kTriangleRow = 200;
+constexpr TWork kRunLengthPixel{4, 8};
+constexpr double kShrinkPixel = 1.5;
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
 // of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
 // fill does for each pixel of its em square, and microseconds for each row of it where its
