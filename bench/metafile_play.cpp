@@ -29,6 +29,13 @@
 // against their bound for as many pixels as the output shows (goal 8 x, what a device may
 // take; into the PDF, whatever its resolution, against their bound, goal 2 x, what paper may
 // take), and the memory's rise (goal 300 MB).
+//
+// And how soon a play nobody will see stops: a play of a record that loops long (gradient
+// triangles over a million pixels, 1,000 W's filled as outlines, a bitmap of 3 million pixels
+// shrunk to one) for a job on a worker, caught inside that record, its job cancelled from the
+// main thread: the median time of three from the cancel to the play's return, and the longest
+// time between two of its steps in a whole play (what a cancel may wait for the next step),
+// together against 100 ms (goal 1 x).
 #include "BenchUtil.h"
 #include "CostlyMetafiles.h"
 #include "FreshProcess.h"
@@ -37,6 +44,7 @@
 
 #include "MetafileWriter.h"
 
+#include "gui/Background.h"
 #include "gui/metafile/MetafilePlayDc_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 
@@ -50,7 +58,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <cstdio>
 #include <cstring>
@@ -355,6 +366,24 @@ std::vector<std::pair<const char*, String>> DrawingKinds() {
     w.Select(w.Brush(0, mw::Rgb(0, 0, 200)));
     for (int i = 0; i < 500; ++i) w.Polygon(cm::Scattered(20, 240, i));
   });
+  add("40 gradient triangles over the picture mixed by XOR", [](W& w) {
+    w.Rop2(7);
+    for (int i = 0; i < 20; ++i)
+      w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {320, 0, mw::Rgb(0, 255, 0)}, {0, 240, mw::Rgb(0, 0, 255)},
+                           {320, 240, mw::Rgb(255, 255, 0)}},
+                          {{0, 1, 2}, {1, 2, 3}});
+  });
+  add("a run-length bitmap of 2,048 x 1,536 stretched to one pixel", [](W& w) {
+    w.Bitmap(10, 10, 1, 1, 2048, 1536, mw::RunLengthInfo(2048, 1536), String("\0\1", 2));
+  });
+  add("20,000 W's of 30,000 pixels running past the picture", [](W& w) {
+    w.Select(w.Font(-30000, 0, 400, u"Arial"));
+    w.Text(0, -2000, std::u16string(20000, u'W'));
+  });
+  add("200 texts of 20 letters 3,000 pixels high running past the picture", [](W& w) {
+    w.Select(w.Font(-3000, 0, 400, u"Arial"));
+    for (int i = 0; i < 200; ++i) w.Text(-(i % 7) * 500, -2000 + (i % 11) * 40, u"HWHWHWHWHWHWHWHWHWHW");
+  });
   add("50 clip paths of seven slanted bars, each over a fill", [](W& w) {
     for (int r = 0; r < 50; ++r) {
       w.Record(59, String());
@@ -429,6 +458,115 @@ std::vector<TKindFigure> MeasureKinds() {
     std::printf("%s (%.0f KB): %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
                 double(bytes.size()) / 1024, times.Wall, times.Cpu, charged, charged / times.Cpu, cost.OverBound ? "; cut" : "");
   }
+  return out;
+}
+
+// ---------------------------------------------------------------- a play stopped inside a record
+
+// The probe that holds the play at its first step inside the record until the cancel is made.
+struct TStopProbe {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Armed = false, Reached = false, Released = false, Returned = false;
+  // A whole play's steps: when the last was, and the longest time between two.
+  std::chrono::steady_clock::time_point Last;
+  double LongestMs = 0;
+};
+TStopProbe gStop;
+
+void StopProbe() {
+  std::unique_lock hold(gStop.Lock);
+  const auto now = std::chrono::steady_clock::now();
+  if (gStop.Last != std::chrono::steady_clock::time_point())
+    gStop.LongestMs = std::max(gStop.LongestMs, std::chrono::duration<double, std::milli>(now - gStop.Last).count());
+  gStop.Last = now;
+  if (!gStop.Armed) return;
+  gStop.Armed = false;
+  gStop.Reached = true;
+  gStop.Changed.notify_all();
+  gStop.Changed.wait(hold, [] { return gStop.Released; });
+}
+
+struct TStopFigure {
+  std::string Name;
+  double Ms;
+};
+
+std::vector<TStopFigure> MeasureStops() {
+  std::vector<std::pair<std::string, String>> kinds;
+  {
+    mw::TEmfWriter w;
+    w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {1000, 0, mw::Rgb(0, 255, 0)}, {0, 1000, mw::Rgb(0, 0, 255)},
+                         {1000, 1000, mw::Rgb(255, 255, 0)}},
+                        {{0, 1, 2}, {1, 2, 3}});
+    kinds.emplace_back("gradient triangles over 1,000,000 pixels", w.Bytes(1000, 1000));
+  }
+  {
+    mw::TEmfWriter w;
+    w.Select(w.Font(-100, 0, 400, u"Arial"));
+    String chars;
+    for (int i = 0; i < 1000; ++i) mw::Put16(chars, 'W');
+    w.TextRecord(84, 10, 10, chars, 1000, std::vector<int>(1000, 0));
+    kinds.emplace_back("1,000 W's filled as outlines", w.Bytes(1000, 1000));
+  }
+  {
+    mw::TEmfWriter w;
+    w.Bitmap(0, 0, 1, 1, 2048, 1536, mw::RunLengthInfo(2048, 1536), String("\0\1", 2));
+    kinds.emplace_back("a bitmap of 2,048 x 1,536 shrunk to a pixel", w.Bytes(1000, 1000));
+  }
+  std::vector<TStopFigure> out;
+  SetMetafileStepProbe(&StopProbe);
+  for (const auto& [name, bytes] : kinds) {
+    if (!Chosen(name)) continue;
+    const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    TMetafileRecords::TCut cut;
+    records->Cut(cut);
+    {
+      // A whole play here, its steps timed.
+      QImage image(1000, 1000, QImage::Format_RGB32);
+      QPainter p(&image);
+      gStop.Last = {};
+      gStop.LongestMs = 0;
+      records->RenderCosted(p, QRectF(0, 0, 1000, 1000));
+      gStop.Last = {};
+    }
+    const double longest = gStop.LongestMs;
+    std::vector<double> ms;
+    for (int run = 0; run < 3; ++run) {
+      {
+        std::lock_guard hold(gStop.Lock);
+        gStop.Armed = true;
+        gStop.Reached = gStop.Released = gStop.Returned = false;
+        gStop.Last = {};
+      }
+      TBackgroundJob job = TBackgroundJob::Start(
+          [records](const std::atomic<bool>&) {
+            QImage image(1000, 1000, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            {
+              QPainter p(&image);
+              records->RenderCosted(p, QRectF(0, 0, 1000, 1000));
+            }
+            std::lock_guard hold(gStop.Lock);
+            gStop.Returned = true;
+            gStop.Changed.notify_all();
+          },
+          [] {});
+      std::unique_lock hold(gStop.Lock);
+      gStop.Changed.wait(hold, [] { return gStop.Reached; });
+      const auto start = std::chrono::steady_clock::now();
+      job.Cancel();
+      gStop.Released = true;
+      gStop.Changed.notify_all();
+      gStop.Changed.wait(hold, [] { return gStop.Returned; });
+      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("a play stopped from another thread inside %s: it returned %.2f ms after the cancel; its longest step %.2f ms\n",
+                name.c_str(), ms[1], longest);
+    out.push_back({name, ms[1] + longest});
+  }
+  SetMetafileStepProbe(nullptr);
   return out;
 }
 
@@ -542,6 +680,7 @@ int main(int argc, char** argv) {
     MeasureCostly();
     MeasureKinds();
     MeasureOutputs();
+    MeasureStops();
     return 0;
   }
   // Both sides draw the same pixels.
@@ -557,7 +696,8 @@ int main(int argc, char** argv) {
   const double chargePass = MeasureChargePass();
   const std::vector<TKindFigure> kinds = MeasureKinds();
   const std::vector<TOutputFigure> outputs = MeasureOutputs();
-  return bench::RunBenchmarks(argc, argv, [memory, chargePass, &costly, &kinds, &outputs](const bench::TTimesReporter& times) {
+  const std::vector<TStopFigure> stops = MeasureStops();
+  return bench::RunBenchmarks(argc, argv, [memory, chargePass, &costly, &kinds, &outputs, &stops](const bench::TTimesReporter& times) {
     bench::PrintTimeRatio(times, "BM_PlayRectangles",
                           "an EMF of 1,000,000 rectangles read and played onto a bitmap against bare QPainter", 1.5);
     bench::PrintRatio("peak memory of reading and playing it, less the bitmap, against the file's size", memory, 2);
@@ -578,6 +718,9 @@ int main(int argc, char** argv) {
       else bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);
       bench::PrintRatio("cut alike: " + o.Name + ", MB of memory", std::max(o.Megabytes, 0.01), 300);
     }
+    for (const TStopFigure& s : stops)
+      bench::PrintRatio("stopped inside a record: " + s.Name + ", its longest step and the return after a cancel against 100 ms",
+                        std::max(s.Ms / 100, 0.001), 1);
     return memory > 0;
   });
 }

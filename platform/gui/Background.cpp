@@ -8,6 +8,7 @@
 #include <QtCore/QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -37,6 +38,11 @@ using TJobState = TBackgroundJob::TState;
 constexpr int kWorkerThreads = 2;
 // How much lower than the user-interface thread the workers run (a niceness of 0 to 19).
 constexpr int kWorkerNiceness = 10;
+// How long the program's end waits for a running job to see that it was cancelled. Every long
+// drawing asks between its steps, so a job answers within milliseconds; one that still does
+// not (a step of a library that cannot be asked) is left to end with the process rather than
+// keep a closed program alive.
+constexpr std::chrono::milliseconds kStopWait{700};
 
 void DeliverAnswers();
 
@@ -141,7 +147,8 @@ public:
     FWake.notify_all();
   }
 
-  // Drops the waiting jobs, cancels the running ones, and ends the threads once those return.
+  // Drops the waiting jobs, cancels the running ones, and ends the threads once those return
+  // (those that do not within kStopWait are let go: the process ends without them).
   void Stop() {
     std::deque<std::shared_ptr<TJobState>> dropped;
     std::vector<std::thread> threads;
@@ -155,8 +162,15 @@ public:
     }
     FWake.notify_all();
     FPauseWake.notify_all();
-    for (std::thread& t : threads) t.join();
-    std::lock_guard hold(FLock);
+    std::unique_lock hold(FLock);
+    const bool ended =
+        FEndedWake.wait_for(hold, kStopWait, [&] { return FEnded >= threads.size(); });
+    hold.unlock();
+    for (std::thread& t : threads)
+      if (ended) t.join();
+      else t.detach();
+    hold.lock();
+    FEnded = 0;
     FStopping = false;
   }
 
@@ -172,7 +186,11 @@ private:
       {
         std::unique_lock hold(FLock);
         FWake.wait(hold, [this] { return FStopping || (!FQueue.empty() && FHolds == 0); });
-        if (FStopping) return;
+        if (FStopping) {
+          ++FEnded;
+          FEndedWake.notify_all();
+          return;
+        }
         state = std::move(FQueue.front());
         FQueue.pop_front();
         work = std::move(state->Work);
@@ -206,6 +224,8 @@ private:
   std::mutex FLock;
   std::condition_variable FWake;
   std::condition_variable FPauseWake;  // a pause ends or a paused job is cancelled
+  std::condition_variable FEndedWake;  // a worker ended (Stop)
+  std::size_t FEnded = 0;              // workers ended since Stop began
   std::deque<std::shared_ptr<TJobState>> FQueue;
   std::deque<std::shared_ptr<TJobState>> FAnswers;  // Work returned, Done to run
   std::vector<std::shared_ptr<TJobState>> FRunning;
@@ -218,8 +238,9 @@ private:
 };
 
 TBackgroundWorkers& Workers() {
-  static TBackgroundWorkers workers;
-  return workers;
+  // Never freed: a worker let go at the program's end may still be returning from its job.
+  static auto* workers = new TBackgroundWorkers;
+  return *workers;
 }
 
 void DeliverAnswers() {
@@ -278,3 +299,13 @@ TBackgroundPause::TBackgroundPause() { Workers().Pause(1); }
 TBackgroundPause::~TBackgroundPause() { Workers().Pause(-1); }
 
 int BackgroundJobsPaused() { return Workers().Paused(); }
+
+namespace {
+thread_local TDrawingWatch* tDrawingWatch = nullptr;
+}  // namespace
+
+TDrawingWatchScope::TDrawingWatchScope(TDrawingWatch* Watch) : FBefore(tDrawingWatch) { tDrawingWatch = Watch; }
+
+TDrawingWatchScope::~TDrawingWatchScope() { tDrawingWatch = FBefore; }
+
+bool DrawingGoesOn() { return tDrawingWatch ? tDrawingWatch->GoesOn() : !BackgroundJobCancelled(); }

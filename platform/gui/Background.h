@@ -19,7 +19,10 @@
 // cancelled before it starts). An exception leaving Work is dropped with its result (Done
 // still runs and finds no result); one leaving Done is shown as a message handler's would be.
 // At the program's end (DoneApplication) the running jobs are cancelled and the workers stop
-// once those return. TBackgroundHold keeps the workers from starting jobs while a test needs
+// once those return: every long drawing asks between its steps (a TDrawingWatch set for it by
+// a TDrawingWatchScope, or the job's flag), so they return within milliseconds; one that still
+// has not after a short wait is let go, and the process ends without it rather than stay alive
+// after its windows closed. TBackgroundHold keeps the workers from starting jobs while a test needs
 // them waiting; TBackgroundPause catches running ones where they ask whether they are wanted.
 //
 // What a window's paint would take long to draw is handed to a job, whose answer repaints the
@@ -88,3 +91,31 @@ public:
 
 // Jobs waiting at a pause.
 int BackgroundJobsPaused();
+
+// A drawing that can run long inside one call (a text's outlines filled, a bitmap shrunk, a
+// metafile's record) asks between its steps whether it goes on. Whoever has it drawn on this
+// thread may set a watch for the drawing's duration, which says no once the drawing is not
+// wanted or has spent its time (a metafile's play: its job cancelled, its processor time past
+// its bound); without a watch the answer is the job's (a cancelled job's drawing stops). A
+// step asks often enough that a drawing told to stop returns within milliseconds, and seldom
+// enough that asking costs nothing beside the step (a row of pixels, a glyph, a band).
+class TDrawingWatch {
+public:
+  virtual bool GoesOn() = 0;
+
+protected:
+  ~TDrawingWatch() = default;
+};
+
+class TDrawingWatchScope {
+public:
+  explicit TDrawingWatchScope(TDrawingWatch* Watch);
+  ~TDrawingWatchScope();
+  TDrawingWatchScope(const TDrawingWatchScope&) = delete;
+  TDrawingWatchScope& operator=(const TDrawingWatchScope&) = delete;
+
+private:
+  TDrawingWatch* FBefore;
+};
+
+bool DrawingGoesOn();

@@ -4,6 +4,7 @@
 #include "gui/GdiDraw.h"
 
 #include "gui/QtBridge_p.h"
+#include "gui/Background.h"
 #include "gui/GdiDC.h"
 #include "gui/ScreenFrames.h"
 
@@ -454,15 +455,20 @@ struct TRoundedMean {
   double Inverse;
 };
 
+// Source rows read between two questions whether the drawing goes on (a bitmap of millions of
+// pixels shrunk to a few reads them all for one row).
+constexpr int kShrinkRowsAsked = 32;
+
 // One destination row of a shrink by the mode's rule: Xs are the columns' source runs, Rows the
 // source rows that meet in it. Each run's sums are kept apart from the image's memory, so they
-// stay in registers.
-void ShrinkRow(const QImage& From, const std::vector<TShrinkRun>& Xs, TShrinkRun Rows, int StretchMode, QRgb* Out,
+// stay in registers. False when the drawing stopped meanwhile.
+bool ShrinkRow(const QImage& From, const std::vector<TShrinkRun>& Xs, TShrinkRun Rows, int StretchMode, QRgb* Out,
                std::vector<std::uint64_t>& Sums) {
   const std::size_t w = Xs.size();
   if (StretchMode == HALFTONE) {
     Sums.assign(4 * w, 0);
     for (int y = Rows.First; y < Rows.End; ++y) {
+      if ((y - Rows.First) % kShrinkRowsAsked == kShrinkRowsAsked - 1 && !DrawingGoesOn()) return false;
       const auto* in = reinterpret_cast<const QRgb*>(From.constScanLine(y));
       std::uint64_t* sum = Sums.data();
       for (std::size_t i = 0; i < w; ++i, sum += 4) {
@@ -486,12 +492,13 @@ void ShrinkRow(const QImage& From, const std::vector<TShrinkRun>& Xs, TShrinkRun
       const TRoundedMean mean(rows * std::uint64_t(Xs[i].End - Xs[i].First));
       Out[i] = qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]));
     }
-    return;
+    return true;
   }
   // AND (BLACKONWHITE), or OR (WHITEONBLACK).
   const bool orMode = StretchMode == WHITEONBLACK;
   for (std::size_t i = 0; i < w; ++i) Out[i] = orMode ? 0 : 0xFFFFFFFFu;
   for (int y = Rows.First; y < Rows.End; ++y) {
+    if ((y - Rows.First) % kShrinkRowsAsked == kShrinkRowsAsked - 1 && !DrawingGoesOn()) return false;
     const auto* in = reinterpret_cast<const QRgb*>(From.constScanLine(y));
     for (std::size_t i = 0; i < w; ++i) {
       QRgb all = Out[i];
@@ -499,6 +506,7 @@ void ShrinkRow(const QImage& From, const std::vector<TShrinkRun>& Xs, TShrinkRun
       Out[i] = all;
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -515,14 +523,16 @@ QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int Stret
   std::vector<TShrinkRun> xs(std::size_t(w), TShrinkRun{0, 0});
   for (int i = 0; i < w; ++i) xs[std::size_t(i)] = ShrinkRun(src.left(), src.width(), w, i);
   std::vector<std::uint64_t> sums;
+  // A shrink that stops because its drawing is no longer wanted (DrawingGoesOn) gives nothing.
   for (int j = 0; j < h; ++j) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(j));
     if (StretchMode == COLORONCOLOR) {
+      if (j % kShrinkRowsAsked == kShrinkRowsAsked - 1 && !DrawingGoesOn()) return QImage();
       const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(ShrinkMiddle(src.top(), src.height(), h, j)));
       for (int i = 0; i < w; ++i) row[i] = in[ShrinkMiddle(src.left(), src.width(), w, i)];
       continue;
     }
-    ShrinkRow(from, xs, ShrinkRun(src.top(), src.height(), h, j), StretchMode, row, sums);
+    if (!ShrinkRow(from, xs, ShrinkRun(src.top(), src.height(), h, j), StretchMode, row, sums)) return QImage();
   }
   return out;
 }

@@ -4,6 +4,7 @@
 #include "gui/GdiText.h"
 
 #include "gui/QtBridge_p.h"
+#include "gui/Background.h"
 #include "core/Bidi.h"
 #include "core/Coord.h"
 #include "core/StrUtils.h"
@@ -190,6 +191,47 @@ void AddDecorations(QPainterPath& Path, const QRawFont& Raw, QPointF Start, qrea
   if (Decorations.strikeOut()) Path.addRect(QRectF(Start.x(), Start.y() - Raw.ascent() / 3, Width, thickness));
 }
 
+// The glyphs' outlines filled, with the decorations' bars. A glyph so large that it is filled
+// as its outline may take milliseconds, and a text of thousands of them minutes, most often
+// far outside what the painter shows: on pixels only the glyphs whose box reaches the
+// painter's pixels (its clip) are made and filled, a batch of them at a time (as many as
+// keep a batch's elements few), the drawing asked between batches whether it goes on.
+constexpr int kOutlineBatchElements = 2000;
+
+void FillGlyphOutlines(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
+                       const QList<QPointF>& Positions, qreal Width, const QFont* Decorations) {
+  const QPaintEngine* engine = P.paintEngine();
+  const bool pixels = engine && engine->type() == QPaintEngine::Raster && P.device();
+  // The painter's pixels in the glyphs' coordinates, a pixel around (smoothing): what a glyph
+  // must reach to change any.
+  QRectF reach;
+  if (pixels) {
+    QRectF shown(0, 0, P.device()->width(), P.device()->height());
+    if (P.hasClipping()) shown &= P.combinedTransform().mapRect(P.clipBoundingRect());
+    bool invertible = false;
+    const QTransform back = P.combinedTransform().inverted(&invertible);
+    reach = invertible ? back.mapRect(shown.adjusted(-2, -2, 2, 2)) : QRectF();
+    if (!invertible) return;
+  }
+  QPainterPath batch;
+  batch.setFillRule(Qt::WindingFill);
+  auto fill = [&] {
+    if (batch.isEmpty()) return true;
+    FillTextOutlines(P, batch);
+    batch = QPainterPath();
+    batch.setFillRule(Qt::WindingFill);
+    return DrawingGoesOn();
+  };
+  for (qsizetype i = 0; i < Glyphs.size(); ++i) {
+    const QPointF at = Start + Positions[i];
+    if (pixels && !Raw.boundingRect(Glyphs[i]).translated(at).intersects(reach)) continue;
+    batch.addPath(Raw.pathForGlyph(Glyphs[i]).translated(at));
+    if (batch.elementCount() >= kOutlineBatchElements && !fill()) return;
+  }
+  if (Decorations) AddDecorations(batch, Raw, Start, Width, *Decorations);
+  fill();
+}
+
 // A recording holds text by its characters and a glyph run only as its outlines, so onto one a
 // run goes as text (in the painter's font, with its decorations): at once where its advances
 // are the face's own, else character by character at their places.
@@ -216,11 +258,7 @@ void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<qui
                 const QList<QPointF>& Positions, qreal Width, const QFont* Decorations) {
   if (Glyphs.isEmpty() || !Raw.isValid()) return;
   if (GlyphsAsOutlines(P, Raw)) {
-    QPainterPath outlines;
-    outlines.setFillRule(Qt::WindingFill);
-    for (qsizetype i = 0; i < Glyphs.size(); ++i) outlines.addPath(Raw.pathForGlyph(Glyphs[i]).translated(Start + Positions[i]));
-    if (Decorations) AddDecorations(outlines, Raw, Start, Width, *Decorations);
-    FillTextOutlines(P, outlines);
+    FillGlyphOutlines(P, Raw, Start, Glyphs, Positions, Width, Decorations);
     return;
   }
   QGlyphRun run;

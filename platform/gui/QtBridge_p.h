@@ -311,7 +311,9 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
 // over or through them, Width long, that Decorations asks for (none when null). Glyphs larger
 // on the surface than the raster engine's glyph cache holds are filled as outlines (so are
 // DrawPlacedGlyphs' characters, which go through here), and so are glyphs larger than ten
-// inches on paper, in a PDF file or in a recording (readers leave such text out).
+// inches on paper, in a PDF file or in a recording (readers leave such text out). Outlines
+// are filled a few glyphs at a time, those that reach the painter's pixels alone (on pixels),
+// asking between them whether the drawing goes on (DrawingGoesOn).
 void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
                 const QList<QPointF>& Positions, qreal Width, const QFont* Decorations);
 // How many glyphs Raw's face holds (0 when it does not say): glyph numbers from beyond it name
@@ -333,7 +335,8 @@ QList<qreal> GdiCosmeticDashes(int Style);
 // WHITEONBLACK their OR, COLORONCOLOR one of them (the one at the middle of their run, as an
 // unsmoothed scaling samples), HALFTONE their average. Every stretched blit, on every device,
 // shrinks its bitmap here first. Src lies within Image; the result is of Image's format
-// (alpha kept), RGB32 or ARGB32.
+// (alpha kept), RGB32 or ARGB32; null when the drawing it is for stopped meanwhile (asked
+// every few rows read, DrawingGoesOn).
 QImage ShrinkPixels(const QImage& Image, const QRect& Src, QSize Size, int StretchMode);
 // A recording (a metafile's device, QPaintEngine::User) keeps a shrinking blit's bitmap at its
 // own size and shrinks it by the rule where it is replayed, on the replay's thread: a preview

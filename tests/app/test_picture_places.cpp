@@ -84,6 +84,22 @@ const std::vector<TOverBound>& OverBound() {
   return pictures;
 }
 
+// Whether Message names a picture a device stopped drawing (its time or memory past the
+// device's bound, or the play's processor time past its guard), with the record.
+bool NamesDeviceStop(const String& Message) {
+  const String text = SMetafileDeviceBound;
+  const std::size_t hole = text.find("%d");
+  const String head = text.substr(0, hole), tail = text.substr(hole + 2);
+  const std::size_t at = Message.find(head);
+  if (at == String::npos) return false;
+  std::size_t end = at + head.size();
+  while (end < Message.size() && std::isdigit(static_cast<unsigned char>(Message[end]))) ++end;
+  return end > at + head.size() && Message.compare(end, tail.size(), tail) == 0;
+}
+
+// Named as drawn in part, either way.
+bool NamesInPart(const String& Message) { return costly_metafiles::NamesCut(Message) || NamesDeviceStop(Message); }
+
 // The picture the place being tried shows.
 const String* gPicture = nullptr;
 const String& Picture() { return *gPicture; }
@@ -148,7 +164,7 @@ String Designer(TempFolder& Dir) {
     before = CaptionPixels(window->Workspace());
   }
   // The worker's image repaints the surface, whose paint names the picture then.
-  const bool named = guitest::WaitFor([&] { return costly_metafiles::NamesCut(report.Errors()->Text()); });
+  const bool named = guitest::WaitFor([&] { return NamesInPart(report.Errors()->Text()); });
   const int after = CaptionPixels(window->Workspace());
   delete window;
   if (!named) return "";
@@ -291,7 +307,7 @@ String PictureEditor(TempFolder&) {
   window->Show();
   guitest::WidgetOf(window)->grab();
   auto shown = [&] { return window->StatusBar->Panels()->Items(window->StatusBar->Panels()->Count() - 1)->Text(); };
-  guitest::WaitFor([&] { return costly_metafiles::NamesCut(shown()); });
+  guitest::WaitFor([&] { return NamesInPart(shown()); });
   const bool idle = WorkersIdle();
   const String named = shown();
   delete window;
@@ -335,6 +351,31 @@ TEST(PicturePlaces, EveryPlaceDrawsAPicturePastItsBoundInPartNamesItAndLeavesThe
       EXPECT_EQ(MetafilePlaysInWindowPaints(), plays) << "a window's paint played the picture itself";
       EXPECT_TRUE(WorkersIdle());
     }
+  gPicture = nullptr;
+}
+
+// A picture whole at its own size whose play at a place passes its guard (the processor time a
+// play may spend, set here at nothing: every play passes it at its first drawing, whatever its
+// drawings were charged): each place stops the play there and names the picture as drawn in
+// part on that device, the older engine's preview as the others; a window's paint never
+// played it.
+TEST(PicturePlaces, EveryPlaceStopsAPlayPastItsGuardAndNamesIt) {
+  const String whole = costly_metafiles::HugeTextEmf(20, 2000);
+  gPicture = &whole;
+  SetMetafileGuardForTests(0);
+  for (const TPlace& place : Places()) {
+    SCOPED_TRACE(place.Name);
+    ForgetReadMetafiles();
+    ForgetMetafileWindowImages();
+    TempFolder dir;
+    const long plays = MetafilePlaysInWindowPaints();
+    const String named = place.Show(dir);
+    EXPECT_TRUE(NamesDeviceStop(named)) << named;
+    EXPECT_FALSE(costly_metafiles::NamesCut(named)) << "whole at its own size: " << named;
+    EXPECT_EQ(MetafilePlaysInWindowPaints(), plays) << "a window's paint played the picture itself";
+    EXPECT_TRUE(WorkersIdle());
+  }
+  SetMetafileGuardForTests(-1);
   gPicture = nullptr;
 }
 

@@ -407,8 +407,12 @@ TMetafileRecords::TPlayCost TMetafileRecords::Play(QPainter& Painter, const QRec
                  .Played = player.Played(),
                  .CutAt = Cut.At,
                  .OverBound = Cut.At > 0,
-                 .DeviceBound = player.OverBound(),
-                 .Abandoned = player.Abandoned()};
+                 // A drawing nobody wants any more is not named, whatever stopped it last.
+                 .DeviceBound = player.OverBound() && !player.Abandoned(),
+                 .Abandoned = player.Abandoned(),
+                 .Cpu = player.CpuSpent(),
+                 .Guard = player.Guard(),
+                 .Guarded = player.Guarded()};
   if (cost.DeviceBound) {
     std::int64_t none = 0;
     FOverBound->DeviceStopAt.compare_exchange_strong(none, player.MessageIndex(player.Played()), std::memory_order_relaxed);
@@ -430,6 +434,8 @@ void TRecordPlayer::Play() {
   // Reading found every record within the file and checked each one its format's table plays.
   // A record that stops the play is not counted as played: in the charge pass the picture is
   // cut there.
+  // What the platform draws for a record asks this play whether to go on between its steps.
+  TDrawingWatchScope watch(FPainter ? this : nullptr);
   std::size_t at = Layout.First;
   for (FPlayed = 0; at < Layout.End && FPlayed < FToPlay; ++FPlayed) {
     at = PlayRecord(at);

@@ -24,6 +24,7 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -34,6 +35,10 @@ constexpr std::int64_t kMaxPackedDibPixels = std::int64_t(1) << 24;
 constexpr int kMaxGradientBand = 1 << 22;
 
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, kBiJpeg = 4, kBiPng = 5;
+
+// Rows of a bitmap made, or of a patch compared, between two questions whether the drawing
+// goes on.
+constexpr int kBitmapRowsAsked = 64;
 
 QRgb TableColour(const Byte* Entry) { return qRgb(Entry[2], Entry[1], Entry[0]); }
 
@@ -70,6 +75,8 @@ QImage DecodeDibRows(const TRecordView& Info, const TDibParts& L, const TRecordV
   const TBitField r(masks[0]), g(masks[1]), b(masks[2]);
   auto indexed = [&](std::size_t i) { return i < Table.size() ? Table[i] : qRgb(0, 0, 0); };
   for (int y = 0; y < h; ++y) {
+    // A bitmap of many rows is made for as long as its drawing goes on.
+    if (y % kBitmapRowsAsked == kBitmapRowsAsked - 1 && !DrawingGoesOn()) return QImage();
     const Byte* row = Bits.P + std::size_t(L.TopDown ? y : h - 1 - y) * L.Stride;
     auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < w; ++x) {
@@ -224,10 +231,11 @@ QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usag
   const std::int64_t h = core ? Info.U16(6) : std::abs(std::int64_t(Info.I32(8)));
   const std::uint32_t compression = !core && Info.Size >= 40 ? Info.U32(16) : kBiRgb;
   std::int64_t pixels = w * h;
-  if (compression == kBiRle4 || compression == kBiRle8) pixels = pixels > kMaxPackedDibPixels ? 0 : pixels;  // refused
+  const bool runLengths = compression == kBiRle4 || compression == kBiRle8;
+  if (runLengths) pixels = pixels > kMaxPackedDibPixels ? 0 : pixels;  // refused
   else if (compression == kBiJpeg || compression == kBiPng) pixels = std::min(pixels, kMaxPackedDibPixels);
   else pixels = std::min<std::int64_t>(pixels, std::int64_t(Bits.Size) * 8);  // rows missing are refused
-  if (!AffordPixels(pixels)) return QImage();
+  if (runLengths ? !Afford(RunLengthWork(double(pixels))) : !AffordPixels(pixels)) return QImage();
   return DecodeDib(Info, Bits, Usage, S.Palette.get(), KeepAlpha);
 }
 
@@ -237,6 +245,7 @@ QImage TRecordPlayer::MonochromeSource(const TRecordView& Info, const QImage& Im
   QImage out = Image.convertToFormat(QImage::Format_RGB32);
   const QRgb fg = S.TextColour | 0xFF000000u, bg = S.BkColour | 0xFF000000u;
   for (int y = 0; y < out.height(); ++y) {
+    if (y % kBitmapRowsAsked == kBitmapRowsAsked - 1 && !DrawingGoesOn()) return QImage();
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) row[x] = qGray(row[x]) >= 128 ? bg : fg;
   }
@@ -316,7 +325,7 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
                      int(std::clamp(std::lround(DevicePixels(std::hypot(ey.x(), ey.y()))), 1L, long(INT_MAX))));
   const QRect whole = src.toAlignedRect() & Source.rect();
   if (device.width() < whole.width() || device.height() < whole.height()) {
-    if (!AffordPixels(std::int64_t(whole.width()) * whole.height())) return;
+    if (!Afford(ShrinkWork(double(whole.width()) * whole.height()))) return;
     image = ShrinkPixels(Source, whole, device, S.StretchMode);
     src = QRectF(image.rect());
   }
@@ -405,19 +414,23 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   out.reserve(Vertices.size());
   for (const TPlayVertex& v : Vertices) out.push_back(OutExact(v.At));
   QRectF box;
-  double area = 0;  // the triangles' boxes, out pixels (the pixels looked at)
+  double inside = 0, crossed = 0;  // the triangles' pixels and rows, out pixels
   for (const auto& t : Triangles) {
-    const QRectF b = QPolygonF({out[t[0]], out[t[1]], out[t[2]]}).boundingRect();
-    box |= b;
-    area += b.width() * b.height();
+    const QPointF a = out[t[0]], b = out[t[1]], c = out[t[2]];
+    const QRectF r = QPolygonF({a, b, c}).boundingRect();
+    box |= r;
+    inside += std::abs((b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x())) / 2;
+    crossed += r.height() + 1;
   }
   box &= QRectF(FReach).adjusted(-1, -1, 1, 1);
   if (box.isEmpty() || !Reaches(box)) return;
   const double k = DevicePixels(1);  // raster pixels per out pixel
   const QRect grid = QRectF(box.topLeft() * k, box.bottomRight() * k).toAlignedRect();
-  // Every pixel of a triangle's box at the device's resolution is looked at.
+  // The pixels of each triangle at the device's resolution are weighed, and each of its rows
+  // set up; a band's raster is held while it is made.
+  const double raster = std::min(double(grid.width()) * grid.height(), double(kMaxGradientBand));
   if (!DrawsHere(box, true) || !AffordArea(box, 4.0 * double(Triangles.size()), false) ||
-      !AffordPixels(std::int64_t(std::min(area * k * k, 1e18))) || !BeginDraw(R2_COPYPEN, box))
+      !Afford(TrianglesWork(std::min(inside * k * k, 1e18), std::min(crossed * k, 1e18), raster)) || !BeginDraw(R2_COPYPEN, box))
     return;
   // In bands of rows, each a raster of at most kMaxGradientBand pixels.
   const int rows = std::max(1, int(kMaxGradientBand / std::max(1, grid.width())));
@@ -440,16 +453,38 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
       };
       const QRect cover = QPolygonF({a, b, c}).boundingRect().toAlignedRect() & image.rect();
       const QRgb ca = Vertices[t[0]].Colour, cb = Vertices[t[1]].Colour, cc = Vertices[t[2]].Colour;
+      // The corners' channels, taken apart once for every pixel.
+      const std::array<int, 3> reds{qRed(ca), qRed(cb), qRed(cc)}, greens{qGreen(ca), qGreen(cb), qGreen(cc)},
+          blues{qBlue(ca), qBlue(cb), qBlue(cc)};
       for (int y = cover.top(); y <= cover.bottom(); ++y) {
+        // Each row of each triangle asks: a record of a few triangles may cover a page many
+        // times over.
+        if (!Going()) return;
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = cover.left(); x <= cover.right(); ++x) {
+        // Along a row each corner's share changes by the same step a pixel: the pixels where
+        // all three can be at least nothing (a pixel more on each side, for the rounding of
+        // the steps) are the only ones weighed, each by its shares as worked out whole.
+        double from = cover.left(), to = cover.right();
+        for (const auto& [p, q] : {std::pair{b, c}, std::pair{c, a}, std::pair{a, b}}) {
+          const double at = share(p, q, QPointF(0.5, y + 0.5)), step = -(q.y() - p.y()) / whole;
+          if (step == 0) {
+            if (at < -1e-6) from = to + 1;
+            continue;
+          }
+          const double zero = -at / step;
+          if (!std::isfinite(zero)) continue;
+          if (step > 0) from = std::max(from, std::floor(zero) - 1);
+          else to = std::min(to, std::ceil(zero) + 1);
+        }
+        if (from > to) continue;
+        for (int x = int(from); x <= int(to); ++x) {
           const QPointF p(x + 0.5, y + 0.5);
           const double wa = share(b, c, p), wb = share(c, a, p), wc = share(a, b, p);
           if (wa < 0 || wb < 0 || wc < 0) continue;
-          auto mix = [&](int (*Channel)(QRgb)) {
-            return std::clamp(int(std::lround(wa * Channel(ca) + wb * Channel(cb) + wc * Channel(cc))), 0, 255);
+          auto mix = [&](const std::array<int, 3>& Channel) {
+            return std::clamp(int(std::lround(wa * Channel[0] + wb * Channel[1] + wc * Channel[2])), 0, 255);
           };
-          row[x] = qRgb(mix(qRed), mix(qGreen), mix(qBlue));
+          row[x] = qRgb(mix(reds), mix(greens), mix(blues));
         }
       }
     }
@@ -575,6 +610,7 @@ bool TRecordPlayer::MakeShadow() {
   cut.Records = FToPlay;
   shadow->Player = std::make_unique<TRecordPlayer>(Records, &shadow->Painter, FTarget, nullptr, FClipToTarget, cut);
   shadow->Player->FPageShadow = true;
+  shadow->Player->FGuardOf = this;
   // What the shadow's device holds is the play's device's memory too.
   shadow->Player->FMemoryBound = std::max(0.0, FMemoryBound - FHeld);
   shadow->At = Layout.First;
@@ -612,7 +648,8 @@ bool TRecordPlayer::JoinPatchRun(const QRect& R) {
   }
   for (const QRect& f : fresh)
     for (int y = f.top(); y <= f.bottom(); ++y)
-      std::memcpy(s.Before.scanLine(y) + 4 * f.left(), s.Image.constScanLine(y) + 4 * f.left(), 4 * std::size_t(f.width()));
+      if (y % kBitmapRowsAsked == 0 && !Going()) return false;
+      else std::memcpy(s.Before.scanLine(y) + 4 * f.left(), s.Image.constScanLine(y) + 4 * f.left(), 4 * std::size_t(f.width()));
   s.Run += fresh;
   s.RunBox = box;
   FPatchRun = true;
@@ -629,6 +666,7 @@ void TRecordPlayer::DrawPatchRun() {
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
   for (const QRect& part : run)
     for (int y = part.top(); y <= part.bottom(); ++y) {
+      if (y % kBitmapRowsAsked == 0 && !Going()) return;
       const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
       const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
       for (int x = part.left(); x <= part.right(); ++x)
@@ -651,6 +689,7 @@ void TRecordPlayer::DrawPatchRun() {
   for (const QRect& whole : run) {
     const QRect part = whole & changed;
     for (int y = part.top(); y <= part.bottom(); ++y) {
+      if (y % kBitmapRowsAsked == 0 && !Going()) return;
       const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
       const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
       auto* out = reinterpret_cast<QRgb*>(patch.scanLine(y - top)) - left;

@@ -26,6 +26,15 @@
 // (a few seconds), the raster patches of what vectors cannot draw within it: their shadow drawn
 // at the resolution that keeps it there, each patch's pixels charged as they are written. A play
 // past them stops there, and the picture is named as drawn in part on that device.
+//
+// Estimates may still fall short of the work. So the work really spent is measured as it goes:
+// the processor time of the playing thread, read every few steps (at every charge, and between
+// the steps of every drawing that loops long inside one record: a glyph's outline, rows of a
+// bitmap made or shrunk, of gradient triangles, of a patch, of a region, bands of a wide pen),
+// against the guard, the device's time bound. A play past it stops at that step and is named
+// as one past its device's bound, whatever its drawings were charged; the same step stops a
+// play whose job was cancelled (nobody will see it), within milliseconds. The cut stays the
+// estimate's, the same on every device.
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "gui/Background.h"
@@ -33,7 +42,9 @@
 #include <QtGui/QPaintEngine>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -43,6 +54,10 @@ constexpr double kWorkPerByte = 50e6 / 1024;
 constexpr double kMemoryPerByte = 2048;
 // The least any picture may cost: a small file drawn over a whole page at 600 dpi.
 constexpr double kLeastBytes = 16 * 1024;
+// The guard's clock read about once a millisecond of the play's processor time, at most once in
+// this many steps.
+constexpr double kSampleEvery = 1e6;
+constexpr int kMaxSampleSteps = 256;
 // A play's device: the memory it may take for a picture (the picture's reading, and the
 // bitmap it draws on, are apart), and its time bound against the picture's for as many pixels.
 constexpr double kDeviceMemory = 256 << 20;
@@ -66,6 +81,13 @@ constexpr TWork kRasterElement{60, 48};
 constexpr TWork kVectorElement{3000, 0, 30};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
+// A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
+// weighed at its ends); a pixel of a bitmap made from run lengths (the platform's reader's
+// rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be shrunk (a copy of 32
+// bits made first).
+constexpr double kTrianglePixel = 70, kTriangleRow = 200;
+constexpr TWork kRunLengthPixel{4, 8};
+constexpr double kShrinkPixel = 1.5;
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
 // of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
 // fill does for each pixel of its em square, and microseconds for each row of it where its
@@ -73,6 +95,9 @@ constexpr TWork kBitmapPixel{2, 4};
 // 1,000 pixels 6 ms, an H 0.3 ms). A glyph taller than what it can reach costs rows beyond it
 // too, as many again at most: a line of Chinese characters 2,000 pixels high over a picture of
 // 600 x 400 takes about 4 ms for each glyph in view, where the rows in view alone give 1.7 ms.
+// Of a text filled as outlines every glyph's box is looked at (its outline made at that size
+// when the font's face is asked for it), to pass over the glyphs out of view.
+constexpr double kGlyphBox = 2000;
 constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25, kOutlineRow = 4000;
 // Glyphs larger than this (pixels) are rasterised outside the glyph cache, each time.
 constexpr double kCachedEm = 64;
@@ -95,6 +120,17 @@ constexpr double kLinePixel = 35, kCosmeticDash = 50;
 constexpr double kWidenedElements = 12;
 // A path's element made, held (24 bytes).
 constexpr TWork kPathElement{40, 24};
+
+// The tests' probe of a play's steps, and their guard.
+std::atomic<void (*)()> gStepProbe{nullptr};
+std::atomic<double> gTestGuard{-1};
+
+// The processor time the calling thread has spent (nanoseconds).
+double ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
 
 double AreaOf(const QRectF& R) { return R.isValid() ? R.width() * R.height() : 0; }
 
@@ -163,6 +199,15 @@ TRecordPlayer::TChargeSurface::TChargeSurface(QSize Size) : Device(std::make_uni
 
 TRecordPlayer::TChargeSurface::~TChargeSurface() { Painter.end(); }
 
+void TRecordPlayer::StartGuard() {
+  // A play may spend its device's time bound, whatever its drawings were charged; the charge
+  // pass, which draws nothing, what a device may for the picture at its own size (past that
+  // its estimates themselves went wrong, and the picture is cut where they did).
+  FCpuStart = FLastSample = ThreadCpuNs();
+  FGuard = FCharging ? FBound * kDeviceTime : FBound;
+  if (const double test = gTestGuard.load(std::memory_order_relaxed); test >= 0 && !FCharging) FGuard = test;
+}
+
 void TRecordPlayer::StartBounds() {
   FMemoryBound = kDeviceMemory;
   // Paper, PDF files and recordings take elements, whatever their resolution: a play may take
@@ -170,6 +215,7 @@ void TRecordPlayer::StartBounds() {
   // the resolution that keeps it within half of that: the picture's own, at the least).
   if (!FRaster) {
     FBound = PlayBound(Records.Data().size()) * kPaperTime;
+    StartGuard();
     return;
   }
   // The pixels the play shows against the picture's at its own size: a play may take as much
@@ -178,11 +224,12 @@ void TRecordPlayer::StartBounds() {
   const double own = double(std::max(natural.width(), 1)) * std::max(natural.height(), 1);
   const double shown = AreaOf(FBase.mapRect(FTarget) & QRectF(FDeviceBounds));
   FBound = PlayBound(Records.Data().size()) * std::max(1.0, shown / own) * kDeviceTime;
+  StartGuard();
 }
 
 bool TRecordPlayer::Afford(TWork W) {
   if (!FPainter) return true;  // a walk for texts draws nothing
-  if (FOverBound || !Wanted()) return false;
+  if (FOverBound || !Checked()) return false;
   // A NaN estimate is past any bound.
   auto held = [](double V) { return V >= 0 ? V : V < 0 ? 0 : HUGE_VAL; };
   const double time = held(W.Time), bytes = held(W.Bytes), kept = held(W.Kept);
@@ -195,6 +242,46 @@ bool TRecordPlayer::Afford(TWork W) {
   FHeld += kept;
   FCharged = true;
   return true;
+}
+
+void SetMetafileStepProbe(void (*Probe)()) { gStepProbe.store(Probe); }
+
+void SetMetafileGuardForTests(double Nanoseconds) { gTestGuard.store(Nanoseconds); }
+
+double TRecordPlayer::CpuSpent() const { return ThreadCpuNs() - FCpuStart; }
+
+bool TRecordPlayer::Going() {
+  if (FOverBound || FAbandoned) return false;
+  if (auto probe = gStepProbe.load(std::memory_order_relaxed)) probe();
+  return Checked();
+}
+
+bool TRecordPlayer::Checked() {
+  if (FGuardOf) {
+    // A shadow's drawing is its page's play's work: its guard and its job are the page's.
+    if (FGuardOf->Checked()) return !FOverBound && !FAbandoned;
+    if (FGuardOf->Abandoned()) FAbandoned = true;
+    else FOverBound = true;
+    return false;
+  }
+  if (FOverBound || !Wanted()) return false;
+  if (++FSinceSample < FSampleEvery) return true;
+  return SampleGuard();
+}
+
+bool TRecordPlayer::SampleGuard() {
+  // Reading the clock takes a system call: it is read every few steps, as many as take about
+  // a millisecond together (at most kMaxSampleSteps), so a guard passed is seen within
+  // milliseconds of it, and a play of a million small drawings reads it a few thousand times.
+  FSinceSample = 0;
+  const double now = ThreadCpuNs(), between = now - FLastSample;
+  FLastSample = now;
+  if (between < kSampleEvery) FSampleEvery = std::min(FSampleEvery * 2, kMaxSampleSteps);
+  else if (between > 4 * kSampleEvery) FSampleEvery = std::max(FSampleEvery / 4, 1);
+  if (now - FCpuStart <= FGuard) return true;
+  FOverBound = true;
+  FGuarded = true;
+  return false;
 }
 
 bool TRecordPlayer::Wanted() {
@@ -315,6 +402,14 @@ TWork TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
   return w;
 }
 
+TWork TRecordPlayer::TrianglesWork(double Pixels, double Rows, double Raster) const {
+  return {Pixels * kTrianglePixel + Rows * kTriangleRow, Raster * 4};
+}
+
+TWork TRecordPlayer::RunLengthWork(double Pixels) const { return kRunLengthPixel * Pixels; }
+
+TWork TRecordPlayer::ShrinkWork(double Pixels) const { return {Pixels * kShrinkPixel, Pixels * 4}; }
+
 bool TRecordPlayer::AffordPixels(std::int64_t Pixels) { return Afford(kBitmapPixel * double(std::max<std::int64_t>(Pixels, 0))); }
 
 bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell) {
@@ -323,12 +418,12 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
   if (!FRaster) return Afford(kVectorElement * (n * (outlines ? kOutlineElements : 1)));
   TWork w{kText + n * kGlyph};
   if (outlines) {
-    // Every glyph's outline is made; those of the part of the cell beyond the reach are passed
-    // over by the rasteriser, the rest filled.
+    // Every glyph's box is looked at; the outlines of those whose box reaches the device are
+    // made and filled, the others passed over.
     const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
     const double reach = FReach.height(), area = std::min(Em * Em, AreaOf(QRectF(FReach)));
     const double rows = std::min(Em, reach) + std::min(std::max(0.0, Em - reach), reach);
-    w += kRasterElement * (kOutlineElements * n) + TWork{(area * kOutlinePixel + rows * kOutlineRow) * filled};
+    w += kRasterElement * (kOutlineElements * filled) + TWork{n * kGlyphBox + (area * kOutlinePixel + rows * kOutlineRow) * filled};
   }
   w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kPatternPixel);
   return Afford(w);

@@ -112,6 +112,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, double Bound)
   Begin(QRectF(QPointF(0, 0), QSizeF(natural)), false);
   FBound = Bound;
   FMemoryBound = PlayMemoryBound(R.Data().size());
+  StartGuard();
 }
 
 void TRecordPlayer::Begin(const QRectF& Target, bool ClipToTarget) {

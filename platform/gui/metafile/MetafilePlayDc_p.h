@@ -16,6 +16,7 @@
 #include "gui/metafile/MetafilePlayWide_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "gui/QtBridge_p.h"
+#include "gui/Background.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QFontMetricsF>
@@ -27,6 +28,7 @@
 #include <QtGui/QTransform>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -138,7 +140,7 @@ double UnionRects(const std::vector<QRect>& Rects);
 // (asserted where it is set, the one place it changes); what a drawing can reach lies within
 // the device; the work charged stays within the bound; every drawing was charged before the
 // painter was given it (asserted where every drawing passes, BeginDraw).
-class TRecordPlayer {
+class TRecordPlayer : private TDrawingWatch {
 public:
   // A play of the records before the cut onto Painter (ClipToTarget: the painter's clip narrowed
   // to Target for the play, RenderCosted), or, without a painter, a walk gathering their texts.
@@ -269,6 +271,13 @@ public:
   // A path flattened into the points of a polygon; a polygon's area made row by row.
   TWork PathPointsWork(const QPainterPath& Out) const;
   TWork ScanWork(const TScanWork& Scan, double Rects) const;
+  // Gradient triangles: Pixels weighed (each its three shares worked out and its colour) in
+  // Rows rows (each set up), on a raster of Raster pixels held.
+  TWork TrianglesWork(double Pixels, double Rows, double Raster) const;
+  // A bitmap of Pixels decoded from run lengths (through the platform's reader, then made
+  // 32 bits), and one of Pixels shrunk by the stretch mode's rule: each source pixel read.
+  TWork RunLengthWork(double Pixels) const;
+  TWork ShrinkWork(double Pixels) const;
   // Ends the play as past its bound: what is asked cannot be drawn as it should.
   void Refuse() { FOverBound = true; }
   // Whether the drawing is still wanted: false once the job it draws for was cancelled
@@ -280,8 +289,21 @@ public:
   // The most rectangles a clip region may hold: what the charge pass allows (at the picture's
   // own size), as many more as the rows a play draws for each row of the picture.
   double MaxClipRects() const;
+  // Whether a long drawing inside one record goes on, asked between its steps (a glyph's
+  // outline, a row of a bitmap, of a gradient, of a patch, of a region, a band of a wide pen)
+  // and at every charge: false once the job it draws for was cancelled (the play is
+  // abandoned), or once the processor time the play has spent passes its guard (the play
+  // stops there as past its device's bound, and the picture is named). The clock is read every
+  // few steps, as many as take about a millisecond; the job's flag at every step.
+  bool Going();
   // Whether the play stopped because the job it draws for was cancelled (nobody will see it).
   bool Abandoned() const { return FAbandoned; }
+  // Whether the guard stopped it: its processor time passed the guard.
+  bool Guarded() const { return FGuarded; }
+  // The processor time the playing thread has spent on the play so far (nanoseconds).
+  double CpuSpent() const;
+  // The processor time the play may take: its time bound, whatever the estimates charged.
+  double Guard() const { return FGuard; }
   // The work charged so far, and its bound.
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
@@ -530,6 +552,20 @@ private:
   double ClippedRowWork(double Rows, double Rate) const;
   bool FOverBound = false;
   bool FAbandoned = false;
+  // The guard: the thread's processor time when the play began, what it may spend, whether it
+  // stopped the play; a shadow's play asks its page's play (FGuardOf).
+  bool FGuarded = false;
+  double FCpuStart = 0, FGuard = HUGE_VAL, FLastSample = 0;
+  TRecordPlayer* FGuardOf = nullptr;
+  // Steps since the clock was last read, and how many go between two readings (grown while
+  // they take less than a millisecond together, shrunk when they take more).
+  int FSinceSample = 0, FSampleEvery = 1;
+  bool SampleGuard();
+  // Going without the tests' probe: every charge asks here.
+  bool Checked();
+  // The guard started: the play's time bound from now on (StartBounds; the charge pass's).
+  void StartGuard();
+  bool GoesOn() override { return Going(); }
   // The faces realised for the play's fonts, by font, em and width: a picture uses a few, each
   // again and again, so a short list is looked through. The font is held, so that no font made
   // later is taken for it at the same address.

@@ -278,7 +278,7 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
         [&](const std::vector<QRect>& Rects) {
           MixFill(brush, [&](const QBrush& B) { for (const QRect& r : Rects) FPainter->fillRect(r, B); });
         },
-        [this] { return Wanted(); });
+        [this] { return Going(); });
   };
   if (GapsShown(Pen)) {
     // The gaps between dashes take the background colour.

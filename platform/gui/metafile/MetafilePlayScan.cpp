@@ -2,6 +2,8 @@
 // of the same spans joined into bands, and a polygon's rows found from its edges.
 #include "gui/metafile/MetafilePlayScan_p.h"
 
+#include "gui/Background.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -100,6 +102,9 @@ void TSpanRows::Flush() {
 
 namespace {
 
+// Rows made between two questions whether the drawing goes on.
+constexpr int kScanRowsAsked = 64;
+
 // An edge of a polygon over the rows it crosses: its x at the first row's centre, its step
 // down a row, and its direction (for the winding rule).
 struct TScanEdge {
@@ -152,7 +157,10 @@ bool PolygonRects(const QPolygonF& Out, Qt::FillRule Rule, const QRect& Within, 
   std::vector<std::pair<int, int>> spans;
   const int left = Within.left(), right = Within.right() + 1;
   std::size_t next = 0;
+  int steps = 0;
   for (int y = edges.empty() ? 0 : edges.front().First; next < edges.size() || !active.empty(); ++y) {
+    // A region of many rows is made for as long as its drawing goes on.
+    if (++steps % kScanRowsAsked == 0 && !DrawingGoesOn()) return false;
     if (active.empty()) y = std::max(y, edges[next].First);
     while (next < edges.size() && edges[next].First <= y) active.push_back(&edges[next++]);
     crossings.clear();

@@ -88,7 +88,9 @@ public:
   // whether the device's bound stopped it, and whether it stopped because the job it drew for
   // on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
   // ClipToTarget: nothing is drawn outside Target either (the painter's clip narrowed to it for
-  // the play, in the play's own saved state).
+  // the play, in the play's own saved state). And the work it really took: the processor time
+  // the playing thread spent on it (nanoseconds), against the guard it may spend (the device's
+  // time bound), and whether the guard stopped it (DeviceBound then too: it is named).
   struct TPlayCost {
     double Work = 0, Bound = 0;
     std::size_t Played = 0;
@@ -96,6 +98,8 @@ public:
     bool OverBound = false;  // cut at CutAt: drawn only in part on every device
     bool DeviceBound = false;
     bool Abandoned = false;
+    double Cpu = 0, Guard = 0;
+    bool Guarded = false;
   };
   TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target, bool ClipToTarget = false) const;
 
@@ -162,3 +166,11 @@ private:
 // started: none should, a window shows images its pictures were drawn into by workers
 // (MetafileWindowImages.cpp). For tests.
 long MetafilePlaysInWindowPaints();
+// For tests: called on the playing thread at every step of a long drawing inside one record
+// that asks whether the play goes on (a glyph's outline, rows of a bitmap, a gradient, a patch,
+// a region; TRecordPlayer::Going), while it still does, before the answer; null: none. A test
+// catches a play inside a record there, and sees where it stops.
+void SetMetafileStepProbe(void (*Probe)());
+// For tests: every play's guard (the processor time it may spend) this many nanoseconds
+// instead of its device's time bound; negative: the bound again.
+void SetMetafileGuardForTests(double Nanoseconds);

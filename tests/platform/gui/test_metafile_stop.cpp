@@ -1,0 +1,358 @@
+// A play stopped from another thread while it is inside one long record: for each kind of
+// record whose drawing loops long (glyphs filled as outlines, a bitmap's rows made, a bitmap
+// shrunk, gradient triangles, raster patches on a recording, a clip path's region, a wide
+// dotted pen), the play is caught at a step of that loop (the tests' probe, called where the
+// play asks whether it goes on), its job cancelled from the test's thread, and let go: it
+// returns at that very step, abandoned and not named, with the record unfinished. Every wait
+// is for an event (the probe reached, the job returned), with a limit that cannot flake.
+//
+// And the guard: a play whose processor time passes what it may spend stops there, whatever
+// its drawings were charged, and names the picture with the record it stopped in; a picture of
+// 20,000 W's at a 30,000-pixel font, which once drew for minutes, is drawn within its bound.
+#include "CaseChild.h"
+#include "CostlyMetafiles.h"
+#include "GuiTestUtil.h"
+#include "MetafileWriter.h"
+
+#include "core/Streams.h"
+#include "core/Format.h"
+#include "core/UserTexts.h"
+#include "gui/Application.h"
+#include "gui/Background.h"
+#include "gui/ExtCtrls.h"
+#include "gui/Forms.h"
+#include "gui/Pictures.h"
+#include "gui/metafile/MetafilePlay_p.h"
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPicture>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cinttypes>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <cstring>
+#include <string>
+
+namespace {
+
+namespace mw = metafile_writer;
+namespace cm = costly_metafiles;
+
+// The probe's state: how many steps were asked, and, when armed, the first step held until
+// the test lets it go.
+struct TProbeState {
+  std::atomic<long> Steps{0};
+  std::atomic<bool> Armed{false};
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Reached = false, Released = false;
+};
+TProbeState gProbe;
+
+void Probe() {
+  gProbe.Steps.fetch_add(1);
+  if (!gProbe.Armed.exchange(false)) return;
+  std::unique_lock hold(gProbe.Lock);
+  gProbe.Reached = true;
+  gProbe.Changed.notify_all();
+  gProbe.Changed.wait(hold, [] { return gProbe.Released; });
+}
+
+void ResetProbe(bool Arm) {
+  std::lock_guard hold(gProbe.Lock);
+  gProbe.Steps = 0;
+  gProbe.Reached = gProbe.Released = false;
+  gProbe.Armed = Arm;
+}
+
+bool ProbeReached() {
+  std::lock_guard hold(gProbe.Lock);
+  return gProbe.Reached;
+}
+
+void ReleaseProbe() {
+  std::lock_guard hold(gProbe.Lock);
+  gProbe.Released = true;
+  gProbe.Changed.notify_all();
+}
+
+std::shared_ptr<const TMetafileRecords> Read(const String& Bytes) {
+  return TMetafileRecords::Read(TBytes(Bytes.begin(), Bytes.end()));
+}
+
+// What a long record is drawn on: pixels of a size, or a recording (on which what reads the
+// page is drawn as raster patches).
+struct TDevice {
+  int Side = 0;  // pixels of a side, the picture stretched over them; 0: a recording of its own size
+  TMetafileRecords::TPlayCost Play(const TMetafileRecords& Records) const {
+    if (Side == 0) {
+      QPicture recording;
+      QPainter p(&recording);
+      const QSize n = Records.NaturalSize();
+      return Records.RenderCosted(p, QRectF(0, 0, n.width(), n.height()));
+    }
+    QImage image(Side, Side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    return Records.RenderCosted(p, QRectF(0, 0, Side, Side));
+  }
+};
+
+struct TLongRecord {
+  const char* Kind;
+  String Bytes;
+  TDevice Device;
+};
+
+std::vector<TLongRecord> LongRecords() {
+  std::vector<TLongRecord> rows;
+  {
+    // 1,000 W's of 100 pixels, each on the one before (no advance): all in view, each filled as
+    // its outline.
+    mw::TEmfWriter w;
+    w.Select(w.Font(-100, 0, 400, u"Arial"));
+    String chars;
+    for (int i = 0; i < 1000; ++i) mw::Put16(chars, 'W');
+    w.TextRecord(84, 10, 10, chars, 1000, std::vector<int>(1000, 0));
+    rows.push_back({"glyphs filled as outlines", w.Bytes(400, 400), {400}});
+  }
+  {
+    // A bitmap of 24 bits, 600 x 600, made row by row.
+    mw::TEmfWriter w;
+    String bits;
+    const String info = mw::Dib24(600, 600, [](int x, int y) { return mw::Rgb(x % 256, y % 256, 90); }, &bits);
+    w.Bitmap(0, 0, 600, 600, 600, 600, info, bits);
+    rows.push_back({"a bitmap's rows made", w.Bytes(600, 600), {600}});
+  }
+  {
+    // A run-length bitmap of 2,048 x 1,024 pixels stretched to one: every pixel read to make it.
+    mw::TEmfWriter w;
+    w.Bitmap(0, 0, 1, 1, 2048, 1024, mw::RunLengthInfo(2048, 1024), String("\0\1", 2));
+    rows.push_back({"a bitmap shrunk", w.Bytes(100, 100), {100}});
+  }
+  {
+    // Two gradient triangles over the picture, under XOR.
+    mw::TEmfWriter w;
+    w.Rop2(7);
+    w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {1000, 0, mw::Rgb(0, 255, 0)}, {0, 1000, mw::Rgb(0, 0, 255)},
+                         {1000, 1000, mw::Rgb(255, 255, 0)}},
+                        {{0, 1, 2}, {1, 2, 3}});
+    rows.push_back({"gradient triangles", w.Bytes(1000, 1000), {1000}});
+  }
+  {
+    // Rectangles mixed by XOR on a recording: each the pixels it changes on the play's shadow.
+    mw::TEmfWriter w;
+    w.Rop2(7);
+    w.Select(w.Brush(0, mw::Rgb(0, 0, 200)));
+    for (int i = 0; i < 20; ++i) w.Rectangle(i, i, 600 - i, 600 - i);
+    rows.push_back({"raster patches", w.Bytes(600, 600), {0}});
+  }
+  {
+    // A clip path of a slanted bar over 1,000 rows, made a region row by row, then a fill.
+    mw::TEmfWriter w;
+    cm::ClipToPath(w, {{0, 0}, {60, 0}, {460, 1000}, {400, 1000}}, false, 5);
+    w.Select(w.Brush(0, mw::Rgb(255, 0, 0)));
+    w.Rectangle(0, 0, 1000, 1000);
+    rows.push_back({"a clip path's region", w.Bytes(1000, 1000), {1000}});
+  }
+  {
+    // A polyline of a dotted geometric pen 3 wide, up and down a picture of 1,000 rows.
+    mw::TEmfWriter w;
+    cm::SelectExtPen(w, 0x00010000 | 2, 3, mw::Rgb(0, 0, 255));
+    std::vector<mw::TPoint16> points;
+    for (int c = 0; c < 40; ++c) points.push_back({20 * c + 5, c % 2 ? 0 : 999});
+    cm::PointsRecord(w, 4, points);
+    rows.push_back({"a wide dotted pen's dashes", w.Bytes(1000, 1000), {1000}});
+  }
+  return rows;
+}
+
+class MetafileStopTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetProbe(false);
+    SetMetafileStepProbe(&Probe);
+  }
+  void TearDown() override {
+    SetMetafileStepProbe(nullptr);
+    SetMetafileGuardForTests(-1);
+    ReleaseProbe();
+  }
+};
+
+TEST_F(MetafileStopTest, APlayStoppedFromAnotherThreadInsideALongRecordReturnsAtItsNextStep) {
+  for (const TLongRecord& row : LongRecords()) {
+    SCOPED_TRACE(row.Kind);
+    auto records = Read(row.Bytes);
+    ASSERT_EQ(records->Error(), "");
+    TMetafileRecords::TCut cut;
+    ASSERT_TRUE(records->Cut(cut));
+    EXPECT_EQ(cut.At, 0) << "the picture is whole at its own size";
+    // Played whole here: its long record asks at many steps.
+    ResetProbe(false);
+    const TMetafileRecords::TPlayCost whole = row.Device.Play(*records);
+    const long allSteps = gProbe.Steps;
+    EXPECT_FALSE(whole.DeviceBound);
+    EXPECT_FALSE(whole.Abandoned);
+    EXPECT_GE(allSteps, 4);
+    if (allSteps < 2) continue;
+
+    // Played for a job, caught at its first step, cancelled from here.
+    ResetProbe(true);
+    auto cost = std::make_shared<TMetafileRecords::TPlayCost>();
+    auto returned = std::make_shared<std::atomic<bool>>(false);
+    const TDevice device = row.Device;
+    TBackgroundJob job = TBackgroundJob::Start(
+        [records, cost, returned, device](const std::atomic<bool>&) {
+          *cost = device.Play(*records);
+          *returned = true;
+        },
+        [] {});
+    ASSERT_TRUE(guitest::WaitFor([] { return ProbeReached(); }));
+    EXPECT_FALSE(*returned);
+    job.Cancel();
+    ReleaseProbe();
+    ASSERT_TRUE(guitest::WaitFor([&] { return returned->load() && BackgroundJobsBusy() == 0; }));
+    // The step that saw it was the last: nothing of the record went on after it.
+    EXPECT_EQ(gProbe.Steps, 1);
+    EXPECT_TRUE(cost->Abandoned);
+    EXPECT_FALSE(cost->DeviceBound);
+    EXPECT_FALSE(cost->Guarded);
+    EXPECT_LT(cost->Played, whole.Played + 1);
+    EXPECT_EQ(records->PlayedInPart(), "") << "a drawing nobody wanted is not named";
+  }
+}
+
+// A play whose processor time passes its guard stops at the next step it takes, inside the
+// record, and names the picture with that record as drawn in part on the device; the guard
+// set at nothing stops every long record at its first step.
+TEST_F(MetafileStopTest, APlayPastItsGuardStopsInsideTheRecordAndIsNamed) {
+  SetMetafileGuardForTests(0);
+  for (const TLongRecord& row : LongRecords()) {
+    SCOPED_TRACE(row.Kind);
+    // A reading of its own: the name a play gives stays with the reading.
+    String bytes = row.Bytes;
+    auto records = Read(bytes);
+    TMetafileRecords::TCut cut;
+    ASSERT_TRUE(records->Cut(cut));
+    ResetProbe(false);
+    const TMetafileRecords::TPlayCost cost = row.Device.Play(*records);
+    EXPECT_TRUE(cost.Guarded);
+    EXPECT_TRUE(cost.DeviceBound);
+    EXPECT_FALSE(cost.Abandoned);
+    EXPECT_FALSE(cost.OverBound) << "the cut is the estimate's, the same on every device";
+    EXPECT_EQ(cost.Guard, 0);
+    // The record it stopped in: the long one, after the header and what comes before it.
+    const std::int64_t stoppedAt = std::int64_t(cost.Played) + 2;
+    EXPECT_EQ(records->PlayedInPart(), Format(SMetafileDeviceBound, {Int64(stoppedAt)}));
+  }
+}
+
+// The picture that once drew for minutes: 20,000 W's at a font of 30,000 pixels, running far
+// past the picture, drawn onto its bitmap at its own size and four times it. Its glyphs out of
+// view are neither made nor filled: the play ends within its time bound, and what it spent is
+// within the guard (a play past it would have stopped there, named).
+TEST_F(MetafileStopTest, TwentyThousandGiantLettersDrawWithinTheirBound) {
+  mw::TEmfWriter w;
+  w.Select(w.Font(-30000, 0, 400, u"Arial"));
+  w.TextColour(mw::Rgb(0, 0, 160));
+  // The first W's top 2,300 pixels above the picture: its left strokes cross it.
+  w.Text(0, -8000, std::u16string(20000, u'W'));
+  const String bytes = w.Bytes(800, 600);
+  auto records = Read(bytes);
+  for (int zoom : {1, 4}) {
+    SCOPED_TRACE(zoom);
+    QImage image(800 * zoom, 600 * zoom, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TMetafileRecords::TPlayCost cost;
+    {
+      QPainter p(&image);
+      cost = records->RenderCosted(p, QRectF(0, 0, image.width(), image.height()));
+    }
+    EXPECT_FALSE(cost.Guarded);
+    EXPECT_FALSE(cost.DeviceBound);
+    EXPECT_FALSE(cost.OverBound);
+    EXPECT_LE(cost.Cpu, cost.Guard);
+    // A stroke of the first W, dark blue, crosses the picture.
+    int blue = 0;
+    for (int y = 0; y < image.height(); y += zoom)
+      for (int x = 0; x < image.width(); x += zoom) blue += (image.pixel(x, y) & 0xFFFFFF) == 0x0000A0u;
+    EXPECT_GT(blue, 800 * 600 / 20);
+  }
+}
+
+double MonotonicSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+constexpr const char* kCloseWhileDrawing = "KELM_CLOSE_WHILE_DRAWING";
+constexpr const char* kClosingLine = "the main window closes at ";
+constexpr const char* kStoppedLine = "jobs running once the workers stopped: ";
+
+// The program with a picture in its main window whose drawing takes seconds in one record
+// (2,000 gradient triangles of a 100 x 100 picture shown at 1,000 x 1,000: little at its own
+// size, ten thousand pixels a triangle, a million on the window), its main window closed while
+// a worker is inside that record: the process is gone soon after, and the worker saw the stop
+// (none was left running when the workers stopped). The program runs as a child process (this
+// case again) under the offscreen platform; the time from the close to the child's end is
+// measured from outside and printed.
+TEST_F(MetafileStopTest, TheProgramEndsSoonAfterItsMainWindowClosesWhileAPictureDraws) {
+  if (InCaseChild(kCloseWhileDrawing)) {
+    // Runs after the workers' own stop at the program's end (exit procedures run last first).
+    AddExitProc([] {
+      std::printf("%s%d\n", kStoppedLine, BackgroundJobsBusy());
+      std::fflush(stdout);
+    });
+    mw::TEmfWriter w;
+    std::vector<std::array<int, 3>> triangles;
+    for (int i = 0; i < 2000; ++i) triangles.push_back(i % 2 ? std::array<int, 3>{1, 2, 3} : std::array<int, 3>{0, 1, 2});
+    w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {100, 0, mw::Rgb(0, 255, 0)}, {0, 100, mw::Rgb(0, 0, 255)},
+                         {100, 100, mw::Rgb(255, 255, 0)}},
+                        triangles);
+    const String bytes = w.Bytes(100, 100);
+    TBytesStream in(TBytes(bytes.begin(), bytes.end()));
+    TPicture picture;
+    picture.LoadFromStream(&in);
+    ResetProbe(true);
+    TForm* main = nullptr;
+    Application->CreateForm<TForm>(&main);
+    main->SetBounds(0, 0, 1020, 1020);
+    auto* box = new TImage(main);
+    box->SetParent(main);
+    box->SetBounds(0, 0, 1000, 1000);
+    box->SetStretch(true);
+    box->Picture()->Assign(&picture);
+    main->Show();
+    // A worker is inside the record.
+    ASSERT_TRUE(guitest::WaitFor([] { return ProbeReached(); }));
+    std::printf("%s%.6f\n", kClosingLine, MonotonicSeconds());
+    std::fflush(stdout);
+    main->Close();
+    ReleaseProbe();
+    return;
+  }
+  TChildRun run;
+  ASSERT_TRUE(RunCaseInChild(kCloseWhileDrawing, [] {}, run)) << run.Output;
+  const double gone = MonotonicSeconds();
+  EXPECT_EQ(run.Status, 0) << run.Output;
+  const std::size_t at = run.Output.find(kClosingLine);
+  ASSERT_NE(at, std::string::npos) << run.Output;
+  const double closing = std::strtod(run.Output.c_str() + at + std::strlen(kClosingLine), nullptr);
+  EXPECT_NE(run.Output.find(std::string(kStoppedLine) + "0\n"), std::string::npos) << run.Output;
+  const double seconds = gone - closing;
+  std::printf("the process ended %.3f s after its main window closed\n", seconds);
+  RecordProperty("SecondsToEnd", std::to_string(seconds));
+  // The goal is a second; the bound here only catches a process kept alive by its drawing.
+  EXPECT_LT(seconds, 30);
+}
+
+}  // namespace
