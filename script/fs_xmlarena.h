@@ -1,8 +1,7 @@
 #pragma once
 // TfsXMLArena, apart from the element tree so that a class can hold one by value without the
 // tree's header. Its functions are defined with the tree (fs_xml.cpp).
-#include <cstddef>
-#include <vector>
+#include "core/BlockArena.h"
 
 class TfsXMLItem;
 
@@ -13,7 +12,7 @@ class TfsXMLItem;
 // cache) are used first, so a short program's elements come from there as before. An element
 // from the arena is destroyed like any other (delete, Clear, its parent's end); its memory
 // stays with the arena until the arena ends, so the arena must outlive every element made in
-// it. An ended arena's chunks are kept, per thread and up to a bound, for the next one.
+// it. Its chunks are a TBlockArena's (core/BlockArena.h), kept by the thread for the next.
 class TfsXMLArena {
 public:
   TfsXMLArena() = default;
@@ -25,15 +24,9 @@ public:
   TfsXMLItem* NewItem();
   // Elements made so far.
   int ItemCount() const { return FCount; }
-  // Places for elements in the chunks this thread keeps from arenas that have ended.
-  static std::size_t KeptItems();
 
 private:
-  void Grow();
-
-  std::vector<void*> FChunks;
-  std::vector<std::size_t> FChunkItems;  // elements each chunk holds
-  char* FNext = nullptr;
-  char* FEnd = nullptr;
+  // The first chunk holds a short program's elements, later ones grow to 4096 elements.
+  TBlockArena FBlocks{8 * 1024, 512 * 1024};
   int FCount = 0;
 };
