@@ -76,11 +76,21 @@ void ReleaseArena(TArena* A) {
 
 std::size_t ArenaSize(std::size_t Size) { return (WithTrailer(Size) + 15) / 16; }
 
+void* TakeInNewChunk(TArena* A, std::size_t Size);
+
 void* ArenaTake(TArena* A, std::size_t Size) {
   const std::size_t units = ArenaSize(Size);
   void* block;
   if (units <= kReusedSizes && (block = A->Given[units])) A->Given[units] = *static_cast<void**>(block);
-  else block = A->Blocks.Take(units * 16);
+  // A new chunk is taken in a call of its own: the common case then needs no frame.
+  else if (!(block = A->Blocks.TakeHere(units * 16))) return TakeInNewChunk(A, Size);
+  TrailerOf(block, Size) = A;
+  ++A->Live;
+  return block;
+}
+
+[[gnu::noinline]] void* TakeInNewChunk(TArena* A, std::size_t Size) {
+  void* block = A->Blocks.Take(ArenaSize(Size) * 16);
   TrailerOf(block, Size) = A;
   ++A->Live;
   return block;

@@ -27,7 +27,13 @@ public:
 
   // A block of Bytes, a multiple of kGrain no larger than the last chunk's room for blocks.
   void* Take(std::size_t Bytes) {
-    if (static_cast<std::size_t>(FEnd - FNext) < Bytes) return TakeInNewChunk(Bytes);
+    if (void* block = TakeHere(Bytes)) return block;
+    return TakeInNewChunk(Bytes);
+  }
+  // Take in the newest chunk, or nullptr when it has no room left: for a caller that handles a
+  // new chunk in a call of its own, so that its common case needs no frame.
+  void* TakeHere(std::size_t Bytes) {
+    if (static_cast<std::size_t>(FEnd - FNext) < Bytes) return nullptr;
     void* block = FNext;
     FNext += Bytes;
     return block;
