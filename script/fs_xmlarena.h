@@ -8,11 +8,12 @@ class TfsXMLItem;
 // Memory for elements that go together: the front end makes the hundreds of thousands of
 // elements of a long intermediate program one after another and frees them all with its
 // parser. Elements made here lie side by side in the order they were made, and none is given
-// back to the heap on its own; elements freed lately (the thread's free list, still in the
-// cache) are used first, so a short program's elements come from there as before. An element
-// from the arena is destroyed like any other (delete, Clear, its parent's end); its memory
-// stays with the arena until the arena ends, so the arena must outlive every element made in
-// it. Its chunks are a TBlockArena's (core/BlockArena.h), kept by the thread for the next.
+// back to the heap on its own; elements freed lately (the thread's blocks, core/BlockPool.h,
+// still in the cache) are used first, so a short program's elements come from there as
+// before. An element from the arena is destroyed like any other (delete, Clear, its parent's
+// end); its memory stays with the arena until the arena ends, so the arena must outlive every
+// element made in it. Its chunks are a TBlockArena's (core/BlockArena.h), kept by the thread
+// for the next.
 class TfsXMLArena {
 public:
   TfsXMLArena() = default;
