@@ -1,6 +1,8 @@
-// The per-thread cache of freed object blocks, and the compile arenas.
+// The compile arenas, and the routing of every block to its arena or the thread's blocks.
 #include "script/fs_iblocks.h"
 
+#include "core/BlockArena.h"
+#include "core/BlockPool.h"
 #include "core/Sanitizer.h"
 #include "core/ThreadData.h"
 
@@ -11,183 +13,87 @@
 namespace {
 
 #ifdef KELM_ADDRESS_SANITIZER
-constexpr bool kKeepBlocks = false;
+constexpr bool kArenas = false;
 #else
-constexpr bool kKeepBlocks = true;
+constexpr bool kArenas = true;
 #endif
 
-// Every block carries, in the word after its object, the arena it came from (nullptr for a
-// block of the heap): giving a block back reads it there, whichever thread made the block and
-// whatever compile was running then.
+// Every block carries, in the word after its object, the arena it came from (nullptr for one
+// of the thread's blocks): giving a block back reads it there, whichever thread made the block
+// and whatever compile was running then.
 constexpr std::size_t kTrailer = sizeof(void*);
 std::size_t TrailerAt(std::size_t Size) { return (Size + kTrailer - 1) & ~(kTrailer - 1); }
+std::size_t WithTrailer(std::size_t Size) { return TrailerAt(Size) + kTrailer; }
 
 struct TArena;
 TArena*& TrailerOf(void* Block, std::size_t Size) {
   return *reinterpret_cast<TArena**>(static_cast<char*>(Block) + TrailerAt(Size));
 }
 
-// A class holds the sizes the heap serves from one size of its own blocks: a size plus the
-// heap's word of bookkeeping, rounded up to 16 bytes. A block taken from the heap for a class
-// is asked for with the class's largest size, which the heap serves from the very block it
-// would give the object's own size, and any object of the class can take the block later.
-// Larger objects go to the heap.
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kHeader = sizeof(void*);
-constexpr std::size_t kClasses = 33;  // blocks up to 512 bytes and their trailer
-constexpr std::size_t kKeptBytes = 1 << 20;  // per thread
-
-std::size_t ClassOf(std::size_t Size) { return (TrailerAt(Size) + kTrailer + kHeader + kGranule - 1) / kGranule; }
-std::size_t ClassSize(std::size_t Class) { return Class * kGranule - kHeader; }
-
-// ---- arenas
-
-// A chunk starts with its link; the first chunk of an arena holds the arena after it.
-struct alignas(16) TChunk {
-  TChunk* Next;
-  std::size_t Bytes;
-};
-
 // Blocks given back while the compile runs (a builder's temporary objects, a list's elements
 // before it grew) serve the next blocks of their size, up to this size, linked through their
 // first words: the arena holds what the program keeps, not everything the compile made.
 constexpr std::size_t kReusedSizes = 64;  // blocks and trailers up to 1 KiB, by 16 bytes
 
-struct TArena {
-  char* Next;
-  char* End;
-  TChunk* Chunks;  // the newest first
-  std::size_t ChunkCount;
-  std::size_t Live;  // blocks handed out and not given back
-  bool Open;         // its compile still runs
-  void* Given[kReusedSizes + 1];
-};
-
 // The first chunk holds a short program, later ones double up to the last size. Blocks larger
-// than the largest arena block (a long list's elements) go to the heap: an arena would waste
-// the rest of a chunk on them.
+// than the largest arena block (a long list's elements) go to the thread's blocks or the heap:
+// an arena would waste the rest of a chunk on them.
 constexpr std::size_t kFirstChunk = 32 * 1024;
 constexpr std::size_t kLastChunk = 1024 * 1024;
 constexpr std::size_t kLargestArenaBlock = 8 * 1024;
-// Chunks kept per thread for the next compile: about a program of 10,000 lines. Handing a long
-// program's chunks back to the heap would let it return them to the system, and the next
-// compile would take a page fault for every page it touches again.
-constexpr std::size_t kKeptChunkBytes = 48 * 1024 * 1024;
+
+// A compile's arena and what the compile knows of its blocks.
+struct TArena {
+  TBlockArena Blocks{kFirstChunk, kLastChunk};
+  std::size_t Live = 0;  // blocks handed out and not given back
+  bool Open = true;      // its compile still runs
+  void* Given[kReusedSizes + 1] = {};
+};
 
 // Arenas made and not yet released, in every thread.
 std::atomic<std::size_t> liveArenas{0};
 
-// Linked through the blocks' and chunks' first words: plain data, usable while other
-// thread-local objects are torn down; the keeper below frees them when the thread ends, and
-// from then on blocks and chunks go straight back to the heap.
-struct TKeptBlocks {
-  void* Head[kClasses + 1];
-  std::size_t Bytes;
-  bool Closed;
-  TChunk* Chunks;
-  std::size_t ChunkBytes;
-  // The arena of the running compile, made at its first block; whether one is wanted.
+// The running compile's arena, made at its first block, and whether one is wanted. Plain data
+// at a fixed place: nothing to free when the thread ends (a scope clears it as it closes).
+struct TCompileArena {
   TArena* Arena;
-  bool ArenaWanted;
+  bool Wanted;
 };
-KELM_FIXED_TLS thread_local TKeptBlocks kept{};
-
-struct TKeptBlocksKeeper {
-  ~TKeptBlocksKeeper() {
-    kept.Closed = true;
-    for (void*& head : kept.Head)
-      while (void* block = head) {
-        head = *static_cast<void**>(block);
-        ::operator delete(block);
-      }
-    kept.Bytes = 0;
-    while (TChunk* chunk = kept.Chunks) {
-      kept.Chunks = chunk->Next;
-      ::operator delete(chunk);
-    }
-    kept.ChunkBytes = 0;
-  }
-};
-thread_local TKeptBlocksKeeper keeper;
-
-// A chunk of at least Bytes: a kept one when there is one.
-TChunk* TakeChunk(std::size_t Bytes) {
-  if (TChunk* chunk = kept.Chunks; chunk && chunk->Bytes >= Bytes) {
-    kept.Chunks = chunk->Next;
-    kept.ChunkBytes -= chunk->Bytes;
-    return chunk;
-  }
-  return ::new (::operator new(Bytes)) TChunk{nullptr, Bytes};
-}
-
-void KeepChunk(TChunk* Chunk) {
-  if (!kept.Closed && kept.ChunkBytes + Chunk->Bytes <= kKeptChunkBytes) {
-    if (!kept.Chunks && kept.Bytes == 0) (void)&keeper;  // the keeper exists once chunks are kept
-    Chunk->Next = kept.Chunks;
-    kept.Chunks = Chunk;
-    kept.ChunkBytes += Chunk->Bytes;
-    return;
-  }
-  ::operator delete(Chunk);
-}
+KELM_FIXED_TLS thread_local TCompileArena tCompile{};
 
 TArena* NewArena() {
-  TChunk* chunk = TakeChunk(kFirstChunk);
-  chunk->Next = nullptr;
-  char* start = reinterpret_cast<char*>(chunk) + sizeof(TChunk);
-  auto* arena = ::new (start) TArena{start + ((sizeof(TArena) + 15) & ~std::size_t{15}),
-                                     reinterpret_cast<char*>(chunk) + chunk->Bytes, chunk, 1, 0, true, {}};
+  auto* arena = ::new (blockpool::Take(sizeof(TArena))) TArena;
   liveArenas.fetch_add(1, std::memory_order_relaxed);
   return arena;
 }
 
-void GrowArena(TArena* A) {
-  const std::size_t shift = A->ChunkCount < 5 ? A->ChunkCount : 5;
-  const std::size_t bytes = kFirstChunk << shift;
-  static_assert((kFirstChunk << 5) == kLastChunk);
-  TChunk* chunk = TakeChunk(bytes);
-  chunk->Next = A->Chunks;
-  A->Chunks = chunk;
-  ++A->ChunkCount;
-  A->Next = reinterpret_cast<char*>(chunk) + sizeof(TChunk);
-  A->End = reinterpret_cast<char*>(chunk) + chunk->Bytes;
-}
-
-// The arena's chunks go, its own first.
+// The arena's chunks go, then the arena.
 void ReleaseArena(TArena* A) {
   liveArenas.fetch_sub(1, std::memory_order_relaxed);
-  TChunk* chunk = A->Chunks;
-  while (chunk) {
-    TChunk* next = chunk->Next;
-    KeepChunk(chunk);
-    chunk = next;
-  }
+  A->~TArena();
+  blockpool::Give(A, sizeof(TArena));
 }
 
-std::size_t ArenaSize(std::size_t Size) { return (TrailerAt(Size) + kTrailer + 15) / 16; }
+std::size_t ArenaSize(std::size_t Size) { return (WithTrailer(Size) + 15) / 16; }
 
-void* TakeFromNewChunk(TArena* A, std::size_t Size);
+void* TakeInNewChunk(TArena* A, std::size_t Size);
 
 void* ArenaTake(TArena* A, std::size_t Size) {
   const std::size_t units = ArenaSize(Size);
   void* block;
-  if (units <= kReusedSizes && (block = A->Given[units])) {
-    A->Given[units] = *static_cast<void**>(block);
-  } else {
-    // A new chunk is taken in a call of its own: the common case then needs no frame.
-    if (static_cast<std::size_t>(A->End - A->Next) < units * 16) return TakeFromNewChunk(A, Size);
-    block = A->Next;
-    A->Next += units * 16;
-  }
+  if (units <= kReusedSizes && (block = A->Given[units])) A->Given[units] = *static_cast<void**>(block);
+  // A new chunk is taken in a call of its own: the common case then needs no frame.
+  else if (!(block = A->Blocks.TakeHere(units * 16))) return TakeInNewChunk(A, Size);
   TrailerOf(block, Size) = A;
   ++A->Live;
   return block;
 }
 
-// A new chunk holds the largest arena block: the block comes from it.
-[[gnu::noinline]] void* TakeFromNewChunk(TArena* A, std::size_t Size) {
-  GrowArena(A);
-  return ArenaTake(A, Size);
+[[gnu::noinline]] void* TakeInNewChunk(TArena* A, std::size_t Size) {
+  void* block = A->Blocks.Take(ArenaSize(Size) * 16);
+  TrailerOf(block, Size) = A;
+  ++A->Live;
+  return block;
 }
 
 void ArenaGive(TArena* A, void* Block, std::size_t Size) {
@@ -202,43 +108,15 @@ void ArenaGive(TArena* A, void* Block, std::size_t Size) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-// fsTakeBlock past its common case: the compile's first block, a new chunk, or no compile.
+// fsTakeBlock past its common case: the compile's first block, or no compile.
 [[gnu::noinline]] void* TakeBlockSlowly(std::size_t Size) {
-  if (kKeepBlocks && kept.ArenaWanted && Size <= kLargestArenaBlock) {
-    if (!kept.Arena) kept.Arena = NewArena();
-    return ArenaTake(kept.Arena, Size);
+  if (tCompile.Wanted && Size <= kLargestArenaBlock) {
+    if (!tCompile.Arena) tCompile.Arena = NewArena();
+    return ArenaTake(tCompile.Arena, Size);
   }
-  const std::size_t c = ClassOf(Size);
-  void* block;
-  if (kKeepBlocks && c <= kClasses && (block = kept.Head[c])) {
-    void* next = *static_cast<void**>(block);
-    kept.Head[c] = next;
-    // The next block of the class is read when the next object of its size is made: a
-    // long program's kept blocks are cold by then, and each would wait on the one before.
-    __builtin_prefetch(next);
-    kept.Bytes -= c * kGranule;
-  } else {
-    block = ::operator new(c <= kClasses ? ClassSize(c) : TrailerAt(Size) + kTrailer);
-  }
+  void* block = blockpool::Take(WithTrailer(Size));
   TrailerOf(block, Size) = nullptr;
   return block;
-}
-
-// fsGiveBlock of a block of no arena.
-[[gnu::noinline]] void GiveHeapBlock(void* Block, std::size_t Size) noexcept {
-  const std::size_t c = ClassOf(Size);
-  if (kKeepBlocks && c <= kClasses && !kept.Closed && kept.Bytes + c * kGranule <= kKeptBytes) {
-    if (kept.Bytes == 0) (void)&keeper;  // the keeper exists once blocks are kept
-    *static_cast<void**>(Block) = kept.Head[c];
-    kept.Head[c] = Block;
-    kept.Bytes += c * kGranule;
-    return;
-  }
-  ::operator delete(Block);
 }
 
 }  // namespace
@@ -246,7 +124,7 @@ namespace {
 void* fsTakeBlock(std::size_t Size) {
   // The common case without a frame for the rest: the running compile's arena (there only
   // while one is wanted) hands the block out.
-  if (TArena* a = kept.Arena; a && Size <= kLargestArenaBlock) return ArenaTake(a, Size);
+  if (TArena* a = tCompile.Arena; a && Size <= kLargestArenaBlock) return ArenaTake(a, Size);
   return TakeBlockSlowly(Size);
 }
 
@@ -259,21 +137,12 @@ void fsGiveBlock(void* Block, std::size_t Size) noexcept {
   __builtin_prefetch(reinterpret_cast<const void*>(ahead));
   __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64));
   if (TArena* arena = TrailerOf(Block, Size)) ArenaGive(arena, Block, Size);
-  else GiveHeapBlock(Block, Size);
+  else blockpool::Give(Block, WithTrailer(Size));
 }
-
-std::size_t fsKeptBlocks() {
-  std::size_t n = 0;
-  for (void* block : kept.Head)
-    for (; block; block = *static_cast<void**>(block)) ++n;
-  return n;
-}
-
-std::size_t fsKeptArenaBytes() { return kept.ChunkBytes; }
 
 std::size_t fsLiveArenas() { return liveArenas.load(std::memory_order_relaxed); }
 
-const void* fsArenaMark() { return kept.Arena ? kept.Arena->Next : nullptr; }
+const void* fsArenaMark() { return tCompile.Arena ? tCompile.Arena->Blocks.Mark() : nullptr; }
 
 void fsPrefetchSpan(const void* From, const void* To) {
   constexpr std::ptrdiff_t kLongest = 256 * 1024;
@@ -283,16 +152,16 @@ void fsPrefetchSpan(const void* From, const void* To) {
   for (; from < to; from += 64) __builtin_prefetch(from);
 }
 
-TfsBlockArenaScope::TfsBlockArenaScope() : FPrevious(kept.Arena), FPreviousWanted(kept.ArenaWanted) {
-  kept.Arena = nullptr;
-  kept.ArenaWanted = kKeepBlocks;
+TfsBlockArenaScope::TfsBlockArenaScope() : FPrevious(tCompile.Arena), FPreviousWanted(tCompile.Wanted) {
+  tCompile.Arena = nullptr;
+  tCompile.Wanted = kArenas;
 }
 
 TfsBlockArenaScope::~TfsBlockArenaScope() {
-  if (TArena* arena = kept.Arena) {
+  if (TArena* arena = tCompile.Arena) {
     arena->Open = false;
     if (arena->Live == 0) ReleaseArena(arena);
   }
-  kept.Arena = static_cast<TArena*>(FPrevious);
-  kept.ArenaWanted = FPreviousWanted;
+  tCompile.Arena = static_cast<TArena*>(FPrevious);
+  tCompile.Wanted = FPreviousWanted;
 }

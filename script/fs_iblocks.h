@@ -3,20 +3,18 @@
 // statements, variables, expression nodes, designators, their items and the lists that hold
 // them.
 //
-// While a compile runs (TfsBlockArenaScope), blocks come from the compile's arena: big chunks
-// handed out one block after the other, none given back to the heap on its own. The arena
-// counts the blocks it handed out that are still in use, and once the compile is over and the
-// last of them is given back, its chunks go at once: discarding a long program costs no heap
-// bookkeeping per object, and its objects lie side by side in the order they were made. A
-// block outliving its program keeps the arena's chunks until it goes too. Ended arenas' chunks
-// are kept, per thread and up to a bound, for the next compile.
+// While a compile runs (TfsBlockArenaScope), blocks come from the compile's arena
+// (core/BlockArena.h): big chunks handed out one block after the other, none given back to the
+// heap on its own. The compile counts the blocks it handed out that are still in use, and once
+// the compile is over and the last of them is given back, the arena's chunks go at once:
+// discarding a long program costs no heap bookkeeping per object, and its objects lie side by
+// side in the order they were made. A block outliving its program keeps the arena's chunks
+// until it goes too. The chunks go back to the thread's kept chunks for the next compile.
 //
-// Outside a compile, freed blocks are kept per thread, by size, and handed out to the next
-// object of that size, instead of going through the heap each time: the heap keeps only a few
-// freed blocks of each size close at hand. A bound keeps an idle thread from holding much; the
-// blocks are freed when the thread ends. Under the address sanitizer every block goes to the
-// heap and back, so that a use after free is still caught.
-// Declares fsTakeBlock, fsGiveBlock, TfsBlockArenaScope and TfsBlockAllocator.
+// Outside a compile, blocks are the thread's blocks (core/BlockPool.h): a freed block serves
+// the next object of its size. Both keep what they keep by the thread's one rule, and stand
+// aside under the address sanitizer.
+// Declares fsTakeBlock, fsGiveBlock and TfsBlockArenaScope.
 #include <cstddef>
 
 // A block of at least Size bytes, aligned as operator new aligns.
@@ -24,10 +22,6 @@ void* fsTakeBlock(std::size_t Size);
 // Gives back a block from fsTakeBlock of the same Size, in any thread (the blocks of one
 // compile's arena in one thread at a time, as a program is freed).
 void fsGiveBlock(void* Block, std::size_t Size) noexcept;
-// Blocks this thread keeps for reuse.
-std::size_t fsKeptBlocks();
-// Bytes of arena chunks this thread keeps for the next compile.
-std::size_t fsKeptArenaBytes();
 // Arenas, of every thread, whose chunks have not gone yet: a compile's arena goes when its
 // compile is over and the last of its blocks is given back.
 std::size_t fsLiveArenas();
@@ -53,15 +47,4 @@ public:
 private:
   void* FPrevious;
   bool FPreviousWanted;
-};
-
-// For the lists of those objects: their elements' memory is taken and given back the same way.
-template <class T> struct TfsBlockAllocator {
-  using value_type = T;
-  TfsBlockAllocator() = default;
-  template <class U> TfsBlockAllocator(const TfsBlockAllocator<U>&) noexcept {}  // NOLINT
-  T* allocate(std::size_t N) { return static_cast<T*>(fsTakeBlock(N * sizeof(T))); }
-  void deallocate(T* P, std::size_t N) noexcept { fsGiveBlock(P, N * sizeof(T)); }
-  template <class U> bool operator==(const TfsBlockAllocator<U>&) const noexcept { return true; }
-  template <class U> bool operator!=(const TfsBlockAllocator<U>&) const noexcept { return false; }
 };

@@ -330,7 +330,11 @@ private:
     I = Compute();
     return true;
   }
-  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral() { return IntegerPath ? Compute() : FetchValue().AsInteger(); }
+  // A call among the operands recurses through here: the Integer path keeps its frame to the
+  // two fetches, and the Variant's way, whose frame holds a Variant and more, is a call of its
+  // own (inlined here, it made every level of a recursion through an operand four times deeper).
+  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral() { return IntegerPath ? Compute() : FetchValueAsInteger(); }
+  [[gnu::noinline]] Integer FetchValueAsInteger() { return FetchValue().AsInteger(); }
   Integer Compute() {
     Integer l = LeftValue->FetchAsInteger();
     return IntOp(l, RightValue->FetchAsInteger());

@@ -1,173 +1,41 @@
 // The script XML tree: elements, the document, and the attribute escaping.
 #include "script/fs_xml.h"
 
+#include "core/BlockPool.h"
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
 #include "core/NamedEncodings.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
-#include "core/ThreadData.h"
 #include "core/UserTexts.h"
 
 #include <algorithm>
 #include <cassert>
-
-namespace {
-
-// Freed elements of this thread, linked through their first word. Plain data, so it stays
-// usable while other thread-local objects are torn down; the keeper below frees the list when
-// the thread ends and from then on elements go straight back to the heap.
-struct TFreeItems {
-  void* Head;
-  int Count;
-  bool Closed;
-};
-// Reached on every element made and freed: at a fixed offset.
-KELM_FIXED_TLS thread_local TFreeItems freeItems{nullptr, 0, false};
-constexpr int kKeptItems = 16384;
-
-struct TFreeItemsKeeper {
-  ~TFreeItemsKeeper() {
-    freeItems.Closed = true;
-    while (void* block = freeItems.Head) {
-      freeItems.Head = *static_cast<void**>(block);
-      ::operator delete(block);
-    }
-    freeItems.Count = 0;
-  }
-};
-thread_local TFreeItemsKeeper freeItemsKeeper;
-
-}  // namespace
 
 KELM_PUBLISH(TfsXMLItem) {}
 KELM_PUBLISH(TfsXMLDocument) {}
 
 // ---------------------------------------------------------------- TfsXMLItem
 
-void* TfsXMLItem::operator new(std::size_t Size) {
-  if (Size == sizeof(TfsXMLItem) && freeItems.Head) {
-    void* block = freeItems.Head;
-    freeItems.Head = *static_cast<void**>(block);
-    __builtin_prefetch(freeItems.Head);  // the next element's link, cold after a long program
-    --freeItems.Count;
-    return block;
-  }
-  return ::operator new(Size);
-}
+void* TfsXMLItem::operator new(std::size_t Size) { return blockpool::Take(Size); }
 
-void TfsXMLItem::operator delete(void* Block, std::size_t Size) {
-  assert(Size == sizeof(TfsXMLItem));
-  (void)Size;
-  FreeBlock(Block);
-}
+void TfsXMLItem::operator delete(void* Block, std::size_t Size) { blockpool::Give(Block, Size); }
 
 void TfsXMLItem::operator delete(TfsXMLItem* Item, std::destroying_delete_t) {
   const bool inArena = Item->FInArena;
   Item->~TfsXMLItem();
-  if (!inArena) FreeBlock(Item);
-}
-
-void TfsXMLItem::FreeBlock(void* Block) {
-  if (!freeItems.Closed && freeItems.Count < kKeptItems) {
-    if (freeItems.Count == 0) (void)&freeItemsKeeper;  // the keeper exists once the list is used
-    *static_cast<void**>(Block) = freeItems.Head;
-    freeItems.Head = Block;
-    ++freeItems.Count;
-    return;
-  }
-  ::operator delete(Block);
+  if (!inArena) blockpool::Give(Item, sizeof(TfsXMLItem));
 }
 
 // ---------------------------------------------------------------- TfsXMLArena
 
-namespace {
-// Elements per chunk: the first chunk holds a short program's, later ones grow to a bound.
-constexpr std::size_t kFirstChunkItems = 64;
-constexpr std::size_t kLastChunkShift = 6;  // chunks grow to 4096 elements
-
-// Chunks of arenas that have ended, kept for this thread's next arena. Handing a long
-// program's chunks (tens of megabytes at 10,000 lines) back to the heap lets it return them to
-// the system at once, and the next compile then takes a page fault for every page it touches
-// again; the elements freed one by one before the arena stayed in the heap instead. Linked
-// through the chunk's first words, plain data like the element free list, freed when the
-// thread ends; a bound keeps an idle thread from holding more than one long program's worth.
-struct TKeptChunk {
-  TKeptChunk* Next;
-  std::size_t Items;
-};
-struct TKeptChunks {
-  TKeptChunk* Head;
-  std::size_t Items;
-  bool Closed;
-};
-KELM_FIXED_TLS thread_local TKeptChunks keptChunks{nullptr, 0, false};
-constexpr std::size_t kKeptChunkItems = std::size_t{1} << 17;  // 16 MB of elements
-
-// Chunks start on a cache line: an element of two whole lines then never straddles a third.
-constexpr std::align_val_t kChunkAlignment{64};
-void FreeChunk(void* Chunk) { ::operator delete(Chunk, kChunkAlignment); }
-
-struct TKeptChunksKeeper {
-  ~TKeptChunksKeeper() {
-    keptChunks.Closed = true;
-    while (TKeptChunk* chunk = keptChunks.Head) {
-      keptChunks.Head = chunk->Next;
-      FreeChunk(chunk);
-    }
-    keptChunks.Items = 0;
-  }
-};
-thread_local TKeptChunksKeeper keptChunksKeeper;
-
-static_assert(sizeof(TKeptChunk) <= kFirstChunkItems * sizeof(TfsXMLItem));
-
-}  // namespace
-
-TfsXMLArena::~TfsXMLArena() {
-  for (std::size_t i = 0; i < FChunks.size(); ++i) {
-    const std::size_t items = FChunkItems[i];
-    if (!keptChunks.Closed && keptChunks.Items + items <= kKeptChunkItems) {
-      if (!keptChunks.Head) (void)&keptChunksKeeper;  // the keeper exists once the list is used
-      keptChunks.Head = ::new (FChunks[i]) TKeptChunk{keptChunks.Head, items};
-      keptChunks.Items += items;
-    } else {
-      FreeChunk(FChunks[i]);
-    }
-  }
-}
-
-std::size_t TfsXMLArena::KeptItems() { return keptChunks.Items; }
-
-void TfsXMLArena::Grow() {
-  FChunks.reserve(FChunks.size() + 1);
-  FChunkItems.reserve(FChunks.size() + 1);
-  char* chunk;
-  std::size_t items;
-  if (TKeptChunk* kept = keptChunks.Head) {
-    keptChunks.Head = kept->Next;
-    keptChunks.Items -= kept->Items;
-    items = kept->Items;
-    chunk = reinterpret_cast<char*>(kept);
-  } else {
-    // Doubling stops at the bound: shifted further, the count would run out of bits and give
-    // an empty chunk once an arena holds some fifty chunks (a program of some 17,000 lines).
-    items = kFirstChunkItems << std::min<std::size_t>(FChunks.size(), kLastChunkShift);
-    chunk = static_cast<char*>(::operator new(items * sizeof(TfsXMLItem), kChunkAlignment));
-  }
-  FChunks.push_back(chunk);
-  FChunkItems.push_back(items);
-  FNext = chunk;
-  FEnd = chunk + items * sizeof(TfsXMLItem);
-}
+TfsXMLArena::~TfsXMLArena() = default;
 
 TfsXMLItem* TfsXMLArena::NewItem() {
   ++FCount;
-  // Elements freed lately are still in the cache: they come first, and go back to the list.
-  if (freeItems.Head) return new TfsXMLItem;
-  if (FNext == FEnd) Grow();
-  auto* item = ::new (FNext) TfsXMLItem;
-  FNext += sizeof(TfsXMLItem);
+  // Elements freed lately are still in the cache: they come first, and go back to the thread.
+  if (void* block = blockpool::TakeKept(sizeof(TfsXMLItem))) return ::new (block) TfsXMLItem;
+  auto* item = ::new (FBlocks.Take(sizeof(TfsXMLItem))) TfsXMLItem;
   item->FInArena = true;
   return item;
 }

@@ -26,8 +26,8 @@ class TfsXMLItem final : public TXmlItem {
 public:
   TfsXMLItem() = default;
 
-  // Elements come and go by the hundred in every compile: freed ones are kept, per thread and
-  // up to a bound, for the next to be made.
+  // Elements come and go by the hundred in every compile: freed ones are the thread's blocks
+  // (core/BlockPool.h) for the next to be made.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size);
   // Destroys the element, then gives its memory back unless an arena holds it.
@@ -128,7 +128,6 @@ private:
 
   friend class TfsXMLArena;
   friend class TfsXMLDocument;
-  static void FreeBlock(void* Block);
   static void RefuseDocumentRoot(const TfsXMLItem* Item) {
     if (Item && Item->FDocumentRoot) DocumentRootMoved();
   }

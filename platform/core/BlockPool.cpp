@@ -1,80 +1,104 @@
 #include "core/BlockPool.h"
 
-#include "core/Sanitizer.h"
-#include "core/ThreadData.h"
-
 #include <new>
 
 namespace blockpool {
+namespace detail {
+
+KELM_FIXED_TLS constinit thread_local TLists tLists{};
+
+}  // namespace detail
+
 namespace {
 
-constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = kLargest / kGrain;
+using namespace detail;
 
-struct TFreeBlock {
-  TFreeBlock* Next;
-};
+constexpr std::align_val_t kChunkAlign{kChunkAlignment};
 
-// Trivially destructible, so a block given back while the thread's objects of static or
-// thread storage are destroyed (after TOwner below has emptied the lists) still finds them.
-struct TLists {
-  TFreeBlock* Head[kClasses];
-  std::size_t Bytes;
-  bool Ended;  // the thread is ending: blocks go straight back to the general allocator
-};
-KELM_FIXED_TLS thread_local TLists tLists{};
-
-std::size_t ClassOf(std::size_t Size) { return (Size + kGrain - 1) / kGrain - 1; }
-
-// Frees the thread's blocks when it ends.
+// Frees the thread's blocks and chunks when it ends: the one thread-exit rule of every kept
+// block and chunk in the program.
 struct TOwner {
   ~TOwner() {
+    tLists.Ended = true;
     for (TFreeBlock*& head : tLists.Head)
       while (TFreeBlock* b = head) {
         head = b->Next;
         ::operator delete(b);
       }
     tLists.Bytes = 0;
-    tLists.Ended = true;
+    for (TFreeChunk*& head : tLists.Chunks)
+      while (TFreeChunk* c = head) {
+        head = c->Next;
+        ::operator delete(c, kChunkAlign);
+      }
+    tLists.ChunkBytes = 0;
   }
 };
 thread_local TOwner tOwner;
 
-}  // namespace
-
-// Under the address sanitizer every block goes back to the allocator, so that a use after free
-// is seen.
-#ifdef KELM_ADDRESS_SANITIZER
-constexpr bool kPooling = false;
-#else
-constexpr bool kPooling = true;
-#endif
-
-void* Take(std::size_t Size) {
-  if (!kPooling || Size == 0 || Size > kLargest) return ::operator new(Size);
-  const std::size_t c = ClassOf(Size);
-  if (TFreeBlock* b = tLists.Head[c]) {
-    tLists.Head[c] = b->Next;
-    tLists.Bytes -= (c + 1) * kGrain;
-    return b;
+// Made once the thread keeps something; false once the thread is ending.
+bool Owned() {
+  if (tLists.Ended) return false;
+  if (!tLists.Owned) {
+    (void)&tOwner;
+    tLists.Owned = true;
   }
-  // The block has its class's whole size, whichever list it goes on later.
-  return ::operator new((c + 1) * kGrain);
+  return true;
 }
 
-void Give(void* P, std::size_t Size) noexcept {
+// Chunks of at least 2^k bytes are kept on list k: an arena's chunk sizes are powers of two, so
+// a chunk asked for is found at once, and a small arena does not take a large arena's chunk
+// while one of its own size waits.
+std::size_t FloorLog2(std::size_t N) { return 8 * sizeof(std::size_t) - 1 - static_cast<std::size_t>(__builtin_clzl(N)); }
+std::size_t CeilLog2(std::size_t N) { return N <= 1 ? 0 : FloorLog2(N - 1) + 1; }
+
+}  // namespace
+
+namespace detail {
+
+void* TakeNew(std::size_t Size) {
+  // The block has its class's whole size, whichever list it goes on later.
+  if (Pooled(Size)) return ::operator new((ClassOf(Size) + 1) * kGrain);
+  return ::operator new(Size);
+}
+
+void GiveBack(void* P, std::size_t Size) noexcept {
   if (!P) return;
-  if (!kPooling || Size == 0 || Size > kLargest) return ::operator delete(P);
+  if (!Pooled(Size)) return ::operator delete(P);
   const std::size_t c = ClassOf(Size), bytes = (c + 1) * kGrain;
-  if (tLists.Ended || tLists.Bytes + bytes > kKeptBytes) return ::operator delete(P);
-  // The owner is made once the thread keeps a block: its lists are freed when it ends.
-  if (tLists.Bytes == 0) (void)&tOwner;
+  if (tLists.Bytes + bytes > kKeptBytes || !Owned()) return ::operator delete(P);
   auto* b = static_cast<TFreeBlock*>(P);
   b->Next = tLists.Head[c];
   tLists.Head[c] = b;
   tLists.Bytes += bytes;
 }
 
+}  // namespace detail
+
 std::size_t KeptBytes() noexcept { return tLists.Bytes; }
+
+void* TakeChunk(std::size_t& Bytes) {
+  // A kept chunk of the smallest list that holds chunks large enough.
+  if (kPooling && tLists.ChunkBytes > 0)
+    for (std::size_t k = CeilLog2(Bytes); k < kChunkClasses; ++k)
+      if (TFreeChunk* c = tLists.Chunks[k]) {
+        tLists.Chunks[k] = c->Next;
+        tLists.ChunkBytes -= c->Bytes;
+        Bytes = c->Bytes;
+        return c;
+      }
+  return ::operator new(Bytes, kChunkAlign);
+}
+
+void GiveChunk(void* Chunk, std::size_t Bytes) noexcept {
+  if (!Chunk) return;
+  if (!kPooling || Bytes < sizeof(TFreeChunk) || tLists.ChunkBytes + Bytes > kKeptChunkBytes || !Owned())
+    return ::operator delete(Chunk, kChunkAlign);
+  TFreeChunk*& head = tLists.Chunks[FloorLog2(Bytes)];
+  head = ::new (Chunk) TFreeChunk{head, Bytes};
+  tLists.ChunkBytes += Bytes;
+}
+
+std::size_t KeptChunkBytes() noexcept { return tLists.ChunkBytes; }
 
 }  // namespace blockpool

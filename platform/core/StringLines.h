@@ -62,18 +62,7 @@ struct TStringLine {
 // The memory of a short list's array, from the thread's blocks (core/BlockPool.h): a report's
 // objects hold three lists each, made, filled and freed by the thousand together, and a block
 // given back is the next list's at once, without a trip through the general allocator.
-template <class T> struct TPooledAllocator {
-  using value_type = T;
-  TPooledAllocator() = default;
-  template <class U> TPooledAllocator(const TPooledAllocator<U>&) noexcept {}
-  T* allocate(std::size_t n) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(blockpool::Take(n * sizeof(T)));
-  }
-  void deallocate(T* p, std::size_t n) noexcept { blockpool::Give(p, n * sizeof(T)); }
-  friend bool operator==(TPooledAllocator, TPooledAllocator) noexcept { return true; }
-};
-using TShortLines = std::vector<TStringLine, TPooledAllocator<TStringLine>>;
+using TShortLines = std::vector<TStringLine, blockpool::TAllocator<TStringLine>>;
 
 class TStringChunks {
 public:

@@ -2,8 +2,8 @@
 // index of steps, and how a change keeps them right.
 #include "core/VarText.h"
 
+#include "core/BlockPool.h"
 #include "core/StrUtils.h"
-#include "core/ThreadData.h"
 #include "core/VarText_p.h"
 
 #include <algorithm>
@@ -37,46 +37,11 @@ std::size_t Advance(std::string_view S, std::size_t From, std::size_t Chars) {
   return Utf8Advance(S, From, static_cast<int>(Chars));
 }
 
-// The blocks this thread has freed, for its next texts. Plain data at a fixed place, reached
-// without a call; the keeper frees them when the thread ends, and a text freed after that goes
-// back to the allocator (Closed).
-struct TFreedTexts {
-  static constexpr int kKept = 64;
-  void* Blocks[kKept];
-  int Count;
-  bool Closed;
-  bool Kept;  // the keeper is made
-};
-KELM_FIXED_TLS thread_local TFreedTexts gFreedTexts{};
-
-struct TFreedTextsKeeper {
-  ~TFreedTextsKeeper() {
-    gFreedTexts.Closed = true;
-    while (gFreedTexts.Count > 0) ::operator delete(gFreedTexts.Blocks[--gFreedTexts.Count]);
-  }
-};
-thread_local TFreedTextsKeeper gFreedTextsKeeper;
-
 }  // namespace
 
-void* TVarText::operator new(std::size_t Size) {
-  TFreedTexts& freed = gFreedTexts;
-  if (Size == sizeof(TVarText) && freed.Count > 0) return freed.Blocks[--freed.Count];
-  return ::operator new(Size);
-}
+void* TVarText::operator new(std::size_t Size) { return blockpool::Take(Size); }
 
-void TVarText::operator delete(void* P, std::size_t Size) noexcept {
-  TFreedTexts& freed = gFreedTexts;
-  if (Size == sizeof(TVarText) && !freed.Closed && freed.Count < TFreedTexts::kKept) {
-    if (!freed.Kept) {
-      (void)&gFreedTextsKeeper;  // the keeper exists once blocks are kept
-      freed.Kept = true;
-    }
-    freed.Blocks[freed.Count++] = P;
-    return;
-  }
-  ::operator delete(P);
-}
+void TVarText::operator delete(void* P, std::size_t Size) noexcept { blockpool::Give(P, Size); }
 
 TVarText::TVarText(const TVarText& Other)
     : TVarTextBlock(Other), FChars(Other.FChars), FWalked(Other.FWalked), FMarkChar(Other.FMarkChar),

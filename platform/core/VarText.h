@@ -28,8 +28,8 @@ struct TVarText final : TVarTextBlock {
   // The same text with all that is known of it (a text copied before a write).
   TVarText(const TVarText& Other);
   ~TVarText() override;
-  // Blocks a thread frees are kept for the next texts it makes (a script makes and drops a text
-  // in many loop steps, and the allocator's general way is a good part of such a step).
+  // The thread's blocks (core/BlockPool.h): a script makes and drops a text in many loop
+  // steps, and the allocator's general way would be a good part of such a step.
   static void* operator new(std::size_t Size);
   static void operator delete(void* P, std::size_t Size) noexcept;
 

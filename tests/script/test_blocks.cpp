@@ -1,9 +1,12 @@
-// The per-thread cache of freed object blocks behind statements, variables and expression
-// nodes: a freed block serves the next object of its size and never a larger one, the cache
-// stays within its bound, and the objects made from it keep their values. The compile arenas:
-// an arena goes with its last block, not before, and a discarded program's chunks serve the
-// next compile.
+// The blocks behind statements, variables and expression nodes, which are the thread's blocks
+// (core/BlockPool.h) outside a compile: a freed block serves the next object of its size and
+// never a larger one, the thread keeps no more than its bound, and the objects made from it
+// keep their values. The compile arenas: an arena goes with its last block, not before, and a
+// discarded program's chunks serve the next compile.
+#include "core/BlockPool.h"
 #include "core/Sanitizer.h"
+#include "core/VarText.h"
+#include "script/fs_xml.h"
 #include "script/fs_iblocks.h"
 #include "script/fs_iscript.h"
 #include "script/fs_ivariables.h"
@@ -50,17 +53,18 @@ TEST(ScriptBlocks, FreedBlocksServeTheirSizeWithinTheBound) {
       if (large == small) failures.push_back("a block of " + std::to_string(size) + " serves " + std::to_string(size + 64));
       fsGiveBlock(large, size + 64);
     }
-    // Far more freed blocks than the thread keeps: the rest goes back to the heap.
-    keptBefore = fsKeptBlocks();
+    // Far more freed blocks than the thread keeps (10,000 of some 512 bytes, 5 MB): the thread
+    // keeps up to its bound and the rest goes back to the heap.
+    keptBefore = blockpool::KeptBytes();
     std::vector<void*> blocks;
     for (int i = 0; i < 10000; ++i) blocks.push_back(fsTakeBlock(504));
     for (void* b : blocks) fsGiveBlock(b, 504);
-    keptAfterFlood = fsKeptBlocks();
+    keptAfterFlood = blockpool::KeptBytes();
   });
   EXPECT_TRUE(failures.empty()) << failures.front();
   EXPECT_GT(keptAfterFlood, keptBefore);
-  EXPECT_LT(keptAfterFlood, 10000u);
-  EXPECT_LE((keptAfterFlood - keptBefore) * 504, std::size_t{1} << 20);
+  EXPECT_LE(keptAfterFlood, blockpool::kKeptBytes);
+  EXPECT_GT(keptAfterFlood, blockpool::kKeptBytes - 1024);
 }
 
 TEST(ScriptBlocks, EveryBlockHoldsItsWholeSizeWhileOthersAreReused) {
@@ -161,14 +165,14 @@ TEST(ScriptBlocks, AnArenaGoesWithItsLastBlockAndServesGivenBlocksMeanwhile) {
       fsGiveBlock(larger, 264);
     }
     // The compile is over: the arena stays while any of its blocks is in use.
-    const std::size_t kept = fsKeptArenaBytes();
+    const std::size_t kept = blockpool::KeptChunkBytes();
     fsGiveBlock(fsTakeBlock(264), 264);  // not from an arena: its own block
     early.reset();
     if (fsLiveArenas() != arenas + 1) failures.push_back("the arena went before its last block");
     if (late->Name() != "Late" || late->RawValue().AsInteger() != 42) failures.push_back("a surviving object changed");
     late.reset();
     if (fsLiveArenas() != arenas) failures.push_back("the arena stays after its last block");
-    if (fsKeptArenaBytes() <= kept) failures.push_back("the arena's chunks are not kept for the next compile");
+    if (blockpool::KeptChunkBytes() <= kept) failures.push_back("the arena's chunks are not kept for the next compile");
   });
   EXPECT_TRUE(failures.empty()) << failures.front();
 }
@@ -201,13 +205,75 @@ TEST(ScriptBlocks, ACompiledProgramLivesInItsArenaUntilDiscarded) {
       s.RunProgram();
       // 200 calls of 0 + 1 + 3 + 6 + 10 in turn.
       if (s.LookupName("total")->FetchValue().AsInteger() != 40 * 20) failures.push_back("wrong result");
-      const std::size_t keptBefore = fsKeptArenaBytes();
+      const std::size_t keptBefore = blockpool::KeptChunkBytes();
       s.DiscardProgram();
       if (fsLiveArenas() != arenas) failures.push_back("the discarded program's arena stays");
-      if (fsKeptArenaBytes() <= keptBefore) failures.push_back("the discarded program's chunks are not kept");
+      if (blockpool::KeptChunkBytes() <= keptBefore) failures.push_back("the discarded program's chunks are not kept");
     }
     // The second compile took the chunks the first left, and left them again.
-    if (fsKeptArenaBytes() == 0) failures.push_back("no chunks kept");
+    if (blockpool::KeptChunkBytes() == 0) failures.push_back("no chunks kept");
   });
   EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// ---------------------------------------------------------------- the thread's one rule
+
+namespace {
+
+// The objects whose memory is the thread's blocks: made and freed as their users make and free
+// them.
+struct TBlockUser {
+  const char* What;
+  std::function<void*()> Make;
+  std::function<void(void*)> Free;
+};
+
+const TBlockUser kBlockUsers[] = {
+    {"script variable", [] { return static_cast<void*>(new TfsVariable("V", tcInteger, "Integer")); },
+     [](void* P) { delete static_cast<TfsVariable*>(P); }},
+    {"XML element", [] { return static_cast<void*>(new TfsXMLItem); }, [](void* P) { delete static_cast<TfsXMLItem*>(P); }},
+    {"string variant's text", [] { return static_cast<void*>(new TVarText(String("a text"))); },
+     [](void* P) { delete static_cast<TVarText*>(P); }},
+};
+
+}  // namespace
+
+// For each user: an object made on one thread and freed on another is the next object of its
+// kind made there, whether the thread that made it still runs or has ended; and a flood of
+// objects freed on one thread leaves it no more than the bound, within one block of it.
+TEST(ScriptBlocks, EveryUserKeepsTheThreadsOneRule) {
+#ifdef KELM_ADDRESS_SANITIZER
+  GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
+#endif
+  for (const TBlockUser& u : kBlockUsers) {
+    SCOPED_TRACE(u.What);
+    // Made here, freed on a thread of its own, made again there.
+    void* made = u.Make();
+    void* again = nullptr;
+    std::thread([&] {
+      u.Free(made);
+      again = u.Make();
+      u.Free(again);
+    }).join();
+    EXPECT_EQ(again, made);
+    // Made on a thread that has ended by the time it is freed here.
+    void* orphan = nullptr;
+    std::thread([&] { orphan = u.Make(); }).join();
+    std::thread([&] {
+      u.Free(orphan);
+      void* next = u.Make();
+      EXPECT_EQ(next, orphan);
+      u.Free(next);
+    }).join();
+    // Far more freed than the bound holds.
+    std::size_t kept = 0;
+    std::thread([&] {
+      std::vector<void*> objects;
+      for (int i = 0; i < 100000; ++i) objects.push_back(u.Make());
+      for (void* o : objects) u.Free(o);
+      kept = blockpool::KeptBytes();
+    }).join();
+    EXPECT_LE(kept, blockpool::kKeptBytes);
+    EXPECT_GT(kept, blockpool::kKeptBytes - 256);
+  }
 }

@@ -548,6 +548,24 @@ const TShapeCase kShapeCases[] = {
     {"host method's argument", "JScript",
      "var sl;\r\nfunction M(n) { if (n == 0) return 0; sl.Add(IntToStr(M(n - 1))); return n + StrToInt(sl[sl.Count - 1]); }\r\n"
      "sl = new TStringList(); try { Emit(M(%N%)); } finally { sl.Free; }\r\n"},
+    // The host method's result taken into an expression (Add hands back the new line's index,
+    // the count less one), on a typed list where the language has types.
+    {"host method's result", "PascalScript",
+     "var sl: TStringList;\r\n"
+     "function M(n: Integer): Integer;\r\n"
+     "begin if n = 0 then Result := 0 else Result := sl.Add(IntToStr(M(n - 1))) - sl.Count + 1 + n + StrToInt(sl[sl.Count - 1]) end;\r\n"
+     "begin sl := TStringList.Create; try Emit(M(%N%)) finally sl.Free end end."},
+    {"host method's result", "C++Script",
+     "TStringList sl;\r\n"
+     "int M(int n) { if (n == 0) return 0; return sl.Add(IntToStr(M(n - 1))) - sl.Count + 1 + n + StrToInt(sl[sl.Count - 1]); }\r\n"
+     "{ sl = new TStringList; try { Emit(M(%N%)); } finally { sl.Free; } }"},
+    {"host method's result", "BasicScript",
+     "Dim sl\r\nFunction M(n)\r\n  If n = 0 Then Return 0\r\n"
+     "  Return sl.Add(IntToStr(M(n - 1))) - sl.Count + 1 + n + StrToInt(sl[sl.Count - 1])\r\nEnd Function\r\n"
+     "sl = New TStringList\r\nTry\r\n  Emit(M(%N%))\r\nFinally\r\n  sl.Free\r\nEnd Try\r\n"},
+    {"host method's result", "JScript",
+     "var sl;\r\nfunction M(n) { if (n == 0) return 0; return sl.Add(IntToStr(M(n - 1))) - sl.Count + 1 + n + StrToInt(sl[sl.Count - 1]); }\r\n"
+     "sl = new TStringList(); try { Emit(M(%N%)); } finally { sl.Free; }\r\n"},
     {"script functions' argument", "PascalScript",
      "function Id(x: Integer): Integer; begin Result := x end;\r\n"
      "function M(n: Integer): Integer; begin if n = 0 then Result := 0 else Result := n + Id(Id(M(n - 1))) end;\r\n"

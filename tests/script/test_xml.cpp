@@ -1,6 +1,8 @@
 // The script XML tree: element operations, reading, writing and attribute escaping.
 #include "TornSaves.h"
 #include "script/fs_xml.h"
+#include "core/BlockPool.h"
+#include "core/Sanitizer.h"
 #include "core/Streams.h"
 #include "core/FileUtils.h"
 #include "core/SysUtils.h"
@@ -171,7 +173,10 @@ TEST(ScriptXml, ClearFromEndFreesTheSubtreesAndKeepsTheElement) {
 }
 
 TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
-  // Element places an arena of Count elements leaves to the thread, and whether every element
+#ifdef KELM_ADDRESS_SANITIZER
+  GTEST_SKIP() << "chunks go straight to the heap under the address sanitizer";
+#endif
+  // Bytes of chunks an arena of Count elements leaves to the thread, and whether every element
   // kept its own name while all were alive (elements made over a kept chunk's bookkeeping or
   // twice in one place show as a wrong name).
   struct TRound {
@@ -188,7 +193,7 @@ TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
       for (int i = 0; i < Count; ++i)
         if (root.Items(i)->Name() != "element number " + IntToStr(i)) r.NamesKept = false;
     }
-    r.Kept = TfsXMLArena::KeptItems();
+    r.Kept = blockpool::KeptChunkBytes();
     return r;
   };
 
@@ -212,7 +217,7 @@ TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
   EXPECT_EQ(rounds[2].Kept, rounds[0].Kept);
   // What a huge arena leaves is bounded, and serves the next as the first arena's did.
   EXPECT_GE(rounds[3].Kept, rounds[0].Kept);
-  EXPECT_LT(rounds[3].Kept, 300000u / 2);
+  EXPECT_LE(rounds[3].Kept, blockpool::kKeptChunkBytes);
   EXPECT_EQ(rounds[4].Kept, rounds[3].Kept);
 }
 

@@ -1,12 +1,16 @@
 // The thread's blocks for objects made and freed by the hundred: a freed block serves the next
 // object of its size class, sizes beyond the largest class and bytes beyond the thread's
-// keep go back to the general allocator, and a block may be freed on another thread.
+// keep go back to the general allocator, and a block may be freed on another thread or after
+// its thread ended. The thread's chunks, and the arenas cut from them.
+#include "core/BlockArena.h"
 #include "core/BlockPool.h"
 #include "core/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -88,6 +92,137 @@ TEST(BlockPool, ABlockTakenOnOneThreadIsFreedOnAnother) {
   });
   other.join();
   EXPECT_EQ(keptThere, 100u * 208);
+}
+
+// A thread's blocks given back as the thread ends, after its lists were freed (an object of
+// thread storage made before anything was kept, so destroyed after the lists' owner): each goes
+// to the allocator, as a list left behind by the ended thread would lose it. What the thread
+// keeps is read there and handed out through these.
+struct TLateFreed {
+  std::size_t KeptBefore = 0, KeptAfter = 0, ChunksAfter = 0;
+  bool TakenBack = false;
+};
+TLateFreed gLateFreed;
+
+struct TFreesAtThreadEnd {
+  std::vector<void*> Blocks;
+  void* Chunk = nullptr;
+  std::size_t ChunkBytes = 0;
+  ~TFreesAtThreadEnd() {
+    gLateFreed.KeptBefore = blockpool::KeptBytes();
+    for (void* b : Blocks) blockpool::Give(b, 64);
+    blockpool::GiveChunk(Chunk, ChunkBytes);
+    gLateFreed.KeptAfter = blockpool::KeptBytes();
+    gLateFreed.ChunksAfter = blockpool::KeptChunkBytes();
+    gLateFreed.TakenBack = blockpool::TakeKept(64) != nullptr;
+  }
+};
+
+TEST(BlockPool, BlocksFreedAfterTheirThreadEndedGoToTheAllocator) {
+  SKIP_UNDER_SANITIZER();
+  gLateFreed = {};
+  std::size_t keptWhileRunning = 0;
+  std::thread([&] {
+    thread_local TFreesAtThreadEnd late;
+    late.ChunkBytes = 4096;
+    late.Chunk = blockpool::TakeChunk(late.ChunkBytes);
+    for (int i = 0; i < 10; ++i) late.Blocks.push_back(blockpool::Take(64));
+    // Kept while the thread runs: the lists' owner is made now, after `late`.
+    blockpool::Give(blockpool::Take(64), 64);
+    keptWhileRunning = blockpool::KeptBytes();
+  }).join();
+  EXPECT_EQ(keptWhileRunning, 64u);
+  EXPECT_EQ(gLateFreed.KeptBefore, 0u);
+  EXPECT_EQ(gLateFreed.KeptAfter, 0u);
+  EXPECT_EQ(gLateFreed.ChunksAfter, 0u);
+  EXPECT_FALSE(gLateFreed.TakenBack);
+}
+
+TEST(BlockPool, ChunksAreKeptByTheirSizeWithinTheBound) {
+  SKIP_UNDER_SANITIZER();
+  std::thread([] {
+    // A chunk asked for is aligned to a cache line, and a kept one serves a later ask of its
+    // size or less, never of more. (Arenas ask for powers of two: a chunk of another size
+    // serves asks up to the power of two below it.)
+    const struct {
+      std::size_t Given, Asked;
+      bool Same;
+    } cases[] = {{8192, 8192, true},      {8192, 4096, true},       {8192, 8193, false},
+                 {65536, 65536, true},    {100000, 65536, true},    {100000, 70000, false}};
+    auto drain = [] {
+      while (blockpool::KeptChunkBytes() > 0) {
+        std::size_t any = 1;
+        ::operator delete(blockpool::TakeChunk(any), std::align_val_t{blockpool::kChunkAlignment});
+      }
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.Given << " then " << c.Asked);
+      std::size_t bytes = c.Given;
+      void* chunk = blockpool::TakeChunk(bytes);
+      EXPECT_EQ(bytes, c.Given);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chunk) % blockpool::kChunkAlignment, 0u);
+      std::memset(chunk, 0x5A, bytes);
+      blockpool::GiveChunk(chunk, bytes);
+      EXPECT_EQ(blockpool::KeptChunkBytes(), c.Given);
+      std::size_t asked = c.Asked;
+      void* again = blockpool::TakeChunk(asked);
+      EXPECT_EQ(again == chunk, c.Same);
+      EXPECT_EQ(asked, c.Same ? c.Given : c.Asked);
+      blockpool::GiveChunk(again, asked);
+      drain();
+    }
+    // Chunks of a megabyte, half again as many as the bound holds: the thread keeps what the
+    // bound holds and hands the rest back.
+    const std::size_t mb = std::size_t(1) << 20, count = blockpool::kKeptChunkBytes / mb * 3 / 2;
+    std::vector<void*> chunks;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t bytes = mb;
+      chunks.push_back(blockpool::TakeChunk(bytes));
+    }
+    for (void* c : chunks) blockpool::GiveChunk(c, mb);
+    EXPECT_EQ(blockpool::KeptChunkBytes(), blockpool::kKeptChunkBytes);
+  }).join();
+}
+
+// Blocks of an arena lie one after the other in its chunks, each chunk twice the one before up
+// to the last size; the chunks go back to the thread when the arena ends (on whichever thread
+// that is), and the thread's next arena is cut from them.
+TEST(BlockArena, BlocksLieSideBySideAndTheChunksServeTheNextArena) {
+  SKIP_UNDER_SANITIZER();
+  constexpr std::size_t kFirst = 4096, kLast = 16384, kBlock = 64;
+  std::vector<char*> blocks;
+  std::size_t keptThere = 0;
+  char* firstOfNext = nullptr;
+  auto arena = std::make_unique<TBlockArena>(kFirst, kLast);
+  std::thread([&] {
+    // 1,000 blocks of 64 bytes: 64 KB over chunks of 4, 8, 16, 16, ... KB, each starting with
+    // a cache line of its own bookkeeping.
+    for (int i = 0; i < 1000; ++i) {
+      auto* b = static_cast<char*>(arena->Take(kBlock));
+      std::memset(b, i & 0xFF, kBlock);
+      blocks.push_back(b);
+    }
+  }).join();
+  std::size_t sideBySide = 0;
+  for (std::size_t i = 1; i < blocks.size(); ++i) sideBySide += blocks[i] == blocks[i - 1] + kBlock;
+  const std::size_t chunks = arena->ChunkCount();
+  // Chunks hold (4096 - 64) / 64 = 63, 127, then 255 blocks each: 63 + 127 + 255 * 4 >= 1000.
+  EXPECT_EQ(chunks, 6u);
+  EXPECT_EQ(sideBySide, blocks.size() - chunks);
+  std::size_t broken = 0;
+  for (std::size_t i = 0; i < blocks.size(); ++i)
+    for (std::size_t k = 0; k < kBlock; ++k) broken += static_cast<unsigned char>(blocks[i][k]) != (i & 0xFF);
+  EXPECT_EQ(broken, 0u);
+  // Ended on another thread than the one that took its blocks: that thread keeps the chunks.
+  std::thread([&] {
+    arena.reset();
+    keptThere = blockpool::KeptChunkBytes();
+    TBlockArena next(kFirst, kLast);
+    firstOfNext = static_cast<char*>(next.Take(kBlock));
+  }).join();
+  EXPECT_EQ(keptThere, 4096u + 8192u + 4 * 16384u);
+  // The next arena's first block is in the first chunk of the one before.
+  EXPECT_EQ(firstOfNext, blocks.front());
 }
 
 }  // namespace
