@@ -19,6 +19,9 @@
 // and kKeptChunkBytes of free chunks and hands the rest back. When the thread ends its lists
 // are freed, and whatever it gives back after that goes straight to the general allocator.
 // Under the address sanitizer nothing is kept, so that a use after free is seen.
+//
+// A free block is a TFreeBlock and a free chunk a TFreeChunk, each linked to the next on its
+// list; a thread's lists are its TLists, found at a fixed place of the thread's data.
 #include "core/Sanitizer.h"
 #include "core/ThreadData.h"
 

@@ -943,14 +943,19 @@ namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The text as UTF-8 that TextFileToUtf8 reads back as UTF-8: with its mark where the bytes
+// The text as UTF-8 that TextFileToUtf8 reads back as the text: with its mark where the bytes
 // alone would not be (a stray byte makes them no UTF-8 as a whole, so they would be read in
-// the code page; a first U+FEFF would be taken for the mark), and without it where they are,
+// the code page, where it may join its neighbours; a first U+FEFF would be taken for the
+// mark), and without it where they are,
 // as those of every file read as UTF-8 without its mark are: no file that was read changes.
 // (Utf8ToTextFile's promise, as CodePageFileBytes's: what is written reads back as the text.)
 String Utf8FileBytes(std::string_view Text) {
   String bytes = BytesFromText(Text);
-  if (IsValidUtf8(bytes) && bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) != 0) return bytes;
+  const bool markLike = bytes.compare(0, kUtf8Mark.size(), kUtf8Mark) == 0;
+  if (IsValidUtf8(bytes) && !markLike) return bytes;
+  // Stray bytes the code page cannot read either (a lone E9) read back as the same strays
+  // there: the bytes need no mark.
+  if (!markLike && TextFileToUtf8(bytes) == HeldText(Text)) return bytes;
   bytes.insert(0, kUtf8Mark);
   return bytes;
 }

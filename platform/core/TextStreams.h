@@ -23,8 +23,8 @@ TTextFileEncoding StreamTextEncoding(TStream* Stream);
 // characters from the position (passing over a byte order mark at the start), Count becoming
 // how many it read, and never cuts a character: pieces of any size read the characters the
 // whole reads as (TStream::ReadChars for UTF-8). Writing writes the first Count characters of
-// Text: into an empty stream as a list never read writes its text (Utf8ToTextFile with the
-// code page: GB18030, or UTF-8 with its mark where those bytes would read as another text),
-// into any other in the stream's encoding; it answers the characters written.
+// Text: into an empty stream as UTF-8 (Utf8ToTextFile: with its mark where those bytes would
+// read as another text), into any other in the stream's encoding; it answers the characters
+// written.
 String ReadStreamText(TStream* Stream, int& Count);
 int WriteStreamText(TStream* Stream, std::string_view Text, int Count);

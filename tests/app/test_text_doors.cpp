@@ -173,10 +173,30 @@ TEST_F(TextDoors, TheCharactersOfEachClassAreWhatPythonReads) {
   }
 }
 
+// The bytes a script's TStream.Write puts into a new stream for Chars: their UTF-8, a stray
+// byte as the byte (Python's encoder with surrogateescape), behind UTF-8's mark where those
+// bytes alone would read as another text by the file rule (UTF-8 when well-formed, else
+// GB18030, a byte of no character a stray one).
+static String WrittenIntoANewStream(const Codes& Chars) {
+  String codes;
+  for (char32_t ch : Chars) codes += Format("%x ", {int(ch)});
+  const std::vector<String> encoded = PythonOutputLines(
+      "import sys\nt = ''.join(chr(int(h, 16)) for h in open(sys.argv[1]).read().split())\n"
+      "def asfile(b):\n"
+      "  try: return b.decode('utf-8')\n"
+      "  except UnicodeDecodeError: return b.decode('gb18030', 'surrogateescape')\n"
+      "b = t.encode('utf-8', 'surrogateescape')\n"
+      "if b.startswith(b'\\xef\\xbb\\xbf') or asfile(b) != t: b = b'\\xef\\xbb\\xbf' + b\n"
+      "print(b.hex().upper())\n",
+      codes);
+  EXPECT_EQ(encoded.size(), 1u);
+  return encoded.empty() ? String() : HexBytes(encoded[0]);
+}
+
 // Files: a string list's file and stream, an INI file, a script's own source file and a unit
 // it names read the text file's characters; the list, the INI file written again and a script
-// writing the text with TStream.Write give the bytes (the last the characters' UTF-8, which
-// Python's encoder gives).
+// writing the text with TStream.Write into a new stream give the bytes (the last the
+// characters' UTF-8, which Python's encoder gives, marked where they would read otherwise).
 TEST_F(TextDoors, TextFilesReadTheirCharactersAndWriteTheirBytesBack) {
   ForEachClass([&](const TByteClass& c) {
     const String bytes = c.Bytes();
@@ -204,16 +224,7 @@ TEST_F(TextDoors, TextFilesReadTheirCharactersAndWriteTheirBytesBack) {
       ini.WriteString("s", "w", value);
       EXPECT_EQ(Hex(Dir.Read("in.ini")), Hex("[s]\r\nv=" + bytes + "\r\nw=" + bytes + "\r\n")) << "an INI value written";
     }
-    // The characters a script writes go as UTF-8, a stray byte as the byte: Python's encoder
-    // with surrogateescape.
-    String codes;
-    for (char32_t ch : c.AsFile) codes += Format("%x ", {int(ch)});
-    const std::vector<String> encoded = PythonOutputLines(
-        "import sys\nt = ''.join(chr(int(h, 16)) for h in open(sys.argv[1]).read().split())\n"
-        "print(t.encode('utf-8', 'surrogateescape').hex().upper())\n",
-        codes);
-    ASSERT_EQ(encoded.size(), 1u);
-    const String utf8 = HexBytes(encoded[0]);
+    const String utf8 = WrittenIntoANewStream(c.AsFile);
     {
       Dir.Write("script.pas", "begin\r\n  Got('" + bytes + "');\r\nend.\r\n");
       TTestScript s;
@@ -235,11 +246,15 @@ TEST_F(TextDoors, TextFilesReadTheirCharactersAndWriteTheirBytesBack) {
 }
 
 // A script's stream read in pieces of one, two and five characters reads the bytes' characters
-// whole, and written back, whole or in the pieces the bytes arrived in, gives the bytes.
+// whole, as a string list reads them; written into a new stream whole they are their UTF-8
+// bytes, and written in the pieces the bytes arrived in, the bytes.
 TEST_F(TextDoors, AScriptsStreamReadsTheCharactersAndWritesTheBytes) {
   ForEachClass([&](const TByteClass& c) {
     const String bytes = c.Bytes();
     Dir.Write("in.bin", bytes);
+    // Into a new stream the characters go as UTF-8: a UTF-8 file copied through a script keeps
+    // its bytes, one in the code page comes out as the same characters in UTF-8.
+    const String written = c.AsFile == c.AsBytes ? bytes : WrittenIntoANewStream(c.AsFile);
     for (int count : {1, 2, 5}) {
       SCOPED_TRACE(count);
       TTestScript s;
@@ -248,18 +263,23 @@ TEST_F(TextDoors, AScriptsStreamReadsTheCharactersAndWritesTheBytes) {
             "  t := '';\r\n  while M.Read(p, " + IntToStr(count) + ") > 0 do t := t + p;\r\n  M.Free;\r\n  Got(t);\r\n"
             "  M := TFileStream.Create('" + Dir / "out.bin" + "', fmCreate);\r\n"
             "  if M.Write(t, Length(t)) <> Length(t) then Got('short');\r\n  M.Free;\r\nend.\r\n");
-      EXPECT_EQ(Shown(CodesOf(s.Got)), Shown(c.AsBytes)) << "TStream.Read";
-      EXPECT_EQ(Hex(Dir.Read("out.bin")), Hex(bytes)) << "TStream.Write";
+      // A stream has one text encoding, the one a string list finds in its bytes.
+      EXPECT_EQ(Shown(CodesOf(s.Got)), Shown(c.AsFile)) << "TStream.Read";
+      EXPECT_EQ(Hex(Dir.Read("out.bin")), Hex(written)) << "TStream.Write";
     }
-    // The pieces apart: two stray bytes written one after the other are the bytes, whatever
-    // a reader then makes of them.
+    // The pieces apart: written one after the other they are the bytes, behind UTF-8's mark
+    // where the first piece's bytes alone would read as another text (stray bytes that spell a
+    // character in the code page): the stream is then UTF-8, and a string list reading it
+    // reads the pieces.
+    const String first = c.Pieces.empty() ? String() : WrittenIntoANewStream(c.Pieces.front().Chars);
+    const String mark = first.compare(0, 3, "\xEF\xBB\xBF") == 0 ? "\xEF\xBB\xBF" : "";
     TTestScript s;
     for (const TPiece& p : c.Pieces) s.Pieces.push_back(TextOf(p.Chars));
     s.Run("var M: TFileStream; i: Integer;\r\nbegin\r\n"
           "  M := TFileStream.Create('" + Dir / "apart.bin" + "', fmCreate);\r\n"
           "  for i := 0 to " + IntToStr(static_cast<int>(c.Pieces.size()) - 1) + " do M.Write(Piece(i), Length(Piece(i)));\r\n"
           "  M.Free;\r\nend.\r\n");
-    EXPECT_EQ(Hex(Dir.Read("apart.bin")), Hex(bytes)) << "TStream.Write of the pieces";
+    EXPECT_EQ(Hex(Dir.Read("apart.bin")), Hex(mark + bytes)) << "TStream.Write of the pieces";
   });
 }
 

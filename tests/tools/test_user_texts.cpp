@@ -23,6 +23,7 @@ const fs::path kTextFixtures = fs::path(KELM_TOOLS_TEST_DIR) / "fixtures" / "use
 // in a table.
 const TAllowedText kAllowedTexts[] = {
     {"app/U_Data.cpp", "kelm", "the program's own name, the caption of the box that says the database did not open"},
+    {"app/U_Backup.cpp", "kelm", "the program's own name, the caption of the refusal at the start that offers the restore"},
     {"report/designer/window/frxDesignerForm.cpp", "Vizerav Report - ",
      "the report designer's name before the report's file name in its caption"},
     // A script calling an automation server meets the server's refusal framed as the engine

@@ -82,8 +82,8 @@ TEST(TextStreams, PiecesOfAnySizeReadTheCharactersTheWholeReadsAs) {
 }
 
 // A text written into a stream reads back, by Python and by the pieces, as the stream's text
-// and then the text: into an empty stream as a list never read writes it, into one that holds
-// text in the stream's encoding.
+// and then the text: into an empty stream as UTF-8 (its mark where the bytes alone would read
+// as another text), into one that holds text in the stream's encoding.
 TEST(TextStreams, WhatIsWrittenReadsBackInTheStreamsEncoding) {
   const String stray = Chr(0xDCE9);
   const String texts[] = {
@@ -137,7 +137,7 @@ TEST(TextStreams, WhatIsWrittenReadsBackInTheStreamsEncoding) {
   EXPECT_EQ(WriteStreamText(&m, "中文" + stray + "abc", 99), 6);
   EXPECT_EQ(WriteStreamText(&m, "x", 0), 0);
   EXPECT_EQ(BytesHex(String(static_cast<const char*>(m.Memory()), static_cast<std::size_t>(m.Size()))),
-            BytesHex("\xD6\xD0\xCE\xC4" "\xD6\xD0\xCE\xC4\xE9" "abc"));
+            BytesHex("\xE4\xB8\xAD\xE6\x96\x87" "\xE4\xB8\xAD\xE6\x96\x87\xE9" "abc"));
 }
 
 // Text files as the lists write them read back as the same text, whatever the text and the
