@@ -181,13 +181,11 @@ static String WrittenIntoANewStream(const Codes& Chars) {
   String codes;
   for (char32_t ch : Chars) codes += Format("%x ", {int(ch)});
   const std::vector<String> encoded = PythonOutputLines(
-      "import sys\nt = ''.join(chr(int(h, 16)) for h in open(sys.argv[1]).read().split())\n"
-      "def asfile(b):\n"
-      "  try: return b.decode('utf-8')\n"
-      "  except UnicodeDecodeError: return b.decode('gb18030', 'surrogateescape')\n"
-      "b = t.encode('utf-8', 'surrogateescape')\n"
-      "if b.startswith(b'\\xef\\xbb\\xbf') or asfile(b) != t: b = b'\\xef\\xbb\\xbf' + b\n"
-      "print(b.hex().upper())\n",
+      String("import sys\nt = ''.join(chr(int(h, 16)) for h in open(sys.argv[1]).read().split())\n") +
+          kPythonReadsAFile +
+          "b = t.encode('utf-8', 'surrogateescape')\n"
+          "if read(b) != t: b = b'\\xef\\xbb\\xbf' + b\n"
+          "print(b.hex().upper())\n",
       codes);
   EXPECT_EQ(encoded.size(), 1u);
   return encoded.empty() ? String() : HexBytes(encoded[0]);

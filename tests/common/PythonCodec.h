@@ -55,3 +55,19 @@ inline std::vector<String> PythonOutputLines(const String& Program, const String
   for (String line; std::getline(out, line);) lines.push_back(line);
   return lines;
 }
+
+// Python's reading of a text file's bytes by the rule the program reads them by, as a
+// definition of read(b) to put in a program: UTF-8 after its mark, UTF-16 after its mark (half
+// a unit at the end the replacement character), UTF-8 when the bytes are, else GB18030, a byte
+// of no character a stray one (surrogateescape: U+DC80..U+DCFF, as the program holds it).
+inline constexpr const char* kPythonReadsAFile =
+    "def read(b):\n"
+    "    if b[:3] == b'\\xef\\xbb\\xbf': return b[3:].decode('utf-8', 'surrogateescape')\n"
+    "    if b[:2] in (b'\\xff\\xfe', b'\\xfe\\xff'):\n"
+    "        codec = 'utf-16-le' if b[:2] == b'\\xff\\xfe' else 'utf-16-be'\n"
+    "        odd = len(b) % 2\n"
+    "        return b[2:len(b) - odd].decode(codec, 'surrogatepass') + '\\ufffd' * odd\n"
+    "    try:\n"
+    "        return b.decode('utf-8')\n"
+    "    except UnicodeDecodeError:\n"
+    "        return b.decode('gb18030', 'surrogateescape')\n";

@@ -66,18 +66,9 @@ std::vector<TPythonRead> PythonRead(const std::vector<String>& Files) {
   TempFolder dir;
   for (std::size_t i = 0; i < Files.size(); ++i) dir.Write("in" + IntToStr(static_cast<int>(i)), Files[i]);
   dir.Write("read.py",
-            "import re, sys\n"
-            "d, n = sys.argv[1], int(sys.argv[2])\n"
-            "def read(b):\n"
-            "    if b[:3] == b'\\xef\\xbb\\xbf': return b[3:].decode('utf-8', 'surrogateescape')\n"
-            "    if b[:2] in (b'\\xff\\xfe', b'\\xfe\\xff'):\n"
-            "        codec = 'utf-16-le' if b[:2] == b'\\xff\\xfe' else 'utf-16-be'\n"
-            "        odd = len(b) % 2  # half a unit at the end: the replacement character\n"
-            "        return b[2:len(b) - odd].decode(codec, 'surrogatepass') + '\\ufffd' * odd\n"
-            "    try:\n"
-            "        return b.decode('utf-8')\n"
-            "    except UnicodeDecodeError:\n"
-            "        return b.decode('gb18030', 'surrogateescape')\n"
+            String("import re, sys\n"
+                   "d, n = sys.argv[1], int(sys.argv[2])\n") +
+                kPythonReadsAFile +
             "for i in range(n):\n"
             "    t = read(open(f'{d}/in{i}', 'rb').read())\n"
             "    held = lambda s: s.encode('utf-8', 'surrogatepass')\n"

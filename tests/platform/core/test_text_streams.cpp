@@ -17,17 +17,7 @@ std::vector<String> PythonReads(const std::vector<String>& Files) {
   String input;
   for (const String& f : Files) input += (f.empty() ? String("-") : BytesHex(f)) + "\n";
   const std::vector<String> out = PythonOutputLines(
-      "import sys\n"
-      "def read(b):\n"
-      "    if b[:3] == b'\\xef\\xbb\\xbf': return b[3:].decode('utf-8', 'surrogateescape')\n"
-      "    if b[:2] in (b'\\xff\\xfe', b'\\xfe\\xff'):\n"
-      "        codec = 'utf-16-le' if b[:2] == b'\\xff\\xfe' else 'utf-16-be'\n"
-      "        odd = len(b) % 2  # half a unit at the end: the replacement character\n"
-      "        return b[2:len(b) - odd].decode(codec, 'surrogatepass') + '\\ufffd' * odd\n"
-      "    try:\n"
-      "        return b.decode('utf-8')\n"
-      "    except UnicodeDecodeError:\n"
-      "        return b.decode('gb18030', 'surrogateescape')\n"
+      String("import sys\n") + kPythonReadsAFile +
       "for line in open(sys.argv[1]):\n"
       "    h = line.strip()\n"
       "    b = b'' if h == '-' else bytes.fromhex(h)\n"
