@@ -123,7 +123,7 @@ void Walkers(const String& T, TCanvas* Canvas, TfrxSyntaxMemo* Memo) {
     ObjectTextToBinary(&in, &out);
   } catch (const Exception&) {
   }
-  // The code editor colours and paints the text (each code one cell).
+  // The code editor colours and paints the text (each character in its cells).
   if (Memo) {
     TStringList lines;
     lines.SetText(T);

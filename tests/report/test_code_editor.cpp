@@ -544,3 +544,151 @@ TEST_F(CodeEditorTest, ACaretMoveClearsTheErrorBar) {
   Key(Qt::Key_Down);
   EXPECT_EQ(Memo->ErrorBarText(), "");
 }
+
+// ---------------------------------------------------------------- wide characters
+// A Chinese character, full-width punctuation and an emoji take two cells of the view, a tab
+// reaches the Tab key's next stop (cells 7, 15, ...); the places below are worked out by hand
+// from that.
+
+namespace {
+
+// The client point in the middle of cell Cell (from 0) of line Line (from 1), as a user
+// points at what is drawn there.
+TPoint MiddleOfCell(TfrxSyntaxMemo* Memo, int Cell, int Line) {
+  return {Memo->GutterWidth() + (Cell - Memo->LeftOffset()) * Memo->CharWidth() + Memo->CharWidth() / 2,
+          (Line - 1 - Memo->TopOffset()) * Memo->LineHeight() + Memo->LineHeight() / 2};
+}
+
+// Where the system caret stands, as a cell of the view.
+int CaretCell(TfrxSyntaxMemo* Memo) {
+  TPoint p;
+  if (!GetCaretPos(&p)) return -1000;
+  return (p.X - Memo->GutterWidth()) / Memo->CharWidth() + Memo->LeftOffset();
+}
+
+}  // namespace
+
+TEST_F(CodeEditorTest, AClickPutsTheCaretAtTheEdgeOfWhatIsDrawnThere) {
+  struct Case {
+    const char* Line;
+    int Cell;    // clicked
+    int Column;  // the caret's
+    int CaretAt; // the cell the caret is drawn before
+  };
+  const Case cases[] = {
+      {"a中b", 0, 1, 0},  {"a中b", 1, 2, 1},  // 中's left half: before it
+      {"a中b", 2, 3, 3},                       // its right half: after it
+      {"a中b", 3, 3, 3},  {"a中b", 4, 4, 4},  {"a中b", 6, 6, 6},  // beyond the end: one cell a column
+      {"结束 😀x", 5, 4, 5}, {"结束 😀x", 6, 5, 7}, {"结束 😀x", 7, 5, 7}, {"结束 😀x", 8, 6, 8},
+      {"\tx", 2, 1, 0},   {"\tx", 4, 2, 7},  {"\tx", 7, 2, 7},  // a tab's halves, then x
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Line) + " cell " + IntToStr(c.Cell));
+    SetText({c.Line});
+    guitest::Click(Memo, MiddleOfCell(Memo, c.Cell, 1));
+    EXPECT_EQ(Memo->CaretPos(), (TPoint{c.Column, 1}));
+    EXPECT_EQ(CaretCell(Memo), c.CaretAt);
+  }
+}
+
+TEST_F(CodeEditorTest, ACharacterOutsideTheBmpIsOneCharacterToEveryKey) {
+  SetText({"a😀b"});
+  Key(Qt::Key_Right);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{3, 1})) << "one step over the emoji";
+  EXPECT_EQ(CaretCell(Memo), 3) << "after its two cells";
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Memo->SelectedText(), "😀");
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{2, 1}));
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(Memo->Line(0), "ab") << "Del takes the whole character";
+  Commit("😀");
+  EXPECT_EQ(Memo->Line(0), "a😀b") << "an input method's emoji is one character";
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{3, 1}));
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Memo->Line(0), "ab") << "Backspace takes the whole character";
+  SetText({"结束 😀x"});
+  Memo->MoveCaretTo(5, 1);  // as an error position in characters
+  EXPECT_EQ(CaretCell(Memo), 7) << "before x, after the emoji's cells";
+  Key(Qt::Key_End);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{6, 1}));
+  EXPECT_EQ(CaretCell(Memo), 8);
+  // Dragging from the emoji's left half to x selects the emoji whole.
+  guitest::Press(Memo, MiddleOfCell(Memo, 5, 1), Qt::LeftButton, 1000);
+  guitest::Move(Memo, MiddleOfCell(Memo, 7, 1), Qt::LeftButton);
+  guitest::Release(Memo, MiddleOfCell(Memo, 7, 1));
+  EXPECT_EQ(Memo->SelectedText(), "😀");
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Memo->SelectedText(), "😀x");
+}
+
+TEST_F(CodeEditorTest, UpAndDownKeepTheCaretsCellAcrossWideCharacters) {
+  SetText({"abcd", "中文", "abcd", "x"});
+  Memo->MoveCaretTo(2, 1);  // cell 1
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{2, 2})) << "cell 1 is 中's right half: after it";
+  EXPECT_EQ(CaretCell(Memo), 2);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{2, 3})) << "back in cell 1, where the moves began";
+  Memo->MoveCaretTo(3, 2);  // after 文: cell 4
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{5, 1}));
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{5, 4})) << "beyond the end of x, at cell 4";
+  EXPECT_EQ(CaretCell(Memo), 4);
+}
+
+TEST_F(CodeEditorTest, TabStopsAndIndentsFollowTheCellsAsDrawn) {
+  // Tab after 中 (cells 0-1, caret at column 3 of cells) reaches cell 7, as a tab character
+  // does: 5 blanks.
+  SetText({"中", "\tx"});
+  Key(Qt::Key_End);
+  Key(Qt::Key_Tab);
+  Type("x");
+  EXPECT_EQ(Memo->Line(0), "中     x");
+  EXPECT_EQ(CaretCell(Memo), 8);
+  // Enter after a tab-indented line indents the new line to the same cell: 7 blanks.
+  SetText({"\tbegin"});
+  Key(Qt::Key_End);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(Memo->Line(1), "       ");
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{8, 2}));
+  // Backspace at the text of a line indented by two tabs (cell 15) goes back to the indent of
+  // the line above (cell 2): the tabs give way to two blanks.
+  SetText({"  y", "\t\tx"});
+  Memo->MoveCaretTo(3, 2);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(Text(), (Lines{"  y", "  x"}));
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{3, 2}));
+  // Ctrl+U takes two cells from every line: a leading tab (7 cells) leaves 5 blanks.
+  SetText({"\tx", "  y", "z"});
+  Drag({1, 1}, {1, 3});
+  Ctrl(Qt::Key_U);
+  EXPECT_EQ(Text(), (Lines{"     x", "y", "z"}));
+}
+
+TEST_F(CodeEditorTest, TheViewScrollsByCellsToShowTheCaret) {
+  std::string wide;
+  for (int i = 0; i < 100; ++i) wide += "中";
+  SetText({wide.c_str(), "x"});
+  Key(Qt::Key_End);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{101, 1}));
+  EXPECT_EQ(Memo->LeftOffset(), 201 - Memo->VisibleColumns()) << "the caret's cell 200 is the last in view";
+  EXPECT_EQ(CaretCell(Memo), 200);
+  EXPECT_EQ(Memo->HorzRange(), 1024);
+  // A line wider than 1024 cells widens the range to its cells + 1, and the caret goes no
+  // further than that.
+  std::string wider;
+  for (int i = 0; i < 600; ++i) wider += "中";
+  SetText({wider.c_str(), "x"});
+  Key(Qt::Key_End);
+  EXPECT_EQ(Memo->HorzRange(), 1201);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{601, 1}));
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Memo->CaretPos(), (TPoint{1201, 2})) << "cell 1200 on a narrow line";
+}

@@ -212,3 +212,102 @@ TEST_F(CodeEditorTest, FontChangeMeasuresTheCellAgain) {
   EXPECT_EQ(Memo->VisibleColumns(), (Memo->ClientWidth() - Memo->GutterWidth()) / Memo->CharWidth());
   EXPECT_EQ(Memo->VisibleLines(), Memo->ClientHeight() / Memo->LineHeight());
 }
+
+// ---------------------------------------------------------------- wide characters
+
+namespace {
+
+// A character as the view should place it: the line that holds it alone at its place (blanks
+// before it, one a cell), and its cells, worked out by hand: a Chinese character, full-width
+// punctuation and an emoji take two, a tab reaches the Tab key's next stop (cells 7, 15, ...).
+struct TPlaced {
+  const char* Alone;
+  int Cell, Cells;
+};
+
+}  // namespace
+
+TEST_F(CodeEditorTest, EveryCharacterIsDrawnInItsOwnCellsAndNowhereElse) {
+  struct Case {
+    const char* Line;
+    std::vector<TPlaced> Chars;
+  };
+  const Case cases[] = {
+      {"结束 😀x", {{"结", 0, 2}, {"  束", 2, 2}, {"     😀", 5, 2}, {"       x", 7, 1}}},
+      {"a中b", {{"a", 0, 1}, {" 中", 1, 2}, {"   b", 3, 1}}},
+      {"\tx\ty", {{"       x", 7, 1}, {"               y", 15, 1}}},
+      {"a中\tb，c", {{"a", 0, 1}, {" 中", 1, 2}, {"       b", 7, 1}, {"        ，", 8, 2}, {"          c", 10, 1}}},
+  };
+  const int w = Memo->CharWidth(), h = Memo->LineHeight(), g = Memo->GutterWidth();
+  const COLORREF window = ColorToRGB(clWindow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Line);
+    SetText({c.Line});
+    TShot whole(Memo);
+    std::vector<bool> covered(Memo->ClientWidth(), false);
+    for (const TPlaced& p : c.Chars) {
+      SCOPED_TRACE(p.Alone);
+      const int left = g + p.Cell * w, right = left + p.Cells * w;
+      for (int x = left; x < right; ++x) covered[x] = true;
+      SetText({p.Alone});
+      TShot alone(Memo);
+      EXPECT_NE(alone.FirstInk(Rect(left, 0, right, h), window), -1) << "drawn in its cells";
+      EXPECT_EQ(alone.FirstInk(Rect(g, 0, left, h), window), -1) << "nothing left of them";
+      EXPECT_EQ(alone.FirstInk(Rect(right, 0, Memo->ClientWidth(), h), window), -1) << "nothing right of them";
+      // In the whole line its cells hold exactly what it draws alone: no neighbour draws
+      // over it, and it stands where its cells are.
+      int differing = 0;
+      for (int y = 0; y < h; ++y)
+        for (int x = left; x < right; ++x) differing += whole.Px(x, y) != alone.Px(x, y);
+      EXPECT_EQ(differing, 0);
+    }
+    // Blanks and tabs leave their cells empty.
+    for (int x = g; x < Memo->ClientWidth(); ++x)
+      if (!covered[x]) {
+        ASSERT_EQ(whole.FirstInk(Rect(x, 0, x + 1, h), window), -1) << "ink at x " << x;
+      }
+  }
+}
+
+TEST_F(CodeEditorTest, ASelectionIsPaintedOverExactlyTheCellsOfItsCharacters) {
+  struct Case {
+    const char* Line;
+    int From, To;            // the selected columns: From up to, not including, To
+    int FirstCell, EndCell;  // the cells they take, by hand
+  };
+  const Case cases[] = {
+      {"a中b", 2, 3, 1, 3}, {"结束 😀x", 4, 5, 5, 7}, {"结束 😀x", 2, 4, 2, 5}, {"a\t中b", 2, 4, 1, 9},
+  };
+  const int w = Memo->CharWidth(), h = Memo->LineHeight(), g = Memo->GutterWidth();
+  const COLORREF highlight = ColorToRGB(clHighlight);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(String(c.Line) + " " + IntToStr(c.From) + ".." + IntToStr(c.To));
+    SetText({c.Line, "next"});
+    Memo->MoveCaretTo(c.From, 1);
+    for (int i = c.From; i < c.To; ++i) Key(Qt::Key_Right, Qt::ShiftModifier);
+    TShot shot(Memo);
+    // A strip one pixel wide is mostly highlight inside the selected cells (glyph ink aside)
+    // and has none of it outside.
+    auto highlighted = [&](int x) { return shot.Count(Rect(x, 0, x + 1, h), highlight); };
+    EXPECT_GT(highlighted(g + c.FirstCell * w), h / 2) << "its first cell";
+    EXPECT_GT(highlighted(g + c.EndCell * w - 1), h / 2) << "its last cell";
+    EXPECT_EQ(highlighted(g + c.FirstCell * w - 1), 0) << "the cell before";
+    EXPECT_EQ(highlighted(g + c.EndCell * w), 0) << "the cell after";
+    EXPECT_EQ(shot.Count(Rect(g, h, Memo->ClientWidth(), 2 * h), highlight), 0) << "the next line";
+  }
+}
+
+TEST_F(CodeEditorTest, AWideCharacterCutByTheLeftEdgeShowsItsRightHalfOnly) {
+  SetText({"a中b"});
+  SendMessage(Memo->Handle(), WM_HSCROLL, MakeWParam(SB_LINERIGHT, 0), 0);
+  SendMessage(Memo->Handle(), WM_HSCROLL, MakeWParam(SB_LINERIGHT, 0), 0);
+  ASSERT_EQ(Memo->LeftOffset(), 2) << "scrolled by two cells: into the middle of 中";
+  const int w = Memo->CharWidth(), h = Memo->LineHeight(), g = Memo->GutterWidth();
+  TShot shot(Memo);
+  // The gutter keeps its face: nothing of 中 is drawn over it.
+  EXPECT_EQ(shot.Count(Rect(0, 0, g - 4, h), ColorToRGB(clBtnFace)), (g - 4) * h);
+  // 中's right half in the first cell of the view, b in the second.
+  EXPECT_NE(shot.FirstInk(Rect(g, 0, g + w, h), ColorToRGB(clWindow)), -1);
+  EXPECT_NE(shot.FirstInk(Rect(g + w, 0, g + 2 * w, h), ColorToRGB(clWindow)), -1);
+  EXPECT_EQ(shot.FirstInk(Rect(g + 2 * w, 0, Memo->ClientWidth(), h), ColorToRGB(clWindow)), -1);
+}

@@ -7,6 +7,7 @@
 #include "core/ClassBuilder.h"
 #include "core/StrUtils.h"
 #include "core/StringList.h"
+#include "core/TextCells.h"
 #include "gui/Caret.h"
 #include "gui/Clipbrd.h"
 #include "gui/Colors.h"
@@ -93,10 +94,56 @@ int TfrxSyntaxMemo::LastNonBlank(int Line) const {
 
 bool TfrxSyntaxMemo::IsWordChar(char32_t C) { return C == U'_' || IsLetterOrDigitChar(C); }
 
+// ---------------------------------------------------------------- cells
+
+int TfrxSyntaxMemo::CellsAt(char32_t C, int Cell) {
+  if (C < 0x7F) {
+    // The tab reaches the stop the Tab key reaches from there.
+    return C == U'\t' ? kTabWidth - (Cell + 1) % kTabWidth : 1;
+  }
+  return std::max(1, CharCells(C));
+}
+
+int TfrxSyntaxMemo::LineCells(int Index) const {
+  if (Index < 0 || Index >= LineCount()) return 0;
+  int cell = 0;
+  for (char32_t c : FText[Index]) cell += CellsAt(c, cell);
+  return cell;
+}
+
+int TfrxSyntaxMemo::CellOfColumn(int Line, int Column) const {
+  if (Line < 1 || Line > LineCount()) return Column - 1;
+  const std::u32string& s = FText[Line - 1];
+  const int n = std::min<int>(std::max(Column - 1, 0), static_cast<int>(s.size()));
+  int cell = 0;
+  for (int i = 0; i < n; ++i) cell += CellsAt(s[i], cell);
+  // Beyond the end each column is one cell.
+  return cell + (Column - 1 - n);
+}
+
+int TfrxSyntaxMemo::ColumnAtCell(int Line, int Cell) const {
+  if (Cell < 0 || Line < 1 || Line > LineCount()) return Cell + 1;
+  const std::u32string& s = FText[Line - 1];
+  int cell = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const int w = CellsAt(s[i], cell);
+    if (Cell < cell + w) {
+      // The left half (the whole of a narrow character) before it, the right half after it.
+      return static_cast<int>(i) + 1 + (Cell - cell >= (w + 1) / 2 ? 1 : 0);
+    }
+    cell += w;
+  }
+  return static_cast<int>(s.size()) + 1 + (Cell - cell);
+}
+
+int TfrxSyntaxMemo::ColumnLimit(int Line) const {
+  return LineLength(Line) + 1 + std::max(0, FMaxCells - 1 - LineCells(Line - 1));
+}
+
 void TfrxSyntaxMemo::UpdateMaxColumn() {
-  std::size_t longest = 0;
-  for (const auto& l : FText) longest = std::max(longest, l.size());
-  FMaxColumn = std::max(kMinColumnLimit, static_cast<int>(longest) + 1);
+  int widest = 0;
+  for (int i = 0; i < LineCount(); ++i) widest = std::max(widest, LineCells(i));
+  FMaxCells = std::max(kMinColumnLimit, widest + 1);
 }
 
 void TfrxSyntaxMemo::SetLines(TStrings* Value) {
@@ -328,11 +375,20 @@ void TfrxSyntaxMemo::IndentBlock(bool Indent) {
   if (Indent) {
     for (int y = lo.Y; y <= lastLine; ++y) FText[y - 1].insert(0, U"  ");
   } else {
+    // Up to two cells of indent go from every line, as many as the least indented line has;
+    // a tab that reached further leaves blanks for the rest of its room.
     int n = 2;
     for (int y = lo.Y; y <= lastLine; ++y)
-      if (int f = FirstNonBlank(y); f > 0) n = std::min(n, f - 1);
-    for (int y = lo.Y; y <= lastLine; ++y)
-      if (FirstNonBlank(y) > 0) FText[y - 1].erase(0, n);
+      if (int f = FirstNonBlank(y); f > 0) n = std::min(n, CellOfColumn(y, f));
+    for (int y = lo.Y; y <= lastLine; ++y) {
+      if (FirstNonBlank(y) == 0) continue;
+      std::u32string& s = FText[y - 1];
+      int gone = 0;
+      std::size_t k = 0;
+      while (gone < n) gone += CellsAt(s[k++], gone);
+      s.erase(0, k);
+      s.insert(0, std::u32string(gone - n, U' '));
+    }
   }
   TextChanged();
 }
@@ -374,18 +430,29 @@ void TfrxSyntaxMemo::ClearError() {
 
 void TfrxSyntaxMemo::MoveCaretTo(int Column, int Line) {
   ClearError();
-  FCaret = {std::clamp(Column, 1, FMaxColumn), std::clamp(Line, 1, LineCount())};
+  FGoalCell = -1;
+  Line = std::clamp(Line, 1, LineCount());
+  FCaret = {std::clamp(Column, 1, ColumnLimit(Line)), Line};
   if (!FViewSized) return;
   if (FOffset.Y >= LineCount()) FOffset.Y = LineCount() - 1;
   ScrollToCaret();
   PlaceCaret();
 }
 
+void TfrxSyntaxMemo::MoveCaretToLineKeepingCell(int Line) {
+  const int goal = FGoalCell >= 0 ? FGoalCell : CellOfColumn(FCaret.Y, FCaret.X);
+  Line = std::clamp(Line, 1, LineCount());
+  MoveCaretTo(ColumnAtCell(Line, goal), Line);
+  FGoalCell = goal;
+}
+
 void TfrxSyntaxMemo::ScrollToCaret() {
   const int cols = std::max(FVisibleCols, 1), lines = std::max(FVisibleLines, 1);
   TPoint old = FOffset;
-  if (FCaret.X > FOffset.X + cols) FOffset.X = FCaret.X - cols;
-  else if (FCaret.X <= FOffset.X) FOffset.X = FCaret.X - 1;
+  // The view scrolls by cells: the caret's cell column.
+  const int x = CellOfColumn(FCaret.Y, FCaret.X) + 1;
+  if (x > FOffset.X + cols) FOffset.X = x - cols;
+  else if (x <= FOffset.X) FOffset.X = x - 1;
   if (FCaret.Y > FOffset.Y + lines) FOffset.Y = FCaret.Y - lines;
   else if (FCaret.Y <= FOffset.Y) FOffset.Y = FCaret.Y - 1;
   if (FOffset != old) Invalidate();
@@ -393,8 +460,9 @@ void TfrxSyntaxMemo::ScrollToCaret() {
 
 void TfrxSyntaxMemo::PlaceCaret() {
   if (CaretWindow() == Handle()) {
-    if (FCaret.X > FOffset.X) {
-      SetCaretPos(FCharWidth * (FCaret.X - FOffset.X - 1) + FGutterWidth, (FCaret.Y - FOffset.Y - 1) * FLineHeight);
+    const int cell = CellOfColumn(FCaret.Y, FCaret.X);
+    if (cell >= FOffset.X) {
+      SetCaretPos(FCharWidth * (cell - FOffset.X) + FGutterWidth, (FCaret.Y - FOffset.Y - 1) * FLineHeight);
       ShowCaret(Handle());
     } else {
       SetCaretPos(-100, -100);
@@ -413,14 +481,14 @@ void TfrxSyntaxMemo::UpdateScrollBars() {
   ChangeVertRange(LineCount());
   ChangeVertPosition(FOffset.Y);
   ChangeHorzPage(FVisibleCols);
-  ChangeHorzRange(FMaxColumn);
+  ChangeHorzRange(FMaxCells);
   ChangeHorzPosition(FOffset.X);
   FSyncingBars = false;
 }
 
 void TfrxSyntaxMemo::HorzScrolled(int Value) {
   if (FSyncingBars) return;
-  FOffset.X = std::min(Value, FMaxColumn);
+  FOffset.X = std::min(Value, FMaxCells);
   PlaceCaret();
   Invalidate();
 }

@@ -4,13 +4,24 @@
 // gutter with ten bookmarks and the debugger's marks, whole-text undo, clipboard, block indent
 // and find.
 //
-// Text model. The text is a list of lines (never fewer than one); columns count characters,
-// so no edit ever splits a character. Points are (column X, line Y), both from 1. The caret
-// may stand beyond its line's end (a free cursor); columns go up to MaxColumn: 1024, or the
-// longest line + 1 when a line is longer, so a long line stays whole and reachable. A
-// selection runs from SelStart (where it began) to SelEnd (which follows the caret); X = 0
-// in SelStart means none. It covers the characters from the smaller point up to, not
-// including, the larger one.
+// Text model. The text is a list of lines (never fewer than one); columns count characters
+// (code points: a character outside the BMP is one), so no caret move, edit or selection ever
+// splits a character. Points are (column X, line Y), both from 1. The caret may stand beyond
+// its line's end (a free cursor). A selection runs from SelStart (where it began) to SelEnd
+// (which follows the caret); X = 0 in SelStart means none. It covers the characters from the
+// smaller point up to, not including, the larger one.
+//
+// Columns and cells. Every interface that names a column counts characters: CaretPos,
+// MoveCaretTo (the script's error and debugger positions, which count characters too),
+// SelStart and SelEnd, offsets, find, and so the column the designer's status bar shows. The
+// view counts cells: a character takes CharCells of it (two for a Chinese character,
+// full-width punctuation or an emoji; one at least, so every caret stop can be seen), a tab
+// reaches the next stop the Tab key reaches (columns 8, 16, ... of cells), and a place beyond
+// a line's end is one cell a column. LeftOffset, VisibleColumns, MaxColumn and the horizontal
+// scroll bar are in cells, and so are the Tab key's stops and the indents Enter, Backspace and
+// Ctrl+U keep, so they line up as they are drawn. The caret goes up to MaxColumn cells: 1024,
+// or the widest line + 1 when one is wider, so a long line stays whole and reachable. Up and
+// Down (and the page keys) keep the caret's cell, not its character count.
 //
 // Offsets treat the text as the lines joined by CR LF, from 1: PointToOffset and OffsetToPoint
 // convert, and CaretOffset and SearchText speak in them.
@@ -78,9 +89,12 @@ public:
   // afterwards resets the editor with it as SetLines does.
   TStrings* GetTrimmedLines();
   int LineCount() const { return static_cast<int>(FText.size()); }
+  // The cells of line Index (from 0) as the view draws it.
+  int LineCells(int Index) const;
   // Line Index (from 0), UTF-8.
   String Line(int Index) const;
-  int MaxColumn() const { return FMaxColumn; }
+  // The widest a caret's place may be, in cells (see above).
+  int MaxColumn() const { return FMaxCells; }
   int PointToOffset(TPoint P) const;
   TPoint OffsetToPoint(int Offset) const;
 
@@ -128,8 +142,14 @@ public:
   int TopOffset() const { return FOffset.Y; }
   int VisibleColumns() const { return FVisibleCols; }
   int VisibleLines() const { return FVisibleLines; }
-  // The client point's cell as a caret point (unclamped).
+  // The caret point a click at the client point gives: the line under it (at least the first,
+  // at most the last), and the place before the character under it, or after it when the
+  // point lies in the right half of a wide character or tab; left of the text the column
+  // falls below 1 (unclamped).
   TPoint CellAt(int X, int Y) const;
+  // The cell (from 0, before any scrolling) where the place before column Column of line Line
+  // (both from 1) starts.
+  int CellOfColumn(int Line, int Column) const;
   // The editor drawn into a canvas of its client size (what Paint shows).
   void PaintOn(TCanvas* Target);
 
@@ -161,6 +181,15 @@ private:
 
   // ---- model helpers (frxSynMemo.cpp)
   int LineLength(int Line) const { return static_cast<int>(FText[Line - 1].size()); }
+  // ---- cells (frxSynMemo.cpp)
+  // The cells of character C when it starts at cell Cell (from 0): a tab's reach its stop.
+  static int CellsAt(char32_t C, int Cell);
+  // The column of line Line (from 1) a click into cell Cell (from 0) lands on.
+  int ColumnAtCell(int Line, int Cell) const;
+  // The largest column of line Line whose place lies within MaxColumn cells.
+  int ColumnLimit(int Line) const;
+  // Up, Down and the page keys: the caret to line Line at the cell it keeps.
+  void MoveCaretToLineKeepingCell(int Line);
   int FirstNonBlank(int Line) const;  // column, or 0 on a blank line
   int LastNonBlank(int Line) const;   // column, or 0 on a blank line
   static bool IsWordChar(char32_t C);
@@ -200,7 +229,8 @@ private:
   // ---- colouring and painting (frxSynMemoPaint.cpp)
   void ConfigureLexer();
   void MeasureFont();
-  void DrawRun(TCanvas* C, int& X, int Y, const std::u32string& Line, int From, int Count, int Style);
+  // Characters From..From+Count-1 of Line, the first at cell Cell of its line, from pen X on.
+  void DrawRun(TCanvas* C, int& X, int Y, const std::u32string& Line, int From, int Count, int Cell, int Style);
   void DrawGutterMarks(TCanvas* C, int Line, int Y);
   void DrawErrorBar(TCanvas* C);
   void FontChanged();
@@ -209,7 +239,8 @@ private:
   TLines FText{std::u32string()};
   std::vector<char> FMarks{0};             // executable-line marks, one per line
   std::vector<std::string> FAttrs;         // token kinds, one line per text line
-  int FMaxColumn = 1024;
+  int FMaxCells = 1024;
+  int FGoalCell = -1;  // the cell vertical moves keep, -1 until one starts
   TPoint FCaret{1, 1};
   TPoint FSelStart{0, 0};
   TPoint FSelEnd{0, 0};

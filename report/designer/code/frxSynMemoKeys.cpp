@@ -8,13 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kTabWidth = 8;
-
-
-}  // namespace
-
 // ---------------------------------------------------------------- the key table
 
 void TfrxSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
@@ -60,8 +53,8 @@ void TfrxSyntaxMemo::KeyDown(Word& Key, TShiftState Shift) {
       else MoveCaretTo(FCaret.X + 1, FCaret.Y);
       navigation = true;
       break;
-    case VK_UP: ArmUndo(); MoveCaretTo(FCaret.X, FCaret.Y - 1); navigation = true; break;
-    case VK_DOWN: ArmUndo(); MoveCaretTo(FCaret.X, FCaret.Y + 1); navigation = true; break;
+    case VK_UP: ArmUndo(); MoveCaretToLineKeepingCell(FCaret.Y - 1); navigation = true; break;
+    case VK_DOWN: ArmUndo(); MoveCaretToLineKeepingCell(FCaret.Y + 1); navigation = true; break;
     case VK_INSERT:
       if (ctrl) CopySelection();
       else if (shift) PasteText();
@@ -159,21 +152,29 @@ void TfrxSyntaxMemo::DoBackspace() {
 
 void TfrxSyntaxMemo::DoUnindent() {
   const int x = FCaret.X, y = FCaret.Y;
-  // The indent of the nearest line above that is indented less than the caret. Without one,
-  // one blank goes: never a character right of the caret.
-  int target = x - 1;
+  // The indent (in cells, as drawn) of the nearest line above that is indented less than the
+  // caret. Without one, one cell goes: never a character right of the caret.
+  const int caretCell = CellOfColumn(y, x);
+  int target = caretCell - 1;
   for (int line = y - 1; line >= 1; --line) {
     const int first = FirstNonBlank(line);
-    if (first > 0 && first < x) {
-      target = first;
+    if (first > 0 && CellOfColumn(line, first) < caretCell) {
+      target = CellOfColumn(line, first);
       break;
     }
   }
   SaveUndoPoint();
+  // The blanks before the caret from the one that reaches into the target cell go; blanks
+  // make up for a tab that reached beyond it.
   std::u32string& s = FText[y - 1];
   const int end = std::min(x - 1, static_cast<int>(s.size()));
-  if (end > target - 1) s.erase(target - 1, end - (target - 1));
-  MoveCaretTo(target, y);
+  int keep = 0, cell = 0;
+  while (keep < end && cell + CellsAt(s[keep], cell) <= target) cell += CellsAt(s[keep++], cell);
+  if (keep < end) {
+    s.erase(keep, end - keep);
+    s.insert(keep, std::u32string(target - cell, U' '));
+  }
+  MoveCaretTo(ColumnAtCell(y, target), y);
   TextChanged();
 }
 
@@ -227,10 +228,12 @@ void TfrxSyntaxMemo::DoEnterKey() {
   const std::size_t cut = std::min<std::size_t>(x - 1, line.size());
   std::u32string rest = line.substr(cut);
   line.resize(cut);
-  int indent = x;
+  // The new line's blanks reach the cell where the first part's text starts (or the caret's,
+  // when the first part is blank), as drawn.
+  int indent = CellOfColumn(y, x);
   for (std::size_t i = 0; i < line.size(); ++i)
     if (line[i] > U' ') {
-      indent = static_cast<int>(i) + 1;
+      indent = CellOfColumn(y, static_cast<int>(i) + 1);
       break;
     }
   FText[y - 1] = std::move(line);
@@ -238,7 +241,7 @@ void TfrxSyntaxMemo::DoEnterKey() {
   InsertLines(x == 1 ? y - 1 : y, 1);
   UpdateMaxColumn();
   MoveCaretTo(1, y + 1);
-  ReplaceSelection(String(indent - 1, ' '));
+  ReplaceSelection(String(indent, ' '));
 }
 
 void TfrxSyntaxMemo::DoTab() {
@@ -246,7 +249,9 @@ void TfrxSyntaxMemo::DoTab() {
   // of the selection they replace.
   TPoint at = FCaret, hi;
   if (HasSelection()) OrderedSelection(at, hi);
-  ReplaceSelection(String(kTabWidth - at.X % kTabWidth, ' '));
+  // Stops every eight cells of the view (columns 8, 16, ... of cells), as a tab is drawn.
+  const int column = CellOfColumn(at.Y, at.X) + 1;
+  ReplaceSelection(String(kTabWidth - column % kTabWidth, ' '));
 }
 
 void TfrxSyntaxMemo::DoSelectAll() {
@@ -270,7 +275,7 @@ void TfrxSyntaxMemo::DoPageUp() {
     line -= FOffset.Y;
     FOffset.Y = 0;
   }
-  MoveCaretTo(FCaret.X, line);
+  MoveCaretToLineKeepingCell(line);
   Invalidate();
 }
 
@@ -284,7 +289,7 @@ void TfrxSyntaxMemo::DoPageDown() {
     line = LineCount();
     FOffset.Y = LineCount() - 1;
   }
-  MoveCaretTo(FCaret.X, line);
+  MoveCaretToLineKeepingCell(line);
   Invalidate();
 }
 
@@ -334,7 +339,8 @@ void TfrxSyntaxMemo::DoBookmarkKey(int N, bool Toggle) {
 // ---------------------------------------------------------------- mouse
 
 TPoint TfrxSyntaxMemo::CellAt(int X, int Y) const {
-  return {(X - FGutterWidth) / std::max(FCharWidth, 1) + FOffset.X + 1, Y / std::max(FLineHeight, 1) + FOffset.Y + 1};
+  const int line = std::clamp(Y / std::max(FLineHeight, 1) + FOffset.Y + 1, 1, LineCount());
+  return {ColumnAtCell(line, (X - FGutterWidth) / std::max(FCharWidth, 1) + FOffset.X), line};
 }
 
 void TfrxSyntaxMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

@@ -175,22 +175,52 @@ void TfrxSyntaxMemo::Paint() {
   DrawCaret(Handle(), Canvas()->Handle());
 }
 
-void TfrxSyntaxMemo::DrawRun(TCanvas* C, int& X, int Y, const std::u32string& Line, int From, int Count, int Style) {
+void TfrxSyntaxMemo::DrawRun(TCanvas* C, int& X, int Y, const std::u32string& Line, int From, int Count, int Cell,
+                             int Style) {
   if (Count <= 0) return;
   const bool selected = Style & kSelectedStyle;
   C->Font()->Assign(StyleFont(Style));
   if (selected) C->Font()->SetColor(FSelTextColor);
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(selected ? FSelColor : Color());
-  C->FillRect(Rect(X, Y, X + Count * FCharWidth, Y + FLineHeight));
-  std::u32string_view run(Line.data() + From, static_cast<std::size_t>(Count));
-  if (FCourier) {
-    C->TextOut(X, Y, Utf32ToUtf8(run));
-  } else {
-    // Any other font still sits on the grid of the cell width.
-    for (int i = 0; i < Count; ++i) C->TextOut(X + i * FCharWidth, Y, Utf32ToUtf8(run.substr(i, 1)));
+  int cells = 0;
+  for (int i = From; i < From + Count; ++i) cells += CellsAt(Line[i], Cell + cells);
+  // A wide character cut by the view's left edge starts left of it, under the gutter.
+  C->FillRect(Rect(std::max(X, FGutterWidth), Y, X + cells * FCharWidth, Y + FLineHeight));
+  auto printableAscii = [](char32_t c) { return c >= U' ' && c < 0x7F; };
+  int x = X, cell = Cell;
+  for (int i = From; i < From + Count;) {
+    const char32_t c = Line[i];
+    if (FCourier && printableAscii(c)) {
+      // A run of ASCII in one call: the font's own pitch is the cell's.
+      int e = i + 1;
+      while (e < From + Count && printableAscii(Line[e])) ++e;
+      C->TextOut(x, Y, Utf32ToUtf8(std::u32string_view(Line.data() + i, static_cast<std::size_t>(e - i))));
+      x += (e - i) * FCharWidth;
+      cell += e - i;
+      i = e;
+      continue;
+    }
+    const int w = CellsAt(c, cell);
+    const String glyph = Utf32ToUtf8(std::u32string_view(&Line[i], 1));
+    if (c == U'\t' || c == U' ') {
+      // Room only.
+    } else if (printableAscii(c)) {
+      // Any other font still sits on the grid of the cell width.
+      C->TextOut(x, Y, glyph);
+    } else {
+      // Any other character keeps to its own cells, whatever its font's advance: narrower
+      // it stands in their middle, wider it is cut at their edges, so it never reaches into
+      // its neighbour's.
+      const int room = w * FCharWidth, advance = C->TextWidth(glyph);
+      const int at = advance < room ? x + (room - advance) / 2 : x;
+      C->TextRect(Rect(std::max(x, FGutterWidth), Y, x + room, Y + FLineHeight), at, Y, glyph);
+    }
+    x += w * FCharWidth;
+    cell += w;
+    ++i;
   }
-  X += Count * FCharWidth;
+  X = x;
 }
 
 void TfrxSyntaxMemo::PaintOn(TCanvas* C) {
@@ -215,23 +245,32 @@ void TfrxSyntaxMemo::PaintOn(TCanvas* C) {
         int kind = col - 1 < static_cast<int>(attrs.size()) ? static_cast<int>(attrs[col - 1]) : static_cast<int>(ckText);
         return kind | (wholeLine || InSelection({col, line + 1}) ? kSelectedStyle : 0);
       };
-      int x = FGutterWidth;
+      // The characters in view: from the one that reaches past the left offset (a wide one may
+      // start left of it) to the one that reaches the right edge. Cells count from the line's
+      // start.
+      const int left = FOffset.X, right = FOffset.X + FVisibleCols;
+      int first = 0, cell = 0;
+      while (first < len && cell + CellsAt(s[first], cell) <= left) cell += CellsAt(s[first++], cell);
+      int x = FGutterWidth + (cell - left) * FCharWidth;
       const int y = (line - FOffset.Y) * FLineHeight;
-      int runStart = FOffset.X, style = -1;
-      for (int col = FOffset.X + 1; col <= FOffset.X + FVisibleCols && col <= len; ++col) {
-        const int st = styleAt(col);
+      int runStart = first, runCell = cell, style = -1, i = first;
+      for (; i < len && cell < right; ++i) {
+        const int st = styleAt(i + 1);
         if (style != -1 && st != style) {
-          DrawRun(C, x, y, s, runStart, col - 1 - runStart, style);
-          runStart = col - 1;
+          DrawRun(C, x, y, s, runStart, i - runStart, runCell, style);
+          runStart = i;
+          runCell = cell;
         }
         style = st;
+        cell += CellsAt(s[i], cell);
       }
-      if (style != -1) DrawRun(C, x, y, s, runStart, len - runStart, style);
+      if (style != -1) DrawRun(C, x, y, s, runStart, i - runStart, runCell, style);
       if (wholeLine || InSelection({1, line + 1})) {
-        // The highlight reaches the view's right edge.
-        const int blanks = FVisibleCols - len - FOffset.X + 3;
+        // The highlight reaches the view's right edge, in the last run's colours.
         if (style == -1) style = ckText | kSelectedStyle;
-        if (blanks > 0) DrawRun(C, x, y, std::u32string(blanks, U' '), 0, blanks, style);
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(style & kSelectedStyle ? FSelColor : Color());
+        C->FillRect(Rect(std::max(x, FGutterWidth), y, client.Right, y + FLineHeight));
       }
       DrawGutterMarks(C, line, y);
     }

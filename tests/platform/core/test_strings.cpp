@@ -4,6 +4,7 @@
 #include "core/Component.h"
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
+#include "core/TextCells.h"
 #include "core/Collation.h"
 #include "PythonCodec.h"
 #include "RunCommand.h"
@@ -267,6 +268,68 @@ TEST(CharacterClasses, LettersAndDigitsOfAnyScriptAndTheirUpperCase) {
     EXPECT_EQ(IsLetterOrDigitChar(c.c), c.word);
     EXPECT_EQ(AnsiUpperChar(c.c), c.upper);
   }
+}
+
+// Cells in fixed-pitch text: what a character looks like decides it, worked out from the
+// Unicode tables (East Asian Width and the general category) character by character.
+TEST(CharacterClasses, CellsOfWideNarrowAndZeroWidthCharacters) {
+  struct Case { char32_t c; int cells; const char* why; };
+  const Case cases[] = {
+      {U'a', 1, "ASCII"}, {U' ', 1, "blank"}, {U'\t', 1, "a control; tab stops are the caller's"},
+      {U'\u00E9', 1, "e acute: ambiguous, narrow"}, {U'\u00D7', 1, "times sign: ambiguous"},
+      {U'\u201C', 1, "left double quote: ambiguous"}, {U'\u0416', 1, "Cyrillic"},
+      {U'\u4E2D', 2, "Chinese character"}, {U'\u7ED3', 2, "Chinese character"},
+      {U'\uFF0C', 2, "full-width comma"}, {U'\u3002', 2, "ideographic full stop"},
+      {U'\u3000', 2, "ideographic space"}, {U'\uFF21', 2, "full-width A"}, {U'\uFF71', 1, "half-width katakana"},
+      {U'\uAC00', 2, "Hangul syllable"}, {U'\U0001F600', 2, "grinning face, an emoji by default"},
+      {U'\U00020000', 2, "ideograph outside the BMP"}, {U'\u263A', 1, "smiling face, text by default"},
+      {U'\U0001F1E8', 1, "a regional indicator: a flag is two of them"},
+      {U'\u0301', 0, "combining acute accent"}, {U'\u20DD', 0, "combining enclosing circle"},
+      {U'\u200B', 0, "zero-width space"}, {U'\u200D', 0, "zero-width joiner"},
+      {U'\u00AD', 1, "soft hyphen keeps its cell"}, {0xDCE9, 1, "a stray byte"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CharCells(c.c), c.cells) << c.why << " U+" << std::hex << unsigned(c.c);
+}
+
+// Every character Python's Unicode data knows takes the cells that data gives it: a second
+// reading of the tables besides ICU's (Python's may be a version older, so the characters
+// it does not know yet are left out).
+TEST(CharacterClasses, CellsAgreeWithPythonsUnicodeDataOverEveryCharacter) {
+  const std::vector<String> lines = PythonOutputLines(
+      "import unicodedata\n"
+      "def cells(c):\n"
+      "    ch = chr(c)\n"
+      "    cat = unicodedata.category(ch)\n"
+      "    if cat == 'Cn' or cat == 'Cs' or cat == 'Co': return None\n"
+      "    if unicodedata.east_asian_width(ch) in ('W', 'F'): return 2\n"
+      "    if cat in ('Mn', 'Me') or (cat == 'Cf' and c != 0xAD): return 0\n"
+      "    return 1\n"
+      "runs = []\n"
+      "for c in range(0x110000):\n"
+      "    w = cells(c)\n"
+      "    if runs and runs[-1][2] == w and runs[-1][1] == c - 1: runs[-1][1] = c\n"
+      "    else: runs.append([c, c, w])\n"
+      "for a, b, w in runs:\n"
+      "    if w is not None: print('%x %x %d' % (a, b, w))\n",
+      String());
+  ASSERT_GT(lines.size(), 1000u);
+  int checked = 0, wide = 0, zero = 0;
+  for (const String& line : lines) {
+    std::istringstream in(line);
+    unsigned long first = 0, last = 0;
+    int cells = 0;
+    in >> std::hex >> first >> last >> std::dec >> cells;
+    for (unsigned long c = first; c <= last; ++c) {
+      const int got = CharCells(static_cast<char32_t>(c));
+      if (got != cells) ADD_FAILURE() << "U+" << std::hex << c << ": " << got << " cells, Python's data " << cells;
+      ++checked;
+      wide += cells == 2;
+      zero += cells == 0;
+    }
+  }
+  EXPECT_GT(checked, 140000);
+  EXPECT_GT(wide, 90000) << "the ideographs at least";
+  EXPECT_GT(zero, 1500) << "the combining marks at least";
 }
 
 // Whole texts change case character by character; characters without case (ideographs, kana,
