@@ -55,7 +55,8 @@ protected:
   // A composed text committed by an input method.
   static void Commit(const char* Utf8) { guitest::TypeKey(Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(Utf8)); }
 
-  // The client point inside the cell of a caret point (column, line), as the view shows it.
+  // The client point inside the cell of a caret point (column, line), as the view shows it on a
+  // line of narrow characters (one cell each).
   TPoint CellPoint(int Column, int Line) const {
     return {Memo->GutterWidth() + (Column - 1 - Memo->LeftOffset()) * Memo->CharWidth() + 1,
             (Line - 1 - Memo->TopOffset()) * Memo->LineHeight() + Memo->LineHeight() / 2};

@@ -431,6 +431,31 @@ TEST_F(DesignerCommandsTest, AScriptThatDoesNotCompileSendsTheCaretToTheError) {
   EXPECT_EQ(DefinitionOf(Report.get()), before);
 }
 
+// The script counts an error's column in characters, the editor's columns and the status
+// bar too: after three characters of two cells each (结, 束, 😀) the error's character stands
+// three cells further right than its column, and the caret is drawn there.
+TEST_F(DesignerCommandsTest, AnErrorAfterWideCharactersPutsTheCaretOnItsCharacter) {
+  TfrxReportPage* page = AddPage("Page1");
+  Report->ScriptText()->SetText("begin\nend.");
+  Open();
+  auto errorCaret = [&](const char* Line) {
+    TStringList code;
+    code.SetText(String("begin\n") + Line + "\nend.");
+    W->CodeWindow()->SetLines(&code);
+    W->ChangePage(page);
+    W->PreviewCmd->Execute();
+    EXPECT_FALSE(W->CodeWindow()->ErrorBarText().empty());
+    return W->CodeWindow()->CaretPos();
+  };
+  const TPoint narrow = errorCaret("  s := 'abc'; x := ;");
+  ASSERT_EQ(narrow.Y, 2);
+  ASSERT_GT(narrow.X, 14) << "the error lies after the string";
+  const TPoint wide = errorCaret("  s := '结束😀'; x := ;");
+  EXPECT_EQ(wide, narrow) << "the same character column";
+  EXPECT_EQ(W->CodeWindow()->CellOfColumn(2, wide.X), wide.X - 1 + 3);
+  EXPECT_EQ(W->PositionText(), "2; " + IntToStr(wide.X));
+}
+
 // ---------------------------------------------------------------- find and replace
 
 TEST_F(DesignerCommandsTest, FindOnAPageWalksTheTextObjectsAndNeverWrapsAround) {
