@@ -4,7 +4,9 @@
 // (b) one character typed at line 2,500 (ReplaceSelection, Rehighlight and the paint of the
 //     view) against the same baseline (aim <= 10 x);
 // (c) painting a view of 60 lines by 120 columns against bare QPainter drawing the same runs
-//     in the same fonts (aim <= 2 x).
+//     in the same fonts (aim <= 2 x); again for the script with Chinese comments and strings,
+//     whose characters the editor draws one by one in their two cells, where the bare runs
+//     draw each run in one call.
 #include "BenchText.h"
 #include "BenchUtil.h"
 #include "core/StrUtils.h"
@@ -58,6 +60,26 @@ const std::vector<std::string>& Script() {
     r.push_back("begin");
     r.push_back("  ShowMessage('done');");
     r.push_back("end.");
+    return r;
+  }();
+  return lines;
+}
+
+// The same script with its comments and strings in Chinese, as the program's users write them.
+const std::vector<std::string>& ChineseScript() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> r;
+    auto replaced = [](std::string l, const std::string& from, const std::string& to) {
+      if (std::size_t at = l.find(from); at != std::string::npos) l.replace(at, from.size(), to);
+      return l;
+    };
+    for (std::string l : Script()) {
+      l = replaced(l, "total of the group", "本组合计，");
+      l = replaced(l, "kept for the footer", "留给页脚显示");
+      l = replaced(l, "'Amount: '", "'金额：'");
+      l = replaced(l, "a block comment about line", "关于这一行的块注释");
+      r.push_back(l);
+    }
     return r;
   }();
   return lines;
@@ -125,7 +147,7 @@ std::string PlainClassify(const std::vector<std::string>& Lines) {
 struct TEditor {
   TForm* Form;
   TfrxSyntaxMemo* Memo;
-  TEditor() {
+  explicit TEditor(const std::vector<std::string>& Lines) {
     Form = new TForm(nullptr);
     Form->SetBounds(0, 0, 1400, 1100);
     Memo = new TfrxSyntaxMemo(Form);
@@ -135,7 +157,7 @@ struct TEditor {
     Application->ProcessMessages();
     Memo->SetLanguageName("PascalScript");
     TStringList list;
-    for (const std::string& l : Script()) list.Add(l);
+    for (const std::string& l : Lines) list.Add(l);
     Memo->SetLines(&list);
     // The bars come and go with the size, so the view is fitted in a few steps.
     for (int i = 0; i < 4; ++i) {
@@ -148,7 +170,11 @@ struct TEditor {
 };
 
 TEditor& Editor() {
-  static TEditor* e = new TEditor();
+  static TEditor* e = new TEditor(Script());
+  return *e;
+}
+TEditor& ChineseEditor() {
+  static TEditor* e = new TEditor(ChineseScript());
   return *e;
 }
 
@@ -181,8 +207,8 @@ void BM_TypeCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeCharacter)->Unit(benchmark::kMillisecond);
 
-void BM_PaintViewWith(benchmark::State& state, bool Cold) {
-  TfrxSyntaxMemo* memo = Editor().Memo;
+void BM_PaintViewWith(benchmark::State& state, bool Cold, TEditor& Editor = ::Editor()) {
+  TfrxSyntaxMemo* memo = Editor.Memo;
   memo->MoveCaretTo(1, 2500 + kViewLines);
   TBitmap view;
   view.SetSize(memo->ClientWidth(), memo->ClientHeight());
@@ -195,13 +221,15 @@ void BM_PaintViewWith(benchmark::State& state, bool Cold) {
 }
 void BM_PaintView(benchmark::State& state) { BM_PaintViewWith(state, false); }
 void BM_PaintViewCold(benchmark::State& state) { BM_PaintViewWith(state, true); }
+void BM_PaintChineseView(benchmark::State& state) { BM_PaintViewWith(state, false, ChineseEditor()); }
 BENCHMARK(BM_PaintView)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintViewCold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintChineseView)->Unit(benchmark::kMillisecond);
 
 // The same runs drawn with QPainter: per line, a background fill and the text of each run of
 // one kind in its font and colour.
-void BM_QPainterRuns(benchmark::State& state) {
-  TfrxSyntaxMemo* memo = Editor().Memo;
+void QPainterRunsOf(benchmark::State& state, TEditor& Editor) {
+  TfrxSyntaxMemo* memo = Editor.Memo;
   memo->MoveCaretTo(1, 2500 + kViewLines);
   struct TRun {
     int X, Y, Kind;
@@ -246,7 +274,10 @@ void BM_QPainterRuns(benchmark::State& state) {
   }
   state.counters["runs"] = static_cast<double>(runs.size());
 }
+void BM_QPainterRuns(benchmark::State& state) { QPainterRunsOf(state, Editor()); }
+void BM_QPainterChineseRuns(benchmark::State& state) { QPainterRunsOf(state, ChineseEditor()); }
 BENCHMARK(BM_QPainterRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterChineseRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -263,6 +294,8 @@ int main(int argc, char** argv) {
         {"painting a 60 x 120 view against bare QPainter runs", "BM_PaintView", "BM_QPainterRuns", 2.0},
         {"painting a 60 x 120 view against bare QPainter runs, no text kept between iterations", "BM_PaintViewCold",
          "BM_QPainterRuns", 2.0},
+        {"painting a 60 x 120 view of Chinese comments and strings against bare QPainter runs",
+         "BM_PaintChineseView", "BM_QPainterChineseRuns", 2.0},
     });
   });
 }
