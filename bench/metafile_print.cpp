@@ -14,6 +14,10 @@
 // - An EMF of 200,000 mixed primitives (27 MB: half polylines of 16 points with a one-pixel
 //   pen, the rest filled rectangles, filled polygons and short texts, in a chart's dozen
 //   colours) read and played into the same square; the peer draws the same shapes (goal 1.3 x).
+// - Mix modes on paper: 1,000 rectangles mixed by XOR and NOTXOR, and 500 of a hatch mixed by
+//   XOR, each followed by a line, played into the same square of a 600-dpi PDF, against the same
+//   pictures of plain fills (goal 10 x); the mixed PDFs read back by pdftoppm show the pixels
+//   the pictures played onto a bitmap show.
 // Before timing, the program checks what both sides wrote: both PDFs of the report hold the 400
 // texts (pdftotext) and no image (pdfimages), both PDFs of the rectangles draw every rectangle
 // (qpdf), both PDFs of the mixed primitives (at 600 dpi and at 96) hold every text and no
@@ -519,24 +523,24 @@ bool DrawMixedPdf(const std::string& File, int Dpi = 600) {
 
 // ---------------------------------------------------------------- mix modes among vectors
 
-constexpr int kMixRectangles = 1000, kMixSide = 1000;
+constexpr int kMixRectangles = 1000, kHatchedMixRectangles = 500, kMixSide = 1000;
 
-// 1,000 rectangles of a solid brush mixed by XOR and NOTXOR in turn over a 1,000-unit picture,
-// each followed by a line of the copy mode from its corner (4,000 records): on paper every
-// rectangle is a patch of pixels between vectors. Its twin (Mixed false) draws the same
-// rectangles in the copy mode, plain fills.
-std::shared_ptr<const TBytes> MixModesEmf(bool Mixed) {
+// Count rectangles mixed by XOR and NOTXOR in turn (Hatched: of a crossed hatch over an opaque
+// background, all by XOR) over a 1,000-unit picture, each followed by a line of the copy mode
+// from its corner (four records each): on paper every rectangle is a patch of pixels between
+// vectors. Its twin (Mixed false) draws the same rectangles in the copy mode, plain fills.
+std::shared_ptr<const TBytes> MixModesEmf(bool Mixed, bool Hatched, int Count) {
   metafile_writer::TEmfWriter w;
   w.Select(w.Pen(0, 1, Rgb(0, 0, 0)));
-  w.Select(w.Brush(0, Rgb(40, 160, 220)));
+  w.Select(Hatched ? w.Brush(2, Rgb(0xF0, 0x5A, 0x96), 5) : w.Brush(0, Rgb(40, 160, 220)));  // HS_DIAGCROSS
   std::uint32_t seed = 12345;
   auto next = [&](int N) {
     seed = seed * 1103515245u + 12345u;
     return int((seed >> 8) % std::uint32_t(N));
   };
-  for (int i = 0; i < kMixRectangles; ++i) {
+  for (int i = 0; i < Count; ++i) {
     const int x = next(kMixSide - 80), y = next(kMixSide - 80), wd = 16 + next(64), ht = 16 + next(64);
-    w.Rop2(Mixed ? (i % 2 ? 10 : 7) : 13);  // R2_NOTXORPEN, R2_XORPEN; R2_COPYPEN
+    w.Rop2(!Mixed ? 13 : Hatched || i % 2 == 0 ? 7 : 10);  // R2_COPYPEN; R2_XORPEN, R2_NOTXORPEN
     w.Rectangle(x, y, x + wd, y + ht);
     w.Rop2(13);
     w.LineTo(x + wd + next(40), y + ht + next(40));
@@ -546,7 +550,14 @@ std::shared_ptr<const TBytes> MixModesEmf(bool Mixed) {
 }
 
 const std::shared_ptr<const TBytes>& MixModes(bool Mixed) {
-  static const std::shared_ptr<const TBytes> mixed = MixModesEmf(true), plain = MixModesEmf(false);
+  static const std::shared_ptr<const TBytes> mixed = MixModesEmf(true, false, kMixRectangles),
+                                             plain = MixModesEmf(false, false, kMixRectangles);
+  return Mixed ? mixed : plain;
+}
+
+const std::shared_ptr<const TBytes>& HatchedMixModes(bool Mixed) {
+  static const std::shared_ptr<const TBytes> mixed = MixModesEmf(true, true, kHatchedMixRectangles),
+                                             plain = MixModesEmf(false, true, kHatchedMixRectangles);
   return Mixed ? mixed : plain;
 }
 
@@ -567,12 +578,12 @@ bool CheckReportPdf(const char* Who, const std::string& File) {
   return pages == kPages && found == 2 * kPictures && imageLines == 0;
 }
 
-// The rectangles mixed among lines: their PDF read back by pdftoppm at 600 dpi shows, away from
-// the edges, the pixels the picture played onto a bitmap at that resolution shows; the plain
-// fills' PDF holds no image.
-bool CheckMixModes() {
+// The rectangles mixed among lines (What, Emf's true and false): their PDF read back by pdftoppm
+// at 600 dpi shows, away from the edges, the pixels the picture played onto a bitmap at that
+// resolution shows; the plain solid fills' PDF holds no image.
+bool CheckMixModes(const char* What, const std::shared_ptr<const TBytes>& (*Emf)(bool), bool Solid) {
   const std::string mixed = Temp("check-mix.pdf"), plain = Temp("check-plain.pdf");
-  bool ok = PlayOntoPdf(mixed, MixModes(true)) && PlayOntoPdf(plain, MixModes(false));
+  bool ok = PlayOntoPdf(mixed, Emf(true)) && PlayOntoPdf(plain, Emf(false));
   const QRectF square = PageSquare();
   const int x0 = int(square.left()), y0 = int(square.top()), side = int(square.width());
   const std::string png = Temp("check-mix");
@@ -584,7 +595,7 @@ bool CheckMixModes() {
   own.fill(Qt::white);
   {
     QPainter painter(&own);
-    TMetafileRecords::Read(MixModes(true))->Render(painter, square.translated(-x0, -y0));
+    TMetafileRecords::Read(Emf(true))->Render(painter, square.translated(-x0, -y0));
   }
   // Every pixel whose 9 x 9 neighbourhood is of one colour on the bitmap: the patches are drawn
   // at their own resolution (about two pixels of the picture's for each of its), their edges
@@ -608,11 +619,11 @@ bool CheckMixModes() {
     return std::max(0, int(std::count(list.begin(), list.end(), '\n')) - 2);
   };
   const int mixedImages = images(mixed), plainImages = images(plain);
-  std::printf("1,000 rectangles mixed among lines to PDF: %d images, %lld bytes, %ld of %ld pixels away from edges "
+  std::printf("%s mixed among lines to PDF: %d images, %lld bytes, %ld of %ld pixels away from edges "
               "differ from the bitmap's; as plain fills: %d images, %lld bytes\n",
-              mixedImages, (long long)std::filesystem::file_size(mixed), differing, compared, plainImages,
+              What, mixedImages, (long long)std::filesystem::file_size(mixed), differing, compared, plainImages,
               (long long)std::filesystem::file_size(plain));
-  ok = ok && compared > 100000 && differing * 100 < compared && plainImages == 0;
+  ok = ok && compared > 100000 && differing * 100 < compared && (!Solid || plainImages == 0);
   std::filesystem::remove(mixed);
   std::filesystem::remove(plain);
   std::filesystem::remove(png + ".png");
@@ -671,7 +682,8 @@ bool CheckOutputs() {
       std::filesystem::remove(peer);
     }
   }
-  ok = CheckMixModes() && ok;
+  ok = CheckMixModes("1,000 rectangles", MixModes, true) && ok;
+  ok = CheckMixModes("500 hatched rectangles", HatchedMixModes, false) && ok;
   PlayOntoBitmap();
   const QImage played = Bitmap().copy();
   DrawRectanglesBitmap();
@@ -747,6 +759,14 @@ void BM_MixModesPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_MixModesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// 500 rectangles of a crossed hatch mixed by XOR among lines, and the same as plain hatched
+// fills, each onto a page of a PDF at 600 dpi.
+void BM_HatchedMixModesPdf(benchmark::State& state) {
+  MeasurePdfPair(state, "hatched-mix-modes", [](const std::string& File) { return PlayOntoPdf(File, HatchedMixModes(true)); },
+                 [](const std::string& File) { return PlayOntoPdf(File, HatchedMixModes(false)); });
+}
+BENCHMARK(BM_HatchedMixModesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_RectanglesBitmap(benchmark::State& state) {
   bench::MeasurePair(state, Failing(state, "the player failed", PlayOntoBitmap), DrawRectanglesBitmap, kCpu);
 }
@@ -784,8 +804,13 @@ int main(int argc, char** argv) {
                             "played onto a PDF page / bare QPainter drawing them onto QPdfWriter",
                             1.3);
       bench::PrintTimeRatio(times, "BM_MixModesPdf",
-                            "1,000 rectangles mixed by XOR and NOTXOR among lines played onto a PDF page at 600 dpi / "
+                            "mix modes on PDF vs plain fills: 1,000 rectangles mixed by XOR and NOTXOR among lines "
+                            "played onto a PDF page at 600 dpi / "
                             "the same rectangles as plain fills",
+                            10);
+      bench::PrintTimeRatio(times, "BM_HatchedMixModesPdf",
+                            "mix modes on PDF vs plain fills: 500 hatched rectangles mixed by XOR among lines played "
+                            "onto a PDF page at 600 dpi / the same rectangles as plain hatched fills",
                             10);
       bench::PrintTimeRatio(times, "BM_RectanglesBitmap",
                             "an EMF of 1,000,000 rectangles read and played onto a bitmap / bare QPainter drawing them",

@@ -221,6 +221,43 @@ const TRow kRows[] = {
          EXPECT_LE(Apart(d.At(x, 24), Qt24(Mixed(mode, kPen, kWhite))), 1);
        }
      }},
+    {"rectangles mixed by XOR and by NOTXOR in turn with lines of the copy mode between them: each mixed with what "
+     "the records before it left, line or rectangle",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       const int none = w.Pen(5, 0, 0);  // PS_NULL
+       w.Select(none);
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(0, 0, 129, 33);  // [0, 128) x [0, 32)
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(16, 16, 81, 49);  // [16, 80) x [16, 48)
+       w.Rop2(13);
+       w.Select(w.Pen(0, 6, 0));
+       w.MoveTo(8, 40);
+       w.LineTo(120, 40);  // black, y from 37 to 43
+       w.Select(none);
+       w.Rop2(10);
+       w.Rectangle(48, 8, 113, 57);  // [48, 112) x [8, 56)
+       w.Rop2(13);
+       w.Select(w.Pen(0, 6, mw::Rgb(0, 200, 0)));
+       w.MoveTo(100, 4);
+       w.LineTo(100, 60);  // green, x from 97 to 103
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t xor1 = Mixed(7, kPen, kUnder), green = mw::Rgb(0, 200, 0);
+       const struct {
+         double X, Y;
+         std::uint32_t Colour;
+       } points[] = {
+           {8, 8, kUnder},   {8, 56, kWhite},  {30, 24, xor1}, {30, 46, Mixed(7, kPen, kWhite)}, {30, 40, 0},
+           {60, 12, Mixed(10, kPen, kUnder)},  {60, 24, Mixed(10, kPen, xor1)},  {60, 40, Mixed(10, kPen, 0)},
+           {60, 52, Mixed(10, kPen, kWhite)},  {90, 24, Mixed(10, kPen, kUnder)}, {90, 40, Mixed(10, kPen, 0)},
+           {100, 24, green}, {100, 48, green}, {118, 40, 0}, {120, 56, kWhite},
+       };
+       for (const auto& p : points)
+         EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+     }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
