@@ -231,7 +231,44 @@ BENCHMARK(BM_CompileGenerated)
 
 }  // namespace
 
+// --profile=LANGUAGE,LINES,RUNS compiles one generated program of the language (0
+// PascalScript .. 3 JScript) RUNS times, each on a thread of its own, for a profiler; with
+// LANGUAGE 4, Lua loads its Lua text instead.
+int Profile(const char* Args) {
+  int language = 0, lines = 0, runs = 0;
+  if (std::sscanf(Args, "%d,%d,%d", &language, &lines, &runs) != 3 || language < 0 || language > 4) return 2;
+  const kdiff::Program program = kdiff::GenerateLong(1, RoutinesFor(lines));
+  if (language == 4) {
+    const std::string luaText = kdiff::LuaPrelude() + kdiff::RenderLuaPeer(program, kdiff::Target::Pascal);
+    for (int i = 0; i < runs; ++i) {
+      lua_State* L = luaL_newstate();
+      if (luaL_loadbuffer(L, luaText.data(), luaText.size(), "generated") != LUA_OK) return 1;
+      lua_close(L);
+    }
+    return 0;
+  }
+  const String text = kdiff::Render(program, kdiff::Target(language));
+  for (int i = 0; i < runs; ++i) {
+    bool compiled = false;
+    // Made and freed where the benchmark makes and frees it.
+    TfsScript script(nullptr);
+    script.InstallModules();
+    script.SetSyntaxType(kLanguages[language]);
+    script.RegisterFunction("procedure Emit(v: Variant)",
+                            [](TObject*, TClass, const String&, TfsMethodHelper*) { return Null(); }, "ctOther");
+    script.Lines()->SetText(text);
+    std::thread([&] {
+      compiled = script.CompileSource();
+      if (!compiled) std::fprintf(stderr, "%s at %s\n", script.CompileError().c_str(), script.CompileErrorPos().c_str());
+    }).join();
+    if (!compiled) return 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--profile=", 0) == 0) return Profile(argv[i] + 10);
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& times) {
     std::printf("\n");
     for (int l = 0; l < kLanguageCount; ++l) {
