@@ -198,7 +198,7 @@ inline int TfsILMatcher::FirstTokenPos(int Start) {
 [[gnu::always_inline]] inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
   const std::vector<int>& starts = FLexer.LineStarts();
   const auto line = static_cast<std::size_t>(FLastLine);
-  if (FLexer.AsciiText() && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
+  if (FLexer.LineAscii(FLastLine) && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
     // A column is a byte; a position past the text's end counts to the byte after it.
     Line = static_cast<int>(line) + 1;
     Col = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0) + 1;
@@ -668,7 +668,7 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   // Counted on from the last position asked for when it lies earlier on this line.
   int from = starts[static_cast<std::size_t>(line)];
   int column = 1;
-  if (FLexer.AsciiText()) {
+  if (FLexer.LineAscii(line)) {
     column += std::max(end - from, 0);
     from = end;
   } else if (FColumnLine == line && FColumnEnd >= from && FColumnEnd <= end) {

@@ -139,6 +139,18 @@ void TfsParser::LoadSource(const String& Given) {
   for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))); ++p)
     FLineStarts.push_back(static_cast<int>(p - begin) + 1);
   FAsciiText = ascii;
+  // A text with a few lines beyond ASCII (a literal's Chinese words) counts columns by bytes
+  // on all the others.
+  FLineAscii.clear();
+  if (!ascii) {
+    const std::size_t lines = FLineStarts.size();
+    FLineAscii.resize(lines);
+    for (std::size_t i = 0; i < lines; ++i) {
+      const auto from = static_cast<std::size_t>(FLineStarts[i]);
+      const std::size_t to = i + 1 < lines ? static_cast<std::size_t>(FLineStarts[i + 1]) : Source.size();
+      FLineAscii[i] = IsAscii(std::string_view(Source).substr(from, to - from));
+    }
+  }
 }
 
 int TfsParser::LineOf(int APosition) const {
@@ -161,7 +173,11 @@ int TfsParser::LineColToPosition(int X, int Y) const {
   if (Y < 1 || Y > static_cast<int>(FLineStarts.size())) return -1;
   int p = FLineStarts[Y - 1];  // 0-based offset of column 1
   // One byte per column.
-  if (FAsciiText) return std::min(p + std::max(X - 1, 0), std::max(p, FSize)) + 1;
+  // So on an ASCII line, up to its end.
+  const int columns = std::max(X - 1, 0);
+  if (FAsciiText || (FLineAscii[static_cast<std::size_t>(Y - 1)] &&
+                     (Y == static_cast<int>(FLineStarts.size()) || p + columns < FLineStarts[static_cast<std::size_t>(Y)])))
+    return std::min(p + columns, std::max(p, FSize)) + 1;
   for (int col = 1; col < X && p < FSize; ++col) {
     ++p;
     while (p < FSize && IsContinuationByte(static_cast<unsigned char>(FText[p]))) ++p;
@@ -307,6 +323,13 @@ std::uint32_t UpperHash(std::string_view S) {
   return h;
 }
 
+// FNV-1a over the bytes as they are.
+std::uint32_t ExactHash(std::string_view S) {
+  std::uint32_t h = 2166136261u;
+  for (char c : S) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
 }  // namespace
 
 std::shared_ptr<const TfsKeywordSet> TfsKeywordSet::Make(const std::vector<String>& Words) {
@@ -319,7 +342,7 @@ std::shared_ptr<const TfsKeywordSet> TfsKeywordSet::Make(const std::vector<Strin
   std::sort(set->Upper.begin(), set->Upper.end());
   set->Upper.erase(std::unique(set->Upper.begin(), set->Upper.end()), set->Upper.end());
   std::size_t size = 8;
-  while (size < set->Upper.size() * 2) size *= 2;
+  while (size < std::max(set->Upper.size(), Words.size()) * 2) size *= 2;
   set->FSlots.assign(size, -1);
   for (std::size_t i = 0; i < set->Upper.size(); ++i) {
     const String& w = set->Upper[i];
@@ -328,7 +351,21 @@ std::shared_ptr<const TfsKeywordSet> TfsKeywordSet::Make(const std::vector<Strin
     while (set->FSlots[slot] >= 0) slot = (slot + 1) & (size - 1);
     set->FSlots[slot] = static_cast<int>(i);
   }
+  set->FExactSlots.assign(size, -1);
+  for (std::size_t i = 0; i < Words.size(); ++i) {
+    std::size_t slot = ExactHash(Words[i]) & (size - 1);
+    while (set->FExactSlots[slot] >= 0) slot = (slot + 1) & (size - 1);
+    set->FExactSlots[slot] = static_cast<int>(i);
+  }
   return set;
+}
+
+bool TfsKeywordSet::ContainsExact(std::string_view Word) const {
+  if (Word.size() > FMaxLength || FExactSlots.empty()) return false;
+  const std::size_t mask = FExactSlots.size() - 1;
+  for (std::size_t slot = ExactHash(Word) & mask; FExactSlots[slot] >= 0; slot = (slot + 1) & mask)
+    if (Words[static_cast<std::size_t>(FExactSlots[slot])] == Word) return true;
+  return false;
 }
 
 bool TfsKeywordSet::ContainsAscii(std::string_view Word) const {
@@ -366,6 +403,8 @@ bool TfsParser::KeywordListed(std::string_view Word) const {
   // An ASCII word against ASCII words: case folding by the locale cannot tell more apart.
   if (FSharedKeywords && !FCaseSensitive && FSharedKeywords->Ascii && IsAscii(Word))
     return FSharedKeywords->ContainsAscii(Word);
+  // A case-sensitive language's words as they are (the list below would compare each).
+  if (FSharedKeywords && FCaseSensitive) return FSharedKeywords->ContainsExact(Word);
   if (FSharedKeywords) TakeSharedKeywords();
   if (!FKeywords) return false;
   if (!FCaseSensitive) {

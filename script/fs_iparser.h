@@ -64,12 +64,16 @@ struct TfsKeywordSet {
   static std::shared_ptr<const TfsKeywordSet> Make(const std::vector<String>& Words);
   // Whether the ASCII word is one of the words, ignoring case.
   bool ContainsAscii(std::string_view Word) const;
+  // Whether the word is one of the words exactly, byte for byte.
+  bool ContainsExact(std::string_view Word) const;
 
 private:
   // Open addressing over Upper by a hash of the upper-cased bytes: the parser asks for nearly
   // every word it reads. Slots hold an index into Upper, -1 when empty; the size is a power of
   // two at least twice the words.
   std::vector<int> FSlots;
+  // The same over Words by a hash of their own bytes, for a case-sensitive language.
+  std::vector<int> FExactSlots;
   std::size_t FMaxLength = 0;
 };
 
@@ -148,6 +152,8 @@ public:
   const std::vector<int>& LineStarts() const { return FLineStarts; }
   // The loaded text has no byte above 127: a column is a byte.
   bool AsciiText() const { return FAsciiText; }
+  // Line (0-based) has no byte above 127: a column on it is a byte.
+  bool LineAscii(int Line) const { return FAsciiText || FLineAscii[static_cast<std::size_t>(Line)]; }
   // Position = TokenStart = 1; the configuration stays.
   void LoadSource(const String& Source);
   // Position = TokenStart = the given position: the way back after a failed alternative.
@@ -243,6 +249,8 @@ private:
   String FText = String(1, '\0');
   std::vector<int> FLineStarts{0};
   bool FAsciiText = true;
+  // Per line, whether it has no byte above 127; empty for an ASCII text.
+  std::vector<unsigned char> FLineAscii;
   bool FCaseSensitive = false;
   TBadCode FBadCode;
 };

@@ -447,6 +447,27 @@ TEST(ScriptProgram, PositionsAndSourceTextsCountCharactersNotBytes) {
   EXPECT_EQ(RunSpaced(*s, "var t: String; begin t := '中文'; x := 1 end."), "error: Undeclared identifier: 'x' at 1:34");
   s->DiscardProgram();
   EXPECT_EQ(RunSpaced(*s, "var t: String; begin t := 'ab'; x := 1 end."), "error: Undeclared identifier: 'x' at 1:34");
+  // A text with Chinese on some lines only: columns by characters on those, and on the lines
+  // before and after them as on any. (An undeclared name is reported at its end, as above.)
+  const struct {
+    const char* Source;
+    const char* Result;
+  } lines[] = {
+      {"var t: String;\nbegin t := '中文';\n  x := 1 end.", "error: Undeclared identifier: 'x' at 3:4"},
+      {"var t: String;\nbegin t := '中文'; x := 1\nend.", "error: Undeclared identifier: 'x' at 2:19"},
+      {"var t: String;\nbegin t := 'ab';\n  x := 1 end.", "error: Undeclared identifier: 'x' at 3:4"},
+      {"var t: String;\nbegin\n  x := 1;\n  t := '中文' end.", "error: Undeclared identifier: 'x' at 3:4"},
+      {"var a: String;\nbegin a := '中';\n Emit(M(a + 'b')) end.", "a + 'b'"},
+      {"var a: String;\nbegin a := '中'; Emit(M('文' + a)) end.", "'文' + a"},
+      {"var a: String;\nbegin a := '中'; Emit(M('文' + a));\n  Emit(M(a  +  'b')) end.", "'文' + a a  +  'b'"},
+  };
+  for (const auto& l : lines) {
+    SCOPED_TRACE(l.Source);
+    auto m = NewTestScript();
+    m->RegisterFunction("macrofunction M(a: Variant): Variant",
+                        [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
+    EXPECT_EQ(RunSpaced(*m, l.Source), l.Result);
+  }
 }
 
 TEST(ScriptProgram, LateBindingFollowsTheValuesClass) {

@@ -4,6 +4,7 @@
 // its thread ended. The thread's chunks, and the arenas cut from them.
 #include "core/BlockArena.h"
 #include "core/BlockPool.h"
+#include "core/BlockPoolReserve.h"
 #include "core/Sanitizer.h"
 
 #include <gtest/gtest.h>
@@ -149,12 +150,14 @@ TEST(BlockPool, ChunksAreKeptByTheirSizeWithinTheBound) {
       bool Same;
     } cases[] = {{8192, 8192, true},      {8192, 4096, true},       {8192, 8193, false},
                  {65536, 65536, true},    {100000, 65536, true},    {100000, 70000, false}};
+    // The thread's chunks, and the process's reserve, which serves a thread that has none.
     auto drain = [] {
-      while (blockpool::KeptChunkBytes() > 0) {
+      while (blockpool::KeptChunkBytes() > 0 || blockpool::ReservedChunkBytes() > 0) {
         std::size_t any = 1;
         ::operator delete(blockpool::TakeChunk(any), std::align_val_t{blockpool::kChunkAlignment});
       }
     };
+    drain();
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.Given << " then " << c.Asked);
       std::size_t bytes = c.Given;
@@ -182,6 +185,51 @@ TEST(BlockPool, ChunksAreKeptByTheirSizeWithinTheBound) {
     for (void* c : chunks) blockpool::GiveChunk(c, mb);
     EXPECT_EQ(blockpool::KeptChunkBytes(), blockpool::kKeptChunkBytes);
   }).join();
+}
+
+// The chunks a thread keeps when it ends, and those it gives back beyond its own bound, go to
+// the process's reserve (within its bound), and a thread without chunks of its own is served
+// from there: a new thread's arena is cut from memory another thread paged in.
+TEST(BlockPool, EndedThreadsLeaveTheirChunksToTheNextThread) {
+  SKIP_UNDER_SANITIZER();
+  const std::align_val_t align{blockpool::kChunkAlignment};
+  auto drainReserve = [&] {
+    while (blockpool::ReservedChunkBytes() > 0) {
+      std::size_t any = 1;
+      ::operator delete(blockpool::TakeChunk(any), align);
+    }
+  };
+  std::thread(drainReserve).join();
+  void* left = nullptr;
+  std::thread([&] {
+    std::size_t bytes = 65536;
+    left = blockpool::TakeChunk(bytes);
+    blockpool::GiveChunk(left, bytes);
+    EXPECT_EQ(blockpool::KeptChunkBytes(), 65536u);
+  }).join();
+  EXPECT_EQ(blockpool::ReservedChunkBytes(), 65536u);
+  std::thread([&] {
+    // Asked for less: the reserve's chunk and its whole size.
+    std::size_t bytes = 32768;
+    void* taken = blockpool::TakeChunk(bytes);
+    EXPECT_EQ(taken, left);
+    EXPECT_EQ(bytes, 65536u);
+    EXPECT_EQ(blockpool::ReservedChunkBytes(), 0u);
+    ::operator delete(taken, align);
+    // Beyond the thread's bound, chunks go to the reserve, and beyond the reserve's to the
+    // allocator.
+    const std::size_t mb = std::size_t(1) << 20;
+    const std::size_t count = (blockpool::kKeptChunkBytes + blockpool::kReservedChunkBytes) / mb + 8;
+    std::vector<void*> chunks;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::size_t one = mb;
+      chunks.push_back(blockpool::TakeChunk(one));
+    }
+    for (void* c : chunks) blockpool::GiveChunk(c, mb);
+    EXPECT_EQ(blockpool::KeptChunkBytes(), blockpool::kKeptChunkBytes);
+    EXPECT_EQ(blockpool::ReservedChunkBytes(), blockpool::kReservedChunkBytes);
+  }).join();
+  std::thread(drainReserve).join();
 }
 
 // Blocks of an arena lie one after the other in its chunks, each chunk twice the one before up

@@ -59,7 +59,7 @@ Expr BLit(bool b) {
 
 class TGen {
 public:
-  TGen(std::uint64_t Seed, bool Shape) : R(Seed) {
+  TGen(std::uint64_t Seed, bool Shape, int Routines = 0) : R(Seed), FRoutines(Routines) {
     P.Seed = Seed;
     P.Shape = Shape;
   }
@@ -82,6 +82,10 @@ private:
   TRng R;
   Program P;
   TCtx C;
+  int FRoutines = 0;  // routines at the top level; 0: one to four
+  // The variables of each owner (the program's at 0, routine f's at f + 1), in declaration
+  // order: a long program's routines see a few of its thousands.
+  std::vector<std::vector<int>> FOwned;
   bool FWide = false;  // Chinese characters among the texts (WideTexts)
   int FNames = 0;
   std::vector<double> FCost;  // per routine: statements one call performs, roughly
@@ -90,7 +94,10 @@ private:
   // ---- names and declarations
   std::string NewName(const char* prefix) { return prefix + std::to_string(++FNames); }
   int AddVar(VarDecl v) {
+    const auto owner = static_cast<std::size_t>(v.Owner + 1);
+    if (FOwned.size() <= owner) FOwned.resize(owner + 1);
     P.Vars.push_back(std::move(v));
+    FOwned[owner].push_back(int(P.Vars.size()) - 1);
     return int(P.Vars.size()) - 1;
   }
   Ty RandomType(bool variants) {
@@ -121,8 +128,18 @@ private:
     return true;
   }
   std::vector<int> Candidates(Kind k, bool arrays, bool forWrite) {
+    // Only the program's, the routine's and its enclosing routines' variables can be visible:
+    // those, in declaration order.
+    std::vector<int> owned;
+    auto take = [&](int Owner) {
+      if (static_cast<std::size_t>(Owner + 1) < FOwned.size())
+        owned.insert(owned.end(), FOwned[static_cast<std::size_t>(Owner + 1)].begin(), FOwned[static_cast<std::size_t>(Owner + 1)].end());
+    };
+    take(-1);
+    for (int f = C.Fn; f >= 0; f = P.Funcs[f].Parent) take(f);
+    std::sort(owned.begin(), owned.end());
     std::vector<int> out;
-    for (int v = 0; v < int(P.Vars.size()); ++v) {
+    for (int v : owned) {
       const VarDecl& d = P.Vars[v];
       if (!Visible(v) || KindOf(d.T) != k || (d.ArrayLen > 0) != arrays) continue;
       if ((d.LoopVar || d.Counter) && !d.Param && !FLive[v]) continue;
@@ -1198,7 +1215,7 @@ Program TGen::Run() {
   }
   FRange.resize(P.Vars.size());
   FLive.resize(P.Vars.size());
-  int nfuncs = R.Between(1, 4);
+  int nfuncs = FRoutines > 0 ? FRoutines : R.Between(1, 4);
   for (int i = 0; i < nfuncs; ++i) MakeFunc(-1, 0);
   C = TCtx();
   FBudget = 0;
@@ -1238,5 +1255,7 @@ Program TGen::Run() {
 Program Generate(std::uint64_t Seed) { return TGen(Seed, false).Run(); }
 
 Program GenerateShape(std::uint64_t Seed) { return TGen(Seed, true).Run(); }
+
+Program GenerateLong(std::uint64_t Seed, int Routines) { return TGen(Seed, true, std::max(Routines, 1)).Run(); }
 
 }  // namespace kdiff

@@ -184,6 +184,9 @@ Program Generate(std::uint64_t Seed);
 // parameters, no break, continue or exit across a try (which Lua writes as a function).
 constexpr int kShapeRounds = 200;
 Program GenerateShape(std::uint64_t Seed);
+// A long program for the compile benchmark: a shape (so Lua writes it too) with Routines
+// routines at the top level instead of one to four, each as Generate makes them.
+Program GenerateLong(std::uint64_t Seed, int Routines);
 // The number of dimensions an element or an indexed assignment of variable V takes.
 inline int Dims(const VarDecl& V) { return V.ArrayLen2 > 0 ? 2 : V.ArrayLen > 0 ? 1 : 0; }
 

@@ -1061,6 +1061,9 @@ std::string TRenderer::Program_(const std::string& ProcName) {
 
 namespace {
 
+// The most routines at the top level a Lua chunk declares as its locals.
+constexpr int kLuaLocalRoutines = 100;
+
 // Whether a continue of this loop's body (not of a loop inside it) is in B.
 bool HasContinue(const std::vector<Stmt>& B) {
   for (const Stmt& s : B) {
@@ -1320,7 +1323,11 @@ void TRenderer::LuaFunc(int f) {
   FFunc = f;
   std::string params;
   for (std::size_t i = 0; i < fn.Params.size(); ++i) params += (i ? ", " : "") + P.Vars[fn.Params[i]].Name;
-  O.Line("local function " + fn.Name + "(" + params + ")");
+  // A chunk holds 200 locals at most: a long program's routines are Lua's globals.
+  int topLevel = 0;
+  for (const Func& g : P.Funcs) topLevel += g.Parent < 0;
+  const bool global = fn.Parent < 0 && topLevel > kLuaLocalRoutines;
+  O.Line((global ? "function " : "local function ") + fn.Name + "(" + params + ")");
   O.In();
   if (fn.IsFunction) O.Line("local Result");
   for (int v : fn.Locals) O.Line(VarDeclText(v, true));
