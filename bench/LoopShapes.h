@@ -288,7 +288,7 @@ inline TProgram Generate(TKind Kind, std::uint64_t Seed) {
     switch (Kind) {
       case lkPlain: {
         const std::string &i = v[0], &s = v[1], &t = v[2];
-        const int count = fig(600000, 1200000), k = fig(3, 13), a = fig(2, 9), b = fig(0, 5);
+        const int count = fig(200000, 400000), k = fig(3, 13), a = fig(2, 9), b = fig(0, 5);
         const bool two = fig(0, 1) == 1, scaled = fig(0, 1) == 1;
         decls.push_back(w.Decl(TWriter::tInt, i));
         decls.push_back(w.Decl(TWriter::tInt, s));
@@ -305,7 +305,7 @@ inline TProgram Generate(TKind Kind, std::uint64_t Seed) {
       }
       case lkProperty: {
         const std::string &i = v[0], &o = v[1], &d = v[2];
-        const int count = fig(500000, 1000000), k = fig(3, 11);
+        const int count = fig(200000, 400000), k = fig(3, 11);
         const bool through = fig(0, 1) == 1;  // the added value in a variable first
         decls.push_back(w.Decl(TWriter::tInt, i));
         decls.push_back(w.Decl(TWriter::tObj, o));
@@ -362,7 +362,7 @@ inline TProgram Generate(TKind Kind, std::uint64_t Seed) {
       case lkCopy: {
         static const char kLetters[] = "abcdefghxyz,;-. ";
         std::string text;
-        const int len = fig(6, 30), rounds = 300000 / len;
+        const int len = fig(6, 30), rounds = 100000 / len;
         for (int q = 0; q < len; ++q) text += kLetters[fig(0, 15)];
         const std::string ch(1, kLetters[fig(0, 7)]);
         const std::string &i = v[0], &m = v[1], &s = v[2], &cnt = v[3], &len2 = v[4];

@@ -952,34 +952,184 @@ int TfsCaseStmt::SelectorBranch(const Variant& Value) const {
   return -1;
 }
 
+namespace {
+
+// A plain variable read without effects: the designator of a variable, resolved.
+TfsCustomVariable* PlainVariable(TfsDesignator* D) {
+  if (!D || D->DesignatorKind() != dkVariable || D->Pending() || D->LateTail()) return nullptr;
+  return D->Linked();
+}
+
+// An operand read without effects: a constant or a plain variable.
+TfsCustomVariable* PlainOperand(TfsExpressionNode* Node) {
+  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) return d->PlainVariable();
+  if (dynamic_cast<TfsSetNode*>(Node) || !dynamic_cast<TfsOperandNode*>(Node)) return nullptr;
+  return Node;
+}
+
+// The same, or +, - or * over such operands (a loop's bound n - i): read again where a
+// condition is worked out both ways, it changes nothing.
+TfsCustomVariable* PlainBound(TfsExpressionNode* Node) {
+  auto* op = dynamic_cast<TfsOperatorNode*>(Node);
+  if (!op) return PlainOperand(Node);
+  if (op->OpCode != opPlus && op->OpCode != opMinus && op->OpCode != opMul) return nullptr;
+  const bool left = op->Left ? PlainBound(op->Left) != nullptr : op->LeftValue != nullptr && !op->LeftValue->IsKind(fsvkDesignator);
+  const bool right = op->Right ? PlainBound(op->Right) != nullptr : op->RightValue != nullptr && !op->RightValue->IsKind(fsvkDesignator);
+  return left && right ? Node : nullptr;
+}
+
+bool CompareInt(TfsOpCode Op, Integer A, Integer B) {
+  switch (Op) {
+    case opLess: return A < B;
+    case opLessEq: return A <= B;
+    case opGreat: return A > B;
+    case opGreatEq: return A >= B;
+    case opEq: return A == B;
+    default: return A != B;
+  }
+}
+
+bool IsPlainComparison(TfsOpCode Op) {
+  return Op == opLess || Op == opLessEq || Op == opGreat || Op == opGreatEq || Op == opEq || Op == opNonEq;
+}
+
+// The plain script variables of a bound that reads without effects (PlainBound), collected into
+// Leaves: false for one that reads anything else but constants, or too many of them.
+bool CollectBoundLeaves(TfsCustomVariable* Node, TfsBoundLeaves& Leaves) {
+  if (auto* op = dynamic_cast<TfsOperatorNode*>(Node))
+    return CollectBoundLeaves(op->Left ? op->Left : op->LeftValue, Leaves) &&
+           CollectBoundLeaves(op->Right ? op->Right : op->RightValue, Leaves);
+  if (!Node) return false;
+  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) Node = d->PlainVariable();
+  else if (typeid(*Node) == typeid(TfsOperandNode)) return true;  // a constant
+  // A script variable keeps its value in its slot alone (no override of the value protocol).
+  if (!Node || typeid(*Node) != typeid(TfsVariable) || Leaves.Count >= TfsBoundLeaves::kMax) return false;
+  Leaves.Vars[Leaves.Count++] = Node;
+  return true;
+}
+
+// Where a bound of + - * over plain variables and constants (n * 1000 + k) is kept.
+TfsBoundLeaves BoundLeavesOf(TfsCustomVariable* Bound) {
+  TfsBoundLeaves leaves;
+  leaves.Count = 0;
+  if (!Bound || !dynamic_cast<TfsOperatorNode*>(Bound) || !PlainBound(static_cast<TfsExpressionNode*>(Bound)) ||
+      !CollectBoundLeaves(Bound, leaves))
+    leaves.Count = -1;
+  return leaves;
+}
+
+// A loop's bound read round after round: worked out again only when one of the variables it is
+// worked out from holds another Integer than when it was last worked out. Its operations are
+// those of Integers alone then, so the same Integers give the same bound; a variable holding
+// anything else has it worked out every round, as the condition would.
+class TKeptBound {
+public:
+  TKeptBound(TfsCustomVariable* Root, const TfsBoundLeaves& Leaves) : FRoot(Root), FLeaves(Leaves) {}
+  // Root->FetchInt.
+  bool Fetch(Integer& Bound, Variant& Room) {
+    if (FKept && Unchanged()) {
+      Bound = FValue;
+      return true;
+    }
+    FKept = false;
+    if (!FRoot->FetchInt(Bound, Room)) return false;
+    for (int k = 0; k < FLeaves.Count; ++k) {
+      const TfsSlot& s = FLeaves.Vars[k]->Slot();
+      if (!s.IntHeld) return true;
+      FInts[k] = s.Int;
+    }
+    FKept = FLeaves.Count >= 0;
+    FValue = Bound;
+    return true;
+  }
+
+private:
+  bool Unchanged() const {
+    for (int k = 0; k < FLeaves.Count; ++k) {
+      const TfsSlot& s = FLeaves.Vars[k]->Slot();
+      if (!s.IntHeld || s.Int != FInts[k]) return false;
+    }
+    return true;
+  }
+  TfsCustomVariable* FRoot;
+  const TfsBoundLeaves& FLeaves;
+  Integer FInts[TfsBoundLeaves::kMax] = {};
+  Integer FValue = 0;
+  bool FKept = false;
+};
+
+// The test of a while or repeat loop when it compares a plain variable with a bound that reads
+// without effects (i <= n * 2 + 1).
+TfsLoopTest LoopTestOf(TfsExpressionNode* Condition) {
+  TfsLoopTest t;
+  auto* cmp = dynamic_cast<TfsOperatorNode*>(Condition);
+  if (!cmp || !IsPlainComparison(cmp->OpCode)) return t;
+  TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : cmp->LeftValue;
+  TfsCustomVariable* right = cmp->Right ? PlainBound(cmp->Right) : cmp->RightValue;
+  if (!left || !right || left->IsKind(fsvkDesignator) || right->IsKind(fsvkDesignator)) return t;
+  t.Left = left;
+  t.Right = right;
+  t.Compare = cmp->OpCode;
+  t.Leaves = BoundLeavesOf(right);
+  return t;
+}
+
+// The loop's test: read as Integers while both sides hold them, the bound kept (TKeptBound);
+// else the condition itself.
+inline bool TestHolds(const TfsLoopTest& Test, TKeptBound& Bound, TfsExpressionNode& Condition, Variant& Room) {
+  Integer a, b;
+  if (Test.Left && Test.Left->FetchInt(a, Room) && Bound.Fetch(b, Room)) return CompareInt(Test.Compare, a, b);
+  return Condition.FetchBool();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- loops
 
 TfsRepeatStmt::~TfsRepeatStmt() = default;
-void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
+void TfsRepeatStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(TreeOf(Value));
+  FTested = false;
+}
 
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
+  if (!FTested) {
+    FTest = LoopTestOf(FCondition.get());
+    FTested = true;
+  }
+  TKeptBound bound(FTest.Right, FTest.Leaves);
+  Variant room;
   for (;;) {
     PerformBlock();
     if (s->RoundEnds(stop)) break;
-    if (FCondition->FetchBool() == !InverseCondition) break;
+    if (TestHolds(FTest, bound, *FCondition, room) == !InverseCondition) break;
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
 
 TfsWhileStmt::~TfsWhileStmt() = default;
-void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
+void TfsWhileStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(TreeOf(Value));
+  FTested = false;
+}
 
 void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
-  while (FCondition->FetchBool()) {
+  if (!FTested) {
+    FTest = LoopTestOf(FCondition.get());
+    FTested = true;
+  }
+  TKeptBound bound(FTest.Right, FTest.Leaves);
+  Variant room;
+  while (TestHolds(FTest, bound, *FCondition, room)) {
     PerformBlock();
     if (s->RoundEnds(stop)) break;
     fsWatchPoint();
@@ -1070,45 +1220,6 @@ void TfsCppForStmt::SetCondition(TfsExpression* Value) {
 
 namespace {
 
-// A plain variable read without effects: the designator of a variable, resolved.
-TfsCustomVariable* PlainVariable(TfsDesignator* D) {
-  if (!D || D->DesignatorKind() != dkVariable || D->Pending() || D->LateTail()) return nullptr;
-  return D->Linked();
-}
-
-// An operand read without effects: a constant or a plain variable.
-TfsCustomVariable* PlainOperand(TfsExpressionNode* Node) {
-  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) return d->PlainVariable();
-  if (dynamic_cast<TfsSetNode*>(Node) || !dynamic_cast<TfsOperandNode*>(Node)) return nullptr;
-  return Node;
-}
-
-// The same, or +, - or * over such operands (a loop's bound n - i): read again where a
-// condition is worked out both ways, it changes nothing.
-TfsCustomVariable* PlainBound(TfsExpressionNode* Node) {
-  auto* op = dynamic_cast<TfsOperatorNode*>(Node);
-  if (!op) return PlainOperand(Node);
-  if (op->OpCode != opPlus && op->OpCode != opMinus && op->OpCode != opMul) return nullptr;
-  const bool left = op->Left ? PlainBound(op->Left) != nullptr : op->LeftValue != nullptr && !op->LeftValue->IsKind(fsvkDesignator);
-  const bool right = op->Right ? PlainBound(op->Right) != nullptr : op->RightValue != nullptr && !op->RightValue->IsKind(fsvkDesignator);
-  return left && right ? Node : nullptr;
-}
-
-bool CompareInt(TfsOpCode Op, Integer A, Integer B) {
-  switch (Op) {
-    case opLess: return A < B;
-    case opLessEq: return A <= B;
-    case opGreat: return A > B;
-    case opGreatEq: return A >= B;
-    case opEq: return A == B;
-    default: return A != B;
-  }
-}
-
-bool IsPlainComparison(TfsOpCode Op) {
-  return Op == opLess || Op == opLessEq || Op == opGreat || Op == opGreatEq || Op == opEq || Op == opNonEq;
-}
-
 template <TfsOpCode Op>
 inline bool Holds(Integer A, Integer B) {
   if constexpr (Op == opLess) return A < B;
@@ -1129,7 +1240,7 @@ inline bool Holds(Integer A, Integer B) {
 // round, as the condition reads it; while it is no plain Integer the general loop goes on.
 template <TfsOpCode Op, bool Up>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* BoundRoot) {
+                TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot) {
   constexpr int Step = Up ? 1 : -1;
   // At its edge the Integer sum would widen: the step statement itself goes on from there.
   constexpr Integer edge = Up ? INT_MAX : INT_MIN;
@@ -1142,7 +1253,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
   Integer a = slot.Int;
   Variant room;
   for (;;) {
-    if (BoundRoot && !BoundRoot->FetchInt(Bound, room)) return false;
+    if (BoundRoot && !BoundRoot->Fetch(Bound, room)) return false;
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
     if (S.RoundEnds(stop)) return true;
@@ -1166,7 +1277,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 // CountByOne for the comparison and the direction of the step.
 template <TfsOpCode Op>
 bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                   TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* BoundRoot, int Step) {
+                   TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
   return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot)
                   : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot);
 }
@@ -1183,6 +1294,7 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
       c.Left = left;
       c.Right = right;
       c.Compare = cmp->OpCode;
+      c.Leaves = BoundLeavesOf(right);
     }
   }
   if (FSecondStmt->StatementCount() == 1)
@@ -1218,15 +1330,18 @@ void TfsCppForStmt::Perform() {
   // A constant bound read once; a bound that reads without effects (a variable, n - i) each round.
   const bool fixed = raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v);
   TfsCustomVariable* const bounds = !fixed && raw && c.Left == raw && !c.Right->IsKind(fsvkDesignator) ? c.Right : nullptr;
+  // A bound worked out from variables (n * 1000 + k) is kept while they hold the same Integers.
+  TKeptBound kept(bounds ? bounds : c.Right, c.Leaves);
+  TKeptBound* const keptBounds = bounds ? &kept : nullptr;
   if (fixed || bounds) {
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);
@@ -1235,7 +1350,7 @@ void TfsCppForStmt::Perform() {
   }
   for (;;) {
     Integer a, b;
-    const bool go = c.Left && c.Left->FetchInt(a, v) && c.Right->FetchInt(b, v) ? CompareInt(c.Compare, a, b)
+    const bool go = c.Left && c.Left->FetchInt(a, v) && kept.Fetch(b, v) ? CompareInt(c.Compare, a, b)
                                                                                 : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();

@@ -198,6 +198,50 @@ TEST(ScriptProgram, Loops) {
   });
 }
 
+// A loop's bound worked out from variables (k * 2 + 1) is the one they give at each test: a
+// body that changes one of them, gives it a value of another kind, or recurses into a frame of
+// its own moves the loop's end as the condition reads it. The counts worked out by hand.
+TEST(ScriptProgram, ALoopsBoundFollowsTheVariablesItIsWorkedOutFrom) {
+  struct TLoopCase {
+    const char* Language;
+    const char* Source;
+    const char* Expect;
+  };
+  const TLoopCase cases[] = {
+      // 11 rounds at first; from i = 3 on the end is 21.
+      {"PascalScript",
+       "var i, k, n: Integer; begin i := 0; k := 5; n := 0; while i < k * 2 + 1 do begin i := i + 1; "
+       "if i = 3 then k := 10; n := n + 1 end; Emit(n) end.",
+       "21"},
+      // The end 3, then 3.5 * 2 - 1 = 6.0 once k holds a Double.
+      {"PascalScript",
+       "var i, n: Integer; k: Variant; begin i := 0; k := 2; n := 0; repeat i := i + 1; n := n + 1; "
+       "if i = 2 then k := 3.5 until i >= k * 2 - 1; Emit(n) end.",
+       "6"},
+      {"BasicScript",
+       "Dim i, k, n\r\ni = 0\r\nk = 5\r\nn = 0\r\nWhile i < k * 2 + 1\r\n  i = i + 1\r\n  If i = 3 Then\r\n"
+       "    k = 10\r\n  End If\r\n  n = n + 1\r\nWend\r\nEmit(n)\r\n",
+       "21"},
+      // 6 rounds at first; from i = 1 on the end is 12.
+      {"JScript", "var i, k, n; k = 2; n = 0; for (i = 0; i < k * 3; i++) { if (i == 1) k = 4; n = n + 1; } Emit(n);",
+       "12"},
+      // The end falls as i rises: i = 5 meets k = 5.
+      {"C++Script", "int i, k, n; { i = 0; k = 10; n = 0; do { i++; k = k - 1; n = n + 1; } while (i < k + 0); Emit(n); }",
+       "5"},
+      // Each frame's m is its own: F(0) = 1, F(1) = 3 + F(0), F(2) = 5 + F(1).
+      {"JScript",
+       "function F(d) { var i, m, c; m = d * 2 + 1; c = 0; for (i = 0; i < m * 1 + 0; i++) { c = c + 1; "
+       "if (d > 0 && i == 0) c = c + F(d - 1); } return c; } Emit(F(2));",
+       "9"},
+      {"PascalScript",
+       "function F(d: Integer): Integer; var i, m, c: Integer; begin m := d * 2 + 1; c := 0; i := 0; "
+       "while i < m * 1 + 0 do begin c := c + 1; if (d > 0) and (i = 0) then c := c + F(d - 1); i := i + 1 end; "
+       "Result := c end; begin Emit(F(2)) end.",
+       "9"},
+  };
+  for (const TLoopCase& c : cases) EXPECT_EQ(RunSpacedIn(c.Language, c.Source), c.Expect) << c.Source;
+}
+
 // Text labels read an Empty selector as the empty text and Null as equal to none of them, as
 // the comparison operators do.
 TEST(ScriptProgram, TextLabelsTakeEmptyAsTheEmptyTextAndNullAsNone) {
