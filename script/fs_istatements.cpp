@@ -1240,10 +1240,9 @@ inline bool Holds(Integer A, Integer B) {
 // round, as the condition reads it; while it is no plain Integer the general loop goes on.
 template <TfsOpCode Op, bool Up>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot) {
-  constexpr int Step = Up ? 1 : -1;
-  // At its edge the Integer sum would widen: the step statement itself goes on from there.
-  constexpr Integer edge = Up ? INT_MAX : INT_MIN;
+                TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
+  // Past its edge the Integer sum would widen: the step statement itself goes on from there.
+  const Integer edge = Up ? INT_MAX - Step : INT_MIN - Step;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
   const std::atomic<std::uint32_t>& stop = Loop.StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
@@ -1259,7 +1258,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
     if (S.RoundEnds(stop)) return true;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for: one asked for now is seen at the next round's end).
-    if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (a = slot.Int) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (Up ? (a = slot.Int) <= edge : (a = slot.Int) >= edge)) {
       a += Step;
       slot.Int = a;
     } else {
@@ -1278,8 +1277,8 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 template <TfsOpCode Op>
 bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
                    TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot);
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step);
 }
 
 }  // namespace
@@ -1297,13 +1296,28 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
       c.Leaves = BoundLeavesOf(right);
     }
   }
-  if (FSecondStmt->StatementCount() == 1)
-    if (auto* call = dynamic_cast<TfsCallStmt*>(FSecondStmt->Statements(0)); call && call->Step() != 0)
+  if (FSecondStmt->StatementCount() == 1) {
+    TfsStatement* step = FSecondStmt->Statements(0);
+    if (auto* call = dynamic_cast<TfsCallStmt*>(step); call && call->Step() != 0) {
       if (TfsCustomVariable* v = PlainVariable(call->Designator())) {
         c.Stepped = v;
         c.StepStmt = call;
         c.Step = call->Step();
       }
+    } else if (typeid(*step) == typeid(TfsAssignPlusStmt) || typeid(*step) == typeid(TfsAssignMinusStmt)) {
+      // i = i + 2, i += 2, i = i - 3: a plain variable stepped by a constant Integer, as the
+      // statement steps it while the sum stays an Integer.
+      auto* assign = static_cast<TfsAssignmentStmt*>(step);
+      TfsCustomVariable* v = assign->Target();
+      TfsCustomVariable* by = assign->Source();
+      if (v && by && !assign->Designator() && typeid(*by) == typeid(TfsOperandNode) && by->Slot().IntHeld &&
+          by->Slot().Int > 0 && by->Slot().Int <= (1 << 20)) {
+        c.Stepped = v;
+        c.StepStmt = step;
+        c.Step = typeid(*step) == typeid(TfsAssignPlusStmt) ? by->Slot().Int : -by->Slot().Int;
+      }
+    }
+  }
   return c;
 }
 
@@ -1319,8 +1333,8 @@ void TfsCppForStmt::Perform() {
     FCounted = true;
   }
   const TCounting& c = FCounting;
-  // The step's Integer sum stays within the range; at its edge the Variant sum widens.
-  const Integer edge = c.Step > 0 ? INT_MAX : INT_MIN;
+  // The step's Integer sum stays within the range; past its edge the Variant sum widens.
+  const Integer edge = c.Step > 0 ? INT_MAX - c.Step : INT_MIN - c.Step;
   // A script variable stores an Integer straight into its slot.
   TfsCustomVariable* const raw =
       c.Stepped && typeid(*c.Stepped) == typeid(TfsVariable) && !c.Stepped->ReadOnly() ? c.Stepped : nullptr;
@@ -1357,7 +1371,7 @@ void TfsCppForStmt::Perform() {
     if (s->RoundEnds(stop)) break;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for).
-    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && a != edge) {
+    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && (c.Step > 0 ? a <= edge : a >= edge)) {
       if (raw) raw->SetRawInt(a + c.Step);
       else c.Stepped->StoreInt(a + c.Step);
     } else {

@@ -242,6 +242,17 @@ TEST(ScriptProgram, ALoopsBoundFollowsTheVariablesItIsWorkedOutFrom) {
   for (const TLoopCase& c : cases) EXPECT_EQ(RunSpacedIn(c.Language, c.Source), c.Expect) << c.Source;
 }
 
+// A counting for that steps by more than one (i = i + 3, i = i - 4) visits what the step
+// statement gives, and past the Integer range its sum widens as the Variant rules say.
+TEST(ScriptProgram, ACountingForSteppedByAConstant) {
+  EXPECT_EQ(RunSpacedIn("JScript", "var i; for (i = 1; i <= 10; i = i + 3) Emit(i);"), "1 4 7 10");
+  EXPECT_EQ(RunSpacedIn("C++Script", "int i; { for (i = 10; i > 0; i = i - 4) Emit(i); }"), "10 6 2");
+  EXPECT_EQ(RunSpacedIn("JScript", "var i, n = 0; for (i = 0; i < 9; i += 2) { if (i == 4) i = 5; n = n + 1; } Emit(n); Emit(i);"),
+            "4 9");
+  EXPECT_EQ(RunSpacedIn("JScript", "var i; for (i = 2147483640; i <= 2147483647; i = i + 5) Emit(i); Emit(i);"),
+            "2147483640 2147483645 2147483650");
+}
+
 // Text labels read an Empty selector as the empty text and Null as equal to none of them, as
 // the comparison operators do.
 TEST(ScriptProgram, TextLabelsTakeEmptyAsTheEmptyTextAndNullAsNone) {
