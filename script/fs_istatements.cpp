@@ -1002,8 +1002,11 @@ bool CollectBoundLeaves(TfsCustomVariable* Node, TfsBoundLeaves& Leaves) {
   if (!Node) return false;
   if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) Node = d->PlainVariable();
   else if (typeid(*Node) == typeid(TfsOperandNode)) return true;  // a constant
-  // A script variable keeps its value in its slot alone (no override of the value protocol).
-  if (!Node || typeid(*Node) != typeid(TfsVariable) || Leaves.Count >= TfsBoundLeaves::kMax) return false;
+  // A script variable or parameter keeps its value in its slot alone (no override of the value
+  // protocol), as an assignment's slot target does.
+  if (!Node || (typeid(*Node) != typeid(TfsVariable) && typeid(*Node) != typeid(TfsParamItem)) ||
+      Leaves.Count >= TfsBoundLeaves::kMax)
+    return false;
   Leaves.Vars[Leaves.Count++] = Node;
   return true;
 }

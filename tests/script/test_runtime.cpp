@@ -238,6 +238,11 @@ TEST(ScriptProgram, ALoopsBoundFollowsTheVariablesItIsWorkedOutFrom) {
        "while i < m * 1 + 0 do begin c := c + 1; if (d > 0) and (i = 0) then c := c + F(d - 1); i := i + 1 end; "
        "Result := c end; begin Emit(F(2)) end.",
        "9"},
+      // A parameter in the bound, changed by the body: 4 rounds at first, then from i = 2 on 2.
+      {"PascalScript",
+       "procedure P(m: Integer); var i: Integer; begin i := 0; while i < m * 2 do begin i := i + 1; Emit(i); "
+       "if i = 2 then m := 1 end end; begin P(2) end.",
+       "1 2"},
   };
   for (const TLoopCase& c : cases) EXPECT_EQ(RunSpacedIn(c.Language, c.Source), c.Expect) << c.Source;
 }
