@@ -457,6 +457,12 @@ TEST(ScriptProgram, Objects) {
        "o := nil; Emit(o is TTestObj) end.",
        "True True False"},
       {"var v: Variant; begin v := TTestObj.Create(nil); v.Caption := 'late'; Emit(v.Caption) end.", "late"},
+      // A property of 64 bits in an Integer sum: its value while it fits, an overflow past it;
+      // the property itself keeps what was written.
+      {"var o: TComponent; n: Integer; v: Variant; begin o := TComponent.Create(nil); o.Tag := 40; n := o.Tag + 2; "
+       "Emit(n); v := 4000000000; o.Tag := v; try n := o.Tag + 1; Emit(n) except Emit('overflow') end; Emit(o.Tag); "
+       "o.Tag := -7; n := o.Tag - 1; Emit(n); o.Free end.",
+       "42 overflow 4000000000 -8"},
   });
 }
 
