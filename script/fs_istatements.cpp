@@ -1077,6 +1077,44 @@ TfsLoopTest LoopTestOf(TfsExpressionNode* Condition) {
   return t;
 }
 
+// The constant a loop's last statement steps Counter by (i := i + 2, i = i - 1, i += 3), as a
+// counting loop written with while or repeat ends its rounds; 0 for any other last statement.
+int StepAtEnd(const TfsStatement& Loop, const TfsCustomVariable* Counter) {
+  const int n = Loop.StatementCount();
+  if (n < 1 || !Counter || (typeid(*Counter) != typeid(TfsVariable) && typeid(*Counter) != typeid(TfsParamItem)))
+    return 0;
+  TfsStatement* step = Loop.Statements(n - 1);
+  const bool plus = typeid(*step) == typeid(TfsAssignPlusStmt);
+  if (!plus && typeid(*step) != typeid(TfsAssignMinusStmt)) return 0;
+  auto* assign = static_cast<TfsAssignmentStmt*>(step);
+  TfsCustomVariable* by = assign->Source();
+  if (assign->Designator() || assign->Target() != Counter || !by || typeid(*by) != typeid(TfsOperandNode) ||
+      !by->Slot().IntHeld || by->Slot().Int <= 0 || by->Slot().Int > (1 << 20))
+    return 0;
+  return plus ? by->Slot().Int : -by->Slot().Int;
+}
+
+// One round of a loop whose last statement steps Counter by StepBy (StepAtEnd): the block's
+// statements as the block performs them, the last one done in place while it adds to a plain
+// Integer that stays one and no run-line hook watches; else the statement itself.
+void PerformSteppedRound(TfsStatement& Loop, TfsScript& S, TfsCustomVariable& Counter, int StepBy) {
+  const std::atomic<std::uint32_t>& stop = Loop.StopWord();
+  if (stop.load(std::memory_order_relaxed)) return;
+  const std::atomic<std::uint32_t>& flow = S.FlowWord();
+  const int last = Loop.StatementCount() - 1;
+  for (int k = 0; k < last; ++k) {
+    Loop.Statements(k)->Perform();
+    if (TfsStatement::Interrupted(flow, stop)) return;
+  }
+  TfsSlot& slot = Counter.Slot();
+  Integer a;
+  if (TfsStatement::RunLineHooks().load(std::memory_order_relaxed) == 0 && slot.IntHeld && !Counter.ReadOnly() &&
+      !__builtin_add_overflow(slot.Int, StepBy, &a))
+    slot.Int = a;
+  else
+    Loop.Statements(last)->Perform();
+}
+
 // The loop's test: read as Integers while both sides hold them, the bound kept (TKeptBound);
 // else the condition itself.
 inline bool TestHolds(const TfsLoopTest& Test, TKeptBound& Bound, TfsExpressionNode& Condition, Variant& Room) {
@@ -1102,12 +1140,14 @@ void TfsRepeatStmt::Perform() {
   const std::atomic<std::uint32_t>& stop = StopWord();
   if (!FTested) {
     FTest = LoopTestOf(FCondition.get());
+    FTest.StepBy = StepAtEnd(*this, FTest.Left);
     FTested = true;
   }
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   for (;;) {
-    PerformBlock();
+    if (FTest.StepBy) PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
+    else PerformBlock();
     if (s->RoundEnds(stop)) break;
     if (TestHolds(FTest, bound, *FCondition, room) == !InverseCondition) break;
     fsWatchPoint();
@@ -1128,12 +1168,14 @@ void TfsWhileStmt::Perform() {
   const std::atomic<std::uint32_t>& stop = StopWord();
   if (!FTested) {
     FTest = LoopTestOf(FCondition.get());
+    FTest.StepBy = StepAtEnd(*this, FTest.Left);
     FTested = true;
   }
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   while (TestHolds(FTest, bound, *FCondition, room)) {
-    PerformBlock();
+    if (FTest.StepBy) PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
+    else PerformBlock();
     if (s->RoundEnds(stop)) break;
     fsWatchPoint();
   }

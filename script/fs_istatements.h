@@ -302,6 +302,8 @@ struct TfsLoopTest {
   TfsCustomVariable* Right = nullptr;
   TfsOpCode Compare{};
   TfsBoundLeaves Leaves;
+  // The loop's last statement steps Left by this constant (i := i + 2, i = i - 1); 0 for none.
+  int StepBy = 0;
 };
 
 class TfsRepeatStmt final : public TfsStatement {

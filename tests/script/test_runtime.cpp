@@ -247,6 +247,23 @@ TEST(ScriptProgram, ALoopsBoundFollowsTheVariablesItIsWorkedOutFrom) {
   for (const TLoopCase& c : cases) EXPECT_EQ(RunSpacedIn(c.Language, c.Source), c.Expect) << c.Source;
 }
 
+// A while or repeat loop whose last statement steps its counter (i := i + 2) steps it as that
+// statement does: skipped by a continue or a break before it, widened past 32 bits as the
+// Variant rules say. The values worked out by hand.
+TEST(ScriptProgram, AWhileOrRepeatSteppedAtItsEnd) {
+  EXPECT_EQ(RunSpaced("var i, n: Integer; begin i := 0; n := 0; while i < 10 do begin i := i + 1; "
+                      "if i mod 3 = 0 then continue; n := n + i; i := i + 1 end; Emit(n); Emit(i) end."),
+            "22 11");
+  EXPECT_EQ(RunSpaced("var i: Integer; begin i := 0; repeat i := i + 1; if i = 4 then break; i := i + 2 until i > 20; "
+                      "Emit(i) end."),
+            "4");
+  EXPECT_EQ(RunSpacedIn("BasicScript", "Dim i\r\ni = 0\r\nWhile i < 7\r\n  Emit(i)\r\n  i = i + 3\r\nWend\r\n"),
+            "0 3 6");
+  EXPECT_EQ(RunSpacedIn("JScript", "var i = 2147483646; while (i < 2147483650) { Emit(i); i = i + 2; }"),
+            "2147483646 2147483648");
+  EXPECT_EQ(RunSpacedIn("C++Script", "int i; { i = 9; do { Emit(i); i -= 4; } while (i > 0); }"), "9 5 1");
+}
+
 // A counting for that steps by more than one (i = i + 3, i = i - 4) visits what the step
 // statement gives, and past the Integer range its sum widens as the Variant rules say.
 TEST(ScriptProgram, ACountingForSteppedByAConstant) {
