@@ -1027,35 +1027,40 @@ TfsBoundLeaves BoundLeavesOf(TfsCustomVariable* Bound) {
 // anything else has it worked out every round, as the condition would.
 class TKeptBound {
 public:
-  TKeptBound(TfsCustomVariable* Root, const TfsBoundLeaves& Leaves) : FRoot(Root), FLeaves(Leaves) {}
+  // The variables' slots stay the same while the loop runs: a call the body makes points a
+  // routine's locals back before it returns, however it ends.
+  TKeptBound(TfsCustomVariable* Root, const TfsBoundLeaves& Leaves) : FRoot(Root), FCount(Leaves.Count) {
+    for (int k = 0; k < FCount; ++k) FSlots[k] = &Leaves.Vars[k]->Slot();
+  }
   // Root->FetchInt.
-  bool Fetch(Integer& Bound, Variant& Room) {
+  [[gnu::always_inline]] bool Fetch(Integer& Bound, Variant& Room) {
     if (FKept && Unchanged()) {
       Bound = FValue;
       return true;
     }
-    FKept = false;
-    if (!FRoot->FetchInt(Bound, Room)) return false;
-    for (int k = 0; k < FLeaves.Count; ++k) {
-      const TfsSlot& s = FLeaves.Vars[k]->Slot();
-      if (!s.IntHeld) return true;
-      FInts[k] = s.Int;
-    }
-    FKept = FLeaves.Count >= 0;
-    FValue = Bound;
-    return true;
+    return Refetch(Bound, Room);
   }
 
 private:
-  bool Unchanged() const {
-    for (int k = 0; k < FLeaves.Count; ++k) {
-      const TfsSlot& s = FLeaves.Vars[k]->Slot();
-      if (!s.IntHeld || s.Int != FInts[k]) return false;
+  [[gnu::noinline]] bool Refetch(Integer& Bound, Variant& Room) {
+    FKept = false;
+    if (!FRoot->FetchInt(Bound, Room)) return false;
+    for (int k = 0; k < FCount; ++k) {
+      if (!FSlots[k]->IntHeld) return true;
+      FInts[k] = FSlots[k]->Int;
     }
+    FKept = FCount >= 0;
+    FValue = Bound;
+    return true;
+  }
+  bool Unchanged() const {
+    for (int k = 0; k < FCount; ++k)
+      if (!FSlots[k]->IntHeld || FSlots[k]->Int != FInts[k]) return false;
     return true;
   }
   TfsCustomVariable* FRoot;
-  const TfsBoundLeaves& FLeaves;
+  int FCount;
+  const TfsSlot* FSlots[TfsBoundLeaves::kMax] = {};
   Integer FInts[TfsBoundLeaves::kMax] = {};
   Integer FValue = 0;
   bool FKept = false;
