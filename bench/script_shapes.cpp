@@ -24,6 +24,14 @@
 // with --lua, its Lua peer instead.
 // --wide (with any of them) lets the shapes' texts hold Chinese characters (kdiff::WideTexts).
 //
+// Generated loop shapes (LoopShapes.h): a plain loop, a property read and written in a loop, a
+// matrix product and Copy(s, i, 1) over a short text, each written ten ways (names, locals or
+// globals, the loop's form and bound) in each language against the same loops in Lua; per kind
+// and language the worst and the median variant are printed (goal 2 x), so a speed that holds
+// for one text and not for its neighbours shows.
+//   bench_script_shapes --loop=K --variant=V prints a variant's texts; with --language=L
+//   --runs=R it runs it R times in language L (4: Lua) only, for a profiler.
+//
 // Named shapes: fixed programs of the kinds a report script writes, each in the four languages
 // against the same algorithm in Lua as a Lua programmer writes it, each with a ratio line per
 // language (goal 2 x), timed as the idioms are (bench::MeasurePair, processor time, the
@@ -41,6 +49,7 @@
 #include "BenchUtil.h"
 #include "DiffProgram.h"
 #include "DiffRun.h"
+#include "LoopShapes.h"
 #include "ScriptSides.h"
 
 #include <benchmark/benchmark.h>
@@ -366,6 +375,72 @@ int RunNamedForProfiler(int Shape, int Language, long Runs) {
   return 1;
 }
 
+// ---- generated loop shapes
+
+// Each kind of loop in kLoopVariants variants (LoopShapes.h), every variant in each language
+// against its Lua text; the Lua side's result is the expected one. For each kind and language
+// the worst variant's ratio is printed (goal 2 x) with the median of the variants beside it.
+constexpr int kLoopVariants = 10;
+constexpr int kLoopRepetitions = 3;
+constexpr double kLoopGoal = 2.0;
+
+// range(0): the kind; range(1): the variant; range(2): the language.
+void BM_LoopShape(benchmark::State& state) {
+  const auto kind = static_cast<loopshapes::TKind>(state.range(0));
+  const auto seed = static_cast<std::uint64_t>(state.range(1));
+  const int language = static_cast<int>(state.range(2));
+  const loopshapes::TProgram p = loopshapes::Generate(kind, seed);
+  state.SetLabel(std::string(loopshapes::kKindNames[kind]) + " (" + p.What + ") " + bench::kScriptLanguages[language]);
+  bench::TLuaSide lua(p.Text[loopshapes::kLua].c_str());
+  if (!lua.Run()) {
+    state.SkipWithError(("Lua: " + lua.Error()).c_str());
+    return;
+  }
+  const std::string expected = lua.Result();
+  bench::TScriptSide ours(p.Text[language].c_str(), bench::kScriptLanguages[language], "n");
+  bench::MeasureCheckedSides(state, ours, lua, expected);
+}
+
+void EveryLoopShape(benchmark::internal::Benchmark* B) {
+  for (int k = 0; k < loopshapes::lkKindCount; ++k)
+    for (int v = 0; v < kLoopVariants; ++v)
+      for (int l = 0; l < kLanguageCount; ++l) B->Args({k, v, l});
+}
+
+BENCHMARK(BM_LoopShape)
+    ->Apply(EveryLoopShape)
+    ->Repetitions(kLoopRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->MinTime(0.1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// --loop=K --variant=V [--language=L] [--runs=R]: the variant's texts on standard output, or,
+// with --runs, R runs of it in language L (4: its Lua text) and nothing else, for a profiler.
+int RunLoopShape(int Kind, int Variant, int Language, long Runs) {
+  if (Kind < 0 || Kind >= loopshapes::lkKindCount || Language < 0 || Language > loopshapes::kLua) return 2;
+  const loopshapes::TProgram p = loopshapes::Generate(static_cast<loopshapes::TKind>(Kind), Variant);
+  if (Runs <= 0) {
+    std::printf("%s (%s)\n", loopshapes::kKindNames[Kind], p.What.c_str());
+    for (int l = 0; l <= loopshapes::kLua; ++l)
+      std::printf("==== %s\n%s\n", l == loopshapes::kLua ? "Lua 5.4" : bench::kScriptLanguages[l], p.Text[l].c_str());
+    return 0;
+  }
+  bench::TLuaSide lua(p.Text[loopshapes::kLua].c_str());
+  if (!lua.Run()) return std::fprintf(stderr, "Lua: %s\n", lua.Error().c_str()), 1;
+  const std::string expected = lua.Result();
+  std::string fault;
+  if (Language == loopshapes::kLua) {
+    for (long r = 0; r < Runs && fault.empty(); ++r) lua.Run(), fault = bench::SideFault(lua, expected);
+  } else {
+    bench::TScriptSide ours(p.Text[Language].c_str(), bench::kScriptLanguages[Language], "n");
+    for (long r = 0; r < Runs && fault.empty(); ++r) ours.Run(), fault = bench::SideFault(ours, expected);
+  }
+  if (fault.empty()) return 0;
+  std::fprintf(stderr, "%s\n", fault.c_str());
+  return 1;
+}
+
 // ---- the search for slow shapes
 
 struct TFound {
@@ -509,6 +584,13 @@ const char* Option(int argc, char** argv, const char* Name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const char* loop = Option(argc, argv, "--loop=")) {
+    const char* variant = Option(argc, argv, "--variant=");
+    const char* language = Option(argc, argv, "--language=");
+    const char* runs = Option(argc, argv, "--runs=");
+    return RunLoopShape(std::atoi(loop), variant ? std::atoi(variant) : 0, language ? std::atoi(language) : 0,
+                        runs ? std::atol(runs) : 0);
+  }
   if (const char* named = Option(argc, argv, "--named=")) {
     const char* language = Option(argc, argv, "--language=");
     const char* runs = Option(argc, argv, "--runs=");
@@ -563,6 +645,30 @@ int main(int argc, char** argv) {
                           times.Counter("BM_NamedShape/" + std::to_string(s) + "/" + std::to_string(l) + namedSuffix,
                                         "time_ratio"),
                           kNamedGoal);
+    const std::string loopSuffix = "/min_time:0.100/repeats:" + std::to_string(kLoopRepetitions) + "/manual_time";
+    for (int k = 0; k < loopshapes::lkKindCount; ++k)
+      for (int l = 0; l < kLanguageCount; ++l) {
+        std::vector<double> ratios;
+        for (int v = 0; v < kLoopVariants; ++v) {
+          const double r = times.Counter("BM_LoopShape/" + std::to_string(k) + "/" + std::to_string(v) + "/" +
+                                             std::to_string(l) + loopSuffix,
+                                         "time_ratio");
+          if (r > 0) ratios.push_back(r);
+        }
+        if (ratios.empty()) continue;
+        // A variant that failed leaves its kind without a worst figure: its error is above.
+        const std::string what = std::string(loopshapes::kKindNames[k]) + " in " + kdiff::TargetName(Target(l));
+        if (static_cast<int>(ratios.size()) < kLoopVariants) {
+          std::printf("%s: %d of %d variants did not run (their errors above): no ratio\n", what.c_str(),
+                      kLoopVariants - static_cast<int>(ratios.size()), kLoopVariants);
+          whole = false;
+          continue;
+        }
+        bench::PrintRatio(what + ", worst of " + std::to_string(kLoopVariants) + " generated variants, against Lua 5.4",
+                          *std::max_element(ratios.begin(), ratios.end()), kLoopGoal);
+        bench::PrintRatio(what + ", median of " + std::to_string(kLoopVariants) + " generated variants, against Lua 5.4",
+                          Median(ratios), kLoopGoal);
+      }
     return whole;
   });
 }

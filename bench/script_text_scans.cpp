@@ -3,7 +3,8 @@
 // forwards, backwards and at random over Chinese text (and at random over Chinese mixed with
 // ASCII), each character counted once; and a
 // loop that asks Length(s) every round over an ASCII text against Lua's #s. Each pair is
-// timed in turns (bench::MeasurePair); both sides' counts must agree. A second size shows the
+// timed in turns (bench::MeasurePair), in the thread's processor time (a machine shared with
+// other work gives the wall clock's seconds to others at random); both sides' counts must agree. A second size shows the
 // cost per character staying the same as the text grows four times.
 #include "BenchUtil.h"
 #include "core/StrUtils.h"
@@ -142,7 +143,8 @@ void BM_TextScan(benchmark::State& state) {
       [&] {
         theirs = lua.Run();
         return true;
-      });
+      },
+      {.Block = 1, .WarmUp = true, .CpuTime = true});
   if (ours != theirs)
     state.SkipWithError(("count " + std::to_string(ours) + " differs from Lua's " + std::to_string(theirs)).c_str());
   state.SetLabel(scan.Name);

@@ -714,6 +714,11 @@ Integer TfsDesignator::EvaluateAsInteger() {
     case dsCall:
       if (FSingleProc->Executing()) return FSingleProc->CallFramedAsInteger(FSingleArgs, FSingleArgCount, FResultWanted);
       break;
+    // An ordinal property of the object the head holds (o.Tag in an Integer sum): read as an
+    // Integer, without the Variant of its general read.
+    case dsObjectMember:
+      if (Integer i; FProperty && FProperty->ReadAsIntegerFrom(HeadInstance(), i)) return i;
+      break;
     default: break;
   }
   return EvaluateAsIntegerGeneral();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -241,6 +242,22 @@ bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
     }
   }
   return ReadAnyFrom(Instance, V);
+}
+
+bool TfsPropertyHelper::ReadAsIntegerFrom(TObject* Instance, Integer& I) {
+  if (!FPropInfo || !Instance || FTypeCode == tcBoolean) return false;
+  switch (FPropInfo->Kind) {
+    case tkInteger: case tkEnumeration: case tkSet:
+      I = static_cast<Integer>(FPropInfo->Access->GetOrd(Instance));
+      return true;
+    case tkInt64: {
+      // ReadIntFrom's Int64 value, as AsInteger takes it.
+      const Int64 w = FPropInfo->Access->GetOrd(Instance);
+      I = w >= INT32_MIN && w <= INT32_MAX ? static_cast<Integer>(w) : Variant(w).AsInteger();
+      return true;
+    }
+    default: return false;
+  }
 }
 
 bool TfsPropertyHelper::ReadAnyFrom(TObject* Instance, Variant& V) {

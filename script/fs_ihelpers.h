@@ -213,6 +213,10 @@ public:
   // Integer in I (true) where the property is one, else the value in V.
   Variant ReadFrom(TObject* Instance);
   bool ReadIntFrom(TObject* Instance, Integer& I, Variant& V);
+  // ReadIntFrom's value as an Integer, for one who wants an Integer whatever the value (the
+  // value read then converted as Variant::AsInteger converts it, raising as it does past 32
+  // bits): true with it in I for an ordinal property; false, nothing read, for another.
+  bool ReadAsIntegerFrom(TObject* Instance, Integer& I);
   void WriteTo(TObject* Instance, const Variant& AValue);
   void WriteIntTo(TObject* Instance, Integer I);
   // As WriteTo(Instance, Variant(W)) for an Int64 W.

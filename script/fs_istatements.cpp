@@ -952,35 +952,235 @@ int TfsCaseStmt::SelectorBranch(const Variant& Value) const {
   return -1;
 }
 
+namespace {
+
+// A plain variable read without effects: the designator of a variable, resolved.
+TfsCustomVariable* PlainVariable(TfsDesignator* D) {
+  if (!D || D->DesignatorKind() != dkVariable || D->Pending() || D->LateTail()) return nullptr;
+  return D->Linked();
+}
+
+// An operand read without effects: a constant or a plain variable.
+TfsCustomVariable* PlainOperand(TfsExpressionNode* Node) {
+  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) return d->PlainVariable();
+  if (dynamic_cast<TfsSetNode*>(Node) || !dynamic_cast<TfsOperandNode*>(Node)) return nullptr;
+  return Node;
+}
+
+// The same, or +, - or * over such operands (a loop's bound n - i): read again where a
+// condition is worked out both ways, it changes nothing.
+TfsCustomVariable* PlainBound(TfsExpressionNode* Node) {
+  auto* op = dynamic_cast<TfsOperatorNode*>(Node);
+  if (!op) return PlainOperand(Node);
+  if (op->OpCode != opPlus && op->OpCode != opMinus && op->OpCode != opMul) return nullptr;
+  const bool left = op->Left ? PlainBound(op->Left) != nullptr : op->LeftValue != nullptr && !op->LeftValue->IsKind(fsvkDesignator);
+  const bool right = op->Right ? PlainBound(op->Right) != nullptr : op->RightValue != nullptr && !op->RightValue->IsKind(fsvkDesignator);
+  return left && right ? Node : nullptr;
+}
+
+bool CompareInt(TfsOpCode Op, Integer A, Integer B) {
+  switch (Op) {
+    case opLess: return A < B;
+    case opLessEq: return A <= B;
+    case opGreat: return A > B;
+    case opGreatEq: return A >= B;
+    case opEq: return A == B;
+    default: return A != B;
+  }
+}
+
+bool IsPlainComparison(TfsOpCode Op) {
+  return Op == opLess || Op == opLessEq || Op == opGreat || Op == opGreatEq || Op == opEq || Op == opNonEq;
+}
+
+// The plain script variables of a bound that reads without effects (PlainBound), collected into
+// Leaves: false for one that reads anything else but constants, or too many of them.
+bool CollectBoundLeaves(TfsCustomVariable* Node, TfsBoundLeaves& Leaves) {
+  if (auto* op = dynamic_cast<TfsOperatorNode*>(Node))
+    return CollectBoundLeaves(op->Left ? op->Left : op->LeftValue, Leaves) &&
+           CollectBoundLeaves(op->Right ? op->Right : op->RightValue, Leaves);
+  if (!Node) return false;
+  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) Node = d->PlainVariable();
+  else if (typeid(*Node) == typeid(TfsOperandNode)) return true;  // a constant
+  // A script variable or parameter keeps its value in its slot alone (no override of the value
+  // protocol), as an assignment's slot target does.
+  if (!Node || (typeid(*Node) != typeid(TfsVariable) && typeid(*Node) != typeid(TfsParamItem)) ||
+      Leaves.Count >= TfsBoundLeaves::kMax)
+    return false;
+  Leaves.Vars[Leaves.Count++] = Node;
+  return true;
+}
+
+// Where a bound of + - * over plain variables and constants (n * 1000 + k) is kept.
+TfsBoundLeaves BoundLeavesOf(TfsCustomVariable* Bound) {
+  TfsBoundLeaves leaves;
+  leaves.Count = 0;
+  if (!Bound || !dynamic_cast<TfsOperatorNode*>(Bound) || !PlainBound(static_cast<TfsExpressionNode*>(Bound)) ||
+      !CollectBoundLeaves(Bound, leaves))
+    leaves.Count = -1;
+  return leaves;
+}
+
+// A loop's bound read round after round: worked out again only when one of the variables it is
+// worked out from holds another Integer than when it was last worked out. Its operations are
+// those of Integers alone then, so the same Integers give the same bound; a variable holding
+// anything else has it worked out every round, as the condition would.
+class TKeptBound {
+public:
+  // The variables' slots stay the same while the loop runs: a call the body makes points a
+  // routine's locals back before it returns, however it ends.
+  TKeptBound(TfsCustomVariable* Root, const TfsBoundLeaves& Leaves) : FRoot(Root), FCount(Leaves.Count) {
+    for (int k = 0; k < FCount; ++k) FSlots[k] = &Leaves.Vars[k]->Slot();
+  }
+  // Root->FetchInt.
+  [[gnu::always_inline]] bool Fetch(Integer& Bound, Variant& Room) {
+    if (FKept && Unchanged()) {
+      Bound = FValue;
+      return true;
+    }
+    return Refetch(Bound, Room);
+  }
+
+private:
+  [[gnu::noinline]] bool Refetch(Integer& Bound, Variant& Room) {
+    FKept = false;
+    if (!FRoot->FetchInt(Bound, Room)) return false;
+    for (int k = 0; k < FCount; ++k) {
+      if (!FSlots[k]->IntHeld) return true;
+      FInts[k] = FSlots[k]->Int;
+    }
+    FKept = FCount >= 0;
+    FValue = Bound;
+    return true;
+  }
+  bool Unchanged() const {
+    for (int k = 0; k < FCount; ++k)
+      if (!FSlots[k]->IntHeld || FSlots[k]->Int != FInts[k]) return false;
+    return true;
+  }
+  TfsCustomVariable* FRoot;
+  int FCount;
+  const TfsSlot* FSlots[TfsBoundLeaves::kMax] = {};
+  Integer FInts[TfsBoundLeaves::kMax] = {};
+  Integer FValue = 0;
+  bool FKept = false;
+};
+
+// The test of a while or repeat loop when it compares a plain variable with a bound that reads
+// without effects (i <= n * 2 + 1).
+TfsLoopTest LoopTestOf(TfsExpressionNode* Condition) {
+  TfsLoopTest t;
+  auto* cmp = dynamic_cast<TfsOperatorNode*>(Condition);
+  if (!cmp || !IsPlainComparison(cmp->OpCode)) return t;
+  TfsCustomVariable* left = cmp->Left ? PlainOperand(cmp->Left) : cmp->LeftValue;
+  TfsCustomVariable* right = cmp->Right ? PlainBound(cmp->Right) : cmp->RightValue;
+  if (!left || !right || left->IsKind(fsvkDesignator) || right->IsKind(fsvkDesignator)) return t;
+  t.Left = left;
+  t.Right = right;
+  t.Compare = cmp->OpCode;
+  t.Leaves = BoundLeavesOf(right);
+  return t;
+}
+
+// The constant a loop's last statement steps Counter by (i := i + 2, i = i - 1, i += 3), as a
+// counting loop written with while or repeat ends its rounds; 0 for any other last statement.
+int StepAtEnd(const TfsStatement& Loop, const TfsCustomVariable* Counter) {
+  const int n = Loop.StatementCount();
+  if (n < 1 || !Counter || (typeid(*Counter) != typeid(TfsVariable) && typeid(*Counter) != typeid(TfsParamItem)))
+    return 0;
+  TfsStatement* step = Loop.Statements(n - 1);
+  const bool plus = typeid(*step) == typeid(TfsAssignPlusStmt);
+  if (!plus && typeid(*step) != typeid(TfsAssignMinusStmt)) return 0;
+  auto* assign = static_cast<TfsAssignmentStmt*>(step);
+  TfsCustomVariable* by = assign->Source();
+  if (assign->Designator() || assign->Target() != Counter || !by || typeid(*by) != typeid(TfsOperandNode) ||
+      !by->Slot().IntHeld || by->Slot().Int <= 0 || by->Slot().Int > (1 << 20))
+    return 0;
+  return plus ? by->Slot().Int : -by->Slot().Int;
+}
+
+// One round of a loop whose last statement steps Counter by StepBy (StepAtEnd): the block's
+// statements as the block performs them, the last one done in place while it adds to a plain
+// Integer that stays one and no run-line hook watches; else the statement itself.
+void PerformSteppedRound(TfsStatement& Loop, TfsScript& S, TfsCustomVariable& Counter, int StepBy) {
+  const std::atomic<std::uint32_t>& stop = Loop.StopWord();
+  if (stop.load(std::memory_order_relaxed)) return;
+  const std::atomic<std::uint32_t>& flow = S.FlowWord();
+  const int last = Loop.StatementCount() - 1;
+  for (int k = 0; k < last; ++k) {
+    Loop.Statements(k)->Perform();
+    if (TfsStatement::Interrupted(flow, stop)) return;
+  }
+  TfsSlot& slot = Counter.Slot();
+  Integer a;
+  if (TfsStatement::RunLineHooks().load(std::memory_order_relaxed) == 0 && slot.IntHeld && !Counter.ReadOnly() &&
+      !__builtin_add_overflow(slot.Int, StepBy, &a))
+    slot.Int = a;
+  else
+    Loop.Statements(last)->Perform();
+}
+
+// The loop's test: read as Integers while both sides hold them, the bound kept (TKeptBound);
+// else the condition itself.
+inline bool TestHolds(const TfsLoopTest& Test, TKeptBound& Bound, TfsExpressionNode& Condition, Variant& Room) {
+  Integer a, b;
+  if (Test.Left && Test.Left->FetchInt(a, Room) && Bound.Fetch(b, Room)) return CompareInt(Test.Compare, a, b);
+  return Condition.FetchBool();
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- loops
 
 TfsRepeatStmt::~TfsRepeatStmt() = default;
-void TfsRepeatStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
+void TfsRepeatStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(TreeOf(Value));
+  FTested = false;
+}
 
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
+  if (!FTested) {
+    FTest = LoopTestOf(FCondition.get());
+    FTest.StepBy = StepAtEnd(*this, FTest.Left);
+    FTested = true;
+  }
+  TKeptBound bound(FTest.Right, FTest.Leaves);
+  Variant room;
   for (;;) {
-    PerformBlock();
+    if (FTest.StepBy) PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
+    else PerformBlock();
     if (s->RoundEnds(stop)) break;
-    if (FCondition->FetchBool() == !InverseCondition) break;
+    if (TestHolds(FTest, bound, *FCondition, room) == !InverseCondition) break;
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
 }
 
 TfsWhileStmt::~TfsWhileStmt() = default;
-void TfsWhileStmt::SetCondition(TfsExpression* Value) { FCondition.reset(TreeOf(Value)); }
+void TfsWhileStmt::SetCondition(TfsExpression* Value) {
+  FCondition.reset(TreeOf(Value));
+  FTested = false;
+}
 
 void TfsWhileStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
-  while (FCondition->FetchBool()) {
-    PerformBlock();
+  if (!FTested) {
+    FTest = LoopTestOf(FCondition.get());
+    FTest.StepBy = StepAtEnd(*this, FTest.Left);
+    FTested = true;
+  }
+  TKeptBound bound(FTest.Right, FTest.Leaves);
+  Variant room;
+  while (TestHolds(FTest, bound, *FCondition, room)) {
+    if (FTest.StepBy) PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
+    else PerformBlock();
     if (s->RoundEnds(stop)) break;
     fsWatchPoint();
   }
@@ -1070,45 +1270,6 @@ void TfsCppForStmt::SetCondition(TfsExpression* Value) {
 
 namespace {
 
-// A plain variable read without effects: the designator of a variable, resolved.
-TfsCustomVariable* PlainVariable(TfsDesignator* D) {
-  if (!D || D->DesignatorKind() != dkVariable || D->Pending() || D->LateTail()) return nullptr;
-  return D->Linked();
-}
-
-// An operand read without effects: a constant or a plain variable.
-TfsCustomVariable* PlainOperand(TfsExpressionNode* Node) {
-  if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) return d->PlainVariable();
-  if (dynamic_cast<TfsSetNode*>(Node) || !dynamic_cast<TfsOperandNode*>(Node)) return nullptr;
-  return Node;
-}
-
-// The same, or +, - or * over such operands (a loop's bound n - i): read again where a
-// condition is worked out both ways, it changes nothing.
-TfsCustomVariable* PlainBound(TfsExpressionNode* Node) {
-  auto* op = dynamic_cast<TfsOperatorNode*>(Node);
-  if (!op) return PlainOperand(Node);
-  if (op->OpCode != opPlus && op->OpCode != opMinus && op->OpCode != opMul) return nullptr;
-  const bool left = op->Left ? PlainBound(op->Left) != nullptr : op->LeftValue != nullptr && !op->LeftValue->IsKind(fsvkDesignator);
-  const bool right = op->Right ? PlainBound(op->Right) != nullptr : op->RightValue != nullptr && !op->RightValue->IsKind(fsvkDesignator);
-  return left && right ? Node : nullptr;
-}
-
-bool CompareInt(TfsOpCode Op, Integer A, Integer B) {
-  switch (Op) {
-    case opLess: return A < B;
-    case opLessEq: return A <= B;
-    case opGreat: return A > B;
-    case opGreatEq: return A >= B;
-    case opEq: return A == B;
-    default: return A != B;
-  }
-}
-
-bool IsPlainComparison(TfsOpCode Op) {
-  return Op == opLess || Op == opLessEq || Op == opGreat || Op == opGreatEq || Op == opEq || Op == opNonEq;
-}
-
 template <TfsOpCode Op>
 inline bool Holds(Integer A, Integer B) {
   if constexpr (Op == opLess) return A < B;
@@ -1129,10 +1290,9 @@ inline bool Holds(Integer A, Integer B) {
 // round, as the condition reads it; while it is no plain Integer the general loop goes on.
 template <TfsOpCode Op, bool Up>
 bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* BoundRoot) {
-  constexpr int Step = Up ? 1 : -1;
-  // At its edge the Integer sum would widen: the step statement itself goes on from there.
-  constexpr Integer edge = Up ? INT_MAX : INT_MIN;
+                TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
+  // Past its edge the Integer sum would widen: the step statement itself goes on from there.
+  const Integer edge = Up ? INT_MAX - Step : INT_MIN - Step;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
   const std::atomic<std::uint32_t>& stop = Loop.StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
@@ -1142,13 +1302,13 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
   Integer a = slot.Int;
   Variant room;
   for (;;) {
-    if (BoundRoot && !BoundRoot->FetchInt(Bound, room)) return false;
+    if (BoundRoot && !BoundRoot->Fetch(Bound, room)) return false;
     if (!Holds<Op>(a, Bound)) return true;
     Loop.PerformBlock();
     if (S.RoundEnds(stop)) return true;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for: one asked for now is seen at the next round's end).
-    if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (a = slot.Int) != edge) {
+    if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (Up ? (a = slot.Int) <= edge : (a = slot.Int) >= edge)) {
       a += Step;
       slot.Int = a;
     } else {
@@ -1166,9 +1326,9 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 // CountByOne for the comparison and the direction of the step.
 template <TfsOpCode Op>
 bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
-                   TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* BoundRoot, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot);
+                   TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
+  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step)
+                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step);
 }
 
 }  // namespace
@@ -1183,15 +1343,31 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
       c.Left = left;
       c.Right = right;
       c.Compare = cmp->OpCode;
+      c.Leaves = BoundLeavesOf(right);
     }
   }
-  if (FSecondStmt->StatementCount() == 1)
-    if (auto* call = dynamic_cast<TfsCallStmt*>(FSecondStmt->Statements(0)); call && call->Step() != 0)
+  if (FSecondStmt->StatementCount() == 1) {
+    TfsStatement* step = FSecondStmt->Statements(0);
+    if (auto* call = dynamic_cast<TfsCallStmt*>(step); call && call->Step() != 0) {
       if (TfsCustomVariable* v = PlainVariable(call->Designator())) {
         c.Stepped = v;
         c.StepStmt = call;
         c.Step = call->Step();
       }
+    } else if (typeid(*step) == typeid(TfsAssignPlusStmt) || typeid(*step) == typeid(TfsAssignMinusStmt)) {
+      // i = i + 2, i += 2, i = i - 3: a plain variable stepped by a constant Integer, as the
+      // statement steps it while the sum stays an Integer.
+      auto* assign = static_cast<TfsAssignmentStmt*>(step);
+      TfsCustomVariable* v = assign->Target();
+      TfsCustomVariable* by = assign->Source();
+      if (v && by && !assign->Designator() && typeid(*by) == typeid(TfsOperandNode) && by->Slot().IntHeld &&
+          by->Slot().Int > 0 && by->Slot().Int <= (1 << 20)) {
+        c.Stepped = v;
+        c.StepStmt = step;
+        c.Step = typeid(*step) == typeid(TfsAssignPlusStmt) ? by->Slot().Int : -by->Slot().Int;
+      }
+    }
+  }
   return c;
 }
 
@@ -1207,8 +1383,8 @@ void TfsCppForStmt::Perform() {
     FCounted = true;
   }
   const TCounting& c = FCounting;
-  // The step's Integer sum stays within the range; at its edge the Variant sum widens.
-  const Integer edge = c.Step > 0 ? INT_MAX : INT_MIN;
+  // The step's Integer sum stays within the range; past its edge the Variant sum widens.
+  const Integer edge = c.Step > 0 ? INT_MAX - c.Step : INT_MIN - c.Step;
   // A script variable stores an Integer straight into its slot.
   TfsCustomVariable* const raw =
       c.Stepped && typeid(*c.Stepped) == typeid(TfsVariable) && !c.Stepped->ReadOnly() ? c.Stepped : nullptr;
@@ -1218,15 +1394,18 @@ void TfsCppForStmt::Perform() {
   // A constant bound read once; a bound that reads without effects (a variable, n - i) each round.
   const bool fixed = raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v);
   TfsCustomVariable* const bounds = !fixed && raw && c.Left == raw && !c.Right->IsKind(fsvkDesignator) ? c.Right : nullptr;
+  // A bound worked out from variables (n * 1000 + k) is kept while they hold the same Integers.
+  TKeptBound kept(bounds ? bounds : c.Right, c.Leaves);
+  TKeptBound* const keptBounds = bounds ? &kept : nullptr;
   if (fixed || bounds) {
     bool ended = false;
     switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, bounds, c.Step); break;
+      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
     }
     if (ended) {
       s->SetBreakRequested(false);
@@ -1235,14 +1414,14 @@ void TfsCppForStmt::Perform() {
   }
   for (;;) {
     Integer a, b;
-    const bool go = c.Left && c.Left->FetchInt(a, v) && c.Right->FetchInt(b, v) ? CompareInt(c.Compare, a, b)
+    const bool go = c.Left && c.Left->FetchInt(a, v) && kept.Fetch(b, v) ? CompareInt(c.Compare, a, b)
                                                                                 : FCondition->FetchBool();
     if (!go) break;
     PerformBlock();
     if (s->RoundEnds(stop)) break;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for).
-    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && a != edge) {
+    if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && (c.Step > 0 ? a <= edge : a >= edge)) {
       if (raw) raw->SetRawInt(a + c.Step);
       else c.Stepped->StoreInt(a + c.Step);
     } else {

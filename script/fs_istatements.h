@@ -286,6 +286,26 @@ private:
   std::vector<TTextRange> FTextRanges;
 };
 
+// The plain script variables a loop's bound is worked out from (n * 1000 + k) when it reads
+// nothing else but constants: while each holds the Integer it held when the bound was worked
+// out, the bound is the same one and is not worked out again round after round.
+struct TfsBoundLeaves {
+  static constexpr int kMax = 4;
+  TfsCustomVariable* Vars[kMax] = {};
+  int Count = -1;  // -1: the bound is worked out every round
+};
+
+// A while or repeat loop's condition when it compares a plain variable with a bound that reads
+// without effects (i <= n * 2 + 1): each round compares Integers while both sides hold them.
+struct TfsLoopTest {
+  TfsCustomVariable* Left = nullptr;  // nullptr: no such condition
+  TfsCustomVariable* Right = nullptr;
+  TfsOpCode Compare{};
+  TfsBoundLeaves Leaves;
+  // The loop's last statement steps Left by this constant (i := i + 2, i = i - 1); 0 for none.
+  int StepBy = 0;
+};
+
 class TfsRepeatStmt final : public TfsStatement {
 public:
   using TfsStatement::TfsStatement;
@@ -298,6 +318,9 @@ public:
 
 private:
   std::unique_ptr<TfsExpressionNode> FCondition;
+  // The condition's test, found at the first run (the tree stays as built).
+  TfsLoopTest FTest;
+  bool FTested = false;
 };
 
 class TfsWhileStmt final : public TfsStatement {
@@ -310,6 +333,9 @@ public:
 
 private:
   std::unique_ptr<TfsExpressionNode> FCondition;
+  // The condition's test, found at the first run (the tree stays as built).
+  TfsLoopTest FTest;
+  bool FTested = false;
 };
 
 class TfsForStmt final : public TfsStatement {
@@ -369,6 +395,7 @@ private:
     TfsCustomVariable* Stepped = nullptr;  // the stepped variable; nullptr: no such step
     TfsStatement* StepStmt = nullptr;
     int Step = 0;
+    TfsBoundLeaves Leaves;  // of Right
   };
   TCounting Counting() const;
 

@@ -198,6 +198,83 @@ TEST(ScriptProgram, Loops) {
   });
 }
 
+// A loop's bound worked out from variables (k * 2 + 1) is the one they give at each test: a
+// body that changes one of them, gives it a value of another kind, or recurses into a frame of
+// its own moves the loop's end as the condition reads it. The counts worked out by hand.
+TEST(ScriptProgram, ALoopsBoundFollowsTheVariablesItIsWorkedOutFrom) {
+  struct TLoopCase {
+    const char* Language;
+    const char* Source;
+    const char* Expect;
+  };
+  const TLoopCase cases[] = {
+      // 11 rounds at first; from i = 3 on the end is 21.
+      {"PascalScript",
+       "var i, k, n: Integer; begin i := 0; k := 5; n := 0; while i < k * 2 + 1 do begin i := i + 1; "
+       "if i = 3 then k := 10; n := n + 1 end; Emit(n) end.",
+       "21"},
+      // The end 3, then 3.5 * 2 - 1 = 6.0 once k holds a Double.
+      {"PascalScript",
+       "var i, n: Integer; k: Variant; begin i := 0; k := 2; n := 0; repeat i := i + 1; n := n + 1; "
+       "if i = 2 then k := 3.5 until i >= k * 2 - 1; Emit(n) end.",
+       "6"},
+      {"BasicScript",
+       "Dim i, k, n\r\ni = 0\r\nk = 5\r\nn = 0\r\nWhile i < k * 2 + 1\r\n  i = i + 1\r\n  If i = 3 Then\r\n"
+       "    k = 10\r\n  End If\r\n  n = n + 1\r\nWend\r\nEmit(n)\r\n",
+       "21"},
+      // 6 rounds at first; from i = 1 on the end is 12.
+      {"JScript", "var i, k, n; k = 2; n = 0; for (i = 0; i < k * 3; i++) { if (i == 1) k = 4; n = n + 1; } Emit(n);",
+       "12"},
+      // The end falls as i rises: i = 5 meets k = 5.
+      {"C++Script", "int i, k, n; { i = 0; k = 10; n = 0; do { i++; k = k - 1; n = n + 1; } while (i < k + 0); Emit(n); }",
+       "5"},
+      // Each frame's m is its own: F(0) = 1, F(1) = 3 + F(0), F(2) = 5 + F(1).
+      {"JScript",
+       "function F(d) { var i, m, c; m = d * 2 + 1; c = 0; for (i = 0; i < m * 1 + 0; i++) { c = c + 1; "
+       "if (d > 0 && i == 0) c = c + F(d - 1); } return c; } Emit(F(2));",
+       "9"},
+      {"PascalScript",
+       "function F(d: Integer): Integer; var i, m, c: Integer; begin m := d * 2 + 1; c := 0; i := 0; "
+       "while i < m * 1 + 0 do begin c := c + 1; if (d > 0) and (i = 0) then c := c + F(d - 1); i := i + 1 end; "
+       "Result := c end; begin Emit(F(2)) end.",
+       "9"},
+      // A parameter in the bound, changed by the body: 4 rounds at first, then from i = 2 on 2.
+      {"PascalScript",
+       "procedure P(m: Integer); var i: Integer; begin i := 0; while i < m * 2 do begin i := i + 1; Emit(i); "
+       "if i = 2 then m := 1 end end; begin P(2) end.",
+       "1 2"},
+  };
+  for (const TLoopCase& c : cases) EXPECT_EQ(RunSpacedIn(c.Language, c.Source), c.Expect) << c.Source;
+}
+
+// A while or repeat loop whose last statement steps its counter (i := i + 2) steps it as that
+// statement does: skipped by a continue or a break before it, widened past 32 bits as the
+// Variant rules say. The values worked out by hand.
+TEST(ScriptProgram, AWhileOrRepeatSteppedAtItsEnd) {
+  EXPECT_EQ(RunSpaced("var i, n: Integer; begin i := 0; n := 0; while i < 10 do begin i := i + 1; "
+                      "if i mod 3 = 0 then continue; n := n + i; i := i + 1 end; Emit(n); Emit(i) end."),
+            "22 11");
+  EXPECT_EQ(RunSpaced("var i: Integer; begin i := 0; repeat i := i + 1; if i = 4 then break; i := i + 2 until i > 20; "
+                      "Emit(i) end."),
+            "4");
+  EXPECT_EQ(RunSpacedIn("BasicScript", "Dim i\r\ni = 0\r\nWhile i < 7\r\n  Emit(i)\r\n  i = i + 3\r\nWend\r\n"),
+            "0 3 6");
+  EXPECT_EQ(RunSpacedIn("JScript", "var i = 2147483646; while (i < 2147483650) { Emit(i); i = i + 2; }"),
+            "2147483646 2147483648");
+  EXPECT_EQ(RunSpacedIn("C++Script", "int i; { i = 9; do { Emit(i); i -= 4; } while (i > 0); }"), "9 5 1");
+}
+
+// A counting for that steps by more than one (i = i + 3, i = i - 4) visits what the step
+// statement gives, and past the Integer range its sum widens as the Variant rules say.
+TEST(ScriptProgram, ACountingForSteppedByAConstant) {
+  EXPECT_EQ(RunSpacedIn("JScript", "var i; for (i = 1; i <= 10; i = i + 3) Emit(i);"), "1 4 7 10");
+  EXPECT_EQ(RunSpacedIn("C++Script", "int i; { for (i = 10; i > 0; i = i - 4) Emit(i); }"), "10 6 2");
+  EXPECT_EQ(RunSpacedIn("JScript", "var i, n = 0; for (i = 0; i < 9; i += 2) { if (i == 4) i = 5; n = n + 1; } Emit(n); Emit(i);"),
+            "4 9");
+  EXPECT_EQ(RunSpacedIn("JScript", "var i; for (i = 2147483640; i <= 2147483647; i = i + 5) Emit(i); Emit(i);"),
+            "2147483640 2147483645 2147483650");
+}
+
 // Text labels read an Empty selector as the empty text and Null as equal to none of them, as
 // the comparison operators do.
 TEST(ScriptProgram, TextLabelsTakeEmptyAsTheEmptyTextAndNullAsNone) {
@@ -397,6 +474,12 @@ TEST(ScriptProgram, Objects) {
        "o := nil; Emit(o is TTestObj) end.",
        "True True False"},
       {"var v: Variant; begin v := TTestObj.Create(nil); v.Caption := 'late'; Emit(v.Caption) end.", "late"},
+      // A property of 64 bits in an Integer sum: its value while it fits, an overflow past it;
+      // the property itself keeps what was written.
+      {"var o: TComponent; n: Integer; v: Variant; begin o := TComponent.Create(nil); o.Tag := 40; n := o.Tag + 2; "
+       "Emit(n); v := 4000000000; o.Tag := v; try n := o.Tag + 1; Emit(n) except Emit('overflow') end; Emit(o.Tag); "
+       "o.Tag := -7; n := o.Tag - 1; Emit(n); o.Free end.",
+       "42 overflow 4000000000 -8"},
   });
 }
 
