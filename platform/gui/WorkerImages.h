@@ -25,7 +25,10 @@
 // A key names a place an image shows (a preview's page, by its number; a picture at one size),
 // its subject what it shows apart from the scale (a page's store, revision and number; a
 // metafile's records): images of the same subject stand in for each other at another scale.
-// Everything here runs on the user-interface thread.
+// A scale is a TImageScale, an image with the part of the picture it holds a TWorkerImage, an
+// owner's limits (the whole picture's pixels, the budget) its TWorkerImagesOptions;
+// TWorkerImagesBase holds what every cache shares whatever its keys. Everything here runs on the
+// user-interface thread.
 #include "core/Types.h"
 #include "gui/Background.h"
 #include "gui/RasterImage.h"
