@@ -5,5 +5,7 @@
 #include <QtGui/QImage>
 
 struct TRasterImage::TPixels {
-  QImage Image;  // Format_RGB32, never changed once the image is made
+  // Format_RGB32, or ARGB32 premultiplied where what lies under shows through (a metafile drawn
+  // for a window); never changed once the image is made.
+  QImage Image;
 };

@@ -13,29 +13,17 @@
 namespace {
 
 // A whole page is drawn into one image up to this many pixels (an A4 page at about 370 %);
-// beyond, the part in view and as much again around it.
-constexpr Int64 kWholePagePixels = Int64(12) << 20;
-// The images kept of pages out of sight, in pixels (four bytes each): those seen longest ago go
-// first. The pages in sight keep theirs whatever they take.
-constexpr Int64 kKeptPixels = Int64(24) << 20;
-
-Int64 PixelsOf(const TRect& R) { return Int64(std::max(0, R.Width())) * std::max(0, R.Height()); }
-
-bool Contains(const TRect& Outer, const TRect& Inner) {
-  return IsRectEmpty(Inner) || (Inner.Left >= Outer.Left && Inner.Top >= Outer.Top && Inner.Right <= Outer.Right &&
-                                Inner.Bottom <= Outer.Bottom);
-}
-
-// A rectangle of the frame at one zoom, where it lies at another.
-TRect Rezoomed(const TRect& R, Extended From, Extended To) {
-  auto at = [&](int V) { return int(std::lround(double(V * To / From))); };
-  return TRect{at(R.Left), at(R.Top), at(R.Right), at(R.Bottom)};
-}
+// beyond, the part in view and as much again around it. The images kept of pages out of sight,
+// in pixels (four bytes each): those seen longest ago go first. The pages in sight keep theirs
+// whatever they take.
+constexpr TWorkerImagesOptions kPageImages{Int64(12) << 20, Int64(24) << 20};
 
 }  // namespace
 
 TPageImages::TPageImages(TOptions Options, std::function<void(int Index)> Ready)
-    : FOptions(Options), FReady(std::move(Ready)) {}
+    : FOptions(Options), FReady(std::move(Ready)), FImages(kPageImages, [this](const int& Index, const auto&) {
+        if (FReady) FReady(Index);
+      }) {}
 
 TPageImages::~TPageImages() = default;
 
@@ -71,152 +59,88 @@ bool TPageImages::Paint(TCanvas* Canvas, int Index, const TPageState& State, con
   return true;
 }
 
-bool TPageImages::SameButZoom(const TEntry& Entry, const TPageState& State) const {
-  return Entry.Known && !Entry.Plain && Entry.State.Store == State.Store && Entry.State.Revision == State.Revision &&
-         Entry.State.Extra == State.Extra;
-}
-
-void TPageImages::MarkPlain(TEntry& Entry, const TPageState& State) {
-  Entry = TEntry{};
-  Entry.State = State;
-  Entry.Known = Entry.Plain = true;
+void TPageImages::MarkPlain(int Index, TPage& Page, const TPageState& State) {
+  Page = TPage{};
+  Page.State = State;
+  Page.Known = Page.Plain = true;
+  FImages.Forget(Index);
 }
 
 bool TPageImages::Find(int Index, const TPageState& State, const TRect& Sheet, const TRect& Visible,
                        const TRecord& Record, const TMayPlay& MayPlay, TRasterImage& Image, TRect& Area) {
-  TEntry& entry = FEntries[Index];
-  entry.Used = ++FUseClock;
-  const bool sameStore = entry.Known && entry.State.Store == State.Store && entry.State.Revision == State.Revision;
-  if (entry.Plain && sameStore) return false;
+  TPage& page = FPages[Index];
+  const bool sameStore = page.Known && page.State.Store == State.Store && page.State.Revision == State.Revision;
+  if (page.Plain && sameStore) return false;
   if (FOptions.OnlyPlayedPages && !sameStore && MayPlay && !MayPlay()) {
-    MarkPlain(entry, State);
+    MarkPlain(Index, page, State);
     return false;
   }
   TRect needed;
   IntersectRect(needed, Visible, Sheet);
+  const TImageScale zoom{State.Zoom, State.Zoom};
   // The same state, its drawing finished or in flight (one dropped out of view is drawn again).
-  const bool same = entry.Known && !entry.Plain && entry.State == State && Contains(entry.Area, needed) &&
-                    (entry.Finished || entry.Job.Pending());
-  if (!same) {
-    TRect area = Sheet;
-    if (PixelsOf(Sheet) > kWholePagePixels) {
-      // Too large to draw whole: the part in view, grown by its own size on every side.
-      TRect grown{needed.Left - needed.Width(), needed.Top - needed.Height(), needed.Right + needed.Width(),
-                  needed.Bottom + needed.Height()};
-      IntersectRect(area, grown, Sheet);
-    }
+  if (!FImages.Serves(Index, LookOf(Index, State), zoom, needed)) {
+    const TRect area = FImages.AreaToDraw(Sheet, needed, kPageImages.WholePixels);
     if (IsRectEmpty(area)) {
       // Nothing of the sheet shows.
       Image = TRasterImage{};
       return true;
     }
-    if (!Draw(Index, entry, State, area, needed, Record)) return false;
+    if (!Draw(Index, page, State, area, needed, Record)) return false;
   }
-  Image = entry.Shown;
-  Area = entry.ShownZoom == State.Zoom ? entry.ShownArea : Rezoomed(entry.ShownArea, entry.ShownZoom, State.Zoom);
+  const TWorkerImage shown = FImages.Show(Index);
+  Image = shown.Image;
+  Area = shown.AreaAt(zoom);
   return true;
 }
 
-bool TPageImages::Draw(int Index, TEntry& Entry, const TPageState& State, const TRect& Area, const TRect& Needed,
+bool TPageImages::Draw(int Index, TPage& Page, const TPageState& State, const TRect& Area, const TRect& Needed,
                        const TRecord& Record) {
   // The page in this state is recorded once: a part of it scrolled into view is drawn from the
   // recording kept.
-  const bool recorded = Entry.Recording.Metafile && Entry.Known && !Entry.Plain && Entry.State == State;
-  if (!recorded) Entry.Recording = Record();
-  if (!Entry.Recording.Metafile) {
-    MarkPlain(Entry, State);
+  const bool recorded = Page.Recording.Metafile && Page.Known && !Page.Plain && Page.State == State;
+  if (!recorded) Page.Recording = Record();
+  if (!Page.Recording.Metafile) {
+    MarkPlain(Index, Page, State);
     return false;
   }
   // A snapshot of its own for each drawing: the one in flight before may still be drawing its
   // own on a worker.
-  auto snapshot = std::make_shared<const TMetafileSnapshot>(*Entry.Recording.Metafile);
+  auto snapshot = std::make_shared<const TMetafileSnapshot>(*Page.Recording.Metafile);
   if (FOptions.OnlyPlayedPages && !snapshot->KeepsDrawings()) {
     // Its metafiles cannot be played (they draw as crossed frames, quickly), or it has none.
-    MarkPlain(Entry, State);
+    MarkPlain(Index, Page, State);
     return false;
   }
-  const TRect place = Entry.Recording.Place;
-  // The last look of the same page, stretched to the new zoom, until the new drawing is
-  // finished: a zoom shows at once, and zooming on while it draws keeps it.
-  bool keep = SameButZoom(Entry, State) && !Entry.Shown.Empty();
-  if (keep && FOptions.FirstLook == TFirstLook::WithoutDrawings) {
-    // It must still cover what is in view (a pixel of rounding aside), else the quicker look
-    // of the part in view is drawn here.
-    TRect covers = Rezoomed(Entry.ShownArea, Entry.ShownZoom, State.Zoom);
-    covers = TRect{covers.Left - 1, covers.Top - 1, covers.Right + 1, covers.Bottom + 1};
-    keep = Contains(covers, Needed);
-  }
-  if (!keep) {
-    Entry.Shown = TRasterImage{};
-    Entry.ShownArea = TRect{};
-    Entry.ShownZoom = State.Zoom;
-    if (FOptions.FirstLook == TFirstLook::WithoutDrawings) {
-      // Of the part in view alone: a page zoomed far is many windows large, and this is drawn
-      // here, on the window's thread.
-      TRect part;
-      IntersectRect(part, Needed, Area);
-      Entry.Shown = snapshot->RenderPlaced(place, part, clWhite, false);
-      Entry.ShownArea = part;
-    }
-  }
-  Entry.State = State;
-  Entry.Known = true;
-  Entry.Plain = false;
-  Entry.Area = Area;
-  Entry.Finished = false;
-  auto result = std::make_shared<TRasterImage>();
-  const TRect part = Area;
-  // Starting the new drawing drops the one in flight for the page's earlier state.
-  Entry.Job = TBackgroundJob::Start(
-      [snapshot, result, place, part](const std::atomic<bool>& Cancelled) {
-        *result = snapshot->RenderPlaced(place, part, clWhite, true, &Cancelled);
+  const TRect place = Page.Recording.Place;
+  Page.State = State;
+  Page.Known = true;
+  Page.Plain = false;
+  // The quicker first look: the recording without its played metafiles.
+  TWorkerImages<int, TLook>::TQuickLook quick;
+  if (FOptions.FirstLook == TFirstLook::WithoutDrawings)
+    quick = [&](const TRect& Part) { return snapshot->RenderPlaced(place, Part, clWhite, false); };
+  FImages.Start(
+      Index, LookOf(Index, State), TImageScale{State.Zoom, State.Zoom}, Area, Needed,
+      [snapshot, place](const TRect& Part, const std::atomic<bool>& Cancelled) {
+        return snapshot->RenderPlaced(place, Part, clWhite, true, &Cancelled);
       },
-      [this, Index, result] {
-        auto it = FEntries.find(Index);
-        if (it == FEntries.end()) return;
-        TEntry& entry = it->second;
-        // An image that could not be made (no memory for it) leaves the first look.
-        if (!result->Empty()) {
-          entry.Shown = *result;
-          entry.ShownArea = entry.Area;
-          entry.ShownZoom = entry.State.Zoom;
-        }
-        entry.Finished = true;
-        if (FReady) FReady(Index);
-      });
+      quick);
   return true;
 }
 
 void TPageImages::Trim(const std::vector<int>& InView) {
   auto inView = [&](int Index) { return std::find(InView.begin(), InView.end(), Index) != InView.end(); };
-  for (auto& [index, e] : FEntries)
-    if (!inView(index)) e.Job.Cancel();
-  for (;;) {
-    Int64 outOfView = 0;
-    auto oldest = FEntries.end();
-    for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
-      const TEntry& e = it->second;
-      if (e.Plain || inView(it->first)) continue;
-      outOfView += PixelsOf(e.ShownArea);
-      if (oldest == FEntries.end() || e.Used < oldest->second.Used) oldest = it;
-    }
-    if (outOfView <= kKeptPixels || oldest == FEntries.end()) break;
-    FEntries.erase(oldest);
-  }
+  for (int index : FImages.Trim(inView)) FPages.erase(index);
 }
 
-bool TPageImages::Finished(int Index) const {
-  auto it = FEntries.find(Index);
-  return it != FEntries.end() && it->second.Known && !it->second.Plain && it->second.Finished;
-}
+bool TPageImages::Finished(int Index) const { return FImages.Finished(Index); }
 
-bool TPageImages::ShowsImage(int Index) const {
-  auto it = FEntries.find(Index);
-  return it != FEntries.end() && it->second.Known && !it->second.Plain;
-}
+bool TPageImages::ShowsImage(int Index) const { return FImages.Has(Index); }
 
-int TPageImages::ImagesKept() const {
-  return int(std::count_if(FEntries.begin(), FEntries.end(), [](const auto& e) { return !e.second.Shown.Empty(); }));
-}
+int TPageImages::ImagesKept() const { return FImages.ImagesKept(); }
 
-void TPageImages::Clear() { FEntries.clear(); }
+void TPageImages::Clear() {
+  FImages.Clear();
+  FPages.clear();
+}

@@ -7,21 +7,20 @@
 // A page is recorded where the preview shows it (its owner's Record: onto a metafile canvas,
 // or the page's own recording placed on the sheet: a TPageRecording), once for each state of
 // the page (a TPageState: the store, its revision, the zoom, anything else its look depends
-// on); a worker draws the part in view (the whole page when it is not too large, else the part
-// in view and as much again around it) of the recording into an image. Until that image is finished the page shows its
-// first look: the last image of the same page stretched to the new zoom (a zoom shows at once),
-// else, as the owner chooses, nothing (the sheet's white) or the recording drawn here without
-// its played pictures.
-//
-// A drawing belongs to the page's state it was started for: a change starts another and the
-// one in flight is dropped, so nothing off the thread ever touches a page, the store or the
-// window; a drawing finished for a state gone is dropped unseen. A drawing dropped stops at the
-// next record it draws (nobody waits for it), and so does that of a page gone out of view,
-// drawn again when the page comes back. Images of pages out of view go first once their pixels
-// pass a budget.
+// on); a worker draws it from the recording into an image. The images are kept by the workers'
+// image cache (gui/WorkerImages.h), whose rules a page follows as every picture a window shows:
+// the area drawn (the whole page when it is not too large, else the part in view and as much
+// again around it), the first look until the image is finished (the last image of the same
+// page stretched to the new zoom, so a zoom shows at once; else, as the owner chooses, nothing
+// (the sheet's white) or the recording drawn here without its played pictures), the drawings
+// (one belongs to the page's state it was started for: a change starts another and drops the
+// one in flight, so nothing off the thread ever touches a page, the store or the window; a
+// drawing dropped, and that of a page gone out of view, stops at the next record it draws,
+// nobody waiting for it, and the page is drawn again when it comes back) and the trim (images
+// of pages out of view go first once their pixels pass a budget).
 #include "core/Types.h"
-#include "gui/Background.h"
 #include "gui/RasterImage.h"
+#include "gui/WorkerImages.h"
 
 #include <cstdint>
 #include <functional>
@@ -102,28 +101,30 @@ public:
   void Clear();
 
 private:
-  struct TEntry {
+  // What a page's image shows apart from the zoom: images of the same look stand in for each
+  // other at another zoom.
+  struct TLook {
+    int Index = 0;
+    const void* Store = nullptr;
+    std::uint64_t Revision = 0;
+    int Extra = 0;
+    bool operator==(const TLook&) const = default;
+  };
+  struct TPage {
     TPageState State;
     bool Known = false;
     bool Plain = false;  // draws straight onto the window
-    TRect Area;          // of the drawing in flight or finished, in the frame at the state's zoom
     // The page recorded for this state: a part of it coming into view is drawn from it, the
     // page not recorded again on this thread.
     TPageRecording Recording;
-    TRasterImage Shown;
-    TRect ShownArea;     // where Shown goes, in the frame at ShownZoom
-    Extended ShownZoom = 1;
-    bool Finished = false;
-    TBackgroundJob Job;
-    std::uint64_t Used = 0;
   };
-  bool SameButZoom(const TEntry& Entry, const TPageState& State) const;
-  void MarkPlain(TEntry& Entry, const TPageState& State);
-  bool Draw(int Index, TEntry& Entry, const TPageState& State, const TRect& Area, const TRect& Needed,
+  static TLook LookOf(int Index, const TPageState& State) { return {Index, State.Store, State.Revision, State.Extra}; }
+  void MarkPlain(int Index, TPage& Page, const TPageState& State);
+  bool Draw(int Index, TPage& Page, const TPageState& State, const TRect& Area, const TRect& Needed,
             const TRecord& Record);
 
   TOptions FOptions;
   std::function<void(int Index)> FReady;
-  std::map<int, TEntry> FEntries;
-  std::uint64_t FUseClock = 0;
+  std::map<int, TPage> FPages;
+  TWorkerImages<int, TLook> FImages;
 };

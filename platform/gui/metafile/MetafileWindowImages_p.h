@@ -9,7 +9,9 @@
 // drawn (the part in view and as much again around it, when the whole would be too large):
 // a finished image is drawn at once; otherwise a worker is given the play, the paint shows the
 // picture's first look (its last image at another size, stretched, else nothing), and the
-// window is repainted when the worker's image is finished. The play on the worker is the play
+// window is repainted when the worker's image is finished; a drawing whose every waiting
+// window went stops at its next record. These are the workers' image cache's rules
+// (gui/WorkerImages.h), which the previews' pages follow too. The play on the worker is the play
 // every device gets, charged before each drawing and ended at the picture's bound; a picture
 // drawn past it is named by its records (OverBound) as anywhere else.
 #include <QtCore/QRectF>

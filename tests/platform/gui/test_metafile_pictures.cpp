@@ -490,4 +490,15 @@ TEST_F(MetafileWindowPaint, APicturePastItsBoundIsDrawnInPartByTheWorkerAndNamed
   EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
 }
 
+// The window goes while its picture's drawing is caught in the middle of its play (the pause
+// lets a play go on only once it is dropped): nobody will see it, and it stops there.
+TEST_F(MetafileWindowPaint, APicturesDrawingStopsWhenItsWindowGoes) {
+  TBackgroundPause pause;
+  Show(costly_metafiles::HugeTextEmf(40, 2000, 2000));
+  Shown();
+  ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsPaused() == 1; }));
+  Form.reset();
+  EXPECT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
+}
+
 }  // namespace
