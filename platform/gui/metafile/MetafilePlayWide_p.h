@@ -32,8 +32,12 @@ struct TWidePen {
 // What a stroke will take, found from the path's elements before anything is made: the pieces
 // (segments, joins, ends), the rows they cross and the pixels they may cover, all within Reach;
 // the points the flattened figures hold.
+// A stroke of more pieces than a stroke may hold at once is made a band of rows at a time
+// (Bands of them, each the path walked again for the pieces that reach it): HeldPieces, the
+// most held at once.
 struct TWideWork {
   double Pieces = 0, Rows = 0, Area = 0, Points = 0;
+  double Bands = 1, HeldPieces = 0;
 };
 TWideWork WideStrokeWork(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach);
 
