@@ -98,7 +98,7 @@ std::size_t StockIndex(std::uint32_t Id) {
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target, std::vector<TKeptText>* Texts,
                              bool ClipToTarget, const TMetafileRecords::TCut& Cut)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FClipToTarget(ClipToTarget), FPainter(P), FTexts(Texts),
-      FToPlay(Cut.Records), FOwnWork(Cut.Work) {
+      FToPlay(Cut.Records), FOwnWork(Cut.Work), FPatchArea(Cut.PatchArea) {
   Begin(Target, ClipToTarget);
   StartBounds();
 }

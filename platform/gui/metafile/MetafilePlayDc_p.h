@@ -319,6 +319,8 @@ public:
   // which the estimates may pass).
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
+  // The charge pass: the pixels of the drawings so far that read the page (TCut::PatchArea).
+  double PatchArea() const { return FPatchArea; }
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   void MoveTo(QPointF P);
@@ -543,6 +545,9 @@ private:
   // picture's own size (the charge pass's work, 0 when not known).
   std::size_t FToPlay = 0, FPlayed = 0;
   double FOwnWork = 0;
+  // The pixels of the drawings that read the page: counted by the charge pass, known to a play
+  // (its own size's).
+  double FPatchArea = 0;
   // Whether the drawing under way was charged (set by Afford, taken by BeginDraw, cleared at
   // every record).
   bool FCharged = false;

@@ -114,6 +114,9 @@ public:
     std::size_t Records = 0;
     std::int64_t At = 0;
     double Work = 0;  // what the records played cost at the picture's own size (the pass that decided)
+    // The pixels, at the picture's own size, of the drawings among them that read the page (a
+    // mix mode, a raster operation): on paper each is a raster patch.
+    double PatchArea = 0;
   };
   // Decides it when it is not decided yet; false, nothing decided, when the job the charge pass
   // ran for was cancelled.
@@ -162,7 +165,7 @@ private:
   // run twice at once by two threads sets the same).
   mutable std::atomic<std::size_t> FCutRecords{kUndecided};
   // What those records cost at the picture's own size (set before FCutRecords is).
-  mutable std::atomic<double> FCutWork{0};
+  mutable std::atomic<double> FCutWork{0}, FCutPatchArea{0};
 };
 
 // How many plays ran inside a window's paint (on the user-interface thread) since the program
