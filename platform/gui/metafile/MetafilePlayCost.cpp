@@ -79,9 +79,10 @@ constexpr double kDrawing = 2500;
 constexpr double kClippedSolidSpan = 15, kClippedSpan = 500;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
-// Paper, PDF and recordings: an element written into the page (a clip rectangle takes the PDF
-// writer about 1.6 µs; about 30 bytes held till the page ends).
-constexpr TWork kVectorElement{3000, 0, 30};
+// Paper, PDF and recordings: an element written into the page (a point of a line, a rectangle's
+// corner, a curve's, a clip rectangle's: the PDF writer and a recording take about 0.2 to 1 µs
+// each; about 30 bytes held till the page ends). Curves go as curves.
+constexpr TWork kVectorElement{600, 0, 30};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
@@ -339,8 +340,8 @@ bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
 }
 
 TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) const {
+  if (!FRaster) return kVectorElement * double(Out.elementCount());
   const double n = Out.elementCount() + CurvePoints(Out);
-  if (!FRaster) return kVectorElement * n;
   const double h = std::max(1, FReach.height());
   double crossings = 0;
   for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
@@ -353,8 +354,8 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
 
 TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const {
   if (Pen.style() == Qt::NoPen) return {};
+  if (!FRaster) return kVectorElement * double(Out.elementCount());
   const double n = Out.elementCount() + CurvePoints(Out);
-  if (!FRaster) return kVectorElement * n;
   const double rate = PixelRate(true);
   if (StrokesWide(Pen)) {
     const TWideWork w = WideStrokeWork(Out, WidePen(Pen), FReach);
