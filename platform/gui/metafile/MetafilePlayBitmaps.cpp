@@ -39,6 +39,8 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, 
 // Rows of a bitmap made, or of a patch compared, between two questions whether the drawing
 // goes on.
 constexpr int kBitmapRowsAsked = 64;
+// A bitmap's pixel written into a page of paper, a PDF file or a recording (compressed there).
+constexpr double kWrittenPixel = 20;
 
 QRgb TableColour(const Byte* Entry) { return qRgb(Entry[2], Entry[1], Entry[0]); }
 
@@ -324,6 +326,10 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   const QSize device(int(std::clamp(std::lround(DevicePixels(std::hypot(ex.x(), ex.y()))), 1L, long(INT_MAX))),
                      int(std::clamp(std::lround(DevicePixels(std::hypot(ey.x(), ey.y()))), 1L, long(INT_MAX))));
   const QRect whole = src.toAlignedRect() & Source.rect();
+  // Paper keeps the pixels written, the bitmap's or, shrunk, the device's.
+  if (!FRaster && !Afford(TWork{kWrittenPixel * std::min(double(whole.width()), double(device.width())) *
+                                std::min(double(whole.height()), double(device.height()))}))
+    return;
   if (device.width() < whole.width() || device.height() < whole.height()) {
     if (!Afford(ShrinkWork(double(whole.width()) * whole.height()))) return;
     image = ShrinkPixels(Source, whole, device, S.StretchMode);
