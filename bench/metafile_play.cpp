@@ -18,9 +18,12 @@
 // The charge against the time: a picture of each kind of drawing (solid, hatched and mixed
 // fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
-// bars) played at its own size onto a bitmap: the median processor time of three plays against
-// the work the charge pass charged for it, the larger over the smaller (goal 2 x: what a picture
-// is cut by is what it takes). And
+// bars) played at its own size onto a bitmap, into a PDF page of 600 dpi and onto a recording as
+// a printed page keeps one: the median processor time of three plays (less the device's own
+// with nothing drawn) against the work charged for it there (on the bitmap the charge pass's,
+// which decides where it is cut; on the PDF and the recording the play's own), printed as
+// "<kind>, <device>, charge/cost", the larger over the smaller (goal 2 x: what a picture is
+// charged is what it takes). And
 // the pictures the tests draw on every output, with others of the kinds users found cut or held
 // differently by device and zoom (a dotted pen a unit wide, clip paths of 4 and 7 slanted bars,
 // 4,156 hatched ellipses, hatches mixed by XOR, gradients under a clip of 2,116 rectangles),
@@ -48,12 +51,14 @@
 #include "gui/metafile/MetafilePlayDc_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 
+#include <QtCore/QBuffer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
+#include <QtGui/QPicture>
 
 #include <benchmark/benchmark.h>
 
@@ -432,31 +437,67 @@ struct TKindFigure {
   double Apart;  // its charge and its time, the larger over the smaller
 };
 
-// Each kind at its own size: the median time of three plays (the cut decided before) against
-// the work the charge pass charged for its records.
+// The devices a kind is drawn on: a bitmap at its own size (its charge the charge pass's, which
+// decides where it is cut), a PDF page of 600 dpi written to memory and a recording of its own
+// size as a printed page keeps one (their charge the play's own there, each element written).
+enum TKindDevice { kKindBitmap, kKindPdf, kKindRecording };
+constexpr const char* kKindDeviceNames[] = {"on a bitmap", "into a 600-dpi PDF", "onto a printer's recording"};
+
+// One play of Records onto Device, the whole of its device's work included (the PDF's page
+// written and compressed, the recording ended); Records null: the same device with nothing drawn.
+TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDevice Device, QImage& Image) {
+  const bool drawn = Records;
+  TMetafileRecords::TPlayCost cost;
+  const QRectF own(0, 0, 320, 240);
+  switch (Device) {
+    case kKindBitmap: {
+      Image.fill(Qt::white);
+      QPainter p(&Image);
+      if (drawn) cost = Records->RenderCosted(p, own);
+      break;
+    }
+    case kKindPdf: {
+      QBuffer file;
+      file.open(QIODevice::WriteOnly);
+      QPdfWriter writer(&file);
+      writer.setResolution(600);
+      writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+      QPainter p(&writer);
+      if (drawn) cost = Records->RenderCosted(p, QRectF(600, 600, 320 * 6.25, 240 * 6.25));
+      break;
+    }
+    case kKindRecording: {
+      QPicture recording;
+      QPainter p(&recording);
+      if (drawn) cost = Records->RenderCosted(p, own);
+      break;
+    }
+  }
+  return cost;
+}
+
+// Each kind on each device: the median processor time of three plays (the cut decided before),
+// less that of the same device with nothing drawn, against the work charged for its records
+// there.
 std::vector<TKindFigure> MeasureKinds() {
   std::vector<TKindFigure> out;
-  for (const auto& [name, bytes] : DrawingKinds()) {
-    if (!Chosen(name)) continue;
-    const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
-    const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
-    QImage img(320, 240, QImage::Format_RGB32);
-    TMetafileRecords::TPlayCost cost;
-    {
+  QImage img(320, 240, QImage::Format_RGB32);
+  for (const TKindDevice device : {kKindBitmap, kKindPdf, kKindRecording}) {
+    const double empty = device == kKindBitmap ? 0 : MedianTimes([&] { PlayKindOn(nullptr, device, img); }).Cpu;
+    for (const auto& [name, bytes] : DrawingKinds()) {
+      if (!Chosen(name)) continue;
+      const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+      const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
       // The cut decided before the clock starts.
-      QPainter p(&img);
-      records->RenderCosted(p, QRectF(0, 0, 320, 240));
+      TMetafileRecords::TPlayCost cost = PlayKindOn(records.get(), device, img);
+      const TMedian times = MedianTimes([&] { cost = PlayKindOn(records.get(), device, img); });
+      // Against the processor time: the clock's on a busy machine is the painter's threads waiting.
+      const double charged = (device == kKindBitmap ? cut.Work : cost.Work) / 1e6, cpu = std::max(times.Cpu - empty, 0.01);
+      out.push_back({std::string(name) + ", " + kKindDeviceNames[device], std::max(charged / cpu, cpu / charged)});
+      std::printf("%s (%.0f KB) %s: %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
+                  double(bytes.size()) / 1024, kKindDeviceNames[device], times.Wall, cpu, charged, charged / cpu,
+                  cost.OverBound ? "; cut" : cost.DeviceBound ? "; stopped by its device" : "");
     }
-    const TMedian times = MedianTimes([&] {
-      img.fill(Qt::white);
-      QPainter p(&img);
-      cost = records->RenderCosted(p, QRectF(0, 0, 320, 240));
-    });
-    // Against the processor time: the clock's on a busy machine is the painter's threads waiting.
-    const double charged = cut.Work / 1e6;
-    out.push_back({name, std::max(charged / times.Cpu, times.Cpu / charged)});
-    std::printf("%s (%.0f KB): %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
-                double(bytes.size()) / 1024, times.Wall, times.Cpu, charged, charged / times.Cpu, cost.OverBound ? "; cut" : "");
   }
   return out;
 }
@@ -612,6 +653,8 @@ std::vector<costly_metafiles::TCutPicture> OutputPictures() {
   }
   for (const auto& [name, bytes] : DrawingKinds())
     if (std::strstr(name, "XOR") || std::strstr(name, "2,116")) out.push_back({name, bytes, 320, 240, 0, 0});
+  out.push_back({"980 frames mixed by XOR between lines drawn by copy", cm::XorFramesAndLines(), 320, 240, 0, 0});
+  out.push_back({"a polyline of 6,000 points of a dotted pen of its own style", cm::UserDottedPolyline(), 320, 240, 0, 0});
   return out;
 }
 
@@ -711,8 +754,7 @@ int main(int argc, char** argv) {
       }
     bench::PrintRatio("the charge pass of 1,000,000 rectangles against their play onto a bitmap", chargePass, 0.25);
     for (const TKindFigure& k : kinds)
-      bench::PrintRatio("charged: " + k.Name + ", its charge and its processor time apart (the larger over the smaller)",
-                        k.Apart, 2);
+      bench::PrintRatio(k.Name + ", charge/cost", k.Apart, 2);
     for (const TOutputFigure& o : outputs) {
       if (o.Paper) bench::PrintRatio("cut alike: " + o.Name + ", time against its bound", std::max(o.TimeToBound, 0.01), 2);
       else bench::PrintRatio("cut alike: " + o.Name + ", time against its bound for the pixels shown", std::max(o.TimeToBound, 0.01), 8);

@@ -156,6 +156,16 @@ void MarkJoinedForms(QPainter& P, const QString& Text) {
 constexpr double kMaxCachedGlyph = 64;
 constexpr double kMaxTextGlyphInches = 10;
 
+}  // namespace
+
+bool GlyphsFilledAsOutlines(double Extent, bool Raster, int Dpi) {
+  if (Raster) return !(Extent <= kMaxCachedGlyph);
+  // Paper, PDF and recordings (replayed onto them) measure the glyph in inches of the device.
+  return Dpi > 0 && !(Extent / Dpi <= kMaxTextGlyphInches);
+}
+
+namespace {
+
 bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
   const QPaintEngine* engine = P.paintEngine();
   if (!engine) return false;
@@ -165,10 +175,7 @@ bool GlyphsAsOutlines(const QPainter& P, const QRawFont& Raw) {
   const double sum = a * a + b * b + c * c + d * d, det = a * d - b * c;
   const double longest = std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
   const double extent = Raw.pixelSize() * std::max(1.0, P.font().stretch() / 100.0) * longest;
-  if (engine->type() == QPaintEngine::Raster) return !(extent <= kMaxCachedGlyph);
-  // Paper, PDF and recordings (replayed onto them) measure the glyph in inches of the device.
-  const int dpi = P.device() ? P.device()->logicalDpiY() : 0;
-  return dpi > 0 && !(extent / dpi <= kMaxTextGlyphInches);
+  return GlyphsFilledAsOutlines(extent, engine->type() == QPaintEngine::Raster, P.device() ? P.device()->logicalDpiY() : 0);
 }
 
 // Fills outlines of text as the painter draws text: in its pen's colour (none without a pen),

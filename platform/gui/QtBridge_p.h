@@ -316,6 +316,9 @@ void DrawPlacedGlyphs(QPainter& P, const QRawFont& Raw, QPointF Origin, const QS
 // asking between them whether the drawing goes on (DrawingGoesOn).
 void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
                 const QList<QPointF>& Positions, qreal Width, const QFont* Decorations);
+// Whether DrawGlyphs fills glyphs Extent device pixels large as their outlines: on pixels
+// (Raster) past what the glyph cache holds, elsewhere past ten inches at Dpi.
+bool GlyphsFilledAsOutlines(double Extent, bool Raster, int Dpi);
 // How many glyphs Raw's face holds (0 when it does not say): glyph numbers from beyond it name
 // nothing.
 int GlyphCount(const QRawFont& Raw);

@@ -75,8 +75,9 @@ struct TOverBound {
 const std::vector<TOverBound>& OverBound() {
   static const std::vector<TOverBound> pictures = [] {
     std::vector<TOverBound> out;
-    // Glyph outlines cost the rows and pixels they fill, at the picture's own size.
-    out.push_back({"text in huge fonts (40 KB)", costly_metafiles::HugeTextEmf(40, 2000, 2000)});
+    // Hatches cost the pixels they fill, at the picture's own size.
+    for (const costly_metafiles::TCutPicture& c : costly_metafiles::CutPictures())
+      if (String(c.Name) == "700 hatched rectangles over 800 x 800 pixels") out.push_back({c.Name, c.Bytes});
     for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
       if (String(c.Name).find("clip path of a polyline") != String::npos) out.push_back({c.Name, c.Bytes});
     return out;

@@ -368,6 +368,40 @@ inline std::vector<std::pair<const char*, String>> SoundPictures() {
   return out;
 }
 
+// Frames of rectangles mixed by XOR (a pen, no brush), each followed by a line drawn by copy:
+// Pairs of each (five records a pair), over a picture of 320 x 240. On paper each frame is a
+// raster patch of its own (the line between ends the run), and the picture's estimate there
+// once stopped it at a third of its records where the screen drew it whole.
+inline String XorFramesAndLines(int Pairs = 980) {
+  mw::TEmfWriter w;
+  w.Select(w.Pen(0, 1, mw::Rgb(0, 0, 200)));
+  w.Select(w.Brush(1, 0));  // BS_NULL: frames only
+  for (int i = 0; i < Pairs; ++i) {
+    w.Rop2(7);  // R2_XORPEN
+    w.Rectangle(i % 97, i % 71, 320 - i % 89, 240 - i % 61);
+    w.Rop2(13);  // R2_COPYPEN
+    w.MoveTo(i % 320, 0);
+    w.LineTo(320 - i % 320, 240);
+  }
+  return w.Bytes(320, 240);
+}
+
+// One polyline of Points points over a picture of 320 x 240 (8 bytes a point: 48 KB for 6,000)
+// drawn with a geometric pen one unit wide of a style of its own (PS_USERSTYLE: a unit on, a
+// unit off): a pixel wide at the picture's own size, wider at every larger one, each dot a
+// piece of its own there.
+inline String UserDottedPolyline(int Points = 6000) {
+  mw::TEmfWriter w;
+  const int h = w.NewHandle();
+  // EXTCREATEPEN: no bitmap, geometric | PS_USERSTYLE, width 1, a solid brush, two entries.
+  w.Record(95, {h, 0, 0, 0, 0, 0x10000 | 7, 1, 0, mw::Rgb(0, 0, 0), 0, 2, 1, 1});
+  w.Select(h);
+  std::vector<mw::TPoint16> points;
+  for (int i = 0; i < Points; ++i) points.push_back({int(std::int64_t(i) * 37 % 320), int(std::int64_t(i) * 53 % 240)});
+  PointsRecord(w, 4, points);
+  return w.Bytes(320, 240);
+}
+
 // Text in fonts far larger than the picture (glyphs of 2,000 to 6,000 units in a picture of
 // 600 x 400), each record a line of Chinese characters over the picture, about Kilobytes long:
 // every glyph is filled as its outline, each larger than the picture itself. A picture of this

@@ -353,7 +353,7 @@ String TMetafileBoundFlag::Why() const {
 TMetafileRecords::TCut TMetafileRecords::CutWithin(double Bound) const {
   TRecordPlayer pass(*this, Bound);
   pass.Play();
-  return {pass.Played(), pass.OverBound() ? pass.MessageIndex(pass.Played()) : 0, pass.Work()};
+  return {pass.Played(), pass.OverBound() ? pass.MessageIndex(pass.Played()) : 0, pass.Work(), pass.PatchArea()};
 }
 
 bool TMetafileRecords::Cut(TCut& Out) const {
@@ -367,12 +367,14 @@ bool TMetafileRecords::Cut(TCut& Out) const {
     records = pass.Played();
     if (pass.OverBound()) FOverBound->CutAt.store(pass.MessageIndex(records), std::memory_order_relaxed);
     FCutWork.store(pass.Work(), std::memory_order_relaxed);
+    FCutPatchArea.store(pass.PatchArea(), std::memory_order_relaxed);
     std::size_t undecided = kUndecided;
     FCutRecords.compare_exchange_strong(undecided, records, std::memory_order_acq_rel);
   }
   Out.Records = records;
   Out.At = records < FLayout->Count ? FOverBound->CutAt.load(std::memory_order_relaxed) : 0;
   Out.Work = FCutWork.load(std::memory_order_relaxed);
+  Out.PatchArea = FCutPatchArea.load(std::memory_order_relaxed);
   return true;
 }
 

@@ -39,6 +39,8 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, 
 // Rows of a bitmap made, or of a patch compared, between two questions whether the drawing
 // goes on.
 constexpr int kBitmapRowsAsked = 64;
+// A bitmap's pixel written into a page of paper, a PDF file or a recording (compressed there).
+constexpr double kWrittenPixel = 20;
 
 QRgb TableColour(const Byte* Entry) { return qRgb(Entry[2], Entry[1], Entry[0]); }
 
@@ -324,6 +326,10 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   const QSize device(int(std::clamp(std::lround(DevicePixels(std::hypot(ex.x(), ex.y()))), 1L, long(INT_MAX))),
                      int(std::clamp(std::lround(DevicePixels(std::hypot(ey.x(), ey.y()))), 1L, long(INT_MAX))));
   const QRect whole = src.toAlignedRect() & Source.rect();
+  // Paper keeps the pixels written, the bitmap's or, shrunk, the device's.
+  if (!FRaster && !Afford(TWork{kWrittenPixel * std::min(double(whole.width()), double(device.width())) *
+                                std::min(double(whole.height()), double(device.height()))}))
+    return;
   if (device.width() < whole.width() || device.height() < whole.height()) {
     if (!Afford(ShrinkWork(double(whole.width()) * whole.height()))) return;
     image = ShrinkPixels(Source, whole, device, S.StretchMode);
@@ -506,7 +512,7 @@ constexpr double kShadowShare = 0.5;
 // A pixel of the shadow a run of patches may change: kept as it was before the run, compared at
 // its end. A pixel of a patch written into the page (a PDF compresses it, a recording of the
 // page as much again; 8 bytes held while the patch is made and cut to the pixels changed).
-constexpr TWork kRunPixel{2}, kPatchPixel{60, 8};
+constexpr TWork kRunPixel{2}, kPatchPixel{20, 8};
 // The most rectangles the pixels a run may change are kept as: a run of scattered records is
 // drawn in parts, each a patch of its own, rather than join its parts again and again.
 constexpr int kMaxRunRects = 256;
@@ -553,6 +559,8 @@ double TRecordPlayer::PatchZoom() const { return std::min(FZoom, kPatchZoom); }
 double TRecordPlayer::DevicePixels(double OutLength) const { return FRaster ? OutLength : OutLength * PatchZoom() / FZoom; }
 
 bool TRecordPlayer::DrawsHere(const QRectF& Out, bool VectorsCan) {
+  // At its own size the pixels paper would make patches of are counted (ShadowZoom).
+  if (FCharging && !VectorsCan) FPatchArea += std::max(0.0, AreaOf(Out.normalized().toAlignedRect() & FReach));
   if (FRaster || !FPainter || (VectorsCan && !FPatching)) return true;
   FPatching = true;
   FPatchBox |= Out.normalized();
@@ -572,12 +580,14 @@ bool TRecordPlayer::ShadowTo(std::size_t End) {
 }
 
 double TRecordPlayer::ShadowZoom() const {
-  // The shadow draws the records the picture's own pixels cost FOwnWork for, on as many times
-  // more pixels as its zoom squared: at most a share of the device's time (never below the
-  // picture's own pixels, which the device's time always affords: its bound is twice the
-  // picture's, the work within that).
+  // The shadow draws the records the picture's own pixels cost FOwnWork for, and its patches
+  // keep, compare and write the pixels of their drawings (FPatchArea at its own size), on as
+  // many times more pixels as its zoom squared: at most a share of the device's time (never
+  // below the picture's own pixels, which the device's time always affords: its bound is twice
+  // the picture's, the work within that).
   double zoom = PatchZoom();
-  if (FOwnWork > 0) zoom = std::min(zoom, std::max(1.0, std::sqrt(kShadowShare * FBound / FOwnWork)));
+  const double own = FOwnWork + FPatchArea * (kRunPixel.Time + kPatchPixel.Time);
+  if (own > 0) zoom = std::min(zoom, std::max(1.0, std::sqrt(kShadowShare * FBound / own)));
   // A whole number of the shadow's pixels for each of the picture's, where there are more: its
   // patterns' tiles are then made that large once, not placed by a scale at every fill.
   return zoom > 1 ? std::floor(zoom) : zoom;

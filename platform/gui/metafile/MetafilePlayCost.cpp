@@ -14,27 +14,30 @@
 // at its own size (96 dpi), on pixels, drawing nothing; a picture may take 50 ms of time, and
 // hold 2 MB of memory at once, for each kilobyte of its file (and every picture what one of
 // 16 KB may). The first drawing that would pass either bound cuts the picture at its record:
-// every play plays the records before it, none after, and names the picture (a picture whole
-// at its own size is whole at every size, on every device).
+// every play plays the records before it, none after, and names the picture (the same record
+// on every device, at every size).
 //
-// A play then charges the same estimates in its own device's pixels, against that device's own
-// bounds: its memory within kDeviceMemory whatever the picture and the size (a clip the painter
-// would hold as gigabytes of spans is given as its outline; one that still would not fit stops
-// the play), its time within the picture's bound for as many more pixels as it shows than the
-// picture at its own size, kDeviceTime times over; on paper, in PDF files and in recordings,
-// whose work is their elements and not their resolution, kPaperTime times the picture's bound
-// (a few seconds), the raster patches of what vectors cannot draw within it: their shadow drawn
-// at the resolution that keeps it there, each patch's pixels charged as they are written. A play
-// past them stops there, and the picture is named as drawn in part on that device.
+// A play then charges the same estimates in its own device's pixels. Its memory is held within
+// its device's bound, kDeviceMemory whatever the picture and the size (a clip the painter would
+// hold as gigabytes of spans is given as its outline; one that still would not fit stops the
+// play there, and the picture is named as drawn in part on that device): a device out of memory
+// cannot be stopped afterwards. Its time is not held against an estimate: a picture whole at its
+// own size is whole on every device, whatever its drawings are estimated to take there, unless
+// the work it really spends there passes the guard below. The estimates on a device serve to
+// choose how finely raster patches are made, and say what the play was expected to take.
 //
-// Estimates may still fall short of the work. So the work really spent is measured as it goes:
-// the processor time of the playing thread, read every few steps (at every charge, and between
-// the steps of every drawing that loops long inside one record: a glyph's outline, rows of a
-// bitmap made or shrunk, of gradient triangles, of a patch, of a region, bands of a wide pen),
-// against the guard, the device's time bound. A play past it stops at that step and is named
-// as one past its device's bound, whatever its drawings were charged; the same step stops a
-// play whose job was cancelled (nobody will see it), within milliseconds. The cut stays the
-// estimate's, the same on every device.
+// Estimates may fall short of the work, or run over it. So the work really spent is measured as
+// it goes: the processor time of the playing thread, read every few steps (at every charge, and
+// between the steps of every drawing that loops long inside one record: a glyph's outline, rows
+// of a bitmap made or shrunk, of gradient triangles, of a patch, of a region, bands of a wide
+// pen), against the guard, the device's time bound: the picture's bound for as many more pixels
+// as the play shows than the picture at its own size, kDeviceTime times over; on paper, in PDF
+// files and in recordings, whose work is their elements and not their resolution, kPaperTime
+// times the picture's bound (a few seconds), the raster patches of what vectors cannot draw
+// within it (their shadow drawn at the resolution that keeps it there). A play past it stops at
+// that step and is named as one past its device's bound; the same step stops a play whose job
+// was cancelled (nobody will see it), within milliseconds. The cut stays the estimate's, the
+// same on every device.
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "gui/Background.h"
@@ -76,9 +79,10 @@ constexpr double kDrawing = 2500;
 constexpr double kClippedSolidSpan = 15, kClippedSpan = 500;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
-// Paper, PDF and recordings: an element written into the page (a clip rectangle takes the PDF
-// writer about 1.6 µs; about 30 bytes held till the page ends).
-constexpr TWork kVectorElement{3000, 0, 30};
+// Paper, PDF and recordings: an element written into the page (a point of a line, a rectangle's
+// corner, a curve's, a clip rectangle's: the PDF writer and a recording take about 0.2 to 1 µs
+// each; about 30 bytes held till the page ends). Curves go as curves.
+constexpr TWork kVectorElement{600, 0, 30};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
@@ -90,17 +94,18 @@ constexpr TWork kRunLengthPixel{4, 8};
 constexpr double kShrinkPixel = 1.5;
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
 // of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
-// fill does for each pixel of its em square, and microseconds for each row of it where its
-// edges run slanted (a W of 100 pixels takes about 400 µs played, an H a seventh of it; a W of
-// 1,000 pixels 6 ms, an H 0.3 ms). A glyph taller than what it can reach costs rows beyond it
-// too, as many again at most: a line of Chinese characters 2,000 pixels high over a picture of
-// 600 x 400 takes about 4 ms for each glyph in view, where the rows in view alone give 1.7 ms.
-// Of a text filled as outlines every glyph's box is looked at (its outline made at that size
-// when the font's face is asked for it), to pass over the glyphs out of view.
+// fill does for each pixel of its em square, and, for each row, a time for each edge that
+// crosses it: an upright edge a span's end, a slanted edge or a curve the cells it walks (a W
+// of 100 pixels, eight slanted edges, takes about 90 µs played, an H, four upright ones, about
+// 20 µs). A glyph taller than what it can reach costs rows beyond it too, as many again at
+// most. Of a text filled as outlines every glyph's box is looked at (its outline made at that
+// size when the font's face is asked for it), to pass over the glyphs out of view.
 constexpr double kGlyphBox = 2000;
-constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25, kOutlineRow = 4000;
-// Glyphs larger than this (pixels) are rasterised outside the glyph cache, each time.
-constexpr double kCachedEm = 64;
+constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25;
+constexpr double kSlantedEdgeRow = 140, kUprightEdgeRow = 40;
+// Paper, PDF and recordings: a text written (its font and place set), a glyph of it, and a
+// glyph written as its outline (larger than a page).
+constexpr double kPaperText = 7000, kPaperGlyph = 300, kPaperOutlineGlyph = 30000;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
 // span a rectangle filled), a flattened point held.
 constexpr TWork kWidePiece{60, 104}, kFlatPoint{5, 16};
@@ -121,12 +126,14 @@ constexpr double kWidenedElements = 12;
 // A path's element made, held (24 bytes).
 constexpr TWork kPathElement{40, 24};
 
-// The tests' probe of a play's steps, and their guard.
+// The tests' probe of a play's steps, their guard and their clock.
 std::atomic<void (*)()> gStepProbe{nullptr};
 std::atomic<double> gTestGuard{-1};
+std::atomic<double (*)()> gTestClock{nullptr};
 
 // The processor time the calling thread has spent (nanoseconds).
 double ThreadCpuNs() {
+  if (auto clock = gTestClock.load(std::memory_order_relaxed)) return clock();
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
@@ -234,7 +241,11 @@ bool TRecordPlayer::Afford(TWork W) {
   auto held = [](double V) { return V >= 0 ? V : V < 0 ? 0 : HUGE_VAL; };
   const double time = held(W.Time), bytes = held(W.Bytes), kept = held(W.Kept);
   // The drawing's memory is held while it is made, what the device keeps of it until the end.
-  if (!(time <= FBound - FWork) || !(FHeld + bytes + kept <= FMemoryBound)) {
+  // The estimate of time decides at the picture's own size alone, where the picture is cut: a
+  // play on a device goes on whatever its drawings are estimated to take there (what it really
+  // spends is the guard's), and only what its device would hold stops it here.
+  const bool late = FCharging && !(time <= FBound - FWork);
+  if (late || !(FHeld + bytes + kept <= FMemoryBound)) {
     FOverBound = true;
     return false;
   }
@@ -247,6 +258,8 @@ bool TRecordPlayer::Afford(TWork W) {
 void SetMetafileStepProbe(void (*Probe)()) { gStepProbe.store(Probe); }
 
 void SetMetafileGuardForTests(double Nanoseconds) { gTestGuard.store(Nanoseconds); }
+
+void SetMetafileCpuClockForTests(double (*Clock)()) { gTestClock.store(Clock); }
 
 double TRecordPlayer::CpuSpent() const { return ThreadCpuNs() - FCpuStart; }
 
@@ -327,8 +340,8 @@ bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
 }
 
 TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) const {
+  if (!FRaster) return kVectorElement * double(Out.elementCount());
   const double n = Out.elementCount() + CurvePoints(Out);
-  if (!FRaster) return kVectorElement * n;
   const double h = std::max(1, FReach.height());
   double crossings = 0;
   for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
@@ -341,13 +354,16 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
 
 TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const {
   if (Pen.style() == Qt::NoPen) return {};
+  if (!FRaster) return kVectorElement * double(Out.elementCount());
   const double n = Out.elementCount() + CurvePoints(Out);
-  if (!FRaster) return kVectorElement * n;
   const double rate = PixelRate(true);
   if (StrokesWide(Pen)) {
     const TWideWork w = WideStrokeWork(Out, WidePen(Pen), FReach);
-    TWork work = kWidePiece * w.Pieces + kFlatPoint * w.Points + PixelWork(w.Area, 0, rate);
-    work.Time += kDrawing + w.Rows * kPieceRow + ClippedRowWork(w.Rows, rate);
+    // The pieces made (a band of rows at a time when there are many: those of a band held at
+    // once, the figures walked again for each further band).
+    TWork work = TWork{kWidePiece.Time * w.Pieces, kWidePiece.Bytes * w.HeldPieces} + kFlatPoint * w.Points +
+                 PixelWork(w.Area, 0, rate);
+    work.Time += kDrawing + w.Rows * kPieceRow + ClippedRowWork(w.Rows, rate) + (w.Bands - 1) * w.Points * kFlatPoint.Time;
     return work;
   }
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
@@ -412,10 +428,19 @@ TWork TRecordPlayer::ShrinkWork(double Pixels) const { return {Pixels * kShrinkP
 
 bool TRecordPlayer::AffordPixels(std::int64_t Pixels) { return Afford(kBitmapPixel * double(std::max<std::int64_t>(Pixels, 0))); }
 
-bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell) {
+bool TRecordPlayer::GlyphsOutlined(double Em) const {
+  const QPaintDevice* device = FPainter && !FCharging ? FPainter->device() : nullptr;
+  return GlyphsFilledAsOutlines(Em, FRaster, device ? device->logicalDpiY() : 0);
+}
+
+bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell, const TEdgeRows& Edges) {
   const double n = double(std::max<qsizetype>(Glyphs, 0));
-  const bool outlines = Em > kCachedEm;
-  if (!FRaster) return Afford(kVectorElement * (n * (outlines ? kOutlineElements : 1)));
+  const bool outlines = GlyphsOutlined(Em);
+  // On paper, in PDF files and in recordings a glyph is text, and only one larger than a page
+  // its outline.
+  if (!FRaster)
+    return Afford(TWork{kPaperText + n * (outlines ? kPaperOutlineGlyph : kPaperGlyph), 0,
+                        kVectorElement.Kept * n * (outlines ? kOutlineElements : 1)});
   TWork w{kText + n * kGlyph};
   if (outlines) {
     // Every glyph's box is looked at; the outlines of those whose box reaches the device are
@@ -423,7 +448,8 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
     const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
     const double reach = FReach.height(), area = std::min(Em * Em, AreaOf(QRectF(FReach)));
     const double rows = std::min(Em, reach) + std::min(std::max(0.0, Em - reach), reach);
-    w += kRasterElement * (kOutlineElements * filled) + TWork{n * kGlyphBox + (area * kOutlinePixel + rows * kOutlineRow) * filled};
+    const double edgeRow = Edges.Slanted * kSlantedEdgeRow + Edges.Upright * kUprightEdgeRow;
+    w += kRasterElement * (kOutlineElements * filled) + TWork{n * kGlyphBox + (area * kOutlinePixel + rows * edgeRow) * filled};
   }
   w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kPatternPixel);
   return Afford(w);

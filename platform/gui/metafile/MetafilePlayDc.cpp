@@ -98,7 +98,7 @@ std::size_t StockIndex(std::uint32_t Id) {
 TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, QPainter* P, const QRectF& Target, std::vector<TKeptText>* Texts,
                              bool ClipToTarget, const TMetafileRecords::TCut& Cut)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FClipToTarget(ClipToTarget), FPainter(P), FTexts(Texts),
-      FToPlay(Cut.Records), FOwnWork(Cut.Work) {
+      FToPlay(Cut.Records), FOwnWork(Cut.Work), FPatchArea(Cut.PatchArea) {
   Begin(Target, ClipToTarget);
   StartBounds();
 }
@@ -766,6 +766,6 @@ void TRecordPlayer::CheckDc() const {
   assert(S.MetaClipped ? S.Meta.rectCount() <= MaxClipRects() && S.Clipped : S.Meta.isEmpty());
   assert(FReach.isEmpty() || (FReach.left() >= FDeviceBounds.left() && FReach.right() <= FDeviceBounds.right() &&
                               FReach.top() >= FDeviceBounds.top() && FReach.bottom() <= FDeviceBounds.bottom()));
-  assert(FWork <= FBound && FHeld <= FMemoryBound + 1);
+  assert((!FCharging || FWork <= FBound) && FHeld <= FMemoryBound + 1);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));
 }

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -244,9 +245,9 @@ public:
   // does it. In the charge pass, at the picture's own size, the work of all drawings so far is
   // held against the picture's bound: the drawing that would pass it is not done and the play
   // ends there, which cuts the picture there for every play. A play on a device charges the
-  // same estimates in its own pixels against its device's bounds (memory, and time for the
-  // pixels it has more than the picture at its own size): past them it stops, and the picture
-  // is named. Afford is where every charge passes.
+  // same estimates in its own pixels: past its device's memory it stops, and the picture is
+  // named; its time is counted, not held (the guard holds what it really spends). Afford is
+  // where every charge passes.
   bool Afford(TWork Cost);
   // A box of out pixels filled, of Elements elements on paper, with a solid colour (else a
   // pattern, a gradient or a bitmap), in the mix mode in force.
@@ -255,8 +256,18 @@ public:
   // (a rectangle of a picture of a million of them passes here once each).
   bool AffordArea(const QRect& Out, double Elements, bool Solid);
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
-  // Glyphs of an em of Em out pixels in a cell Cell (out pixels).
-  bool AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell);
+  // The rows a text's glyphs, filled as outlines, cross with their edges for each pixel of
+  // their em, on the average over its glyphs: slanted edges and curves (which the rasteriser
+  // walks cell by cell) apart from upright ones.
+  struct TEdgeRows {
+    double Slanted = 0, Upright = 0;
+  };
+  TEdgeRows OutlineEdgeRows(const TFontFace& Face, const QString& Text, const QList<quint32>& Glyphs);
+  // Glyphs of an em of Em out pixels in a cell Cell (out pixels), their outlines' edges Edges
+  // where they are filled as outlines.
+  bool AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell, const TEdgeRows& Edges);
+  // Whether glyphs of an em of Em out pixels are filled as their outlines here.
+  bool GlyphsOutlined(double Em) const;
   // Work of a drawing, to be charged together: a path filled with Brush (the brush selected
   // when none is given); a path stroked with a pen (QPen::NoPen: none); a path widened by the
   // pen selected (its outline made).
@@ -304,9 +315,12 @@ public:
   double CpuSpent() const;
   // The processor time the play may take: its time bound, whatever the estimates charged.
   double Guard() const { return FGuard; }
-  // The work charged so far, and its bound.
+  // The work charged so far, and its bound (in a play on a device, its time bound: the guard's,
+  // which the estimates may pass).
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
+  // The charge pass: the pixels of the drawings so far that read the page (TCut::PatchArea).
+  double PatchArea() const { return FPatchArea; }
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   void MoveTo(QPointF P);
@@ -531,6 +545,9 @@ private:
   // picture's own size (the charge pass's work, 0 when not known).
   std::size_t FToPlay = 0, FPlayed = 0;
   double FOwnWork = 0;
+  // The pixels of the drawings that read the page: counted by the charge pass, known to a play
+  // (its own size's).
+  double FPatchArea = 0;
   // Whether the drawing under way was charged (set by Afford, taken by BeginDraw, cleared at
   // every record).
   bool FCharged = false;
@@ -575,6 +592,8 @@ private:
     std::shared_ptr<const TFontFace> Face;
   };
   std::vector<TFaceUse> FFaces;
+  // The edges of the glyphs' outlines found so far, by face and glyph.
+  std::map<std::pair<const TFontFace*, quint32>, TEdgeRows> FEdgeRows;
   // The path being recorded (out pixels) and whether one is open or was ended.
   bool FInPath = false;
   QPainterPath FPath;

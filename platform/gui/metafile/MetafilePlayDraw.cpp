@@ -511,6 +511,9 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     if (t > btm) std::swap(t, btm);
     const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
     if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
+    // On pixels every drawing is drawn here (its pixels counted in the charge pass when paper
+    // would make a patch of it).
+    DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), S.Rop2 == R2_COPYPEN);
     if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5, S.Brush->Style == BS_SOLID)) return;
     // The pixels a one-pixel outline and the fill cover: left to right - 1.
     const QRect cover = box.adjusted(0, 0, 1, 1);

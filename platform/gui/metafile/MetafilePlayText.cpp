@@ -481,6 +481,54 @@ void TRecordPlayer::DrawTextRun(const TPlayTextRun& Run, const QString& Text, co
 
 // ---------------------------------------------------------------- a text record
 
+TRecordPlayer::TEdgeRows TRecordPlayer::OutlineEdgeRows(const TFontFace& Face, const QString& Text, const QList<quint32>& Glyphs) {
+  // The glyphs of the text's first characters stand for all of it (a text of thousands of
+  // glyphs repeats a few).
+  constexpr qsizetype kLooked = 64;
+  const QRawFont& raw = Face.Raw();
+  const double em = raw.pixelSize();
+  if (!raw.isValid() || !(em > 0)) return {};
+  QList<quint32> ids = Glyphs.mid(0, kLooked);
+  if (Glyphs.isEmpty()) {
+    const QString part = Text.left(kLooked);
+    ids.resize(part.size());
+    int count = int(part.size());
+    if (!raw.glyphIndexesForChars(part.constData(), int(part.size()), ids.data(), &count)) return {};
+    ids.resize(count);
+  }
+  TEdgeRows sum;
+  int counted = 0;
+  for (const quint32 id : ids) {
+    if (id == kNoGlyph) continue;
+    auto [at, fresh] = FEdgeRows.try_emplace({&Face, id});
+    if (fresh) {
+      // An edge is upright when it runs within a sixteenth of its height across; a curve is
+      // walked as slanted for the rows its points span.
+      const QPainterPath outline = raw.pathForGlyph(id);
+      TEdgeRows& e = at->second;
+      for (int i = 1; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element p = outline.elementAt(i), from = outline.elementAt(i - 1);
+        if (p.isMoveTo()) continue;
+        if (p.isCurveTo() && i + 2 < outline.elementCount()) {
+          const QPainterPath::Element to = outline.elementAt(i + 2);
+          const double top = std::min({from.y, p.y, outline.elementAt(i + 1).y, to.y});
+          const double bottom = std::max({from.y, p.y, outline.elementAt(i + 1).y, to.y});
+          e.Slanted += (bottom - top) / em;
+          i += 2;
+          continue;
+        }
+        const double dx = std::abs(p.x - from.x), dy = std::abs(p.y - from.y);
+        (dx * 16 <= dy ? e.Upright : e.Slanted) += dy / em;
+      }
+    }
+    sum.Slanted += at->second.Slanted;
+    sum.Upright += at->second.Upright;
+    ++counted;
+  }
+  if (counted == 0) return {};
+  return {sum.Slanted / counted, sum.Upright / counted};
+}
+
 void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
   if (FInPath) return;
   const bool updateCp = S.TextAlign & TA_UPDATECP;
@@ -512,7 +560,8 @@ void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
     FTexts->push_back(TKeptText{text, face.Font.families().value(0, face.Font.family()), place.Frame.mapRect(cell)});
   if (!FPainter) return;
   const QRectF reach = place.Frame.mapRect(advances.Inked(cell));
-  if (!Reaches(reach) || !DrawsHere(reach | box.boundingRect(), true) || !AffordGlyphs(text.size(), place.DrawnEm, reach))
-    return;
+  if (!Reaches(reach) || !DrawsHere(reach | box.boundingRect(), true)) return;
+  const TEdgeRows edges = GlyphsOutlined(place.DrawnEm) ? OutlineEdgeRows(face, text, advances.Glyphs) : TEdgeRows();
+  if (!AffordGlyphs(text.size(), place.DrawnEm, reach, edges)) return;
   DrawTextRun(Run, text, face, place, advances, cell, box);
 }

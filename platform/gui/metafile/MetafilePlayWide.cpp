@@ -9,11 +9,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
 // Spans held at a time while rows are made, and the most rows made together.
 constexpr std::size_t kBandSpans = 1 << 20;
+// The pieces a stroke holds at once (about 100 bytes each): a dotted pen along a long line at a
+// large size makes millions, and is then made a band of rows at a time.
+constexpr double kMaxHeldPieces = 1 << 18;
 constexpr int kMaxBandRows = 64;
 // A curve is flattened into pieces whose count grows as the square root of its control
 // polygon's length (within half a pixel of a circle of any size), at most this many.
@@ -224,6 +228,9 @@ TWideWork WideStrokeWork(const QPainterPath& Out, const TWidePen& Pen, const QRe
   }
   work.Area = std::min(work.Area, double(Reach.width()) * height);
   if (covered) work.Rows = 0;  // nothing is scanned: all that can be reached is filled
+  work.Bands = std::clamp(std::ceil(work.Pieces / kMaxHeldPieces), 1.0, std::max(1.0, height));
+  // A band holds its share of the pieces, and those of the rest that reach into it.
+  work.HeldPieces = work.Bands > 1 ? std::min(work.Pieces, 2 * kMaxHeldPieces) : work.Pieces;
   return work;
 }
 
@@ -495,9 +502,11 @@ void SpansOf(const TPiece& P, int From, int To, int Top, int Left, int Right, TR
 
 }  // namespace
 
-void WideStroke(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach,
-                const std::function<void(const std::vector<QRect>&)>& Fill, const std::function<bool()>& Wanted) {
-  if (Reach.isEmpty() || !(Pen.Width > 0)) return;
+namespace {
+
+// The stroke's pixels within Reach, its pieces all held at once.
+void WideStrokeWithin(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach,
+                      const std::function<void(const std::vector<QRect>&)>& Fill, const std::function<bool()>& Wanted) {
   TPieces pieces(Pen, Reach);
   pieces.Reserve(2 * std::size_t(Out.elementCount()) + 2);
   const bool dashed = DashPeriod(Pen) > 0;
@@ -550,5 +559,23 @@ void WideStroke(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach
     active.resize(kept);
     for (int row = y; row < end; ++row) rows.Row(row, band[std::size_t(row - y)]);
     y = end;
+  }
+}
+
+}  // namespace
+
+void WideStroke(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach,
+                const std::function<void(const std::vector<QRect>&)>& Fill, const std::function<bool()>& Wanted) {
+  if (Reach.isEmpty() || !(Pen.Width > 0)) return;
+  // Bands of rows apart hold the pieces that reach them only; each pixel row is in one band,
+  // so each pixel is still filled once. The dashes keep their places: each band walks the
+  // figures from their starts.
+  const int bands = int(WideStrokeWork(Out, Pen, Reach).Bands);
+  const std::int64_t height = Reach.height();
+  for (int i = 0; i < bands; ++i) {
+    const int top = Reach.top() + int(height * i / bands), bottom = Reach.top() + int(height * (i + 1) / bands) - 1;
+    if (bottom < top) continue;
+    if (i > 0 && !Wanted()) return;
+    WideStrokeWithin(Out, Pen, QRect(QPoint(Reach.left(), top), QPoint(Reach.right(), bottom)), Fill, Wanted);
   }
 }

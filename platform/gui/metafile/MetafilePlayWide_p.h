@@ -6,8 +6,9 @@
 // of its own. The pieces are never joined into one outline: each pixel row takes the spans of
 // the pieces that cross it, joined there, so that a pixel the line covers is filled once (a mix
 // mode combines it once) and rows of the same spans are filled as one rectangle. The work
-// grows with the pieces and the rows each crosses, the memory with the pieces; neither with how
-// often the line crosses itself. All of it is in out pixels, within the part of them a
+// grows with the pieces and the rows each crosses, the memory with the pieces (a stroke of
+// millions, a dotted pen along a long line at a large size, is made a band of rows at a time,
+// each band's pieces alone held); neither with how often the line crosses itself. All of it is in out pixels, within the part of them a
 // drawing can reach.
 #include <QtCore/QPointF>
 #include <QtCore/QRect>
@@ -32,8 +33,12 @@ struct TWidePen {
 // What a stroke will take, found from the path's elements before anything is made: the pieces
 // (segments, joins, ends), the rows they cross and the pixels they may cover, all within Reach;
 // the points the flattened figures hold.
+// A stroke of more pieces than a stroke may hold at once is made a band of rows at a time
+// (Bands of them, each the path walked again for the pieces that reach it): HeldPieces, the
+// most held at once.
 struct TWideWork {
   double Pieces = 0, Rows = 0, Area = 0, Points = 0;
+  double Bands = 1, HeldPieces = 0;
 };
 TWideWork WideStrokeWork(const QPainterPath& Out, const TWidePen& Pen, const QRect& Reach);
 

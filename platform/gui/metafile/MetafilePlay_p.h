@@ -16,9 +16,11 @@
 // would pass the picture's bound (50 ms and 2 MB for each kilobyte of the file,
 // MetafilePlayCost.cpp) is where the picture is cut. Every play, on whatever device and at
 // whatever size, plays the records before it and none after, and the picture is named with
-// that record. A play still counts what its drawings take of its own device (memory above all,
-// and time against the pixels it has more than the picture at its own size): one that would
-// pass that is stopped there and named, never let run out of memory.
+// that record. A play still counts what its drawings take of its own device: one that would
+// pass its device's memory is stopped there and named, never let run out of memory; and one
+// whose real work (its thread's processor time) passes its device's time bound is stopped at
+// that step and named. Nothing else stops it: a picture whole at its own size is whole on every
+// device where neither happens, whatever its drawings were estimated to take there.
 //
 // On a raster painter the records draw with GDI's pixel rules (rectangles and ellipses leave
 // out their right and bottom pixels, lines their end points, a null pen shrinks a filled shape
@@ -83,9 +85,10 @@ public:
   // coordinates and within its clip; draws nothing when Error() is set. The painter's state is
   // as it was afterwards.
   void Render(QPainter& Painter, const QRectF& Target) const override;
-  // The same, saying what it cost: the work charged to the device (estimated nanoseconds) and
-  // the device's bound of it, the records played, the record the picture is cut at (0: none),
-  // whether the device's bound stopped it, and whether it stopped because the job it drew for
+  // The same, saying what it cost: the work charged to the device (estimated nanoseconds, which
+  // may pass the bound: it stops nothing) and the device's time bound, the records played, the
+  // record the picture is cut at (0: none), whether the device stopped it (its memory, or the
+  // guard), and whether it stopped because the job it drew for
   // on a worker was cancelled (BackgroundJobCancelled; not a fault of the picture).
   // ClipToTarget: nothing is drawn outside Target either (the painter's clip narrowed to it for
   // the play, in the play's own saved state). And the work it really took: the processor time
@@ -111,6 +114,9 @@ public:
     std::size_t Records = 0;
     std::int64_t At = 0;
     double Work = 0;  // what the records played cost at the picture's own size (the pass that decided)
+    // The pixels, at the picture's own size, of the drawings among them that read the page (a
+    // mix mode, a raster operation): on paper each is a raster patch.
+    double PatchArea = 0;
   };
   // Decides it when it is not decided yet; false, nothing decided, when the job the charge pass
   // ran for was cancelled.
@@ -159,7 +165,7 @@ private:
   // run twice at once by two threads sets the same).
   mutable std::atomic<std::size_t> FCutRecords{kUndecided};
   // What those records cost at the picture's own size (set before FCutRecords is).
-  mutable std::atomic<double> FCutWork{0};
+  mutable std::atomic<double> FCutWork{0}, FCutPatchArea{0};
 };
 
 // How many plays ran inside a window's paint (on the user-interface thread) since the program
@@ -174,3 +180,7 @@ void SetMetafileStepProbe(void (*Probe)());
 // For tests: every play's guard (the processor time it may spend) this many nanoseconds
 // instead of its device's time bound; negative: the bound again.
 void SetMetafileGuardForTests(double Nanoseconds);
+// For tests: the processor time (nanoseconds) every play's guard reads, instead of the playing
+// thread's own; null: the thread's again. A clock that stands still lets every play go on
+// whatever it takes; one that leaps passes any guard at its next reading.
+void SetMetafileCpuClockForTests(double (*Clock)());

@@ -8,7 +8,8 @@
 //
 // A play keeps within its own device's memory at every size a preview shows and every
 // resolution a printer uses, under a cap on the process's address space; a play that would
-// pass its device's bound stops there and names the picture.
+// pass its device's memory stops there and names the picture, and nothing else its drawings
+// were estimated to take there stops it.
 //
 // And no drawing reaches the painter uncharged: a picture for each record type the player
 // plays, EMF and WMF, played with a bound of nothing, draws nothing and is named.
@@ -166,11 +167,18 @@ bool CutPlayedEverywhere(const String& Name, const String& Bytes, const String& 
   auto records = TMetafileRecords::Read(TBytes(Bytes.begin(), Bytes.end()));
   if (!records->Error().empty()) return true;
   const QSize natural = records->NaturalSize();
+  TMetafileRecords::TCut cut;
+  if (!records->Cut(cut)) {
+    Why = Name + ": no cut decided";
+    return false;
+  }
   std::int64_t cutAt = -1;
   auto check = [&](const char* Where, const TMetafileRecords::TPlayCost& Cost) {
-    // Whole, cut where its own size says, or stopped and named by the device's bound.
+    // Whole, cut where its own size says, or stopped and named by its device (its memory, or
+    // its guard); what its drawings were estimated to take there stops nothing.
     if (Cost.DeviceBound && records->PlayedInPart().empty()) Why = Name + " " + Where + ": stopped and not named";
-    if (Cost.Work > Cost.Bound) Why = Name + " " + Where + ": past its bound";
+    if (!Cost.DeviceBound && Cost.Played != cut.Records)
+      Why = Name + " " + Where + ": " + std::to_string(Cost.Played) + " records drawn of " + std::to_string(cut.Records);
     // Cut at the same record at every size and resolution.
     if (cutAt < 0) cutAt = Cost.CutAt;
     if (Cost.CutAt != cutAt) Why = Name + " " + Where + ": cut at record " + std::to_string(Cost.CutAt) + ", not " + std::to_string(cutAt);
@@ -236,7 +244,9 @@ TEST(MetafileCut, EveryPlayKeepsWithinAGigabyteOfAddressSpaceAtEverySizeAndResol
 // of 800 fills over the whole picture (98 KB): at its own size, on pixels, it is well within its
 // bound, and drawn whole; into a PDF every fill writes the 4,096 rectangles it is clipped to,
 // some 390 MB of the page's content, past the 256 MB a play's device may take: the PDF's play
-// stops there and names the picture, and the bitmap's does not.
+// stops there and names the picture, and the bitmap's does not. (Where writing those rectangles
+// takes the PDF writer longer than its guard allows, the guard stops it first, as the same
+// device's bound and under the same name.)
 TEST(MetafileCut, APlayPastItsDevicesMemoryStopsThereAndNamesThePicture) {
   mw::TEmfWriter w;
   {

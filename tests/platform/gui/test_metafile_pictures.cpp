@@ -476,12 +476,17 @@ TEST_F(MetafileWindowPaint, AWindowShowsTheImageAWorkerDrewAndIsRepaintedWhenItI
   EXPECT_EQ(MetafilePlaysInWindowPaints(), plays);
 }
 
-// A picture whose drawing passes its bound, shown in a window: the worker draws it as far as
-// the bound lets it and the picture says so, as a drawing on any device does; the window's
-// thread played nothing of it.
+// A picture whose drawing passes its bound, shown in a window (hatches over the whole of a large
+// picture, more than its bytes pay for): the worker draws it as far as the bound lets it and
+// the picture says so, as a drawing on any device does; the window's thread played nothing of
+// it.
 TEST_F(MetafileWindowPaint, APicturePastItsBoundIsDrawnInPartByTheWorkerAndNamed) {
   const long plays = MetafilePlaysInWindowPaints();
-  Show(costly_metafiles::HugeTextEmf(40, 2000, 2000));
+  String bytes;
+  for (const costly_metafiles::TCutPicture& p : costly_metafiles::CutPictures())
+    if (String(p.Name) == "700 hatched rectangles over 800 x 800 pixels") bytes = p.Bytes;
+  ASSERT_FALSE(bytes.empty());
+  Show(bytes);
   auto* metafile = dynamic_cast<TForeignMetafile*>(Box->Picture()->Graphic());
   ASSERT_NE(metafile, nullptr);
   Shown();

@@ -184,4 +184,45 @@ TEST(MetafilePlayPens, AWideLineCoversThePixelsOfItsPiecesFilledOneByOne) {
   EXPECT_LT(differing * 100, inked);
 }
 
+// A dotted pen a unit wide along a polyline of 6,000 points, at four times the picture's size:
+// some two million dots in a window of 1,280 x 960, more than a stroke holds at once, so it is
+// made a band of rows at a time. Each band walks the line from its start, so the dots keep
+// their places, and each row is in one band, so each pixel is filled once: the window shows
+// what tiles of 256 x 240 show of the same drawing, each of them few enough dots to be made at
+// once.
+TEST(MetafilePlayPens, ADottedLineOfMillionsOfDotsDrawsWhatItsTilesDraw) {
+  const String bytes = cm::UserDottedPolyline();
+  auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  constexpr int kW = 1280, kH = 960, kTileW = 256, kTileH = 240;
+  QImage window(kW, kH, QImage::Format_RGB32);
+  window.fill(Qt::white);
+  {
+    QPainter p(&window);
+    const TMetafileRecords::TPlayCost cost = records->RenderCosted(p, QRectF(0, 0, kW, kH));
+    EXPECT_FALSE(cost.DeviceBound);
+    EXPECT_FALSE(cost.OverBound);
+  }
+  QImage tiled(kW, kH, QImage::Format_RGB32);
+  for (int ty = 0; ty < kH; ty += kTileH)
+    for (int tx = 0; tx < kW; tx += kTileW) {
+      QImage tile(kTileW, kTileH, QImage::Format_RGB32);
+      tile.fill(Qt::white);
+      {
+        QPainter p(&tile);
+        EXPECT_FALSE(records->RenderCosted(p, QRectF(-tx, -ty, kW, kH)).DeviceBound);
+      }
+      QPainter p(&tiled);
+      p.drawImage(tx, ty, tile);
+    }
+  int inked = 0, differing = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      inked += tiled.pixel(x, y) != 0xFFFFFFFF;
+      differing += window.pixel(x, y) != tiled.pixel(x, y);
+    }
+  EXPECT_GT(inked, kW * kH / 20);
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace

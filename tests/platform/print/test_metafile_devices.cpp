@@ -533,9 +533,12 @@ TEST(MetafileDevicePatches, ARunOfRecordsDrawnAsPatchesIsOneImageInThePageWithin
 
 // Runs of patches apart, each a hatch mixed by XOR over the whole picture with a square of solid
 // green after it: every run is a patch of its own, of all the picture's pixels at the page's
-// resolution. Whole at its own size; on paper the patches' pixels are charged as they are
-// written, and past paper's bound the play stops there and names the picture with the record.
-TEST(MetafileDevicePatches, RunsOfPatchesPastPapersBoundStopThereAndNameThePicture) {
+// resolution. Whole at its own size, and so whole on paper too: the patches' pixels are charged
+// as they are written, and whatever that comes to on paper stops nothing (an estimate past
+// paper's bound once stopped the play among the runs, where the screen drew it whole); only the
+// work a play really spends past its guard would, and the clock the guard reads stands still
+// here. The last run's green square is on the page.
+TEST(MetafileDevicePatches, RunsOfPatchesWholeAtTheirOwnSizeAreWholeOnPaper) {
   constexpr int kRuns = 160, kW = 160, kH = 120;  // 15 KB
   mw::TEmfWriter w;
   w.Select(w.Pen(5, 0, 0));  // records 2, 3
@@ -561,22 +564,31 @@ TEST(MetafileDevicePatches, RunsOfPatchesPastPapersBoundStopThereAndNameThePictu
   EXPECT_FALSE(cost.OverBound);
   EXPECT_FALSE(cost.DeviceBound);
   EXPECT_EQ(records->PlayedInPart(), "");
+  // Its records after the header: the pen's and the brushes' four, the runs', the end.
+  const std::size_t all = cost.Played;
+  EXPECT_EQ(all, std::size_t(4 + 6 * kRuns + 1));
   const fs::path dir = printtest::PrintTempFolder("metafile_patch_runs");
+  const fs::path file = dir / "runs.pdf";
+  SetMetafileCpuClockForTests([] { return 0.0; });
   {
-    QPdfWriter writer(QString::fromStdString((dir / "runs.pdf").string()));
+    QPdfWriter writer(QString::fromStdString(file.string()));
     writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter p(&writer);
-    cost = records->RenderCosted(p, QRectF(0, 0, kW * kPdfScale, kH * kPdfScale));
+    cost = records->RenderCosted(p, QRectF(600, 600, kW * kPdfScale, kH * kPdfScale));
   }
-  fs::remove_all(dir);
+  SetMetafileCpuClockForTests(nullptr);
   EXPECT_FALSE(cost.OverBound);
-  EXPECT_TRUE(cost.DeviceBound);
-  EXPECT_LE(cost.Work, cost.Bound);
-  // Stopped among the runs, after some of them.
-  EXPECT_GT(cost.Played, std::size_t(4 + 6 * 10));
-  EXPECT_LT(cost.Played, std::size_t(4 + 6 * kRuns));
-  EXPECT_EQ(records->PlayedInPart(), "图元文件只绘制了一部分：从第 " + std::to_string(cost.Played + 2) +
-                                         " 条记录起，在这个大小或分辨率上绘制它所需的内存或时间超出了上限");
+  EXPECT_FALSE(cost.DeviceBound);
+  EXPECT_EQ(cost.Played, all);
+  EXPECT_EQ(records->PlayedInPart(), "");
+  const QImage page = ReadBack(file, kW, kH);
+  ASSERT_FALSE(page.isNull());
+  TDrawn d;
+  d.Image = page;
+  d.Scale = kPdfScale;
+  EXPECT_LE(Apart(d.At(4, 4), qRgb(0, 200, 0)), 8);
+  fs::remove_all(dir);
 }
 
 }  // namespace device_rows
