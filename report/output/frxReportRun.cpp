@@ -370,22 +370,39 @@ void TfrxReport::ShowPrepared() {
 namespace {
 
 // The form that was active stays disabled while the designer runs, and gets the focus back.
-class TActiveFormHold {
+// It may be freed meanwhile (a list window inside the main window, closed with it): then
+// there is nothing to give back.
+class TActiveFormHold : public TComponent {
 public:
-  TActiveFormHold() : FForm(Screen->ActiveForm()) {
-    if (FForm) FForm->SetEnabled(false);
-  }
-  ~TActiveFormHold() {
+  TActiveFormHold() : TComponent(nullptr), FForm(Screen->ActiveForm()) {
     if (!FForm) return;
+    FForm->FreeNotification(this);
+    FForm->SetEnabled(false);
+  }
+  ~TActiveFormHold() override {
+    if (!FForm) return;
+    FForm->RemoveFreeNotification(this);
     FForm->SetEnabled(true);
     if (FForm->Visible() && FForm->CanFocus()) FForm->SetFocus();
   }
   TActiveFormHold(const TActiveFormHold&) = delete;
   TActiveFormHold& operator=(const TActiveFormHold&) = delete;
 
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FForm) FForm = nullptr;
+  }
+
 private:
   TForm* FForm;
 };
+
+// Handles messages until the designer closes, or until the program ends under it (its main
+// window closed while the designer is up, a quit): a modal window's loop is left then too, and
+// a loop still running after the end would spin without waiting and keep the process alive.
+void RunDesignerLoop(TfrxCustomDesigner& Designer) {
+  while (!Designer.Closed() && !Application->Terminated()) Application->HandleMessage();
+}
 
 }  // namespace
 
@@ -407,7 +424,7 @@ void TfrxReport::RunDesigner() {
   TScopeExit forget([&] { FDesigner = nullptr; });
   PostMessage(designer->Handle(), WM_USER + 1, 0, 0);
   designer->Show();
-  while (!designer->Closed()) Application->HandleMessage();
+  RunDesignerLoop(*designer);
   FModified = designer->Modified();
 }
 
@@ -419,6 +436,6 @@ bool TfrxReport::RunDesignerModified() {
   FDesigner = designer.get();
   TScopeExit forget([&] { FDesigner = nullptr; });
   designer->Show();
-  while (!designer->Closed()) Application->HandleMessage();
+  RunDesignerLoop(*designer);
   return designer->Modified();
 }

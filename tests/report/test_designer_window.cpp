@@ -32,6 +32,8 @@
 #include "MenuTestUtil.h"
 #include <QtWidgets/QMenu>
 #include <map>
+#include <cstdio>
+#include <unistd.h>
 #include "report/designer/window/frxReportTree.h"
 #include "gui/TreeView.h"
 #include "report/designer/code/frxSynMemo.h"
@@ -158,6 +160,37 @@ TEST_F(DesignerWindowTest, AReportWithoutPagesOpensOnItsFirstPageWithTheCallerDi
   EXPECT_EQ(caption, "Vizerav Report - Untitled.fr3");
   EXPECT_EQ(undo, "撤消");
   EXPECT_EQ(Report->Designer(), nullptr);
+}
+
+// The program ending while the designer is up (its main window closed by the user, the list
+// window that was active closed and freed with it): the designer's loop ends with the program
+// and its window goes; the freed caller is not touched. Run in a process of its own, which the
+// end of the program stays in; one still looping there is ended by its alarm and fails.
+TEST_F(DesignerWindowTest, TheProgramEndingEndsTheDesignersLoopAndAFreedCallerIsLeftAlone) {
+  auto endWhileDesigning = [this] {
+    ::alarm(60);
+    auto* caller = new TForm(nullptr);
+    caller->Show();
+    caller->SetFocus();
+    Application->ProcessMessages();
+    const bool callerActive = Screen->ActiveForm() == caller;
+    bool callerDisabled = false;
+    TTimer timer(nullptr);
+    timer.SetInterval(10);
+    timer.SetOnTimer(TNotifyEvent::Lambda([&](TObject*) {
+      auto* d = dynamic_cast<TfrxDesignerForm*>(Report->Designer());
+      if (!d || !d->Visible()) return;
+      timer.SetEnabled(false);
+      callerDisabled = !caller->Enabled();
+      delete caller;
+      Application->Terminate();
+    }));
+    Report->RunDesigner();
+    const bool ended = callerActive && callerDisabled && Report->Designer() == nullptr;
+    std::fprintf(stderr, ended ? "the designer ended with the program\n" : "the designer did not end as it should\n");
+    std::_Exit(ended ? 0 : 1);
+  };
+  EXPECT_EXIT(endWhileDesigning(), ::testing::ExitedWithCode(0), "the designer ended with the program");
 }
 
 TEST_F(DesignerWindowTest, TabsNameSubreportsAndUnnamedPagesAndShowTheirPages) {
