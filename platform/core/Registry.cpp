@@ -72,6 +72,7 @@ TRegistry::TRegistry() = default;
 TRegistry::~TRegistry() {
   try {
     CloseKey();
+    HoldSaves(false);
   } catch (...) {
     // A store that cannot be written now is tried again at exit.
   }
@@ -80,6 +81,11 @@ TRegistry::~TRegistry() {
 void TRegistry::SetRootKey(HKEY Value) {
   if (Value == FRootKey) return;
   CloseKey();
+  if (FSavesHeld) {  // what was held belongs to the old root's file
+    const bool hold = FHoldSaves;
+    HoldSaves(false);
+    FHoldSaves = hold;
+  }
   FRootKey = Value;
 }
 
@@ -100,7 +106,8 @@ TKeyPath TRegistry::ResolveKey(const String& Key, String* Display) const {
 template <class TStore> void TRegistry::KeyChanged(TStore& Store) {
   FWrote = true;
   if (!FOpen) {
-    Store.Flush();
+    if (FHoldSaves) FSavesHeld = true;
+    else Store.Flush();
     FWrote = false;
   }
 }
@@ -149,6 +156,16 @@ bool TRegistry::OpenKeyReadOnly(const String& Key) {
   return true;
 }
 
+void TRegistry::HoldSaves(bool Hold) {
+  FHoldSaves = Hold;
+  if (Hold || !FSavesHeld) return;
+  FSavesHeld = false;
+  if (auto store = StoreFor(FRootKey)) {
+    std::lock_guard<std::mutex> g(store->Lock);
+    store->Flush();
+  }
+}
+
 void TRegistry::CloseKey() {
   bool wrote = FWrote;
   FOpen = false;
@@ -156,6 +173,10 @@ void TRegistry::CloseKey() {
   FPath.clear();
   FCurrentPath.clear();
   FWrote = false;
+  if (wrote && FHoldSaves) {
+    FSavesHeld = true;
+    return;
+  }
   if (wrote)
     if (auto store = StoreFor(FRootKey)) {
       std::lock_guard<std::mutex> g(store->Lock);
@@ -345,6 +366,7 @@ void TRegistry::WriteBinaryData(const String& Name, const void* Buffer, int BufS
 
 TRegistryIniFile::TRegistryIniFile(const String& FileName) : TCustomIniFile(FileName) {
   FBase = JoinKey(SplitKey(FileName));
+  FReg.HoldSaves(true);
   FReg.CreateKey("\\" + FBase);
 }
 
@@ -356,7 +378,7 @@ bool TRegistryIniFile::OpenSection(const String& Section, bool CanCreate) {
 }
 
 // Every access opens the section's key, runs Action when it opened and closes the key again,
-// also when Action throws, so the settings reach the file at once.
+// also when Action throws; what it wrote is saved when the object goes (its saves are held).
 template <class F> bool TRegistryIniFile::InSection(const String& Section, bool CanCreate, F&& Action) {
   bool opened = OpenSection(Section, CanCreate);
   try {
@@ -465,4 +487,8 @@ void TRegistryIniFile::DeleteKey(const String& Section, const String& Ident) {
   InSection(Section, false, [&] { FReg.DeleteValue(Ident); });
 }
 
-void TRegistryIniFile::UpdateFile() { TRegistry::FlushStores(); }
+void TRegistryIniFile::UpdateFile() {
+  FReg.HoldSaves(false);
+  FReg.HoldSaves(true);
+  TRegistry::FlushStores();
+}

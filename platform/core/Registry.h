@@ -44,6 +44,11 @@ public:
   bool LazyWrite() const { return FLazyWrite; }
   void SetLazyWrite(bool Value) { FLazyWrite = Value; }
 
+  // While saves are held, closing a key written through keeps its changes in the shared copy
+  // (every object sees them) and saves nothing; releasing the hold, or freeing the object,
+  // saves them once. A settings object writing many values in one go rewrites its file once.
+  void HoldSaves(bool Hold);
+
   bool OpenKey(const String& Key, bool CanCreate);
   bool OpenKeyReadOnly(const String& Key);
   void CloseKey();
@@ -104,13 +109,17 @@ private:
   bool FReadOnly = false;
   bool FLazyWrite = true;
   bool FWrote = false;
+  bool FHoldSaves = false;
+  bool FSavesHeld = false;
   std::vector<String> FPath;
   String FCurrentPath;
 };
 
 // Settings in sections over the store: the file name is a key under HKEY_CURRENT_USER
 // ("\Software\Maker\Program"), each section a subkey of it and each value a key of the section.
-// Integers and Booleans read from text or integer values alike.
+// Integers and Booleans read from text or integer values alike. What one object writes is
+// saved to the file once, when it is freed or UpdateFile runs: a form's settings written
+// value by value replace the file once, not once for each value.
 class TRegistryIniFile : public TCustomIniFile {
 public:
   explicit TRegistryIniFile(const String& FileName);

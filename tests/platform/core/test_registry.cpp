@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -304,6 +305,46 @@ TEST_F(RegistryTest, RegistryIniFileSectionsAreSubkeys) {
   ini.EraseSection("Resources");
   ini.ReadSections(&sections);
   EXPECT_EQ(Of(sections), (std::vector<String>{"Form.TfrxDesignerForm"}));
+}
+
+// A settings object writing a form's values one by one replaces the store's file once, when it
+// goes (or UpdateFile runs), not once for each value: the file's replacements are counted from
+// outside by watching its folder. Meanwhile every object of the process already reads them.
+TEST_F(RegistryTest, ASettingsObjectReplacesTheFileOnceForAllItWrote) {
+  { TRegistry first; ASSERT_TRUE(first.OpenKey("Software\\Other", true)); first.WriteString("Made", "1"); }
+  const String folder = Dir.Path() + "kelm";
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+  const String store = ExtractFileName(TRegistry::StoreFileName(HKEY_CURRENT_USER));
+  auto replacements = [&] {  // the store's file put in place since the last look
+    int count = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;)
+      for (char* p = buffer; p < buffer + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        if ((e->mask & IN_MOVED_TO) && e->len && String(e->name) == store) ++count;
+        p += sizeof(inotify_event) + e->len;
+      }
+    return count;
+  };
+  {
+    TRegistryIniFile ini("\\Software\\Zude Vizerav");
+    for (int i = 0; i < 60; ++i) ini.WriteInteger("Form.TfrxDesignerForm", "Value" + IntToStr(i), i * 7);
+    ini.WriteString("Resources", "Language", "中文.frc");
+    EXPECT_EQ(replacements(), 0) << "nothing saved while the object writes";
+    TRegistry other;
+    ASSERT_TRUE(other.OpenKeyReadOnly("Software\\Zude Vizerav\\Form.TfrxDesignerForm"));
+    EXPECT_EQ(other.ReadInteger("Value59"), 413) << "the process sees the values at once";
+    ini.UpdateFile();
+    EXPECT_EQ(replacements(), 1);
+    EXPECT_NE(StoreText().find("Value59"), String::npos);
+    ini.WriteInteger("Form.TfrxDesignerForm", "Width", 800);
+    EXPECT_EQ(replacements(), 0);
+  }
+  EXPECT_EQ(replacements(), 1) << "the rest saved when the object went";
+  EXPECT_NE(StoreText().find("Width"), String::npos) << StoreText();
+  ::close(watch);
 }
 
 // Settings that cannot be saved are told the user in Chinese, with the file and the system's
