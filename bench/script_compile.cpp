@@ -86,6 +86,18 @@ String ChainProgram(int Language, TChain Chain, int Terms) {
   return s + t.Tail;
 }
 
+// The processor seconds of compiling the script's text on a thread of its own, as a fresh
+// thread (a report's worker, say) meets it; Compiled tells whether it compiled.
+double CompileOnFreshThread(TfsScript& Script, bool& Compiled) {
+  double seconds = -1;
+  std::thread([&] {
+    const double start = bench::PairClockSeconds(true);
+    Compiled = Script.CompileSource();
+    seconds = bench::PairClockSeconds(true) - start;
+  }).join();
+  return seconds;
+}
+
 // Compiles the program in a script of its own with the modules installed, as a report does.
 class TCompileSide {
 public:
@@ -97,13 +109,8 @@ public:
   double operator()(benchmark::State& state) {
     FScript.DiscardProgram();
     FScript.Lines()->SetText(FSource);
-    double seconds = -1;
     bool compiled = false;
-    std::thread([&] {
-      const double start = bench::PairClockSeconds(true);
-      compiled = FScript.CompileSource();
-      seconds = bench::PairClockSeconds(true) - start;
-    }).join();
+    const double seconds = CompileOnFreshThread(FScript, compiled);
     if (compiled) return seconds;
     state.SkipWithError((FScript.CompileError() + " at " + FScript.CompileErrorPos()).c_str());
     return -1;
@@ -168,13 +175,8 @@ void BM_CompileGenerated(benchmark::State& state) {
                             [](TObject*, TClass, const String&, TfsMethodHelper*) { return Null(); }, "ctOther");
     script.Lines()->SetText(text);
     auto ours = [&] {
-      double seconds = -1;
       bool compiled = false;
-      std::thread([&] {
-        const double start = bench::PairClockSeconds(true);
-        compiled = script.CompileSource();
-        seconds = bench::PairClockSeconds(true) - start;
-      }).join();
+      const double seconds = CompileOnFreshThread(script, compiled);
       if (!compiled) {
         state.SkipWithError(("seed " + std::to_string(program.Seed) + ": " + script.CompileError() + " at " +
                              script.CompileErrorPos()).c_str());

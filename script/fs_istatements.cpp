@@ -1138,16 +1138,21 @@ void TfsRepeatStmt::SetCondition(TfsExpression* Value) {
   FTested = false;
 }
 
+// A condition loop's test, worked out on its first run: the compare it makes and the step its
+// last statement takes, if any.
+template <class TLoop> void PrepareLoopTest(TLoop& Loop, TfsExpressionNode* Condition, TfsLoopTest& Test, bool& Tested) {
+  if (Tested) return;
+  Test = LoopTestOf(Condition);
+  Test.StepBy = StepAtEnd(Loop, Test.Left);
+  Tested = true;
+}
+
 void TfsRepeatStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
-  if (!FTested) {
-    FTest = LoopTestOf(FCondition.get());
-    FTest.StepBy = StepAtEnd(*this, FTest.Left);
-    FTested = true;
-  }
+  PrepareLoopTest(*this, FCondition.get(), FTest, FTested);
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   for (;;) {
@@ -1171,11 +1176,7 @@ void TfsWhileStmt::Perform() {
   TfsScript* s = Script();
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
-  if (!FTested) {
-    FTest = LoopTestOf(FCondition.get());
-    FTest.StepBy = StepAtEnd(*this, FTest.Left);
-    FTested = true;
-  }
+  PrepareLoopTest(*this, FCondition.get(), FTest, FTested);
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   while (TestHolds(FTest, bound, *FCondition, room)) {
