@@ -63,15 +63,7 @@ double MonotonicSeconds() {
 // 2,000 gradient triangles over a picture of 100 x 100: little at its own size, ten thousand
 // pixels a triangle and more wherever it is shown larger, one record drawn for seconds.
 const String& HeavyPicture() {
-  static const String bytes = [] {
-    mw::TEmfWriter w;
-    std::vector<std::array<int, 3>> triangles;
-    for (int i = 0; i < 2000; ++i) triangles.push_back(i % 2 ? std::array<int, 3>{1, 2, 3} : std::array<int, 3>{0, 1, 2});
-    w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {100, 0, mw::Rgb(0, 255, 0)}, {0, 100, mw::Rgb(0, 0, 255)},
-                         {100, 100, mw::Rgb(255, 255, 0)}},
-                        triangles);
-    return w.Bytes(100, 100);
-  }();
+  static const String bytes = mw::HeavyGradientPicture();
   return bytes;
 }
 

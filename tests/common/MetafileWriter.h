@@ -560,4 +560,17 @@ private:
   int FLargest = 5;
 };
 
+// 2,000 gradient triangles over a picture of Size x Size, two triangles of the four corners'
+// colours by turns: little at its own size, its one record drawn for seconds wherever it is
+// shown much larger.
+inline String HeavyGradientPicture(int Size = 100) {
+  TEmfWriter w;
+  std::vector<std::array<int, 3>> triangles;
+  for (int i = 0; i < 2000; ++i) triangles.push_back(i % 2 ? std::array<int, 3>{1, 2, 3} : std::array<int, 3>{0, 1, 2});
+  w.GradientTriangles({{0, 0, Rgb(255, 0, 0)}, {Size, 0, Rgb(0, 255, 0)}, {0, Size, Rgb(0, 0, 255)},
+                       {Size, Size, Rgb(255, 255, 0)}},
+                      triangles);
+  return w.Bytes(Size, Size);
+}
+
 }  // namespace metafile_writer

@@ -312,13 +312,7 @@ TEST_F(MetafileStopTest, TheProgramEndsSoonAfterItsMainWindowClosesWhileAPicture
       std::printf("%s%d\n", kStoppedLine, BackgroundJobsBusy());
       std::fflush(stdout);
     });
-    mw::TEmfWriter w;
-    std::vector<std::array<int, 3>> triangles;
-    for (int i = 0; i < 2000; ++i) triangles.push_back(i % 2 ? std::array<int, 3>{1, 2, 3} : std::array<int, 3>{0, 1, 2});
-    w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {100, 0, mw::Rgb(0, 255, 0)}, {0, 100, mw::Rgb(0, 0, 255)},
-                         {100, 100, mw::Rgb(255, 255, 0)}},
-                        triangles);
-    const String bytes = w.Bytes(100, 100);
+    const String bytes = mw::HeavyGradientPicture();
     TBytesStream in(TBytes(bytes.begin(), bytes.end()));
     TPicture picture;
     picture.LoadFromStream(&in);
