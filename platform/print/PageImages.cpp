@@ -43,7 +43,7 @@ bool TPageImages::Paint(TCanvas* Canvas, int Index, const TPageState& State, con
                         const TRecord& Record, const TMayPlay& MayPlay) {
   if (!WindowBeingPainted()) {
     if (FOptions.OnlyPlayedPages) return false;
-    const TPageRecording recording = Record();
+    const TPageRecording& recording = RecordingFor(Index, State, Record);
     if (!recording.Metafile) return false;
     TRect place = recording.Place;
     OffsetRect(place, Frame.Left, Frame.Top);
@@ -69,6 +69,20 @@ bool TPageImages::Paint(TCanvas* Canvas, int Index, const TPageState& State, con
     image.Draw(Canvas, area);
   }
   return true;
+}
+
+const TPageRecording& TPageImages::RecordingFor(int Index, const TPageState& State, const TRecord& Record) {
+  // The recording a window's paint made of the page in the same state serves as well.
+  if (auto it = FEntries.find(Index); it != FEntries.end()) {
+    const TEntry& entry = it->second;
+    if (entry.Known && !entry.Plain && entry.State == State && entry.Recording.Metafile) return entry.Recording;
+  }
+  TRecorded& kept = FRecorded[Index];
+  if (!kept.Recording.Metafile || !(kept.State == State)) {
+    kept.Recording = Record();
+    kept.State = State;
+  }
+  return kept.Recording;
 }
 
 bool TPageImages::SameButZoom(const TEntry& Entry, const TPageState& State) const {
@@ -191,6 +205,7 @@ void TPageImages::Trim(const std::vector<int>& InView) {
   auto inView = [&](int Index) { return std::find(InView.begin(), InView.end(), Index) != InView.end(); };
   for (auto& [index, e] : FEntries)
     if (!inView(index)) e.Job.Cancel();
+  std::erase_if(FRecorded, [&](const auto& Kept) { return !inView(Kept.first); });
   for (;;) {
     Int64 outOfView = 0;
     auto oldest = FEntries.end();
@@ -219,4 +234,7 @@ int TPageImages::ImagesKept() const {
   return int(std::count_if(FEntries.begin(), FEntries.end(), [](const auto& e) { return !e.second.Shown.Empty(); }));
 }
 
-void TPageImages::Clear() { FEntries.clear(); }
+void TPageImages::Clear() {
+  FEntries.clear();
+  FRecorded.clear();
+}

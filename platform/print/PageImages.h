@@ -77,7 +77,9 @@ public:
   // coordinates); the part of the frame within the canvas's clip shows the page's image, or
   // its first look, where the caller has filled the sheet white. False when the page draws
   // straight (OnlyPlayedPages): the caller draws it. Outside a window's paint (a copy of the
-  // window into a bitmap, which wants the page at once) the recording is drawn here.
+  // window into a bitmap, which wants the page at once) the recording is drawn here; it is kept
+  // while the page stays in view (Trim), so copies taken at each step of a scroll record each
+  // page once.
   bool Paint(TCanvas* Canvas, int Index, const TPageState& State, const TRect& Frame, const TRect& Sheet,
              const TRecord& Record, const TMayPlay& MayPlay = {});
 
@@ -117,6 +119,13 @@ private:
     TBackgroundJob Job;
     std::uint64_t Used = 0;
   };
+  // A page recorded outside a window's paint, for the state it was recorded in.
+  struct TRecorded {
+    TPageState State;
+    TPageRecording Recording;
+  };
+  // Page Index recorded in State: the one kept for it, else recorded now and kept.
+  const TPageRecording& RecordingFor(int Index, const TPageState& State, const TRecord& Record);
   bool SameButZoom(const TEntry& Entry, const TPageState& State) const;
   void MarkPlain(TEntry& Entry, const TPageState& State);
   bool Draw(int Index, TEntry& Entry, const TPageState& State, const TRect& Area, const TRect& Needed,
@@ -125,5 +134,6 @@ private:
   TOptions FOptions;
   std::function<void(int Index)> FReady;
   std::map<int, TEntry> FEntries;
+  std::map<int, TRecorded> FRecorded;
   std::uint64_t FUseClock = 0;
 };
