@@ -54,8 +54,7 @@ constexpr double kWorkPerByte = 50e6 / 1024;
 constexpr double kMemoryPerByte = 2048;
 // The least any picture may cost: a small file drawn over a whole page at 600 dpi.
 constexpr double kLeastBytes = 16 * 1024;
-// The guard's clock read about once a millisecond of the play's processor time, at most once in
-// this many steps.
+// The guard looked at about once a millisecond of the play, at most once in this many steps.
 constexpr double kSampleEvery = 1e6;
 constexpr int kMaxSampleSteps = 256;
 // A play's device: the memory it may take for a picture (the picture's reading, and the
@@ -125,10 +124,20 @@ constexpr TWork kPathElement{40, 24};
 std::atomic<void (*)()> gStepProbe{nullptr};
 std::atomic<double> gTestGuard{-1};
 
-// The processor time the calling thread has spent (nanoseconds).
+// The processor time the calling thread has spent (nanoseconds): a system call, over a
+// microsecond on a virtual machine.
 double ThreadCpuNs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The wall clock (nanoseconds), read without a system call. A thread's processor time grows no
+// faster than it: the last reading of the processor time plus the wall time since bounds the
+// processor time now.
+double WallNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
@@ -203,7 +212,8 @@ void TRecordPlayer::StartGuard() {
   // A play may spend its device's time bound, whatever its drawings were charged; the charge
   // pass, which draws nothing, what a device may for the picture at its own size (past that
   // its estimates themselves went wrong, and the picture is cut where they did).
-  FCpuStart = FLastSample = ThreadCpuNs();
+  FWallKnown = FLastSample = WallNs();
+  FCpuStart = FCpuKnown = ThreadCpuNs();
   FGuard = FCharging ? FBound * kDeviceTime : FBound;
   if (const double test = gTestGuard.load(std::memory_order_relaxed); test >= 0 && !FCharging) FGuard = test;
 }
@@ -248,7 +258,13 @@ void SetMetafileStepProbe(void (*Probe)()) { gStepProbe.store(Probe); }
 
 void SetMetafileGuardForTests(double Nanoseconds) { gTestGuard.store(Nanoseconds); }
 
-double TRecordPlayer::CpuSpent() const { return ThreadCpuNs() - FCpuStart; }
+double TRecordPlayer::CpuSpent() const {
+  // A play within a millisecond of its start spent at most the wall time since: the clock's
+  // system call is left to longer ones (a printed page plays a picture in much less).
+  if (FCpuKnown == FCpuStart)
+    if (const double since = WallNs() - FWallKnown; since < kSampleEvery) return since;
+  return ThreadCpuNs() - FCpuStart;
+}
 
 bool TRecordPlayer::Going() {
   if (FOverBound || FAbandoned) return false;
@@ -270,14 +286,20 @@ bool TRecordPlayer::Checked() {
 }
 
 bool TRecordPlayer::SampleGuard() {
-  // Reading the clock takes a system call: it is read every few steps, as many as take about
-  // a millisecond together (at most kMaxSampleSteps), so a guard passed is seen within
-  // milliseconds of it, and a play of a million small drawings reads it a few thousand times.
+  // The guard is looked at every few steps, as many as take about a millisecond together (at
+  // most kMaxSampleSteps), so a guard passed is seen within milliseconds of it. The processor
+  // time takes a system call: it is read only once the last reading and the wall time since
+  // could have passed the guard, so a play well within it (every picture of a printed page, a
+  // million small drawings) reads the wall clock alone.
   FSinceSample = 0;
-  const double now = ThreadCpuNs(), between = now - FLastSample;
-  FLastSample = now;
+  const double wall = WallNs(), between = wall - FLastSample;
+  FLastSample = wall;
   if (between < kSampleEvery) FSampleEvery = std::min(FSampleEvery * 2, kMaxSampleSteps);
   else if (between > 4 * kSampleEvery) FSampleEvery = std::max(FSampleEvery / 4, 1);
+  if (FCpuKnown + (wall - FWallKnown) - FCpuStart <= FGuard) return true;
+  const double now = ThreadCpuNs();
+  FCpuKnown = now;
+  FWallKnown = wall;
   if (now - FCpuStart <= FGuard) return true;
   FOverBound = true;
   FGuarded = true;
