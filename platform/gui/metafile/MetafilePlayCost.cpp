@@ -124,14 +124,6 @@ constexpr TWork kPathElement{40, 24};
 std::atomic<void (*)()> gStepProbe{nullptr};
 std::atomic<double> gTestGuard{-1};
 
-// The processor time the calling thread has spent (nanoseconds): a system call, over a
-// microsecond on a virtual machine.
-double ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-}
-
 // The wall clock (nanoseconds), read without a system call. A thread's processor time grows no
 // faster than it: the last reading of the processor time plus the wall time since bounds the
 // processor time now.
@@ -140,6 +132,27 @@ double WallNs() {
   clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
+
+// The calling thread's last reading of its processor time, and the wall clock before it.
+struct TCpuReading {
+  double Cpu = 0, Wall = -HUGE_VAL;
+};
+thread_local TCpuReading tLastReading;
+
+// The processor time the calling thread has spent (nanoseconds): a system call, over a
+// microsecond on a virtual machine. Wall: the wall clock just before.
+double ThreadCpuNs(double Wall) {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  tLastReading = {double(t.tv_sec) * 1e9 + double(t.tv_nsec), Wall};
+  return tLastReading.Cpu;
+}
+
+// A play starting within this wall time of the thread's last reading starts from that reading
+// (the next picture of a printed page, a play after its charge pass), where this is nothing
+// against its guard.
+constexpr double kReadingKept = 1e6;
+constexpr double kKeptAgainstGuard = 1000;
 
 double AreaOf(const QRectF& R) { return R.isValid() ? R.width() * R.height() : 0; }
 
@@ -212,10 +225,17 @@ void TRecordPlayer::StartGuard() {
   // A play may spend its device's time bound, whatever its drawings were charged; the charge
   // pass, which draws nothing, what a device may for the picture at its own size (past that
   // its estimates themselves went wrong, and the picture is cut where they did).
-  FWallKnown = FLastSample = WallNs();
-  FCpuStart = FCpuKnown = ThreadCpuNs();
   FGuard = FCharging ? FBound * kDeviceTime : FBound;
   if (const double test = gTestGuard.load(std::memory_order_relaxed); test >= 0 && !FCharging) FGuard = test;
+  const double wall = WallNs();
+  FWallKnown = FLastSample = wall;
+  // Started from the last reading and the wall time since, the play starts from its processor
+  // time then or a little more: a guard passed is seen that little later.
+  if (wall - tLastReading.Wall <= kReadingKept && FGuard >= kReadingKept * kKeptAgainstGuard)
+    FCpuStart = tLastReading.Cpu + (wall - tLastReading.Wall);
+  else
+    FCpuStart = ThreadCpuNs(wall);
+  FCpuKnown = FCpuStart;
 }
 
 void TRecordPlayer::StartBounds() {
@@ -263,7 +283,7 @@ double TRecordPlayer::CpuSpent() const {
   // system call is left to longer ones (a printed page plays a picture in much less).
   if (FCpuKnown == FCpuStart)
     if (const double since = WallNs() - FWallKnown; since < kSampleEvery) return since;
-  return ThreadCpuNs() - FCpuStart;
+  return std::max(0.0, ThreadCpuNs(WallNs()) - FCpuStart);
 }
 
 bool TRecordPlayer::Going() {
@@ -297,7 +317,7 @@ bool TRecordPlayer::SampleGuard() {
   if (between < kSampleEvery) FSampleEvery = std::min(FSampleEvery * 2, kMaxSampleSteps);
   else if (between > 4 * kSampleEvery) FSampleEvery = std::max(FSampleEvery / 4, 1);
   if (FCpuKnown + (wall - FWallKnown) - FCpuStart <= FGuard) return true;
-  const double now = ThreadCpuNs();
+  const double now = ThreadCpuNs(wall);
   FCpuKnown = now;
   FWallKnown = wall;
   if (now - FCpuStart <= FGuard) return true;

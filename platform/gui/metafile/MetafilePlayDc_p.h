@@ -554,10 +554,10 @@ private:
   double ClippedRowWork(double Rows, double Rate) const;
   bool FOverBound = false;
   bool FAbandoned = false;
-  // The guard: the thread's processor time when the play began, what it may spend, whether it
-  // stopped the play; a shadow's play asks its page's play (FGuardOf). The processor time last
-  // read and the wall clock then (it bounds the processor time since), and the wall clock at
-  // the last look at the guard.
+  // The guard: the thread's processor time when the play began (or a little more, taken from
+  // the thread's last reading), what it may spend, whether it stopped the play; a shadow's play
+  // asks its page's play (FGuardOf). The processor time last read and the wall clock then (it
+  // bounds the processor time since), and the wall clock at the last look at the guard.
   bool FGuarded = false;
   double FCpuStart = 0, FGuard = HUGE_VAL, FCpuKnown = 0, FWallKnown = 0, FLastSample = 0;
   TRecordPlayer* FGuardOf = nullptr;
