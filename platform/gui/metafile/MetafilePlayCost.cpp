@@ -393,16 +393,19 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
     return work;
   }
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
+  // The length, for the dashes, only of a dashed line: most lines are solid.
+  const bool dashed = Pen.style() != Qt::SolidLine;
   const double side = std::max(FReach.width(), FReach.height());
   double rows = 0, length = 0;
   for (int i = 1; i < Out.elementCount(); ++i) {
     const double dx = std::abs(Out.elementAt(i).x - Out.elementAt(i - 1).x), dy = std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y);
     rows += std::min(std::max(dx, dy) + 1, 2 * side);
-    length += std::min(std::hypot(dx, dy), 2 * side);
+    if (dashed) length += std::min(std::hypot(dx, dy), 2 * side);
   }
   double period = 0;
-  for (qreal d : Pen.dashPattern()) period += d;
-  const double dashes = Pen.style() == Qt::SolidLine || period <= 0 ? 0 : length / period * Pen.dashPattern().size() / 2;
+  if (dashed)
+    for (qreal d : Pen.dashPattern()) period += d;
+  const double dashes = !dashed || period <= 0 ? 0 : length / period * Pen.dashPattern().size() / 2;
   TWork work = kRasterElement * n;
   work.Time += kDrawing + rows * kLinePixel + dashes * kCosmeticDash + ClippedRowWork(std::min(rows, double(FReach.height())), rate);
   return work;
