@@ -13,7 +13,8 @@
 //   rectangles with the same pen and brush onto the same device (goal 1.3 x each).
 // - An EMF of 200,000 mixed primitives (27 MB: half polylines of 16 points with a one-pixel
 //   pen, the rest filled rectangles, filled polygons and short texts, in a chart's dozen
-//   colours) read and played into the same square; the peer draws the same shapes (goal 1.3 x).
+//   colours) read and played into the same square, and onto a bitmap of its own size; the peer
+//   draws the same shapes (goal 1.3 x each).
 // - Mix modes on paper: 1,000 rectangles mixed by XOR and NOTXOR, and 500 of a hatch mixed by
 //   XOR, each followed by a line, played into the same square of a 600-dpi PDF, against the same
 //   pictures of plain fills (goal 10 x); the mixed PDFs read back by pdftoppm show the pixels
@@ -21,7 +22,9 @@
 // Before timing, the program checks what both sides wrote: both PDFs of the report hold the 400
 // texts (pdftotext) and no image (pdfimages), both PDFs of the rectangles draw every rectangle
 // (qpdf), both PDFs of the mixed primitives (at 600 dpi and at 96) hold every text and no
-// image, their sizes printed, and both bitmaps are the same pixels. Both sides of each pair run on this thread;
+// image, their sizes printed, both bitmaps of the rectangles are the same pixels, and both of the
+// mixed primitives cover the bitmap alike (three in four of the peer's pixels the same: 200,000
+// shapes over each other, their edges rounded apart). Both sides of each pair run on this thread;
 // the time is the thread's processor time (the machine is shared).
 #include "BenchPdf.h"
 #include "BenchUtil.h"
@@ -521,6 +524,23 @@ bool DrawMixedPdf(const std::string& File, int Dpi = 600) {
   return painter.end();
 }
 
+// The same onto a bitmap of the picture's size: played whole (not cut by its bound), and drawn
+// by the peer.
+bool PlayMixedBitmap() {
+  Bitmap().fill(Qt::white);
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(Mixed().Emf);
+  if (!records->Error().empty()) return false;
+  QPainter painter(&Bitmap());
+  return !records->RenderCosted(painter, QRectF(0, 0, kMixedSide, kMixedSide)).OverBound;
+}
+
+bool DrawMixedBitmap() {
+  Bitmap().fill(Qt::white);
+  QPainter painter(&Bitmap());
+  DrawShapes(painter, Mixed().Shapes, QRectF(0, 0, kMixedSide, kMixedSide), kMixedSide, kMixedSide);
+  return true;
+}
+
 // ---------------------------------------------------------------- mix modes among vectors
 
 constexpr int kMixRectangles = 1000, kHatchedMixRectangles = 500, kMixSide = 1000;
@@ -682,6 +702,23 @@ bool CheckOutputs() {
       std::filesystem::remove(peer);
     }
   }
+  {
+    // Both sides cover the bitmap alike: the shapes' pixels, whatever their edges' rounding.
+    const bool played = PlayMixedBitmap();
+    const QImage ours = Bitmap().copy();
+    DrawMixedBitmap();
+    long inked = 0, peerInked = 0, apart = 0;
+    for (int y = 0; y < ours.height(); ++y)
+      for (int x = 0; x < ours.width(); ++x) {
+        const QRgb a = ours.pixel(x, y) | 0xFF000000u, b = Bitmap().pixel(x, y) | 0xFF000000u;
+        inked += a != 0xFFFFFFFFu;
+        peerInked += b != 0xFFFFFFFFu;
+        apart += a != b;
+      }
+    std::printf("mixed primitives onto a bitmap: %s, %ld pixels drawn, %ld by the peer, %ld of them apart\n",
+                played ? "played whole" : "cut", inked, peerInked, apart);
+    ok = ok && played && inked > ours.width() * ours.height() / 2 && apart * 4 < peerInked;
+  }
   ok = CheckMixModes("1,000 rectangles", MixModes, true) && ok;
   ok = CheckMixModes("500 hatched rectangles", HatchedMixModes, false) && ok;
   PlayOntoBitmap();
@@ -751,6 +788,11 @@ void BM_MixedPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_MixedPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_MixedBitmap(benchmark::State& state) {
+  bench::MeasurePair(state, Failing(state, "the player failed", PlayMixedBitmap), DrawMixedBitmap, kCpu);
+}
+BENCHMARK(BM_MixedBitmap)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The rectangles mixed by XOR and NOTXOR among lines, and the same as plain fills, each onto a
 // page of a PDF at 600 dpi.
 void BM_MixModesPdf(benchmark::State& state) {
@@ -802,6 +844,10 @@ int main(int argc, char** argv) {
       bench::PrintTimeRatio(times, "BM_MixedPdf",
                             "an EMF of mixed primitives (24 MB: polylines, rectangles, polygons, texts) read and "
                             "played onto a PDF page / bare QPainter drawing them onto QPdfWriter",
+                            1.3);
+      bench::PrintTimeRatio(times, "BM_MixedBitmap",
+                            "an EMF of mixed primitives (24 MB: polylines, rectangles, polygons, texts) read and "
+                            "played onto a bitmap / bare QPainter drawing them",
                             1.3);
       bench::PrintTimeRatio(times, "BM_MixModesPdf",
                             "mix modes on PDF vs plain fills: 1,000 rectangles mixed by XOR and NOTXOR among lines "

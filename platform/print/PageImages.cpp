@@ -31,7 +31,7 @@ bool TPageImages::Paint(TCanvas* Canvas, int Index, const TPageState& State, con
                         const TRecord& Record, const TMayPlay& MayPlay) {
   if (!WindowBeingPainted()) {
     if (FOptions.OnlyPlayedPages) return false;
-    const TPageRecording recording = Record();
+    const TPageRecording& recording = RecordingFor(Index, State, Record);
     if (!recording.Metafile) return false;
     TRect place = recording.Place;
     OffsetRect(place, Frame.Left, Frame.Top);
@@ -64,6 +64,20 @@ void TPageImages::MarkPlain(int Index, TPage& Page, const TPageState& State) {
   Page.State = State;
   Page.Known = Page.Plain = true;
   FImages.Forget(Index);
+}
+
+const TPageRecording& TPageImages::RecordingFor(int Index, const TPageState& State, const TRecord& Record) {
+  // The recording a window's paint made of the page in the same state serves as well.
+  if (auto it = FPages.find(Index); it != FPages.end()) {
+    const TPage& page = it->second;
+    if (page.Known && !page.Plain && page.State == State && page.Recording.Metafile) return page.Recording;
+  }
+  TRecorded& kept = FRecorded[Index];
+  if (!kept.Recording.Metafile || !(kept.State == State)) {
+    kept.Recording = Record();
+    kept.State = State;
+  }
+  return kept.Recording;
 }
 
 bool TPageImages::Find(int Index, const TPageState& State, const TRect& Sheet, const TRect& Visible,
@@ -132,6 +146,7 @@ bool TPageImages::Draw(int Index, TPage& Page, const TPageState& State, const TR
 void TPageImages::Trim(const std::vector<int>& InView) {
   auto inView = [&](int Index) { return std::find(InView.begin(), InView.end(), Index) != InView.end(); };
   for (int index : FImages.Trim(inView)) FPages.erase(index);
+  std::erase_if(FRecorded, [&](const auto& Kept) { return !inView(Kept.first); });
 }
 
 bool TPageImages::Finished(int Index) const { return FImages.Finished(Index); }
@@ -143,4 +158,5 @@ int TPageImages::ImagesKept() const { return FImages.ImagesKept(); }
 void TPageImages::Clear() {
   FImages.Clear();
   FPages.clear();
+  FRecorded.clear();
 }

@@ -76,7 +76,9 @@ public:
   // coordinates); the part of the frame within the canvas's clip shows the page's image, or
   // its first look, where the caller has filled the sheet white. False when the page draws
   // straight (OnlyPlayedPages): the caller draws it. Outside a window's paint (a copy of the
-  // window into a bitmap, which wants the page at once) the recording is drawn here.
+  // window into a bitmap, which wants the page at once) the recording is drawn here; it is kept
+  // while the page stays in view (Trim), so copies taken at each step of a scroll record each
+  // page once.
   bool Paint(TCanvas* Canvas, int Index, const TPageState& State, const TRect& Frame, const TRect& Sheet,
              const TRecord& Record, const TMayPlay& MayPlay = {});
 
@@ -118,6 +120,13 @@ private:
     // page not recorded again on this thread.
     TPageRecording Recording;
   };
+  // A page recorded outside a window's paint, for the state it was recorded in.
+  struct TRecorded {
+    TPageState State;
+    TPageRecording Recording;
+  };
+  // Page Index recorded in State: the one kept for it, else recorded now and kept.
+  const TPageRecording& RecordingFor(int Index, const TPageState& State, const TRecord& Record);
   static TLook LookOf(int Index, const TPageState& State) { return {Index, State.Store, State.Revision, State.Extra}; }
   void MarkPlain(int Index, TPage& Page, const TPageState& State);
   bool Draw(int Index, TPage& Page, const TPageState& State, const TRect& Area, const TRect& Needed,
@@ -127,4 +136,5 @@ private:
   std::function<void(int Index)> FReady;
   std::map<int, TPage> FPages;
   TWorkerImages<int, TLook> FImages;
+  std::map<int, TRecorded> FRecorded;
 };

@@ -57,8 +57,7 @@ constexpr double kWorkPerByte = 50e6 / 1024;
 constexpr double kMemoryPerByte = 2048;
 // The least any picture may cost: a small file drawn over a whole page at 600 dpi.
 constexpr double kLeastBytes = 16 * 1024;
-// The guard's clock read about once a millisecond of the play's processor time, at most once in
-// this many steps.
+// The guard looked at about once a millisecond of the play, at most once in this many steps.
 constexpr double kSampleEvery = 1e6;
 constexpr int kMaxSampleSteps = 256;
 // A play's device: the memory it may take for a picture (the picture's reading, and the
@@ -131,13 +130,40 @@ std::atomic<void (*)()> gStepProbe{nullptr};
 std::atomic<double> gTestGuard{-1};
 std::atomic<double (*)()> gTestClock{nullptr};
 
-// The processor time the calling thread has spent (nanoseconds).
-double ThreadCpuNs() {
+// The wall clock (nanoseconds), read without a system call. A thread's processor time grows no
+// faster than it: the last reading of the processor time plus the wall time since bounds the
+// processor time now. Under a test's clock both are that clock.
+double WallNs() {
   if (auto clock = gTestClock.load(std::memory_order_relaxed)) return clock();
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
+
+// The calling thread's last reading of its processor time, and the wall clock before it.
+struct TCpuReading {
+  double Cpu = 0, Wall = -HUGE_VAL;
+};
+thread_local TCpuReading tLastReading;
+
+// The processor time the calling thread has spent (nanoseconds): a system call, over a
+// microsecond on a virtual machine. Wall: the wall clock just before.
+double ThreadCpuNs(double Wall) {
+  if (auto clock = gTestClock.load(std::memory_order_relaxed)) {
+    tLastReading = {};  // a test's reading says nothing of the thread's real clock
+    return clock();
+  }
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  tLastReading = {double(t.tv_sec) * 1e9 + double(t.tv_nsec), Wall};
+  return tLastReading.Cpu;
+}
+
+// A play starting within this wall time of the thread's last reading starts from that reading
+// (the next picture of a printed page, a play after its charge pass), where this is nothing
+// against its guard.
+constexpr double kReadingKept = 1e6;
+constexpr double kKeptAgainstGuard = 1000;
 
 double AreaOf(const QRectF& R) { return R.isValid() ? R.width() * R.height() : 0; }
 
@@ -210,9 +236,19 @@ void TRecordPlayer::StartGuard() {
   // A play may spend its device's time bound, whatever its drawings were charged; the charge
   // pass, which draws nothing, what a device may for the picture at its own size (past that
   // its estimates themselves went wrong, and the picture is cut where they did).
-  FCpuStart = FLastSample = ThreadCpuNs();
   FGuard = FCharging ? FBound * kDeviceTime : FBound;
   if (const double test = gTestGuard.load(std::memory_order_relaxed); test >= 0 && !FCharging) FGuard = test;
+  const double wall = WallNs();
+  FWallKnown = FLastSample = wall;
+  // Started from the last reading and the wall time since, the play starts from its processor
+  // time then or a little more: a guard passed is seen that little later.
+  const double since = wall - tLastReading.Wall;
+  if (!gTestClock.load(std::memory_order_relaxed) && since >= 0 && since <= kReadingKept &&
+      FGuard >= kReadingKept * kKeptAgainstGuard)
+    FCpuStart = tLastReading.Cpu + since;
+  else
+    FCpuStart = ThreadCpuNs(wall);
+  FCpuKnown = FCpuStart;
 }
 
 void TRecordPlayer::StartBounds() {
@@ -261,7 +297,13 @@ void SetMetafileGuardForTests(double Nanoseconds) { gTestGuard.store(Nanoseconds
 
 void SetMetafileCpuClockForTests(double (*Clock)()) { gTestClock.store(Clock); }
 
-double TRecordPlayer::CpuSpent() const { return ThreadCpuNs() - FCpuStart; }
+double TRecordPlayer::CpuSpent() const {
+  // A play within a millisecond of its start spent at most the wall time since: the clock's
+  // system call is left to longer ones (a printed page plays a picture in much less).
+  if (FCpuKnown == FCpuStart)
+    if (const double since = WallNs() - FWallKnown; since < kSampleEvery) return since;
+  return std::max(0.0, ThreadCpuNs(WallNs()) - FCpuStart);
+}
 
 bool TRecordPlayer::Going() {
   if (FOverBound || FAbandoned) return false;
@@ -283,14 +325,20 @@ bool TRecordPlayer::Checked() {
 }
 
 bool TRecordPlayer::SampleGuard() {
-  // Reading the clock takes a system call: it is read every few steps, as many as take about
-  // a millisecond together (at most kMaxSampleSteps), so a guard passed is seen within
-  // milliseconds of it, and a play of a million small drawings reads it a few thousand times.
+  // The guard is looked at every few steps, as many as take about a millisecond together (at
+  // most kMaxSampleSteps), so a guard passed is seen within milliseconds of it. The processor
+  // time takes a system call: it is read only once the last reading and the wall time since
+  // could have passed the guard, so a play well within it (every picture of a printed page, a
+  // million small drawings) reads the wall clock alone.
   FSinceSample = 0;
-  const double now = ThreadCpuNs(), between = now - FLastSample;
-  FLastSample = now;
+  const double wall = WallNs(), between = wall - FLastSample;
+  FLastSample = wall;
   if (between < kSampleEvery) FSampleEvery = std::min(FSampleEvery * 2, kMaxSampleSteps);
   else if (between > 4 * kSampleEvery) FSampleEvery = std::max(FSampleEvery / 4, 1);
+  if (FCpuKnown + (wall - FWallKnown) - FCpuStart <= FGuard) return true;
+  const double now = ThreadCpuNs(wall);
+  FCpuKnown = now;
+  FWallKnown = wall;
   if (now - FCpuStart <= FGuard) return true;
   FOverBound = true;
   FGuarded = true;
@@ -367,16 +415,19 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
     return work;
   }
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
+  // The length, for the dashes, only of a dashed line: most lines are solid.
+  const bool dashed = Pen.style() != Qt::SolidLine;
   const double side = std::max(FReach.width(), FReach.height());
   double rows = 0, length = 0;
   for (int i = 1; i < Out.elementCount(); ++i) {
     const double dx = std::abs(Out.elementAt(i).x - Out.elementAt(i - 1).x), dy = std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y);
     rows += std::min(std::max(dx, dy) + 1, 2 * side);
-    length += std::min(std::hypot(dx, dy), 2 * side);
+    if (dashed) length += std::min(std::hypot(dx, dy), 2 * side);
   }
   double period = 0;
-  for (qreal d : Pen.dashPattern()) period += d;
-  const double dashes = Pen.style() == Qt::SolidLine || period <= 0 ? 0 : length / period * Pen.dashPattern().size() / 2;
+  if (dashed)
+    for (qreal d : Pen.dashPattern()) period += d;
+  const double dashes = !dashed || period <= 0 ? 0 : length / period * Pen.dashPattern().size() / 2;
   TWork work = kRasterElement * n;
   work.Time += kDrawing + rows * kLinePixel + dashes * kCosmeticDash + ClippedRowWork(std::min(rows, double(FReach.height())), rate);
   return work;

@@ -305,13 +305,15 @@ public:
   // and at every charge: false once the job it draws for was cancelled (the play is
   // abandoned), or once the processor time the play has spent passes its guard (the play
   // stops there as past its device's bound, and the picture is named). The clock is read every
-  // few steps, as many as take about a millisecond; the job's flag at every step.
+  // few steps, as many as take about a millisecond (the processor time only when the wall
+  // time says the guard may be near); the job's flag at every step.
   bool Going();
   // Whether the play stopped because the job it draws for was cancelled (nobody will see it).
   bool Abandoned() const { return FAbandoned; }
   // Whether the guard stopped it: its processor time passed the guard.
   bool Guarded() const { return FGuarded; }
-  // The processor time the playing thread has spent on the play so far (nanoseconds).
+  // The processor time the playing thread has spent on the play so far (nanoseconds); for a
+  // play of less than a millisecond, the wall time, which bounds it.
   double CpuSpent() const;
   // The processor time the play may take: its time bound, whatever the estimates charged.
   double Guard() const { return FGuard; }
@@ -569,10 +571,12 @@ private:
   double ClippedRowWork(double Rows, double Rate) const;
   bool FOverBound = false;
   bool FAbandoned = false;
-  // The guard: the thread's processor time when the play began, what it may spend, whether it
-  // stopped the play; a shadow's play asks its page's play (FGuardOf).
+  // The guard: the thread's processor time when the play began (or a little more, taken from
+  // the thread's last reading), what it may spend, whether it stopped the play; a shadow's play
+  // asks its page's play (FGuardOf). The processor time last read and the wall clock then (it
+  // bounds the processor time since), and the wall clock at the last look at the guard.
   bool FGuarded = false;
-  double FCpuStart = 0, FGuard = HUGE_VAL, FLastSample = 0;
+  double FCpuStart = 0, FGuard = HUGE_VAL, FCpuKnown = 0, FWallKnown = 0, FLastSample = 0;
   TRecordPlayer* FGuardOf = nullptr;
   // Steps since the clock was last read, and how many go between two readings (grown while
   // they take less than a millisecond together, shrunk when they take more).

@@ -319,3 +319,32 @@ TEST(PageImages, OutsideAWindowsPaintThePageIsDrawnAtOnce) {
   for (TPoint p : {Point(46, 66), Point(98, 88)}) EXPECT_EQ(shot.Canvas()->Pixels(p.X, p.Y), clYellow);
   EXPECT_EQ(shot.Canvas()->Pixels(44, 64), clWhite);
 }
+
+// Copies taken one after another (a scroll's steps) record a page once for its state while it
+// stays in view: drawn again from the kept recording at another place, a new revision records
+// it again, and so does a page that went out of view in between.
+TEST(PageImages, OutsideAWindowsPaintAPageInViewIsRecordedOnceForItsState) {
+  TPlacedPage placed;
+  TPageImages images({}, nullptr);
+  TBitmap shot;
+  shot.SetSize(400, 500);
+  auto paint = [&](std::uint64_t Revision, int Top) {
+    shot.Canvas()->Brush()->SetColor(clWhite);
+    shot.Canvas()->FillRect(Rect(0, 0, 400, 500));
+    ASSERT_TRUE(images.Paint(shot.Canvas(), 0, TPageState{&placed.Page, Revision, 1.0, 0}, TRect{10, Top, 310, Top + 400},
+                             TRect{0, 0, 300, 400}, placed.At(1)));
+    images.Trim({0});
+  };
+  paint(1, 20);
+  paint(1, 0);
+  EXPECT_EQ(placed.Recorded, 1);
+  // The yellow box at 10 + 30 + 5, 0 + 40 + 5, moved up with its page.
+  EXPECT_EQ(shot.Canvas()->Pixels(46, 46), clYellow);
+  EXPECT_EQ(shot.Canvas()->Pixels(44, 44), clWhite);
+  paint(2, 0);
+  EXPECT_EQ(placed.Recorded, 2);
+  images.Trim({});
+  paint(2, 0);
+  EXPECT_EQ(placed.Recorded, 3);
+  EXPECT_EQ(shot.Canvas()->Pixels(46, 46), clYellow);
+}
