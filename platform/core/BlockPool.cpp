@@ -1,5 +1,4 @@
 #include "core/BlockPool.h"
-#include "core/BlockPoolReserve.h"
 
 #include <atomic>
 #include <mutex>

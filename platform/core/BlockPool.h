@@ -37,6 +37,14 @@ constexpr std::size_t kKeptChunkBytes = std::size_t(64) << 20;
 // A chunk starts on a cache line: an object of whole lines laid at its start never straddles
 // one more.
 constexpr std::size_t kChunkAlignment = 64;
+// The process's reserve of arena chunks: the chunks a thread keeps when it ends, and those it
+// gives back beyond its own bound, wait there (up to kReservedChunkBytes) for any thread that has
+// none of its own, so that a new thread's arena is cut from memory another thread already paged
+// in rather than taking a page fault for every page it touches. TakeChunk looks there after the
+// thread's own chunks; what the reserve cannot hold goes to the general allocator.
+constexpr std::size_t kReservedChunkBytes = std::size_t(64) << 20;
+// Bytes of free chunks the reserve holds.
+std::size_t ReservedChunkBytes() noexcept;
 
 // A block of at least Size bytes, aligned as ::operator new aligns; raises std::bad_alloc.
 inline void* Take(std::size_t Size);

@@ -4,7 +4,6 @@
 // its thread ended. The thread's chunks, and the arenas cut from them.
 #include "core/BlockArena.h"
 #include "core/BlockPool.h"
-#include "core/BlockPoolReserve.h"
 #include "core/Sanitizer.h"
 
 #include <gtest/gtest.h>

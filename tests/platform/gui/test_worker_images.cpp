@@ -123,6 +123,8 @@ TEST_F(WorkerImagesTest, AStateChangeDropsTheDrawingInFlight) {
   // While the new drawing waits: nothing, or the quicker look of the part in view.
   for (bool quick : {false, true}) {
     SCOPED_TRACE(quick ? "the first look, the owner's" : "the first look, none");
+    // The last round's drawing, cancelled as its cache went, may still be leaving its worker.
+    ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
     auto images = Make();
     TBackgroundHold hold;
     Ask(*images, 7, 1, kOne, {0, 0, 40, 30}, {10, 0, 30, 20}, Plain(clRed));
