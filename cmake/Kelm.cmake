@@ -5,8 +5,10 @@ set(KELM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 # file's compile time: they compile a batch at a time as one unit, so the headers are read
 # once per batch. The files of a batch share one scope, so their file-local names (helpers,
 # constants and types in unnamed namespaces, static functions) must differ. A batch of 1
-# compiles each file alone.
-set(KELM_UNITY_BATCH 8 CACHE STRING "Library files compiled as one unit (1: each alone)")
+# compiles each file alone. Each unit also makes and optimises its own copies of the templates
+# and inline functions its files share: two units of the window library compiled as one took
+# 40 processor-seconds where the two alone took 50, so the batches hold 16 files (8 before).
+set(KELM_UNITY_BATCH 16 CACHE STRING "Library files compiled as one unit (1: each alone)")
 # A test program's units are mostly its own unoptimised code around the same few templates and
 # headers; each unit more costs their instances and the reading of the headers again: at 32 the
 # test programs compile in 17.8 processor minutes where 8 a unit took 24.2 (precompiled headers

@@ -201,10 +201,10 @@ void TStringChunks::Reorder(const std::vector<int>& Order, const std::vector<std
   assert(Order.size() == static_cast<std::size_t>(FCount));
   assert(!Heads || Heads->size() == Order.size());
   // The lines stay where they are in the pool: only their slots' order changes.
-  std::vector<std::uint32_t> slots;
-  slots.reserve(Order.size());
+  std::vector<std::uint32_t> lineSlots;
+  lineSlots.reserve(Order.size());
   for (const TGroup& g : FGroups)
-    for (const TChunk& c : g) slots.insert(slots.end(), c.Slots, c.Slots + c.Size);
+    for (const TChunk& c : g) lineSlots.insert(lineSlots.end(), c.Slots, c.Slots + c.Size);
   const bool room = Heads != nullptr || FHeadRoom;
   std::vector<TGroup> groups;
   std::vector<TFirsts> firsts;
@@ -227,7 +227,7 @@ void TStringChunks::Reorder(const std::vector<int>& Order, const std::vector<std
     const std::size_t size = Order.size() < kChunkLines ? std::max(kFirstChunkRoom, std::bit_ceil(Order.size())) : kChunkLines;
     groups.back().push_back(NewChunk(room, size));
     TChunk& chunk = groups.back().back();
-    for (std::size_t k = start; k < end; ++k) chunk.Slots[k - start] = slots[static_cast<std::size_t>(Order[k])];
+    for (std::size_t k = start; k < end; ++k) chunk.Slots[k - start] = lineSlots[static_cast<std::size_t>(Order[k])];
     chunk.Size = end - start;
     if (Heads) {
       std::copy(Heads->begin() + static_cast<std::ptrdiff_t>(start), Heads->begin() + static_cast<std::ptrdiff_t>(end), chunk.Heads);

@@ -1002,8 +1002,8 @@ void TStringList::BuildNameIndex() const {
   std::size_t capacity = 16;
   while (capacity < static_cast<std::size_t>(FLines.Count()) * 2) capacity *= 2;
   if (!Side().Names) FSide->Names = std::make_unique<TNameIndex>();
-  std::vector<TNameSlot>& slots = FSide->Names->Slots;
-  slots.assign(capacity, TNameSlot());
+  std::vector<TNameSlot>& nameSlots = FSide->Names->Slots;
+  nameSlots.assign(capacity, TNameSlot());
   DropNamePlaces();
   FSide->Names->Separator = NameValueSeparator();
   std::string_view name;
@@ -1012,8 +1012,8 @@ void TStringList::BuildNameIndex() const {
     std::size_t at = NameHash(name) & (capacity - 1);
     // The first line of a name stays: a later one of the same name is not entered.
     bool seen = false;
-    for (; slots[at].Line != 0 && !seen; at = (at + 1) & (capacity - 1)) seen = SameStrings(SlotName(slots[at]), name);
-    if (!seen) slots[at] = TNameSlot{i + 1, static_cast<int>(name.size())};
+    for (; nameSlots[at].Line != 0 && !seen; at = (at + 1) & (capacity - 1)) seen = SameStrings(SlotName(nameSlots[at]), name);
+    if (!seen) nameSlots[at] = TNameSlot{i + 1, static_cast<int>(name.size())};
   }
 }
 
@@ -1038,11 +1038,11 @@ int TStringList::IndexedName(std::string_view Name, std::size_t& NameLength) con
     NameLength = Name.size();
     return place->Line;
   }
-  const std::vector<TNameSlot>& slots = FSide->Names->Slots;
-  const std::size_t mask = slots.size() - 1;
-  for (std::size_t at = NameHash(Name) & mask; slots[at].Line != 0; at = (at + 1) & mask)
-    if (SameStrings(SlotName(slots[at]), Name)) {
-      const TNameSlot& slot = slots[at];
+  const std::vector<TNameSlot>& nameSlots = FSide->Names->Slots;
+  const std::size_t mask = nameSlots.size() - 1;
+  for (std::size_t at = NameHash(Name) & mask; nameSlots[at].Line != 0; at = (at + 1) & mask)
+    if (SameStrings(SlotName(nameSlots[at]), Name)) {
+      const TNameSlot& slot = nameSlots[at];
       // Entered only for the name's own bytes: the entry then holds while the line's name does.
       if (place && static_cast<std::size_t>(slot.NameLength) == Name.size() && SlotName(slot) == Name) {
         if (!place->At) ++FSide->Names->PlacesUsed;

@@ -37,13 +37,13 @@ void Step(TDbFileStep step) {
   if (Hook()) Hook()(step);
 }
 
-[[noreturn]] void Fail(const String& what, const String& why) { throw EInOutError(Format(SDbFileFailed, {what, why})); }
+[[noreturn]] void FailFileStep(const String& what, const String& why) { throw EInOutError(Format(SDbFileFailed, {what, why})); }
 
 // The file a copy put in place of Path replaces: where Path's symbolic links lead, so that a
 // link stays a link (SaveTargetOf).
 String SaveTarget(const String& what, const String& Path) {
   String target;
-  if (int err = SaveTargetOf(Path, target)) Fail(what, err == ENOENT ? String(SDbLinkIntoMissingFolder) : UserOSErrorText(err));
+  if (int err = SaveTargetOf(Path, target)) FailFileStep(what, err == ENOENT ? String(SDbLinkIntoMissingFolder) : UserOSErrorText(err));
   return target;
 }
 
@@ -53,15 +53,15 @@ String MakeTempBeside(const String& target) { return CreateTempFileIn(ExtractFil
 
 void FlushPath(const String& path, bool folder) {
   int fd = ::open(path.empty() ? "." : path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-  if (fd < 0) Fail(Format(SDbCannotFlush, {path}), UserOSErrorText(errno));
+  if (fd < 0) FailFileStep(Format(SDbCannotFlush, {path}), UserOSErrorText(errno));
   int err = ::fsync(fd) == 0 ? 0 : errno;
   ::close(fd);
   // Some file systems cannot flush a folder; the rename is then as durable as they make it.
-  if (err && !(folder && (err == EINVAL || err == EBADF))) Fail(Format(SDbCannotFlush, {path}), UserOSErrorText(err));
+  if (err && !(folder && (err == EINVAL || err == EBADF))) FailFileStep(Format(SDbCannotFlush, {path}), UserOSErrorText(err));
 }
 
 void RenameOver(const String& from, const String& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) Fail(Format(SDbCannotReplace, {to}), UserOSErrorText(errno));
+  if (::rename(from.c_str(), to.c_str()) != 0) FailFileStep(Format(SDbCannotReplace, {to}), UserOSErrorText(errno));
 }
 
 // An integer a pragma or query answers on `db`; `fallback` when it fails.
@@ -103,7 +103,7 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
     return false;
 
   int out = ::open(dest.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (out < 0) Fail(Format(SDbCannotOpenFile, {dest}), UserOSErrorText(errno));
+  if (out < 0) FailFileStep(Format(SDbCannotOpenFile, {dest}), UserOSErrorText(errno));
   struct TCloseOut {
     int Fd;
     ~TCloseOut() { ::close(Fd); }
@@ -114,7 +114,7 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
   for (Int64 at = 0; at < total; at += chunk) {
     const int n = static_cast<int>(std::min(chunk, total - at));
     int rc = file->pMethods->xRead(file, buffer.data(), n, at);
-    if (rc != SQLITE_OK) Fail(SDbCannotCopy, sqlite3_errstr(rc));
+    if (rc != SQLITE_OK) FailFileStep(SDbCannotCopy, sqlite3_errstr(rc));
     if (at == 0 && buffer[18] == 2 && buffer[19] == 2) {
       // The header's write-ahead-log mark (both format versions 2): the copy stands alone, with
       // the rollback journal a file without its log opens with.
@@ -122,7 +122,7 @@ bool CopyFileBytes(sqlite3* source, const String& dest) {
       buffer[19] = 1;
     }
     if (!WriteAllBytes(out, buffer.data(), static_cast<std::size_t>(n)))
-      Fail(Format(SDbCannotWriteFile, {dest}), UserOSErrorText(errno));
+      FailFileStep(Format(SDbCannotWriteFile, {dest}), UserOSErrorText(errno));
   }
   return true;
 }
@@ -178,24 +178,24 @@ void CloseTargetLog(TTargetDb& t, const String& target, std::unique_ptr<TDbRepla
   const TDbDeadline deadline(DatabaseFileWaitMs());
   if (FileExists(target)) {
     lock = std::make_unique<TDbReplaceLock>(target);
-    if (!lock->Share(deadline)) Fail(what, SDbInUse);
+    if (!lock->Share(deadline)) FailFileStep(what, SDbInUse);
   }
   if (t.HasSchema) {
     int rc = sqlite3_wal_checkpoint_v2(t.Db->Get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) Fail(what, SDbInUse);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) FailFileStep(what, SDbInUse);
     t.Db.reset();
   } else {
     t.Db.reset();
     // No database to recover a log into: an empty one is stale, one with content is refused.
-    if (FileSize(target + "-wal") > 0) Fail(what, SDbLogHoldsChanges);
+    if (FileSize(target + "-wal") > 0) FailFileStep(what, SDbLogHoldsChanges);
   }
   if (!lock) return;
   // The file the target's handle worked on is the one locked: the name finds it still.
-  if (t.Id.Valid && !(lock->File() == t.Id)) Fail(what, SDbInUse);
-  if (!lock->Take(deadline)) Fail(what, SDbInUse);
+  if (t.Id.Valid && !(lock->File() == t.Id)) FailFileStep(what, SDbInUse);
+  if (!lock->Take(deadline)) FailFileStep(what, SDbInUse);
   // A log with content now holds another connection's commits (the file's own were folded in);
   // a journal with content is another writer's.
-  if (FileSize(target + "-wal") > 0 || FileSize(target + "-journal") > 0) Fail(what, SDbInUse);
+  if (FileSize(target + "-wal") > 0 || FileSize(target + "-journal") > 0) FailFileStep(what, SDbInUse);
   for (const char* s : {"-wal", "-shm", "-journal"}) ::unlink((target + s).c_str());
 }
 
@@ -236,16 +236,16 @@ TDbFileStepHook SetDbFileStepHook(TDbFileStepHook hook) {
 void BackupDatabase(TADOConnection& Connection, const String& Target) {
   TSqliteDb& db = Connection.Db();
   // The connection's own open transaction would be copied with its uncommitted rows.
-  if (db.InTransaction()) Fail(SDbCannotBackup, SDbTransactionOpen);
+  if (db.InTransaction()) FailFileStep(SDbCannotBackup, SDbTransactionOpen);
   const String what = Format(SDbCannotBackupTo, {Target});
   String target = SaveTarget(what, ResolvePath(Target));
-  if (DirectoryExists(target)) Fail(what, SErrIsFolder);
+  if (DirectoryExists(target)) FailFileStep(what, SErrIsFolder);
   RemoveLeftoversBeside(target);
   TDbTempFile tmp(MakeTempBeside(target));
   Step(TDbFileStep::Copy);
   if (!CopyFileBytes(db.Handle(), tmp.Path()))
     if (std::optional<TDbRefusal> failed = CopyDbPages(db.Handle(), tmp.Path()))
-      Fail(SDbCannotCopy, failed->Words.empty() ? failed->Reason : failed->Words);
+      FailFileStep(SDbCannotCopy, failed->Words.empty() ? failed->Reason : failed->Words);
   Step(TDbFileStep::Flush);
   FlushPath(tmp.Path(), false);
   // An earlier copy is replaced as a database is: not while another program has it open, and
@@ -254,7 +254,7 @@ void BackupDatabase(TADOConnection& Connection, const String& Target) {
   std::unique_ptr<TDbReplaceLock> lock;
   if (FileExists(target)) {
     lock = std::make_unique<TDbReplaceLock>(target);
-    if (!lock->Take(TDbDeadline(DatabaseFileWaitMs()))) Fail(what, SDbInUse);
+    if (!lock->Take(TDbDeadline(DatabaseFileWaitMs()))) FailFileStep(what, SDbInUse);
     for (const char* s : kDbSideFiles) ::unlink((target + s).c_str());
   }
   Step(TDbFileStep::Rename);
@@ -283,7 +283,7 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
   const String what = Format(SDbCannotPutInPlace, {Source, Target});
   // The files SQLite really opens: a link's target, with what lies beside it.
   String source = DbRealPath(Source), target = SaveTarget(what, ResolvePath(Target));
-  if (!FileExists(source)) Fail(what, SErrNoEntry);
+  if (!FileExists(source)) FailFileStep(what, SErrNoEntry);
   if (SameFile(source, target)) return;
   RemoveLeftoversBeside(target);
   TDbTempFile tmp(MakeTempBeside(target));
@@ -298,7 +298,7 @@ void ReplaceDatabaseFile(const String& Source, const String& Target) {
   request.Wanted = old.HasSchema ? &old.Schema : nullptr;
   request.CopyTo = tmp.Path();
   request.BeforeCheck = [] { Step(TDbFileStep::Check); };
-  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
+  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) FailFileStep(what, RefusalText(*refused));
   PutInPlace(tmp, old, target);
 }
 
@@ -378,12 +378,12 @@ void CompactDatabaseFile(const String& FileName) {
   const String what = Format(SDbCannotCompact, {FileName});
   // Where a link leads: the compacted copy replaces that file, and the link stays a link.
   String file = SaveTarget(what, ResolvePath(FileName));
-  if (!FileExists(file)) Fail(what, SErrNoEntry);
+  if (!FileExists(file)) FailFileStep(what, SErrNoEntry);
   // One handle kept throughout: the acceptance's look at who else holds the file and its
   // checks are made on it, and it is the file replaced.
   TTargetDb db;
   OpenTargetFile(db, file);
-  if (!db.Db->Ok()) Fail(what, db.Db->Error());
+  if (!db.Db->Ok()) FailFileStep(what, db.Db->Error());
   // The check reads every page through the file's mapping rather than copies of them (a pragma
   // that reads nothing: the file is not yet read).
   db.Db->Exec("PRAGMA mmap_size=" + std::to_string(std::min<Int64>(FileSize(file) + (1 << 20), Int64(1) << 30)));
@@ -405,7 +405,7 @@ void CompactDatabaseFile(const String& FileName) {
       Step(TDbFileStep::Compact);
       copy.Start(file, db.Id, tmp.Path());
     };
-  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) Fail(what, RefusalText(*refused));
+  if (std::optional<TDbRefusal> refused = AcceptDatabaseFile(request)) FailFileStep(what, RefusalText(*refused));
   db.HasSchema = true;
   String error;
   if (copy.Started()) {
@@ -415,7 +415,7 @@ void CompactDatabaseFile(const String& FileName) {
     copy.Start(file, db.Id, tmp.Path());
     error = copy.Join();
   }
-  if (!error.empty()) Fail(what, error);
+  if (!error.empty()) FailFileStep(what, error);
   PutInPlace(tmp, db, file);
 }
 
