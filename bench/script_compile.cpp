@@ -157,6 +157,16 @@ std::atomic<std::uint64_t> NextSeed{1000};
 
 // range(0): the language; range(1): the lines. Each iteration compiles a new program in the
 // language and its Lua translation, in turns which goes first.
+// A script set up for a generated program in Language, as a report sets up its own: the
+// modules installed and the generator's Emit registered.
+void PrepareGenerated(TfsScript& Script, int Language, const String& Text) {
+  Script.InstallModules();
+  Script.SetSyntaxType(kLanguages[Language]);
+  Script.RegisterFunction("procedure Emit(v: Variant)",
+                          [](TObject*, TClass, const String&, TfsMethodHelper*) { return Null(); }, "ctOther");
+  Script.Lines()->SetText(Text);
+}
+
 void BM_CompileGenerated(benchmark::State& state) {
   const int language = static_cast<int>(state.range(0));
   const int routines = RoutinesFor(static_cast<int>(state.range(1)));
@@ -169,11 +179,7 @@ void BM_CompileGenerated(benchmark::State& state) {
     const std::string luaText = kdiff::LuaPrelude() + kdiff::RenderLuaPeer(program, kdiff::Target(language));
     lines += LineCount(text);
     TfsScript script(nullptr);
-    script.InstallModules();
-    script.SetSyntaxType(kLanguages[language]);
-    script.RegisterFunction("procedure Emit(v: Variant)",
-                            [](TObject*, TClass, const String&, TfsMethodHelper*) { return Null(); }, "ctOther");
-    script.Lines()->SetText(text);
+    PrepareGenerated(script, language, text);
     auto ours = [&] {
       bool compiled = false;
       const double seconds = CompileOnFreshThread(script, compiled);
@@ -254,11 +260,7 @@ int Profile(const char* Args) {
     bool compiled = false;
     // Made and freed where the benchmark makes and frees it.
     TfsScript script(nullptr);
-    script.InstallModules();
-    script.SetSyntaxType(kLanguages[language]);
-    script.RegisterFunction("procedure Emit(v: Variant)",
-                            [](TObject*, TClass, const String&, TfsMethodHelper*) { return Null(); }, "ctOther");
-    script.Lines()->SetText(text);
+    PrepareGenerated(script, language, text);
     std::thread([&] {
       compiled = script.CompileSource();
       if (!compiled) std::fprintf(stderr, "%s at %s\n", script.CompileError().c_str(), script.CompileErrorPos().c_str());
