@@ -78,12 +78,19 @@ std::size_t ArenaSize(std::size_t Size) { return (WithTrailer(Size) + 15) / 16; 
 
 void* TakeInNewChunk(TArena* A, std::size_t Size);
 
+// A compile's objects are cut one after another from memory this thread has not touched
+// lately: the line this far on is asked for, to be written, as each block is cut, so that the
+// objects made later do not each wait on their memory (an address past the chunk's end is only
+// a hint that comes to nothing).
+constexpr std::size_t kWriteAhead = 1024;
+
 void* ArenaTake(TArena* A, std::size_t Size) {
   const std::size_t units = ArenaSize(Size);
   void* block;
   if (units <= kReusedSizes && (block = A->Given[units])) A->Given[units] = *static_cast<void**>(block);
   // A new chunk is taken in a call of its own: the common case then needs no frame.
-  else if (!(block = A->Blocks.TakeHere(units * 16))) return TakeInNewChunk(A, Size);
+  else if ((block = A->Blocks.TakeHere(units * 16))) __builtin_prefetch(static_cast<const char*>(block) + kWriteAhead, 1);
+  else return TakeInNewChunk(A, Size);
   TrailerOf(block, Size) = A;
   ++A->Live;
   return block;

@@ -1036,7 +1036,28 @@ constexpr int kRightBracketLevel = 5;
 
 }  // namespace
 
+namespace {
+
+// The one-character operators by their character: an expression's operators are nearly all
+// of them, and none is a letter, so no case folds one.
+using TOpMaker = TfsOperatorNode* (*)();
+struct TOneCharOps {
+  TOpMaker ByChar[128] = {};
+  constexpr TOneCharOps() {
+    for (const TOpWord& o : kOpWords)
+      if (o.Word.size() == 1) ByChar[static_cast<unsigned char>(o.Word[0]) & 127] = o.Create;
+  }
+};
+constexpr TOneCharOps kOneCharOps;
+
+}  // namespace
+
 TfsOperatorNode* CreateOperatorNode(const String& Word) {
+  if (Word.size() == 1) {
+    const auto c = static_cast<unsigned char>(Word[0]);
+    const TOpMaker make = c < 128 ? kOneCharOps.ByChar[c] : nullptr;
+    return make ? make() : nullptr;
+  }
   for (const TOpWord& o : kOpWords)
     if (SameOpWord(Word, o.Word)) return o.Create();
   return nullptr;

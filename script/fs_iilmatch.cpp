@@ -657,6 +657,12 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   const std::vector<int>& starts = FLexer.LineStarts();
   const int lines = static_cast<int>(starts.size());
   int line = std::clamp(FLastLine, 0, lines - 1);
+  // The matching goes forward line by line: a position past the line of the one before lies
+  // mostly on the next.
+  if (line + 2 < lines && starts[static_cast<std::size_t>(line) + 1] < Position && starts[static_cast<std::size_t>(line) + 2] >= Position) {
+    ++line;
+    FLastLine = line;
+  }
   if (starts[static_cast<std::size_t>(line)] >= Position || (line + 1 < lines && starts[static_cast<std::size_t>(line) + 1] < Position)) {
     // Entries below the position: the last of them starts its line.
     line = static_cast<int>(std::lower_bound(starts.begin(), starts.end(), Position) - starts.begin()) - 1;

@@ -82,7 +82,10 @@ String TfsParser::ReadNumberLiteral() {
     return String();
   }
   String r = FText.substr(start - 1, FPosition - start);
-  if (FTexts->HexSequence != "$") r = StringReplace(r, FTexts->HexSequence, "$", {rfReplaceAll});
+  // A language whose hexadecimal numbers begin otherwise writes them as Pascal does; its other
+  // numbers, nearly all of them, stand as they are.
+  if (FTexts->HexSequence != "$" && r.find(FTexts->HexSequence) != String::npos)
+    r = StringReplace(r, FTexts->HexSequence, "$", {rfReplaceAll});
   return r;
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 
 KELM_PUBLISH(TfsXMLItem) {}
 KELM_PUBLISH(TfsXMLDocument) {}
@@ -31,11 +32,25 @@ void TfsXMLItem::operator delete(TfsXMLItem* Item, std::destroying_delete_t) {
 
 TfsXMLArena::~TfsXMLArena() = default;
 
+namespace {
+
+// How far past the element being made NewItem asks for the memory of a later one.
+constexpr std::size_t kWriteAhead = 8 * sizeof(TfsXMLItem);
+
+}  // namespace
+
 TfsXMLItem* TfsXMLArena::NewItem() {
   ++FCount;
   // Elements freed lately are still in the cache: they come first, and go back to the thread.
   if (void* block = blockpool::TakeKept(sizeof(TfsXMLItem))) return ::new (block) TfsXMLItem;
   auto* item = ::new (FBlocks.Take(sizeof(TfsXMLItem))) TfsXMLItem;
+  // The elements are cut one after another from memory this thread has not touched lately:
+  // the lines a few elements on are asked for now, to be written, so that making an element
+  // does not wait on its memory (an address past the chunk's end is only a hint that comes to
+  // nothing).
+  const auto ahead = reinterpret_cast<std::uintptr_t>(item) + kWriteAhead;
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead), 1);
+  __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
   item->FInArena = true;
   return item;
 }
