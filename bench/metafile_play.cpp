@@ -19,9 +19,10 @@
 // fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
 // bars) played at its own size onto a bitmap, into a PDF page of 600 dpi and onto a recording as
-// a printed page keeps one: the median processor time of a play (of five samples, each as many plays as take 30 ms) (less the device's own
-// with nothing drawn) against the work charged for it there (on the bitmap the charge pass's,
-// which decides where it is cut; on the PDF and the recording the play's own), printed as
+// a printed page keeps one: the median processor time of a play (of five samples, each of as
+// many plays as take 30 ms), less the device's own with nothing drawn, against the work charged
+// for it there (on the bitmap the charge pass's, which decides where it is cut; on the PDF and
+// the recording the play's own), printed as
 // "<kind>, <device>, charge/cost", the larger over the smaller (goal 2 x: what a picture is
 // charged is what it takes). And
 // the pictures the tests draw on every output, with others of the kinds users found cut or held

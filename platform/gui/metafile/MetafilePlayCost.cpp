@@ -7,8 +7,12 @@
 // spends: on pixels, the area touched (a solid colour copied costs less than a pattern, a
 // gradient or a mix of bits), the rows each edge crosses, the spans of a clip of several
 // rectangles each row blends apart, the pieces of a wide pen and the elements of an outline;
-// on paper, in PDF files and in recordings, the elements written, each held in the page until
-// it ends; everywhere, the rectangles of the regions made.
+// on paper, in PDF files and in recordings, what the device's writer takes for each drawing,
+// element, stroke, brush, clip rectangle and text it writes (a PDF's numbers written as text
+// against a recording's commands kept whole), the elements held in the page until it ends;
+// everywhere, the rectangles of the regions made. Each rate was measured on the kind of
+// drawing it stands for, a busy machine's: what a picture is charged is what it takes there,
+// within twice.
 //
 // Where a picture is cut is decided once, whatever draws it: the charge pass plays its records
 // at its own size (96 dpi), on pixels, drawing nothing; a picture may take 50 ms of time, and
@@ -50,7 +54,7 @@
 #include <ctime>
 
 struct TPaperRates {
-  double Drawing, BoxElement, Element, CurveElement, Stroke, Dashed, Pattern, Gradient, ClipRect, Text, Glyph, OutlineGlyph;
+  double Drawing, BoxElement, FilledBox, Element, CurveElement, Stroke, Dashed, Pattern, Gradient, ClipRect, Text, Glyph, OutlineGlyph;
 };
 
 namespace {
@@ -71,18 +75,19 @@ constexpr double kDeviceTime = 8;
 // Paper's time bound against the picture's (whatever its resolution).
 constexpr double kPaperTime = 2;
 // Pixels: one touched with a solid colour copied (the painter fills a row of them at once, a
-// whole picture of 320 x 240 in about 3 µs), one with a pattern, a hatch, a gradient or a mix
-// of bits (3 to 5 ns), one of a gradient (about 2 ns), one of a bitmap scaled onto the device (under 1 ns); a row of a box
-// filled; a row crossed by an edge of an outline (the rasteriser's sorted crossings, a span for
-// each).
-constexpr double kSolidPixel = 0.035, kPatternPixel = 3.5, kGradientPixel = 2.2, kImagePixel = 0.8, kAreaRow = 2, kScanCrossing = 18;
+// whole picture of 320 x 240 in about 3 µs), one with a pattern, a hatch or a mix of bits
+// (about 3 ns), one of a gradient (about 2 ns), one of a bitmap scaled onto the device (under
+// 1 ns); a row of a box filled; a row crossed by an edge of an outline (the rasteriser's sorted
+// crossings, a span for each).
+constexpr double kSolidPixel = 0.035, kPatternPixel = 2.8, kGradientPixel = 1.9, kImagePixel = 0.8;
+constexpr double kAreaRow = 2, kScanCrossing = 18;
 // A drawing given to the painter on pixels, and its record played: its path, pen and brush set
 // up, the rasteriser's start (a small rectangle filled or a short line stroked takes about
-// 0.6 µs, its record read and dispatched among it).
-constexpr double kDrawing = 650;
+// 0.5 µs, its record read and dispatched among it).
+constexpr double kDrawing = 450;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
-constexpr double kClippedSolidSpan = 7, kClippedSpan = 260;
+constexpr double kClippedSolidSpan = 6, kClippedSpan = 260;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
 // Paper, PDF and recordings: an element written into the page (a point of a line, a rectangle's
@@ -90,16 +95,17 @@ constexpr TWork kRasterElement{60, 48};
 // and that of the rest a drawing writes, is the device's: TPaperRates.
 constexpr TWork kVectorElement{0, 0, 30};
 // What paper's writers take (ns): a drawing filled (its record played, the path begun), an
-// element of a box (a rectangle: its corners written as one), of a line and of a curve written, a stroke (its pen set), a dashed stroke's dashes
-// made, a brush that is not a solid colour set (a hatch or a pattern made again, each time, a
-// gradient), a rectangle of a clip region written, a text (its font and place set), a glyph of
-// it, a glyph written as its outline (larger than a page). A PDF writes numbers as text and
-// curves as six of them; a recording keeps its commands and each state change whole (a hatch's
-// tile with it): TPaperRates.
-constexpr TPaperRates kPdfRates{100, 100, 180, 450, 800, 800, 1800, 2700, 3400, 6500, 420, 45000};
-constexpr TPaperRates kRecordingRates{1500, 150, 150, 150, 900, 1500, 14000, 3000, 700, 14000, 120, 20000};
+// element of a box (a rectangle: its corners written as one), a box filled without an outline
+// (the painter's pen and brush put aside and back, each change kept), an element of a line and
+// of a curve written, a stroke (its pen set), a dashed stroke's dashes made, a brush that is not a solid
+// colour set (a hatch or a pattern made again, each time; a gradient), a rectangle of a clip
+// region written, a text (its font and place set), a glyph of it, a glyph written as its
+// outline (larger than a page). A PDF writes numbers as text and curves as six of them; a
+// recording keeps its commands and each state change whole (a hatch's tile with it).
+constexpr TPaperRates kPdfRates{100, 80, 400, 180, 450, 800, 800, 1000, 2500, 3400, 8000, 500, 45000};
+constexpr TPaperRates kRecordingRates{900, 140, 1800, 150, 150, 900, 1500, 12000, 3000, 700, 14000, 120, 20000};
 // Paper of another kind: the greater of the two.
-constexpr TPaperRates kOtherPaperRates{1500, 150, 180, 450, 900, 1500, 14000, 3000, 3400, 14000, 420, 45000};
+constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 500, 45000};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
@@ -129,13 +135,13 @@ constexpr double kPieceRow = 15, kStrokeRow = 45;
 // An edge of a polygon made a region (48 bytes held), and its crossing of a row: found, sorted
 // among the row's, made a span.
 constexpr TWork kEdgeHeld{20, 48};
-constexpr double kRowCrossing = 4;
+constexpr double kRowCrossing = 3;
 // A region's rectangle walked or made by an operation (16 bytes held), or copied moved.
-constexpr TWork kRegionRect{8, 16}, kMovedRect{5, 16};
+constexpr TWork kRegionRect{6, 16}, kMovedRect{5, 16};
 // A rectangle of a clip region given to the painter on pixels, and each of its rows' spans.
 constexpr double kClipSpan = 5, kClipSpanRow = 4;
 // A pixel of a one-pixel line, and a dash of a one-pixel pen: a run of its own for the painter.
-constexpr double kLinePixel = 11, kCosmeticDash = 7.5;
+constexpr double kLinePixel = 11, kCosmeticDash = 5;
 // The elements an outline of a widened path makes for each of the path's: two sides and a
 // join of curves.
 constexpr double kWidenedElements = 12;
@@ -393,7 +399,9 @@ TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool 
 
 bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
   if (!FRaster)
-    return Afford(TWork{Paper().Drawing + Elements * Paper().BoxElement + (Solid ? 0 : Paper().Pattern)} + kVectorElement * Elements);
+    return Afford(TWork{Paper().Drawing + Elements * Paper().BoxElement + (S.Pen->Null() ? Paper().FilledBox : 0) +
+                        (Solid ? 0 : Paper().Pattern)} +
+                  kVectorElement * Elements);
   const QRectF r = Out.normalized() & QRectF(FReach);
   return Afford(r.isValid() ? BoxWork(r.width(), r.height(), Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
@@ -432,18 +440,15 @@ bool TRecordPlayer::AffordImage(const QRectF& Out) {
 }
 
 TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) const {
-  if (!FRaster) {
-    const Qt::BrushStyle style = Brush ? Brush->style() : S.Brush->Style == BS_SOLID ? Qt::SolidPattern : Qt::Dense4Pattern;
-    const bool gradient = style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern || style == Qt::ConicalGradientPattern;
-    return PaperPathWork(Out) + TWork{gradient ? Paper().Gradient : style == Qt::SolidPattern ? 0 : Paper().Pattern};
-  }
+  // The brush given, or the one selected (a solid colour or, as far as its cost goes, a tile).
+  const Qt::BrushStyle style = Brush ? Brush->style() : S.Brush->Style == BS_SOLID ? Qt::SolidPattern : Qt::Dense4Pattern;
+  const bool gradient = style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern || style == Qt::ConicalGradientPattern;
+  if (!FRaster) return PaperPathWork(Out) + TWork{gradient ? Paper().Gradient : style == Qt::SolidPattern ? 0 : Paper().Pattern};
   const double n = Out.elementCount() + CurvePoints(Out);
   const double h = std::max(1, FReach.height());
   double crossings = 0;
   for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
-  const Qt::BrushStyle style = Brush ? Brush->style() : S.Brush->Style == BS_SOLID ? Qt::SolidPattern : Qt::Dense4Pattern;
-  const bool gradient = style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern || style == Qt::ConicalGradientPattern;
   const double rate = gradient ? kGradientPixel : PixelRate(style == Qt::SolidPattern);
   TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
   w.Time += kDrawing + ClippedRowWork(box.height(), rate);
@@ -463,7 +468,8 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
     TWork work = TWork{kWidePiece.Time * w.Pieces, kWidePiece.Bytes * w.HeldPieces} + kFlatPoint * w.Points +
                  PixelWork(w.Area, 0, rate);
     const double height = std::clamp(Out.controlPointRect().height() + Pen.widthF(), 0.0, double(std::max(FReach.height(), 1)));
-    work.Time += kDrawing + w.Rows * kPieceRow + height * kStrokeRow + ClippedRowWork(w.Rows, rate) + (w.Bands - 1) * w.Points * kFlatPoint.Time;
+    work.Time += kDrawing + w.Rows * kPieceRow + height * kStrokeRow + ClippedRowWork(w.Rows, rate) +
+                 (w.Bands - 1) * w.Points * kFlatPoint.Time;
     return work;
   }
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
@@ -499,7 +505,7 @@ TWork TRecordPlayer::WidenWork(const QPainterPath& Out, const QPen& Pen) const {
 }
 
 TWork TRecordPlayer::ClipWork(const QRegion& Clip) const {
-  // On paper each rectangle is written as a figure of four elements; on pixels the painter
+  // On paper each rectangle is written (a figure of four elements); on pixels the painter
   // makes the spans of each row within the region's box (in the room of the clip it replaces).
   if (!FRaster) return TWork{Paper().ClipRect * Clip.rectCount()} + kVectorElement * (4.0 * Clip.rectCount());
   const QRectF box = QRectF(Clip.boundingRect()) & QRectF(FReach);
@@ -517,7 +523,7 @@ TWork TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
   // A row's crossings are sorted: each costs the more, the more the row has.
   const double rows = std::max(1, FReach.height()), perRow = Scan.Crossings / rows;
   TWork w = kEdgeHeld * Scan.Edges + kRegionRect * Rects;
-  w.Time += Scan.Edges * std::log2(Scan.Edges + 2) * 10 + Scan.Crossings * (kRowCrossing + 2 * std::log2(perRow + 2));
+  w.Time += Scan.Edges * std::log2(Scan.Edges + 2) * 10 + Scan.Crossings * (kRowCrossing + 1.5 * std::log2(perRow + 2));
   return w;
 }
 

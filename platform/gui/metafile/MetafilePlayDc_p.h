@@ -129,6 +129,8 @@ double RegionOpRects(const QRegion& A, const QRegion& B, int Mode);
 // The rectangles the union of Rects may hold at the most (MetafilePlayDc.cpp).
 double UnionRects(const std::vector<QRect>& Rects);
 
+struct TPaperRates;  // what paper's writers take (MetafilePlayCost.cpp)
+
 // One play of a metafile's records onto a painter, the charge pass that decides where every
 // play stops, or a walk that gathers the records' texts. Lives for one Render, Cut or Texts
 // call: the records stay untouched. Its methods are grouped as their files hold them.
@@ -141,8 +143,6 @@ double UnionRects(const std::vector<QRect>& Rects);
 // (asserted where it is set, the one place it changes); what a drawing can reach lies within
 // the device; the work charged stays within the bound; every drawing was charged before the
 // painter was given it (asserted where every drawing passes, BeginDraw).
-struct TPaperRates;  // what paper's writers take (MetafilePlayCost.cpp)
-
 class TRecordPlayer : private TDrawingWatch {
 public:
   // A play of the records before the cut onto Painter (ClipToTarget: the painter's clip narrowed
