@@ -462,11 +462,21 @@ struct TKindFigure {
 enum TKindDevice { kKindBitmap, kKindPdf, kKindRecording };
 constexpr const char* kKindDeviceNames[] = {"on a bitmap", "into a 600-dpi PDF", "onto a printer's recording"};
 
-// One play of Records onto Device, the whole of its device's work included (the PDF's page
-// written and compressed, the recording ended); Records null: the same device with nothing drawn.
-TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDevice Device, QImage& Image) {
+// Plays of Records onto Device, the whole of its device's work included (the PDF's page written
+// and compressed, the recording ended); Records null: the same device with nothing drawn. On
+// paper the picture is played Times times onto the one page (the work charged added up), so
+// that what its drawings take stands out of what the page itself does.
+TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDevice Device, QImage& Image, int Times = 1) {
   const bool drawn = Records;
   TMetafileRecords::TPlayCost cost;
+  auto plays = [&](QPainter& P, const QRectF& Target) {
+    for (int i = 0; i < Times; ++i) {
+      const TMetafileRecords::TPlayCost one = Records->RenderCosted(P, Target);
+      const double work = cost.Work + one.Work;
+      cost = one;
+      cost.Work = work;
+    }
+  };
   const QRectF own(0, 0, 320, 240);
   switch (Device) {
     case kKindBitmap: {
@@ -482,13 +492,13 @@ TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDev
       writer.setResolution(600);
       writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
       QPainter p(&writer);
-      if (drawn) cost = Records->RenderCosted(p, QRectF(600, 600, 320 * 6.25, 240 * 6.25));
+      if (drawn) plays(p, QRectF(600, 600, 320 * 6.25, 240 * 6.25));
       break;
     }
     case kKindRecording: {
       QPicture recording;
       QPainter p(&recording);
-      if (drawn) cost = Records->RenderCosted(p, own);
+      if (drawn) plays(p, own);
       break;
     }
   }
@@ -507,11 +517,17 @@ std::vector<TKindFigure> MeasureKinds() {
       const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
       const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
       // The cut decided before the clock starts.
+      const double first = ProcessCpuMs();
       TMetafileRecords::TPlayCost cost = PlayKindOn(records.get(), device, img);
-      const TMedian times = MedianTimes([&] { cost = PlayKindOn(records.get(), device, img); });
+      // On paper, as many plays on a page as take about 20 ms (the page's own work is less).
+      const double once = std::max(ProcessCpuMs() - first - empty, 0.05);
+      const int repeat = device == kKindBitmap ? 1 : int(std::clamp(std::ceil(20 / once), 1.0, 20.0));
+      TMedian times = MedianTimes([&] { cost = PlayKindOn(records.get(), device, img, repeat); });
+      times.Wall /= repeat;
       // Against the processor time: the clock's on a busy machine is the painter's threads waiting.
-      const double played = RepeatedCpuMs([&] { PlayKindOn(records.get(), device, img); });
-      const double charged = (device == kKindBitmap ? cut.Work : cost.Work) / 1e6, cpu = std::max(played - empty, 0.01);
+      const double played = RepeatedCpuMs([&] { PlayKindOn(records.get(), device, img, repeat); });
+      const double charged = (device == kKindBitmap ? cut.Work : cost.Work / repeat) / 1e6;
+      const double cpu = std::max((played - empty) / repeat, 0.01);
       out.push_back({std::string(name) + ", " + kKindDeviceNames[device], std::max(charged / cpu, cpu / charged)});
       std::printf("%s (%.0f KB) %s: %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
                   double(bytes.size()) / 1024, kKindDeviceNames[device], times.Wall, cpu, charged, charged / cpu,

@@ -76,10 +76,10 @@ constexpr double kDeviceTime = 8;
 constexpr double kPaperTime = 2;
 // Pixels: one touched with a solid colour copied (the painter fills a row of them at once, a
 // whole picture of 320 x 240 in about 3 µs), one with a pattern, a hatch or a mix of bits
-// (about 3 ns), one of a gradient (about 2 ns), one of a bitmap scaled onto the device (under
-// 1 ns); a row of a box filled; a row crossed by an edge of an outline (the rasteriser's sorted
+// (about 3 ns; 4 in an outline's spans, a box takes its rows whole), one of a gradient (about
+// 2 ns), one of a bitmap scaled onto the device (under 1 ns); a row of a box filled; a row crossed by an edge of an outline (the rasteriser's sorted
 // crossings, a span for each).
-constexpr double kSolidPixel = 0.035, kPatternPixel = 2.8, kGradientPixel = 1.9, kImagePixel = 0.8;
+constexpr double kSolidPixel = 0.035, kPatternPixel = 2.8, kPatternSpanPixel = 4, kGradientPixel = 1.9, kImagePixel = 0.8;
 constexpr double kAreaRow = 2, kScanCrossing = 18;
 // A drawing given to the painter on pixels, and its record played: its path, pen and brush set
 // up, the rasteriser's start (a small rectangle filled or a short line stroked takes about
@@ -449,7 +449,7 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
   double crossings = 0;
   for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
-  const double rate = gradient ? kGradientPixel : PixelRate(style == Qt::SolidPattern);
+  const double rate = gradient ? kGradientPixel : style != Qt::SolidPattern ? kPatternSpanPixel : PixelRate(true);
   TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
   w.Time += kDrawing + ClippedRowWork(box.height(), rate);
   return w;
