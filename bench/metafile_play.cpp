@@ -19,9 +19,10 @@
 // fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
 // bars) played at its own size onto a bitmap, into a PDF page of 600 dpi and onto a recording as
-// a printed page keeps one: the median processor time of three plays (less the device's own
-// with nothing drawn) against the work charged for it there (on the bitmap the charge pass's,
-// which decides where it is cut; on the PDF and the recording the play's own), printed as
+// a printed page keeps one: the median processor time of a play (of five samples, each of as
+// many plays as take 30 ms), less the device's own with nothing drawn, against the work charged
+// for it there (on the bitmap the charge pass's, which decides where it is cut; on the PDF and
+// the recording the play's own), printed as
 // "<kind>, <device>, charge/cost", the larger over the smaller (goal 2 x: what a picture is
 // charged is what it takes). And
 // the pictures the tests draw on every output, with others of the kinds users found cut or held
@@ -432,6 +433,24 @@ TMedian MedianTimes(const std::function<void()>& F) {
 
 double MedianMs(const std::function<void()>& F) { return MedianTimes(F).Wall; }
 
+// The processor time of one run of F (ms): the median of five samples, each of as many runs as
+// take about 30 ms together (a play of a few milliseconds timed once is mostly the clock's and
+// the machine's noise).
+double RepeatedCpuMs(const std::function<void()>& F) {
+  const double first = ProcessCpuMs();
+  F();
+  const double once = std::max(ProcessCpuMs() - first, 0.01);
+  const int runs = int(std::clamp(std::ceil(30 / once), 1.0, 200.0));
+  std::vector<double> cpu;
+  for (int sample = 0; sample < 5; ++sample) {
+    const double start = ProcessCpuMs();
+    for (int run = 0; run < runs; ++run) F();
+    cpu.push_back((ProcessCpuMs() - start) / runs);
+  }
+  std::sort(cpu.begin(), cpu.end());
+  return cpu[2];
+}
+
 struct TKindFigure {
   std::string Name;
   double Apart;  // its charge and its time, the larger over the smaller
@@ -443,11 +462,21 @@ struct TKindFigure {
 enum TKindDevice { kKindBitmap, kKindPdf, kKindRecording };
 constexpr const char* kKindDeviceNames[] = {"on a bitmap", "into a 600-dpi PDF", "onto a printer's recording"};
 
-// One play of Records onto Device, the whole of its device's work included (the PDF's page
-// written and compressed, the recording ended); Records null: the same device with nothing drawn.
-TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDevice Device, QImage& Image) {
+// Plays of Records onto Device, the whole of its device's work included (the PDF's page written
+// and compressed, the recording ended); Records null: the same device with nothing drawn. On
+// paper the picture is played Times times onto the one page (the work charged added up), so
+// that what its drawings take stands out of what the page itself does.
+TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDevice Device, QImage& Image, int Times = 1) {
   const bool drawn = Records;
   TMetafileRecords::TPlayCost cost;
+  auto plays = [&](QPainter& P, const QRectF& Target) {
+    for (int i = 0; i < Times; ++i) {
+      const TMetafileRecords::TPlayCost one = Records->RenderCosted(P, Target);
+      const double work = cost.Work + one.Work;
+      cost = one;
+      cost.Work = work;
+    }
+  };
   const QRectF own(0, 0, 320, 240);
   switch (Device) {
     case kKindBitmap: {
@@ -463,36 +492,42 @@ TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDev
       writer.setResolution(600);
       writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
       QPainter p(&writer);
-      if (drawn) cost = Records->RenderCosted(p, QRectF(600, 600, 320 * 6.25, 240 * 6.25));
+      if (drawn) plays(p, QRectF(600, 600, 320 * 6.25, 240 * 6.25));
       break;
     }
     case kKindRecording: {
       QPicture recording;
       QPainter p(&recording);
-      if (drawn) cost = Records->RenderCosted(p, own);
+      if (drawn) plays(p, own);
       break;
     }
   }
   return cost;
 }
 
-// Each kind on each device: the median processor time of three plays (the cut decided before),
-// less that of the same device with nothing drawn, against the work charged for its records
-// there.
+// Each kind on each device: the median processor time of a play (the cut decided before), less
+// that of the same device with nothing drawn, against the work charged for its records there.
 std::vector<TKindFigure> MeasureKinds() {
   std::vector<TKindFigure> out;
   QImage img(320, 240, QImage::Format_RGB32);
   for (const TKindDevice device : {kKindBitmap, kKindPdf, kKindRecording}) {
-    const double empty = device == kKindBitmap ? 0 : MedianTimes([&] { PlayKindOn(nullptr, device, img); }).Cpu;
+    const double empty = device == kKindBitmap ? 0 : RepeatedCpuMs([&] { PlayKindOn(nullptr, device, img); });
     for (const auto& [name, bytes] : DrawingKinds()) {
       if (!Chosen(name)) continue;
       const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
       const TMetafileRecords::TCut cut = records->CutWithin(HUGE_VAL);
       // The cut decided before the clock starts.
+      const double first = ProcessCpuMs();
       TMetafileRecords::TPlayCost cost = PlayKindOn(records.get(), device, img);
-      const TMedian times = MedianTimes([&] { cost = PlayKindOn(records.get(), device, img); });
+      // On paper, as many plays on a page as take about 20 ms (the page's own work is less).
+      const double once = std::max(ProcessCpuMs() - first - empty, 0.05);
+      const int repeat = device == kKindBitmap ? 1 : int(std::clamp(std::ceil(20 / once), 1.0, 20.0));
+      TMedian times = MedianTimes([&] { cost = PlayKindOn(records.get(), device, img, repeat); });
+      times.Wall /= repeat;
       // Against the processor time: the clock's on a busy machine is the painter's threads waiting.
-      const double charged = (device == kKindBitmap ? cut.Work : cost.Work) / 1e6, cpu = std::max(times.Cpu - empty, 0.01);
+      const double played = RepeatedCpuMs([&] { PlayKindOn(records.get(), device, img, repeat); });
+      const double charged = (device == kKindBitmap ? cut.Work : cost.Work / repeat) / 1e6;
+      const double cpu = std::max((played - empty) / repeat, 0.01);
       out.push_back({std::string(name) + ", " + kKindDeviceNames[device], std::max(charged / cpu, cpu / charged)});
       std::printf("%s (%.0f KB) %s: %.1f ms played (%.1f ms of processor time), %.1f ms charged: %.2f of its time%s\n", name,
                   double(bytes.size()) / 1024, kKindDeviceNames[device], times.Wall, cpu, charged, charged / cpu,
@@ -718,6 +753,12 @@ double MeasureChargePass() {
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc == 2 && std::strcmp(argv[1], "--memory") == 0) return MeasureMemory();
+  // --kinds=TEXT: only the charge against the time of the kinds whose names hold TEXT.
+  if (argc == 2 && std::strncmp(argv[1], "--kinds=", 8) == 0) {
+    PictureFilter() = argv[1] + 8;
+    for (const TKindFigure& k : MeasureKinds()) std::printf("%s, charge/cost  %.2f x (goal 2 x)\n", k.Name.c_str(), k.Apart);
+    return 0;
+  }
   if (argc == 2 && std::strncmp(argv[1], "--pictures=", 11) == 0) {
     PictureFilter() = argv[1] + 11;
     MeasureCostly();

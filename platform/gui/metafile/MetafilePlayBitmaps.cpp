@@ -40,7 +40,7 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, 
 // goes on.
 constexpr int kBitmapRowsAsked = 64;
 // A bitmap's pixel written into a page of paper, a PDF file or a recording (compressed there).
-constexpr double kWrittenPixel = 20;
+constexpr double kWrittenPixel = 35;
 
 QRgb TableColour(const Byte* Entry) { return qRgb(Entry[2], Entry[1], Entry[0]); }
 
@@ -317,7 +317,7 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   // Paper draws a copy as it is; what combines the bitmap with the page is a patch.
   const Byte code = Byte((Rop >> 16) & 0xFF);
   if (!DrawsHere(box, code == 0xCC)) return;
-  if (!AffordArea(box & QRectF(FReach), 4, false) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
+  if (!AffordImage(box & QRectF(FReach)) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
     return;
   QImage image = Source;
   // A bitmap shrunk onto the device loses pixels by the stretch mode's rule, at the device's

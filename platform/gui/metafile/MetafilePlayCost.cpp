@@ -7,8 +7,12 @@
 // spends: on pixels, the area touched (a solid colour copied costs less than a pattern, a
 // gradient or a mix of bits), the rows each edge crosses, the spans of a clip of several
 // rectangles each row blends apart, the pieces of a wide pen and the elements of an outline;
-// on paper, in PDF files and in recordings, the elements written, each held in the page until
-// it ends; everywhere, the rectangles of the regions made.
+// on paper, in PDF files and in recordings, what the device's writer takes for each drawing,
+// element, stroke, brush, clip rectangle and text it writes (a PDF's numbers written as text
+// against a recording's commands kept whole), the elements held in the page until it ends;
+// everywhere, the rectangles of the regions made. Each rate was measured on the kind of
+// drawing it stands for, a busy machine's: what a picture is charged is what it takes there,
+// within twice.
 //
 // Where a picture is cut is decided once, whatever draws it: the charge pass plays its records
 // at its own size (96 dpi), on pixels, drawing nothing; a picture may take 50 ms of time, and
@@ -49,6 +53,10 @@
 #include <cmath>
 #include <ctime>
 
+struct TPaperRates {
+  double Drawing, BoxElement, FilledBox, Element, CurveElement, Stroke, Dashed, Pattern, Gradient, ClipRect, Text, Glyph, OutlineGlyph;
+};
+
 namespace {
 
 constexpr double kWorkPerByte = 50e6 / 1024;
@@ -66,31 +74,47 @@ constexpr double kDeviceMemory = 256 << 20;
 constexpr double kDeviceTime = 8;
 // Paper's time bound against the picture's (whatever its resolution).
 constexpr double kPaperTime = 2;
-// Pixels: one touched with a solid colour copied (the painter fills a row of them at once), one
-// with a pattern, a hatch, a gradient, a bitmap or a mix of bits; a row of a box filled; a row
-// crossed by an edge of an outline (the rasteriser's sorted crossings, a span for each).
-constexpr double kSolidPixel = 0.25, kPatternPixel = 5, kAreaRow = 4, kScanCrossing = 150;
-// A drawing given to the painter on pixels: its path, pen and brush set up, the rasteriser's
-// start (a rectangle filled takes about 2 µs, a line stroked 3 µs).
-constexpr double kDrawing = 2500;
+// Pixels: one touched with a solid colour copied (the painter fills a row of them at once, a
+// whole picture of 320 x 240 in about 3 µs), one with a pattern, a hatch or a mix of bits
+// (about 3 ns; 4 in an outline's spans, a box takes its rows whole), one of a gradient (about
+// 2 ns), one of a bitmap scaled onto the device (under 1 ns); a row of a box filled; a row crossed by an edge of an outline (the rasteriser's sorted
+// crossings, a span for each).
+constexpr double kSolidPixel = 0.035, kPatternPixel = 2.8, kPatternSpanPixel = 4, kGradientPixel = 1.9, kImagePixel = 0.8;
+constexpr double kAreaRow = 2, kScanCrossing = 18;
+// A drawing given to the painter on pixels, and its record played: its path, pen and brush set
+// up, the rasteriser's start (a small rectangle filled or a short line stroked takes about
+// 0.5 µs, its record read and dispatched among it).
+constexpr double kDrawing = 450;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
-constexpr double kClippedSolidSpan = 15, kClippedSpan = 500;
+constexpr double kClippedSolidSpan = 6, kClippedSpan = 260;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
 // Paper, PDF and recordings: an element written into the page (a point of a line, a rectangle's
-// corner, a curve's, a clip rectangle's: the PDF writer and a recording take about 0.2 to 1 µs
-// each; about 30 bytes held till the page ends). Curves go as curves.
-constexpr TWork kVectorElement{600, 0, 30};
+// corner, a curve's: about 30 bytes held till the page ends). Curves go as curves. Its time,
+// and that of the rest a drawing writes, is the device's: TPaperRates.
+constexpr TWork kVectorElement{0, 0, 30};
+// What paper's writers take (ns): a drawing filled (its record played, the path begun), an
+// element of a box (a rectangle: its corners written as one), a box filled without an outline
+// (the painter's pen and brush put aside and back, each change kept), an element of a line and
+// of a curve written, a stroke (its pen set), a dashed stroke's dashes made, a brush that is not a solid
+// colour set (a hatch or a pattern made again, each time; a gradient), a rectangle of a clip
+// region written, a text (its font and place set), a glyph of it, a glyph written as its
+// outline (larger than a page). A PDF writes numbers as text and curves as six of them; a
+// recording keeps its commands and each state change whole (a hatch's tile with it).
+constexpr TPaperRates kPdfRates{100, 80, 400, 180, 450, 800, 800, 1000, 2500, 3400, 8000, 500, 45000};
+constexpr TPaperRates kRecordingRates{900, 140, 1800, 150, 150, 900, 1500, 12000, 3000, 700, 14000, 120, 20000};
+// Paper of another kind: the greater of the two.
+constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 500, 45000};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
 // weighed at its ends); a pixel of a bitmap made from run lengths (the platform's reader's
 // rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be shrunk (a copy of 32
 // bits made first).
-constexpr double kTrianglePixel = 70, kTriangleRow = 200;
-constexpr TWork kRunLengthPixel{4, 8};
-constexpr double kShrinkPixel = 1.5;
+constexpr double kTrianglePixel = 45, kTriangleRow = 200;
+constexpr TWork kRunLengthPixel{1, 8};
+constexpr double kShrinkPixel = 0.6;
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
 // of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
 // fill does for each pixel of its em square, and, for each row, a time for each edge that
@@ -99,26 +123,25 @@ constexpr double kShrinkPixel = 1.5;
 // 20 µs). A glyph taller than what it can reach costs rows beyond it too, as many again at
 // most. Of a text filled as outlines every glyph's box is looked at (its outline made at that
 // size when the font's face is asked for it), to pass over the glyphs out of view.
-constexpr double kGlyphBox = 2000;
-constexpr double kText = 5000, kGlyph = 600, kOutlineElements = 60, kOutlinePixel = 0.25;
+constexpr double kGlyphBox = 600;
+constexpr double kText = 1500, kGlyph = 160, kOutlineElements = 60, kOutlinePixel = 0.25;
 constexpr double kSlantedEdgeRow = 140, kUprightEdgeRow = 40;
-// Paper, PDF and recordings: a text written (its font and place set), a glyph of it, and a
-// glyph written as its outline (larger than a page).
-constexpr double kPaperText = 7000, kPaperGlyph = 300, kPaperOutlineGlyph = 30000;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
-// span a rectangle filled), a flattened point held.
-constexpr TWork kWidePiece{60, 104}, kFlatPoint{5, 16};
-constexpr double kPieceRow = 120;
+// span a rectangle filled), a row of the stroke's height (its pieces' spans joined), a
+// flattened point held. A line 6 pixels wide across 240 rows takes about 16 µs; a dotted one 2
+// wide, of 450 pieces in 850 rows of pieces, about 20 µs.
+constexpr TWork kWidePiece{10, 104}, kFlatPoint{5, 16};
+constexpr double kPieceRow = 15, kStrokeRow = 45;
 // An edge of a polygon made a region (48 bytes held), and its crossing of a row: found, sorted
 // among the row's, made a span.
 constexpr TWork kEdgeHeld{20, 48};
-constexpr double kRowCrossing = 20;
+constexpr double kRowCrossing = 3;
 // A region's rectangle walked or made by an operation (16 bytes held), or copied moved.
-constexpr TWork kRegionRect{30, 16}, kMovedRect{5, 16};
+constexpr TWork kRegionRect{6, 16}, kMovedRect{5, 16};
 // A rectangle of a clip region given to the painter on pixels, and each of its rows' spans.
-constexpr double kClipSpan = 20, kClipSpanRow = 10;
+constexpr double kClipSpan = 5, kClipSpanRow = 4;
 // A pixel of a one-pixel line, and a dash of a one-pixel pen: a run of its own for the painter.
-constexpr double kLinePixel = 35, kCosmeticDash = 50;
+constexpr double kLinePixel = 11, kCosmeticDash = 5;
 // The elements an outline of a widened path makes for each of the path's: two sides and a
 // join of curves.
 constexpr double kWidenedElements = 12;
@@ -257,6 +280,9 @@ void TRecordPlayer::StartBounds() {
   // twice what the picture may at its own size, its raster patches' shadow among it (drawn at
   // the resolution that keeps it within half of that: the picture's own, at the least).
   if (!FRaster) {
+    const QPaintEngine* engine = FPainter ? FPainter->paintEngine() : nullptr;
+    const QPaintEngine::Type type = engine ? engine->type() : QPaintEngine::User;
+    FPaperRates = type == QPaintEngine::Pdf ? &kPdfRates : type == QPaintEngine::Picture ? &kRecordingRates : &kOtherPaperRates;
     FBound = PlayBound(Records.Data().size()) * kPaperTime;
     StartGuard();
     return;
@@ -372,7 +398,10 @@ TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool 
 }
 
 bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
-  if (!FRaster) return Afford(kVectorElement * Elements);
+  if (!FRaster)
+    return Afford(TWork{Paper().Drawing + Elements * Paper().BoxElement + (S.Pen->Null() ? Paper().FilledBox : 0) +
+                        (Solid ? 0 : Paper().Pattern)} +
+                  kVectorElement * Elements);
   const QRectF r = Out.normalized() & QRectF(FReach);
   return Afford(r.isValid() ? BoxWork(r.width(), r.height(), Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
@@ -387,14 +416,40 @@ bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
   return Afford(overlap ? BoxWork(right - left, bottom - top, Elements, Solid) : BoxWork(0, 0, Elements, Solid));
 }
 
+const TPaperRates& TRecordPlayer::Paper() const { return FPaperRates ? *FPaperRates : kOtherPaperRates; }
+
+TWork TRecordPlayer::PaperWork(double Lines, double Curves) const {
+  const TPaperRates& r = Paper();
+  return TWork{r.Drawing + Lines * r.Element + Curves * r.CurveElement} + kVectorElement * (Lines + Curves);
+}
+
+TWork TRecordPlayer::PaperPathWork(const QPainterPath& Out) const {
+  double curves = 0;
+  for (int i = 0; i < Out.elementCount(); ++i)
+    if (Out.elementAt(i).type == QPainterPath::CurveToElement || Out.elementAt(i).type == QPainterPath::CurveToDataElement) ++curves;
+  return PaperWork(double(Out.elementCount()) - curves, curves);
+}
+
+bool TRecordPlayer::AffordImage(const QRectF& Out) {
+  if (!FRaster) return Afford(PaperWork(4, 0));
+  const QRectF r = Out.normalized() & QRectF(FReach);
+  const double w = r.isValid() ? r.width() : 0, h = r.isValid() ? r.height() : 0;
+  TWork work = PixelWork(w * h, 0, kImagePixel) + kRasterElement * 4;
+  work.Time += kDrawing + h * kAreaRow + ClippedRowWork(h, kImagePixel);
+  return Afford(work);
+}
+
 TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) const {
-  if (!FRaster) return kVectorElement * double(Out.elementCount());
+  // The brush given, or the one selected (a solid colour or, as far as its cost goes, a tile).
+  const Qt::BrushStyle style = Brush ? Brush->style() : S.Brush->Style == BS_SOLID ? Qt::SolidPattern : Qt::Dense4Pattern;
+  const bool gradient = style == Qt::LinearGradientPattern || style == Qt::RadialGradientPattern || style == Qt::ConicalGradientPattern;
+  if (!FRaster) return PaperPathWork(Out) + TWork{gradient ? Paper().Gradient : style == Qt::SolidPattern ? 0 : Paper().Pattern};
   const double n = Out.elementCount() + CurvePoints(Out);
   const double h = std::max(1, FReach.height());
   double crossings = 0;
   for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
-  const double rate = PixelRate(Brush ? Brush->style() == Qt::SolidPattern : S.Brush->Style == BS_SOLID);
+  const double rate = gradient ? kGradientPixel : style != Qt::SolidPattern ? kPatternSpanPixel : PixelRate(true);
   TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
   w.Time += kDrawing + ClippedRowWork(box.height(), rate);
   return w;
@@ -402,7 +457,8 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
 
 TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const {
   if (Pen.style() == Qt::NoPen) return {};
-  if (!FRaster) return kVectorElement * double(Out.elementCount());
+  if (!FRaster)
+    return PaperPathWork(Out) + TWork{Paper().Stroke - Paper().Drawing + (Pen.style() != Qt::SolidLine ? Paper().Dashed : 0)};
   const double n = Out.elementCount() + CurvePoints(Out);
   const double rate = PixelRate(true);
   if (StrokesWide(Pen)) {
@@ -411,7 +467,9 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
     // once, the figures walked again for each further band).
     TWork work = TWork{kWidePiece.Time * w.Pieces, kWidePiece.Bytes * w.HeldPieces} + kFlatPoint * w.Points +
                  PixelWork(w.Area, 0, rate);
-    work.Time += kDrawing + w.Rows * kPieceRow + ClippedRowWork(w.Rows, rate) + (w.Bands - 1) * w.Points * kFlatPoint.Time;
+    const double height = std::clamp(Out.controlPointRect().height() + Pen.widthF(), 0.0, double(std::max(FReach.height(), 1)));
+    work.Time += kDrawing + w.Rows * kPieceRow + height * kStrokeRow + ClippedRowWork(w.Rows, rate) +
+                 (w.Bands - 1) * w.Points * kFlatPoint.Time;
     return work;
   }
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
@@ -447,9 +505,9 @@ TWork TRecordPlayer::WidenWork(const QPainterPath& Out, const QPen& Pen) const {
 }
 
 TWork TRecordPlayer::ClipWork(const QRegion& Clip) const {
-  // On paper each rectangle is written as a figure of four elements; on pixels the painter
+  // On paper each rectangle is written (a figure of four elements); on pixels the painter
   // makes the spans of each row within the region's box (in the room of the clip it replaces).
-  if (!FRaster) return kVectorElement * (4.0 * Clip.rectCount());
+  if (!FRaster) return TWork{Paper().ClipRect * Clip.rectCount()} + kVectorElement * (4.0 * Clip.rectCount());
   const QRectF box = QRectF(Clip.boundingRect()) & QRectF(FReach);
   return {Clip.rectCount() * kClipSpan + FClipSpanRows * kClipSpanRow + box.height() * kAreaRow, ClipRoom()};
 }
@@ -465,7 +523,7 @@ TWork TRecordPlayer::ScanWork(const TScanWork& Scan, double Rects) const {
   // A row's crossings are sorted: each costs the more, the more the row has.
   const double rows = std::max(1, FReach.height()), perRow = Scan.Crossings / rows;
   TWork w = kEdgeHeld * Scan.Edges + kRegionRect * Rects;
-  w.Time += Scan.Edges * std::log2(Scan.Edges + 2) * 10 + Scan.Crossings * (kRowCrossing + 10 * std::log2(perRow + 2));
+  w.Time += Scan.Edges * std::log2(Scan.Edges + 2) * 10 + Scan.Crossings * (kRowCrossing + 1.5 * std::log2(perRow + 2));
   return w;
 }
 
@@ -490,7 +548,7 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
   // On paper, in PDF files and in recordings a glyph is text, and only one larger than a page
   // its outline.
   if (!FRaster)
-    return Afford(TWork{kPaperText + n * (outlines ? kPaperOutlineGlyph : kPaperGlyph), 0,
+    return Afford(TWork{Paper().Text + n * (outlines ? Paper().OutlineGlyph : Paper().Glyph), 0,
                         kVectorElement.Kept * n * (outlines ? kOutlineElements : 1)});
   TWork w{kText + n * kGlyph};
   if (outlines) {

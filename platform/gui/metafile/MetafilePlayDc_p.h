@@ -129,6 +129,8 @@ double RegionOpRects(const QRegion& A, const QRegion& B, int Mode);
 // The rectangles the union of Rects may hold at the most (MetafilePlayDc.cpp).
 double UnionRects(const std::vector<QRect>& Rects);
 
+struct TPaperRates;  // what paper's writers take (MetafilePlayCost.cpp)
+
 // One play of a metafile's records onto a painter, the charge pass that decides where every
 // play stops, or a walk that gathers the records' texts. Lives for one Render, Cut or Texts
 // call: the records stay untouched. Its methods are grouped as their files hold them.
@@ -256,6 +258,8 @@ public:
   // (a rectangle of a picture of a million of them passes here once each).
   bool AffordArea(const QRect& Out, double Elements, bool Solid);
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
+  // A bitmap drawn scaled into a box of out pixels (on paper a figure of four corners).
+  bool AffordImage(const QRectF& Out);
   // The rows a text's glyphs, filled as outlines, cross with their edges for each pixel of
   // their em, on the average over its glyphs: slanted edges and curves (which the rasteriser
   // walks cell by cell) apart from upright ones.
@@ -563,6 +567,13 @@ private:
   // Pixel work: Area pixels touched of a brush or pen that costs Rate each, Rows rows crossed
   // (out).
   TWork PixelWork(double Area, double Rows, double Rate) const;
+  // On paper: what the device's writer takes (MetafilePlayCost.cpp), chosen by its kind when
+  // the play starts; a drawing of Lines elements of lines and Curves of curves written, a
+  // path's.
+  const TPaperRates* FPaperRates = nullptr;
+  const TPaperRates& Paper() const;
+  TWork PaperWork(double Lines, double Curves) const;
+  TWork PaperPathWork(const QPainterPath& Out) const;
   // A box of out pixels filled (Elements elements of an outline), solid or not.
   TWork BoxWork(double Width, double Height, double Elements, bool Solid) const;
   // What a pixel costs with a solid colour (or a tile, a gradient, a bitmap) and the mix mode
