@@ -48,6 +48,30 @@ int NearestInt(double V) {
   return whole + (rest >= 0.5) - (rest <= -0.5);
 }
 
+// Whether two rectangles share a pixel, as QRect::intersects says it (each taken normalized; a
+// null one shares none), and their bounding rectangle, as QRect's | gives it: inline, where the
+// library's calls cost more than the rest of a rectangle's bookkeeping.
+struct TSpan {
+  int Low, High;
+};
+TSpan SpanOf(int A1, int A2) { return A2 < A1 - 1 ? TSpan{A2 + 1, A1 - 1} : TSpan{A1, A2}; }
+
+bool RectsMeet(const QRect& A, const QRect& B) {
+  if (A.isNull() || B.isNull()) return false;
+  const TSpan ax = SpanOf(A.left(), A.right()), bx = SpanOf(B.left(), B.right());
+  if (ax.Low > bx.High || bx.Low > ax.High) return false;
+  const TSpan ay = SpanOf(A.top(), A.bottom()), by = SpanOf(B.top(), B.bottom());
+  return !(ay.Low > by.High || by.Low > ay.High);
+}
+
+QRect RectsCover(const QRect& A, const QRect& B) {
+  if (A.isNull()) return B;
+  if (B.isNull()) return A;
+  const TSpan ax = SpanOf(A.left(), A.right()), bx = SpanOf(B.left(), B.right());
+  const TSpan ay = SpanOf(A.top(), A.bottom()), by = SpanOf(B.top(), B.bottom());
+  return QRect(QPoint(std::min(ax.Low, bx.Low), std::min(ay.Low, by.Low)), QPoint(std::max(ax.High, bx.High), std::max(ay.High, by.High)));
+}
+
 }  // namespace
 
 QList<qreal> GeometricPenDashes(int Style) {
@@ -510,7 +534,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     if (l > r) std::swap(l, r);
     if (t > btm) std::swap(t, btm);
     const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
-    if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
+    if (r - l < 1 || btm - t < 1 || !RectsMeet(FReach, box.adjusted(-1, -1, 2, 2))) return;
     // On pixels every drawing is drawn here (its pixels counted in the charge pass when paper
     // would make a patch of it).
     DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), S.Rop2 == R2_COPYPEN);
@@ -519,11 +543,11 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     const QRect cover = box.adjusted(0, 0, 1, 1);
     // A hatch whose gaps a mix mode would combine fills in passes of its own, the outline after.
     const bool gaps = MixesGaps();
-    if (!pen.Null() && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
+    if (!pen.Null() && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !RectsMeet(FRectsCover, cover)) {
       // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
       // clip are still those the painter was given for it.
       FRects.push_back(box);
-      FRectsCover |= cover;
+      FRectsCover = RectsCover(FRectsCover, cover);
       return;
     }
     FlushRects();
