@@ -341,6 +341,10 @@ public:
   void PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
   void PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
   void Rectangle(const QRectF& Box);
+  // An EMF's rectangle records from At that follow one drawn on pixels by PixelRectangle (set
+  // FRectangleRun), at most Most of them: drawn the same way, At moved past those played whole,
+  // how many they were.
+  std::size_t RectangleRun(std::size_t& At, std::size_t Most);
   void RoundRect(const QRectF& Box, QSizeF Corner);
   void Ellipse(const QRectF& Box);
   enum class TArc { Open, Chord, Pie, To };
@@ -518,6 +522,11 @@ private:
   // brush set up once): only while none covers a pixel another covers, so the order they are
   // drawn in changes nothing. Anything else the player does to the painter gives them first.
   void FlushRects();
+  // A rectangle of a plain pen (Inside: how far an inside-frame pen's outline lies within) on
+  // pixels, its corners out points: charged, then waiting with the run or drawn.
+  void PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Inside);
+  // The record played last was a rectangle drawn by PixelRectangle (cleared at every record).
+  bool FRectangleRun = false;
 
   QPainter* FPainter = nullptr;
   std::vector<TKeptText>* FTexts = nullptr;
