@@ -138,10 +138,12 @@ double UnionRects(const std::vector<QRect>& Rects);
 // font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
 // taken; a clip region is empty when there is no clip, and in the charge pass holds at most
-// kMaxClipRects rectangles (asserted where the regions change, CheckClip); the mapping to the painter's pixels is finite and invertible
-// (asserted where it is set, the one place it changes); what a drawing can reach lies within
-// the device; the work charged stays within the bound; every drawing was charged before the
-// painter was given it (asserted where every drawing passes, BeginDraw).
+// kMaxClipRects rectangles (asserted where the regions change, CheckClip); the mapping to the
+// painter's pixels is finite and invertible (asserted where it is set, the one place it
+// changes); what a drawing can reach lies within the device; the work charged stays within the
+// bound; every drawing was charged before the painter was given it (asserted where every
+// drawing passes, BeginDraw). A run of rectangle records (RectangleRun) changes none of them
+// but the work charged, and is checked once, after it.
 class TRecordPlayer : private TDrawingWatch {
 public:
   // A play of the records before the cut onto Painter (ClipToTarget: the painter's clip narrowed
