@@ -1,6 +1,6 @@
 // Playing a metafile in the process: an EMF of 1,000,000 rectangles (24 MB) read, checked and
 // played onto a bitmap of 1000 × 1000 pixels, against bare QPainter drawing the same rectangles
-// with the same pen and brush onto the same bitmap (goal 1.5 x). And the memory it takes: in a
+// with the same pen and brush onto the same bitmap (goal 1.3 x). And the memory it takes: in a
 // process of its own, the peak growth of its resident memory from before the file is made to
 // after it has played, less the bitmap, against the file's size (goal 2 x: the file and as much
 // again). Before timing, both sides' bitmaps are compared: the program fails when they differ.
@@ -783,7 +783,7 @@ int main(int argc, char** argv) {
   const std::vector<TStopFigure> stops = MeasureStops();
   return bench::RunBenchmarks(argc, argv, [memory, chargePass, &costly, &kinds, &outputs, &stops](const bench::TTimesReporter& times) {
     bench::PrintTimeRatio(times, "BM_PlayRectangles",
-                          "an EMF of 1,000,000 rectangles read and played onto a bitmap against bare QPainter", 1.5);
+                          "an EMF of 1,000,000 rectangles read and played onto a bitmap against bare QPainter", 1.3);
     bench::PrintRatio("peak memory of reading and playing it, less the bitmap, against the file's size", memory, 2);
     // Time against the bound and megabytes, printed as the ratio lines are.
     for (const TCostlyFigures& f : costly)

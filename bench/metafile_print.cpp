@@ -57,7 +57,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -817,11 +816,8 @@ BENCHMARK(BM_RectanglesBitmap)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // One heap policy for both sides, which share the process: the C library would otherwise
-  // give memory back to the system and take it again as a side's peak passes its moving
-  // thresholds, charging the page faults to whichever side comes next.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  // Both sides run with the C library's heap as the program has it: no policy of the bench's
+  // own, which the program would not have.
   InitApplication(argc, argv);
   auto old = SetPrinterSource(std::make_unique<bench::TPdfOnly>());
   ResetReportPrinters();

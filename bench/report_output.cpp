@@ -6,7 +6,7 @@
 //   same fonts (aim <= 3 x). The PDF's bytes per page are shown as a counter.
 // - The whole way from a report file to a PDF: load the list's definition (.fr3), prepare it
 //   over a data set of 1,000 rows and print it to the PDF printer, against the same bare
-//   QPainter drawing (aim <= 1.25 x). Before timing, pdftotext reads both PDFs and the program
+//   QPainter drawing (aim <= 1.05 x). Before timing, pdftotext reads both PDFs and the program
 //   says whether their texts agree.
 // - DrawPage of all 21 pages on a 96-dpi bitmap against QPainter drawing them into a QImage
 //   (aim <= 3 x).
@@ -414,7 +414,7 @@ int main(int argc, char** argv) {
         {"BM_DrawPages", "drawing 21 prepared pages on a bitmap against bare QPainter on a QImage"},
         {"BM_DrawPagesCold", "drawing 21 prepared pages on a bitmap against bare QPainter on a QImage, no text kept between iterations"},
     };
-    const double goals[] = {3.0, 3.0, 1.25, 1.25, 3.0, 3.0};
+    const double goals[] = {3.0, 3.0, 1.05, 1.05, 3.0, 3.0};
     for (std::size_t i = 0; i < std::size(rows); ++i) bench::PrintTimeRatio(times, rows[i].first, rows[i].second, goals[i]);
   });
 }

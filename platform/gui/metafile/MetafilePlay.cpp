@@ -439,8 +439,12 @@ void TRecordPlayer::Play() {
   // What the platform draws for a record asks this play whether to go on between its steps.
   TDrawingWatchScope watch(FPainter ? this : nullptr);
   std::size_t at = Layout.First;
-  for (FPlayed = 0; at < Layout.End && FPlayed < FToPlay; ++FPlayed) {
+  for (FPlayed = 0; at < Layout.End && FPlayed < FToPlay;) {
     at = PlayRecord(at);
+    if (OverBound() || Abandoned()) break;
+    ++FPlayed;
+    // A picture of many rectangles one after another: those after the first drawn together.
+    if (FRectangleRun) FPlayed += RectangleRun(at, FToPlay - FPlayed);
     if (OverBound() || Abandoned()) break;
   }
   // A drawing nobody wants any more leaves its waiting rectangles and its patches undrawn.
@@ -460,6 +464,7 @@ std::size_t TRecordPlayer::PlayRecord(std::size_t At) {
   const TRecordView file{d.data(), d.size()};
   // Every drawing of the record charges its own work before it is drawn (BeginDraw).
   FCharged = false;
+  FRectangleRun = false;
   // Rectangles wait to be drawn together while rectangle records follow each other; any other
   // record draws them first.
   std::size_t next;

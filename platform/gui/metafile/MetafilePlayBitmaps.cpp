@@ -558,7 +558,7 @@ double TRecordPlayer::PatchZoom() const { return std::min(FZoom, kPatchZoom); }
 
 double TRecordPlayer::DevicePixels(double OutLength) const { return FRaster ? OutLength : OutLength * PatchZoom() / FZoom; }
 
-bool TRecordPlayer::DrawsHere(const QRectF& Out, bool VectorsCan) {
+bool TRecordPlayer::DrawsHereCounted(const QRectF& Out, bool VectorsCan) {
   // At its own size the pixels paper would make patches of are counted (ShadowZoom).
   if (FCharging && !VectorsCan) FPatchArea += std::max(0.0, AreaOf(Out.normalized().toAlignedRect() & FReach));
   if (FRaster || !FPainter || (VectorsCan && !FPatching)) return true;

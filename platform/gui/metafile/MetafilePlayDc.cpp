@@ -417,14 +417,6 @@ void TRecordPlayer::SetLayout(std::uint32_t Flags) {
   MappingChanged();
 }
 
-QPointF TRecordPlayer::OutExact(QPointF Logical) const {
-  // Every point of every record comes here: an axis-aligned mapping (the usual one) is worked
-  // out inline, as the painter's general map would.
-  const QPointF p = FAxisAligned ? QPointF(Logical.x() * ToOut.m11() + ToOut.dx(), Logical.y() * ToOut.m22() + ToOut.dy())
-                                 : ToOut.map(Logical);
-  return QPointF(ClampedCoord(p.x()), ClampedCoord(p.y()));
-}
-
 QPointF TRecordPlayer::Out(QPointF Logical) const { return Held(OutExact(Logical)); }
 
 QPointF TRecordPlayer::Held(QPointF P) const {
@@ -625,6 +617,7 @@ void TRecordPlayer::SetMetaRegion() {
   // which clips to the same pixels.
   S.MetaClipped = S.Clipped;
   S.Meta = S.Clip;
+  CheckClip();
 }
 
 void TRecordPlayer::OffsetClip(QPointF Logical) {
@@ -652,6 +645,7 @@ bool TRecordPlayer::Reaches(const QRectF& R) const {
 }
 
 void TRecordPlayer::ClipChanged() {
+  CheckClip();
   FClipStale = true;
   // The rows of the region a drawing crosses, its spans in each, are charged to the drawing.
   FClipSpans = FClipSpanRows = 0;
@@ -753,6 +747,14 @@ bool TRecordPlayer::SyncClip(const QRectF& Box) {
   return true;
 }
 
+void TRecordPlayer::CheckClip() const {
+  // Asserted where the regions change (the clip and the meta region, and a restore that brings
+  // back another clip), not after every record: a record that sets neither leaves them as they
+  // were. Out of force they are empty.
+  assert(S.Clipped ? S.Clip.rectCount() <= MaxClipRects() : S.Clip.isEmpty());
+  assert(S.MetaClipped ? S.Meta.rectCount() <= MaxClipRects() && S.Clipped : S.Meta.isEmpty());
+}
+
 void TRecordPlayer::CheckDc() const {
   assert(S.Pen && S.Brush && S.Font);
   assert(S.Rop2 >= R2_BLACK && S.Rop2 <= R2_WHITE);
@@ -760,10 +762,6 @@ void TRecordPlayer::CheckDc() const {
   assert(!FObjects.empty() && FObjects.size() <= kMaxPlayObjects);
   assert(FFirstFree <= FObjects.size());
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
-  // Regions are counted only while in force (most records play unclipped, and this runs after
-  // every one of them); out of force they are empty.
-  assert(S.Clipped ? S.Clip.rectCount() <= MaxClipRects() : S.Clip.isEmpty());
-  assert(S.MetaClipped ? S.Meta.rectCount() <= MaxClipRects() && S.Clipped : S.Meta.isEmpty());
   assert(FReach.isEmpty() || (FReach.left() >= FDeviceBounds.left() && FReach.right() <= FDeviceBounds.right() &&
                               FReach.top() >= FDeviceBounds.top() && FReach.bottom() <= FDeviceBounds.bottom()));
   assert((!FCharging || FWork <= FBound) && FHeld <= FMemoryBound + 1);

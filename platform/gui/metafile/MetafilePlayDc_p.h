@@ -8,6 +8,7 @@
 // the target rectangle, and the painter's own transform takes the target to the painter's
 // device. The player draws in the painter's device pixels ("out"), so that it can keep GDI's
 // pixel rules on a raster painter; ToOut is the whole chain, recomputed when a part changes.
+#include "core/Coord.h"
 #include "gui/metafile/MetafilePlayBitmaps_p.h"
 #include "gui/metafile/MetafilePlayDraw_p.h"
 #include "gui/metafile/MetafilePlayRecord_p.h"
@@ -139,10 +140,12 @@ struct TPaperRates;  // what paper's writers take (MetafilePlayCost.cpp)
 // font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
 // taken; a clip region is empty when there is no clip, and in the charge pass holds at most
-// kMaxClipRects rectangles; the mapping to the painter's pixels is finite and invertible
-// (asserted where it is set, the one place it changes); what a drawing can reach lies within
-// the device; the work charged stays within the bound; every drawing was charged before the
-// painter was given it (asserted where every drawing passes, BeginDraw).
+// kMaxClipRects rectangles (asserted where the regions change, CheckClip); the mapping to the
+// painter's pixels is finite and invertible (asserted where it is set, the one place it
+// changes); what a drawing can reach lies within the device; the work charged stays within the
+// bound; every drawing was charged before the painter was given it (asserted where every
+// drawing passes, BeginDraw). A run of rectangle records (RectangleRun) changes none of them
+// but the work charged, and is checked once, after it.
 class TRecordPlayer : private TDrawingWatch {
 public:
   // A play of the records before the cut onto Painter (ClipToTarget: the painter's clip narrowed
@@ -184,8 +187,9 @@ public:
   // A colour of a record: an RGB value, a palette index (0x01 in the high byte) or a palette
   // RGB (0x02), resolved with the palette selected.
   QRgb Colour(std::uint32_t ColorRef) const;
-  // Asserts the invariants above.
+  // Asserts the invariants above (those of the clip regions where they change: CheckClip).
   void CheckDc() const;
+  void CheckClip() const;
 
   // Mapping changes; every one recomputes ToOut.
   void MappingChanged();
@@ -210,7 +214,13 @@ public:
   // The recording's device to out (EMF regions and clip rectangles of device units).
   QTransform DeviceToOut;
   QPointF Out(QPointF Logical) const;  // OutExact, Held
-  QPointF OutExact(QPointF Logical) const;
+  QPointF OutExact(QPointF Logical) const {
+    // Every point of every record comes here: an axis-aligned mapping (the usual one) is worked
+    // out inline, as the painter's general map would.
+    const QPointF p = FAxisAligned ? QPointF(Logical.x() * ToOut.m11() + ToOut.dx(), Logical.y() * ToOut.m22() + ToOut.dy())
+                                   : ToOut.map(Logical);
+    return QPointF(ClampCoord(p.x()), ClampCoord(p.y()));
+  }
   // An out point held to the device's whole units where the device has them, or to a fraction
   // of them (FUnitSteps).
   QPointF Held(QPointF P) const;
@@ -337,6 +347,10 @@ public:
   void PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
   void PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
   void Rectangle(const QRectF& Box);
+  // An EMF's rectangle records from At that follow one drawn on pixels by PixelRectangle (set
+  // FRectangleRun), at most Most of them: drawn the same way, At moved past those played whole,
+  // how many they were.
+  std::size_t RectangleRun(std::size_t& At, std::size_t Most);
   void RoundRect(const QRectF& Box, QSizeF Corner);
   void Ellipse(const QRectF& Box);
   enum class TArc { Open, Chord, Pie, To };
@@ -441,7 +455,12 @@ private:
   // Whether a drawing covering Out (out pixels) goes to the painter now: always on pixels; on
   // vectors not when VectorsCan is false (the record becomes a patch) nor when its record
   // already is one (its box joins the patch). Every drawing passes here before it draws.
-  bool DrawsHere(const QRectF& Out, bool VectorsCan);
+  bool DrawsHere(const QRectF& Out, bool VectorsCan) {
+    // On pixels it always is, and only the charge pass counts what paper would make a patch of.
+    if (FRaster && (VectorsCan || !FCharging)) return true;
+    return DrawsHereCounted(Out, VectorsCan);
+  }
+  bool DrawsHereCounted(const QRectF& Out, bool VectorsCan);
   // The patch of the record at At (ending at End): the records up to it played on pixels (a
   // shadow of the picture kept for the play), the pixels the record changes there joined to
   // the run of patches under way, placed on the painter where the records drew when it ends.
@@ -509,6 +528,11 @@ private:
   // brush set up once): only while none covers a pixel another covers, so the order they are
   // drawn in changes nothing. Anything else the player does to the painter gives them first.
   void FlushRects();
+  // A rectangle of a plain pen (Inside: how far an inside-frame pen's outline lies within) on
+  // pixels, its corners out points: charged, then waiting with the run or drawn.
+  void PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Inside);
+  // The record played last was a rectangle drawn by PixelRectangle (cleared at every record).
+  bool FRectangleRun = false;
 
   QPainter* FPainter = nullptr;
   std::vector<TKeptText>* FTexts = nullptr;

@@ -48,6 +48,30 @@ int NearestInt(double V) {
   return whole + (rest >= 0.5) - (rest <= -0.5);
 }
 
+// Whether two rectangles share a pixel, as QRect::intersects says it (each taken normalized; a
+// null one shares none), and their bounding rectangle, as QRect's | gives it: inline, where the
+// library's calls cost more than the rest of a rectangle's bookkeeping.
+struct TSpan {
+  int Low, High;
+};
+TSpan SpanOf(int A1, int A2) { return A2 < A1 - 1 ? TSpan{A2 + 1, A1 - 1} : TSpan{A1, A2}; }
+
+bool RectsMeet(const QRect& A, const QRect& B) {
+  if (A.isNull() || B.isNull()) return false;
+  const TSpan ax = SpanOf(A.left(), A.right()), bx = SpanOf(B.left(), B.right());
+  if (ax.Low > bx.High || bx.Low > ax.High) return false;
+  const TSpan ay = SpanOf(A.top(), A.bottom()), by = SpanOf(B.top(), B.bottom());
+  return !(ay.Low > by.High || by.Low > ay.High);
+}
+
+QRect RectsCover(const QRect& A, const QRect& B) {
+  if (A.isNull()) return B;
+  if (B.isNull()) return A;
+  const TSpan ax = SpanOf(A.left(), A.right()), bx = SpanOf(B.left(), B.right());
+  const TSpan ay = SpanOf(A.top(), A.bottom()), by = SpanOf(B.top(), B.bottom());
+  return QRect(QPoint(std::min(ax.Low, bx.Low), std::min(ay.Low, by.Low)), QPoint(std::max(ax.High, bx.High), std::max(ay.High, by.High)));
+}
+
 }  // namespace
 
 QList<qreal> GeometricPenDashes(int Style) {
@@ -503,51 +527,9 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   // brush gives them once.
   const QPointF a = OutExact(Box.topLeft()), b = OutExact(Box.bottomRight());
   if (FRaster) {
-    // Whole pixels: the outline runs through the pixels from left to right - 1, a shape
-    // without one is a pixel smaller still.
-    const int i = int(inside);
-    int l = NearestInt(a.x()), t = NearestInt(a.y()), r = NearestInt(b.x()), btm = NearestInt(b.y());
-    if (l > r) std::swap(l, r);
-    if (t > btm) std::swap(t, btm);
-    const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
-    if (r - l < 1 || btm - t < 1 || !FReach.intersects(box.adjusted(-1, -1, 2, 2))) return;
-    // On pixels every drawing is drawn here (its pixels counted in the charge pass when paper
-    // would make a patch of it).
-    DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), S.Rop2 == R2_COPYPEN);
-    if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5, S.Brush->Style == BS_SOLID)) return;
-    // The pixels a one-pixel outline and the fill cover: left to right - 1.
-    const QRect cover = box.adjusted(0, 0, 1, 1);
-    // A hatch whose gaps a mix mode would combine fills in passes of its own, the outline after.
-    const bool gaps = MixesGaps();
-    if (!pen.Null() && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !FRectsCover.intersects(cover)) {
-      // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
-      // clip are still those the painter was given for it.
-      FRects.push_back(box);
-      FRectsCover |= cover;
-      return;
-    }
-    FlushRects();
-    if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
-    if (pen.Null()) {
-      if (box.isValid()) MixFill(MakeBrush(*S.Brush), [&](const QBrush& B) { FPainter->fillRect(box, B); });
-      return;
-    }
-    SetPenAndBrush();
-    if (gaps) {
-      // The inside within the outline, then the outline over none of it.
-      const QRect inside = box.adjusted(1, 1, 0, 0);
-      if (inside.isValid()) MixFill(FPainter->brush(), [&](const QBrush& B) { FPainter->fillRect(inside, B); });
-      FPainter->setBrush(Qt::NoBrush);
-      FPainterBrushOf.reset();
-      FPainter->drawRect(box);
-      return;
-    }
-    if (FPainter->pen().widthF() > 1) {
-      FPainter->drawRect(box);  // a wide outline reaches past the box
-      return;
-    }
-    FRects.push_back(box);
-    FRectsCover = cover;
+    PixelRectangle(a, b, int(inside));
+    // The rectangle records right after it meet the same state: played together (Play).
+    FRectangleRun = Enhanced;
     return;
   }
   const QRectF r = QRectF(Held(a), Held(b)).normalized().adjusted(inside, inside, -inside, -inside);
@@ -560,6 +542,81 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   }
   SetPenAndBrush();
   FPainter->drawRect(r);
+}
+
+void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Inside) {
+  const TPlayPen& pen = *S.Pen;
+  const QPointF a = TopLeft, b = BottomRight;
+  // Whole pixels: the outline runs through the pixels from left to right - 1, a shape without
+  // one is a pixel smaller still.
+  const int i = Inside;
+  int l = NearestInt(a.x()), t = NearestInt(a.y()), r = NearestInt(b.x()), btm = NearestInt(b.y());
+  if (l > r) std::swap(l, r);
+  if (t > btm) std::swap(t, btm);
+  const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
+  if (r - l < 1 || btm - t < 1 || !RectsMeet(FReach, box.adjusted(-1, -1, 2, 2))) return;
+  // On pixels every drawing is drawn here (its pixels counted in the charge pass when paper
+  // would make a patch of it).
+  DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), S.Rop2 == R2_COPYPEN);
+  if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5, S.Brush->Style == BS_SOLID)) return;
+  // The pixels a one-pixel outline and the fill cover: left to right - 1.
+  const QRect cover = box.adjusted(0, 0, 1, 1);
+  // A hatch whose gaps a mix mode would combine fills in passes of its own, the outline after.
+  const bool gaps = MixesGaps();
+  if (!pen.Null() && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !RectsMeet(FRectsCover, cover)) {
+    // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
+    // clip are still those the painter was given for it.
+    FRects.push_back(box);
+    FRectsCover = RectsCover(FRectsCover, cover);
+    return;
+  }
+  FlushRects();
+  if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
+  if (pen.Null()) {
+    if (box.isValid()) MixFill(MakeBrush(*S.Brush), [&](const QBrush& B) { FPainter->fillRect(box, B); });
+    return;
+  }
+  SetPenAndBrush();
+  if (gaps) {
+    // The inside within the outline, then the outline over none of it.
+    const QRect inside = box.adjusted(1, 1, 0, 0);
+    if (inside.isValid()) MixFill(FPainter->brush(), [&](const QBrush& B) { FPainter->fillRect(inside, B); });
+    FPainter->setBrush(Qt::NoBrush);
+    FPainterBrushOf.reset();
+    FPainter->drawRect(box);
+    return;
+  }
+  if (FPainter->pen().widthF() > 1) {
+    FPainter->drawRect(box);  // a wide outline reaches past the box
+    return;
+  }
+  FRects.push_back(box);
+  FRectsCover = cover;
+}
+
+std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
+  // Nothing but rectangles came between the one played and these: the pen, the brush, the mix
+  // mode, the mapping, the clip and the path are those it met, so each is drawn as it was,
+  // without its record's dispatch and the checks of its kind; the device context is checked
+  // once, after the run.
+  FRectangleRun = false;
+  const TPlayPen& pen = *S.Pen;
+  const int inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? int(std::floor(OutWidth(pen.Width) / 2)) : 0;
+  const TBytes& d = Records.Data();
+  const TRecordView file{d.data(), d.size()};
+  std::size_t played = 0;
+  while (played < Most && At < Layout.End) {
+    const std::uint32_t type = file.U32(At), size = file.U32(At + 4);
+    if (type != U_EMR_RECTANGLE) break;
+    const TRecordView r = file.Sub(At, size);
+    FCharged = false;
+    PixelRectangle(OutExact(QPointF(r.I32(8), r.I32(12))), OutExact(QPointF(r.I32(16), r.I32(20))), inside);
+    if (OverBound() || Abandoned()) return played;
+    At += size;
+    ++played;
+  }
+  CheckDc();
+  return played;
 }
 
 void TRecordPlayer::FlushRects() {

@@ -34,6 +34,7 @@
 #include <uwmf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -866,3 +867,62 @@ TEST(MetafileCut, EveryWmfRecordThePlayerPlaysDrawsNothingWithABoundOfNothing) {
 }
 
 }  // namespace
+
+// A picture of rectangles one after another (runs of them between changes of brush and pen, a
+// pen drawing inside the frame among them, some overlapping the next), cut within a bound that
+// its records up to a rectangle inside a run take: it is cut at that rectangle, named with it,
+// and on pixels at its own size and at twice it draws exactly what the file of the records
+// before it draws whole.
+TEST(MetafileCut, RectanglesOneAfterAnotherDrawWhatTheRecordsBeforeTheirCutDraw) {
+  using TStep = std::function<void(mw::TEmfWriter&)>;
+  std::vector<TStep> steps;
+  // The objects' slots, known once the steps that make them were written.
+  auto made = std::make_shared<std::array<int, 4>>();
+  steps.push_back([made](mw::TEmfWriter& w) { (*made)[0] = w.Brush(0, mw::Rgb(0, 160, 0)); });
+  steps.push_back([made](mw::TEmfWriter& w) { (*made)[1] = w.Brush(0, mw::Rgb(0, 0, 200)); });
+  steps.push_back([made](mw::TEmfWriter& w) { (*made)[2] = w.Pen(0, 1, mw::Rgb(0, 0, 0)); });
+  steps.push_back([made](mw::TEmfWriter& w) { (*made)[3] = w.Pen(6, 3, mw::Rgb(200, 0, 0)); });  // inside the frame
+  constexpr int kRectangles = 600, kCutAt = 460;
+  std::size_t cutStep = 0;
+  for (int i = 0; i < kRectangles; ++i) {
+    if (i % 40 == 0) steps.push_back([made, i](mw::TEmfWriter& w) { w.Select((*made)[i / 40 % 2]); });
+    if (i % 100 == 0) steps.push_back([made, i](mw::TEmfWriter& w) { w.Select((*made)[2 + i / 100 % 2]); });
+    const int x = i % 30 * 8, y = i / 30 % 20 * 8, wide = i % 7 == 0 ? 12 : 6;
+    if (i == kCutAt) cutStep = steps.size();
+    steps.push_back([x, y, wide](mw::TEmfWriter& w) { w.Rectangle(x, y, x + wide, y + 6); });
+  }
+  auto file = [&](std::size_t Records) {
+    mw::TEmfWriter w;
+    for (std::size_t i = 0; i < Records; ++i) steps[i](w);
+    const String bytes = w.Bytes(240, 160);
+    return TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+  };
+  const auto whole = file(steps.size()), before = file(cutStep);
+  ASSERT_EQ(whole->Error(), "");
+  ASSERT_EQ(before->Error(), "");
+  // What the records before the cut take at the picture's own size, and not a nanosecond more.
+  const double bound = before->CutWithin(HUGE_VAL).Work + 1;
+  const TMetafileRecords::TCut cut = whole->CutWithin(bound);
+  EXPECT_EQ(cut.Records, cutStep);
+  // Messages count the header first: the record not played is the one after those played.
+  EXPECT_EQ(cut.At, std::int64_t(cutStep) + 2);
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    const QRectF target(0, 0, 240 * scale, 160 * scale);
+    QImage cutImage(target.size().toSize(), QImage::Format_RGB32), beforeImage = cutImage;
+    cutImage.fill(Qt::white);
+    beforeImage.fill(Qt::white);
+    {
+      QPainter p(&cutImage);
+      const TMetafileRecords::TPlayCost cost = whole->RenderWithin(p, target, bound);
+      EXPECT_TRUE(cost.OverBound);
+      EXPECT_EQ(cost.Played, cut.Records);
+    }
+    {
+      QPainter p(&beforeImage);
+      EXPECT_FALSE(before->RenderWithin(p, target, HUGE_VAL).OverBound);
+    }
+    EXPECT_FALSE(CutBlank(beforeImage));
+    EXPECT_TRUE(cutImage == beforeImage);
+  }
+}
