@@ -89,6 +89,12 @@ bool ReadsWithoutEffects(const TfsCustomVariable* Root) {
   return false;
 }
 
+}  // namespace
+
+bool fsReadsWithoutEffects(const TfsCustomVariable* Root) { return ReadsWithoutEffects(Root); }
+
+namespace {
+
 bool IsStringHelper(const TfsCustomHelper* H) { return H && typeid(*H) == typeid(TfsStringHelper); }
 
 // How many indexes a step into a Variant's array through the general array helper wrote, when
@@ -1857,7 +1863,7 @@ void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateIte
   FPendingXML = std::make_unique<TfsXMLItem>();
   FPendingXML->CopyFrom(Xml);
   FLateItem = LateItem;
-  FLateItemPlain = LateItem && typeid(*LateItem) == typeid(TfsVariable);
+  FLateItemPlain = LateItem && (typeid(*LateItem) == typeid(TfsVariable) || typeid(*LateItem) == typeid(TfsParamItem));
   FLateBuilt = false;
 }
 
@@ -1886,8 +1892,16 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
   if (FLateBuilt && FLateItemPlain) {
     const TfsSlot& s = FLateItem->Slot();
     if (s.IntHeld) {
-      if (FLateHandle != 0 && s.Int == FLateHandle)
-        if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
+      if (FLateHandle != 0) {
+        if (s.Int == FLateHandle) {
+          if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
+        } else if (TObject* o = FHeadObject.Of(s.Int); o && o->ClassType() == FLateClass) {
+          // Another living object of the class built for (a routine walking objects of one
+          // class): what Rebind finds, without its reading of the value.
+          FLateHandle = s.Int;
+          return o;
+        }
+      }
     } else {
       const TVarType t = s.Value.VType();
       if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;
@@ -1895,6 +1909,21 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
   }
   Rebind();
   return nullptr;
+}
+
+bool TfsDesignator::PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property) {
+  if (FShape == dsObjectMember) {
+    if (!FProperty) return false;
+    Object = HeadInstance();
+  } else if (FShape == dsPending) {
+    TObject* found = ResolvePending();
+    if (FBuilt != dsObjectMember || !FProperty) return false;
+    Object = PendingHead(found);
+  } else {
+    return false;
+  }
+  Property = FProperty;
+  return true;
 }
 
 void TfsDesignator::Rebind() {

@@ -292,6 +292,23 @@ public:
   // read changes nothing, so whoever reads there instead of fetching reads the same value.
   const Variant* PeekItem() const { return FShape == dsHeldElement ? QuickHeldItem() : nullptr; }
 
+  // o.P, a property of the object a variable or parameter holds (late bound too, bound now as an
+  // evaluation binds it): true with the object (nullptr for none) and the property. False for
+  // any other chain, where nothing but the late binding ran.
+  bool PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property);
+  // Whether this chain, evaluated now, names the property Read named when its PropertyPlace
+  // answered true just now, on the same object, and would bind nothing anew to find it: o.P
+  // both, or both late bound on the same variable, built for the class its object has.
+  bool SamePropertyAs(const TfsDesignator& Read) const {
+    if (!FProperty || FProperty != Read.FProperty || FHeadVar != Read.FHeadVar) return false;
+    if (FShape == dsObjectMember) return Read.FShape == dsObjectMember;
+    return FShape == dsPending && Read.FShape == dsPending && FBuilt == dsObjectMember && FLateBuilt &&
+           Read.FLateBuilt && FLateItem == Read.FLateItem && FLateType == Read.FLateType &&
+           FLateClass == Read.FLateClass;
+  }
+  // Whether the chain may name such a property: o.P already, or late bound.
+  bool MayNameProperty() const { return (FShape == dsObjectMember && FProperty) || FShape == dsPending; }
+
   // Type, read-only flag and shape from the items.
   void Finish();
   // Reading the chain does nothing but read, so that reading it again changes nothing: a
@@ -524,7 +541,7 @@ protected:
   TfsCustomVariable* FLateHolder = nullptr;
   // The item whose value decides the shape (late binding).
   TfsCustomVariable* FLateItem = nullptr;
-  // The late item is a plain script variable, its value read from its slot.
+  // The late item is a plain script variable or parameter, its value read from its slot.
   bool FLateItemPlain = false;
   const void* FLateClass = nullptr;
 };
@@ -546,6 +563,10 @@ class TfsArrayDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
 };
+
+// An expression whose evaluation reads slots and computes, and does nothing else: constants,
+// variables and parameters (alone or through a designator of one), and operators over such.
+bool fsReadsWithoutEffects(const TfsCustomVariable* Root);
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the
 // program builder.
