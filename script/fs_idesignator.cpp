@@ -1892,23 +1892,14 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
   if (FLateBuilt && FLateItemPlain) {
     const TfsSlot& s = FLateItem->Slot();
     if (s.IntHeld) {
-      if (FLateHandle != 0) {
-        if (s.Int == FLateHandle) {
-          if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
-        } else if (TObject* o = FHeadObject.Of(s.Int); o && o->ClassType() == FLateClass) {
-          // Another living object of the class built for (a routine walking objects of one
-          // class): what Rebind finds, without its reading of the value.
-          FLateHandle = s.Int;
-          return o;
-        }
-      }
+      if (FLateHandle != 0 && s.Int == FLateHandle)
+        if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
     } else {
       const TVarType t = s.Value.VType();
       if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;
     }
   }
-  Rebind();
-  return nullptr;
+  return Rebind();
 }
 
 bool TfsDesignator::PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property) {
@@ -1926,7 +1917,17 @@ bool TfsDesignator::PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property
   return true;
 }
 
-void TfsDesignator::Rebind() {
+TObject* TfsDesignator::Rebind() {
+  // Another living object of the class last built for, held as an object is (a routine walking
+  // objects of one class): what the check below finds, without its reading of the value.
+  if (FLateBuilt && FLateItemPlain && FLateHandle != 0) {
+    const TfsSlot& s = FLateItem->Slot();
+    if (s.IntHeld && s.Int != 0)
+      if (TObject* o = FHeadObject.Of(s.Int); o && o->ClassType() == FLateClass) {
+        FLateHandle = s.Int;
+        return o;
+      }
+  }
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
@@ -1936,7 +1937,7 @@ void TfsDesignator::Rebind() {
     if (TObject* obj = ObjectOf(handle = v.AsInteger())) cls = obj->ClassType();
   // An object held as a plain Integer, as a script variable holds one.
   FLateHandle = cls && type == varInteger ? handle : 0;
-  if (FLateBuilt && type == FLateType && cls == FLateClass) return;
+  if (FLateBuilt && type == FLateType && cls == FLateClass) return nullptr;
   // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
   FLateBuilt = false;
   std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.get()));
@@ -1954,6 +1955,7 @@ void TfsDesignator::Rebind() {
   FLateBuilt = true;
   FLateType = type;
   FLateClass = cls;
+  return nullptr;
 }
 
 void TfsDesignator::CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const {

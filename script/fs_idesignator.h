@@ -339,8 +339,10 @@ public:
   // found, when the late item is the head, else the head's own.
   TObject* PendingHead(TObject* Found) const { return Found && FHeadVar == FLateItem ? Found : HeadInstance(); }
   // The part of it that reads the late item's value and builds anew where its shape changed,
-  // out of line: the check that the last build still holds takes no frame.
-  [[gnu::noinline]] void Rebind();
+  // out of line: the check that the last build still holds takes no frame. Answers as
+  // ResolvePending does: the living object the item holds where it found it still of the class
+  // last built for, else nullptr.
+  [[gnu::noinline]] TObject* Rebind();
   // The rest of the chain after a step whose value decides its shape: each evaluation runs
   // this chain, stores its value into Holder and goes on through Tail (late bound on Holder).
   void SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder);
