@@ -198,6 +198,19 @@ TEST(ScriptClasses, APropertyChangedBySumGivesWhatAVariableBetweenGives) {
   }
 }
 
+// A routine's parameter holding objects of two classes by turns, and several of each: each
+// object's own member is read, whichever class the parameter held before.
+TEST(ScriptClasses, AParameterHoldingObjectsOfTwoClassesByTurnsReadsEachOnesMember) {
+  auto s = NewTestScript();
+  s->SetSyntaxType("JScript");
+  EXPECT_EQ(RunScript(*s, "function C(o) { return o.Count; }\r\n"
+                          "var s = new TStringList(), x = new TfsXMLItem(), y = new TStringList(), i;\r\n"
+                          "s.Add(\"a\"); s.Add(\"b\"); x.Add(); x.Add(); x.Add(); y.Add(\"c\");\r\n"
+                          "for (i = 1; i <= 2; i++) { Emit(C(s)); Emit(C(y)); Emit(C(x)); Emit(C(x)); }\r\n"
+                          "y.Free; try { C(y); } except { Emit(\"gone\"); } Emit(C(s)); s.Free; x.Free;"),
+            "2|1|3|3|2|1|3|3|gone|2");
+}
+
 // An index property of the object a variable holds, read and written the short way, and the
 // same through a chain (a function's result): both answer alike. The object is the one the
 // variable held before the index was evaluated; the index and the value are taken as texts or
