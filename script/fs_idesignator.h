@@ -299,7 +299,7 @@ public:
   // Whether this chain, evaluated now, names the property Read named when its PropertyPlace
   // answered true just now, on the same object, and would bind nothing anew to find it: o.P
   // both, or both late bound on the same variable, built for the class its object has.
-  bool SamePropertyAs(const TfsDesignator& Read) const {
+  [[gnu::always_inline]] bool SamePropertyAs(const TfsDesignator& Read) const {
     if (!FProperty || FProperty != Read.FProperty || FHeadVar != Read.FHeadVar) return false;
     if (FShape == dsObjectMember) return Read.FShape == dsObjectMember;
     return FShape == dsPending && Read.FShape == dsPending && FBuilt == dsObjectMember && FLateBuilt &&

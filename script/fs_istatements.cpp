@@ -635,6 +635,11 @@ void TfsPropertyChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, In
   else FTarget->StoreInt(static_cast<Integer>(R));
 }
 
+bool TfsPropertyChangeStmt::ByInteger(Integer& B) {
+  Variant v;
+  return FBy->FetchInt(B, v);
+}
+
 void TfsPropertyChangeStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
@@ -651,9 +656,10 @@ void TfsPropertyChangeStmt::Perform() {
         return Store(o, p, static_cast<Integer>(FMinus ? a - b : a + b), false);
       }
     } else {
+      // e's plain Integer where its slot holds one (a variable), else evaluated.
       Integer b;
-      Variant v;
-      if (FBy->FetchInt(b, v) && p->ReadWhole(o, w, wide) &&
+      const TfsSlot& held = FBy->Slot();
+      if ((held.IntHeld ? (b = held.Int, true) : ByInteger(b)) && p->ReadWhole(o, w, wide) &&
           !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r)))
         return Store(o, p, r, wide || r < INT32_MIN || r > INT32_MAX);
     }

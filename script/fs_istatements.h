@@ -201,6 +201,9 @@ private:
   // The sum R (an Int64 where Wide, else an Integer) into the target, as the assignment stores
   // it: straight into the property where the target is Property of Read, the object read.
   [[gnu::always_inline]] inline void Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide);
+  // e evaluated: true with a plain Integer in B, else false. Out of line: the Variant room it
+  // needs is set up only where e is no variable holding an Integer.
+  [[gnu::noinline]] bool ByInteger(Integer& B);
 
   std::unique_ptr<TfsAssignmentStmt> FPlain;
   TfsDesignator* FTarget;
