@@ -1892,8 +1892,10 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
   if (FLateBuilt && FLateItemPlain) {
     const TfsSlot& s = FLateItem->Slot();
     if (s.IntHeld) {
-      if (FLateHandle != 0 && s.Int == FLateHandle)
+      if (FLateHandle != 0) {
+        if (s.Int != FLateHandle) return OtherOfClass(s.Int);
         if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
+      }
     } else {
       const TVarType t = s.Value.VType();
       if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;
@@ -1917,17 +1919,15 @@ bool TfsDesignator::PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property
   return true;
 }
 
-TObject* TfsDesignator::Rebind() {
-  // Another living object of the class last built for, held as an object is (a routine walking
-  // objects of one class): what the check below finds, without its reading of the value.
-  if (FLateBuilt && FLateItemPlain && FLateHandle != 0) {
-    const TfsSlot& s = FLateItem->Slot();
-    if (s.IntHeld && s.Int != 0)
-      if (TObject* o = FHeadObject.Of(s.Int); o && o->ClassType() == FLateClass) {
-        FLateHandle = s.Int;
-        return o;
-      }
+TObject* TfsDesignator::OtherOfClass(Integer Handle) {
+  if (TObject* o = FHeadObject.Of(Handle); o && o->ClassType() == FLateClass) {
+    FLateHandle = Handle;
+    return o;
   }
+  return Rebind();
+}
+
+TObject* TfsDesignator::Rebind() {
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);

@@ -343,6 +343,10 @@ public:
   // ResolvePending does: the living object the item holds where it found it still of the class
   // last built for, else nullptr.
   [[gnu::noinline]] TObject* Rebind();
+  // The late item holding an object by Handle other than the one last seen: that object when it
+  // lives and is of the class last built for (a routine walking objects of one class), found
+  // without Rebind's reading of the value; else what Rebind answers. Out of line, as Rebind.
+  [[gnu::noinline]] TObject* OtherOfClass(Integer Handle);
   // The rest of the chain after a step whose value decides its shape: each evaluation runs
   // this chain, stores its value into Holder and goes on through Tail (late bound on Holder).
   void SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder);
