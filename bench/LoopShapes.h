@@ -1,13 +1,16 @@
 #pragma once
 // Loop shapes as users write them, generated: each kind of loop (a plain loop accumulating
 // integers, a property of an object read and written in a loop, a matrix product, Copy(s, i, 1)
-// over a short text) is written many ways from a seed: other variable names and counts, the
-// variables local to a routine or global, the loop's bound a literal or an expression of
-// variables, the loop a counted for, a for downwards, a step of two, a while or a repeat, the
-// object held by a local or a global, the arrays' size. Every variant is rendered in the four
-// script languages and in Lua 5.4 as Lua is written (locals, its own operators, the same loop
-// form), so a fast path that serves one exact text and not its neighbours shows as a slow
-// variant. The Lua side computes the expected result; the script's must agree with it.
+// over a short text, a recursive walk summing a property over a tree of objects) is written
+// many ways from a seed: other variable names and counts, the variables local to a routine or
+// global, the loop's bound a literal or an expression of variables, the loop a counted for, a
+// for downwards, a step of two, a while or a repeat, the object held by a local or a global,
+// its class and property (a component's published Tag or an element's registered Data), the
+// arrays' size, the tree's fan-out and depth. Every variant is rendered in the four script
+// languages and in Lua 5.4 as Lua is written (locals, its own operators, the same loop form),
+// so a fast path that serves one exact text and not its neighbours shows as a slow variant. The
+// Lua side computes the expected result; the script's must agree with it.
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -15,9 +18,10 @@
 
 namespace loopshapes {
 
-enum TKind { lkPlain, lkProperty, lkMatrix, lkCopy, lkKindCount };
+enum TKind { lkPlain, lkProperty, lkMatrix, lkCopy, lkTree, lkKindCount };
 inline constexpr const char* kKindNames[lkKindCount] = {
-    "a plain loop", "a property read and written in a loop", "a matrix product", "Copy(s, i, 1) over a short text"};
+    "a plain loop", "a property read and written in a loop", "a matrix product", "Copy(s, i, 1) over a short text",
+    "a recursive walk over a tree of objects"};
 
 enum TForm { lfFor, lfDown, lfStep, lfWhile, lfRepeat, lfFormCount };
 inline constexpr const char* kFormNames[lfFormCount] = {"for", "for downwards", "a step of two", "while", "repeat"};
@@ -32,6 +36,9 @@ struct TProgram {
 
 class TWriter {
 public:
+  // The kinds of the variables declared (Decl).
+  enum TType { tInt, tStr, tObj, tMatrix };
+
   explicit TWriter(int Language) : L(Language) {}
   bool Pascal() const { return L == 0; }
   bool Cpp() const { return L == 1; }
@@ -136,22 +143,77 @@ public:
     Out();
     Line(Pascal() ? "end;" : Basic() ? "End If" : Lua() ? "end" : "}");
   }
+  void Return(const std::string& E) {
+    if (Pascal()) Assign("Result", E);
+    else if (Basic()) Line("Return " + E);
+    else Line("return " + E + End());
+  }
+  // A routine of the program, written before everything else: its parameters (type and name),
+  // whether it answers an Integer, its locals (Decl) and its body, written by Write on this
+  // writer and taken off it again.
+  struct TParam {
+    TType Type;
+    std::string Name;
+  };
+  template <class F>
+  void Routine(const std::string& Name, const std::vector<TParam>& Params, const std::vector<std::string>& Locals, F Write) {
+    const std::string outer = FBody;
+    FBody.clear();
+    ++FIndent;
+    Write();
+    --FIndent;
+    std::string head, params;
+    auto typeName = [this](TType T) -> std::string {
+      if (T == tObj) return FClass;
+      return Pascal() ? (T == tInt ? "Integer" : "String") : (T == tInt ? "int" : "String");
+    };
+    for (std::size_t k = 0; k < Params.size(); ++k) {
+      const TParam& p = Params[k];
+      if (Pascal()) params += (k ? "; " : "") + p.Name + ": " + typeName(p.Type);
+      else if (Cpp()) params += (k ? ", " : "") + typeName(p.Type) + " " + p.Name;
+      else params += (k ? ", " : "") + p.Name;
+    }
+    std::string r;
+    if (Pascal()) {
+      r = "function " + Name + "(" + params + "): Integer;\r\n";
+      if (!Locals.empty()) r += "var\r\n";
+      for (const std::string& d : Locals) r += "  " + d + "\r\n";
+      r += "begin\r\n" + FBody + "end;\r\n";
+    } else if (Cpp()) {
+      r = "int " + Name + "(" + params + ") {\r\n";
+      for (const std::string& d : Locals) r += "  " + d + "\r\n";
+      r += FBody + "}\r\n";
+    } else if (Basic()) {
+      r = "Function " + Name + "(" + params + ")\r\n";
+      for (const std::string& d : Locals) r += "  " + d + "\r\n";
+      r += FBody + "End Function\r\n";
+    } else if (JS()) {
+      r = "function " + Name + "(" + params + ") {\r\n";
+      for (const std::string& d : Locals) r += "  " + d + "\r\n";
+      r += FBody + "}\r\n";
+    } else {
+      r = "local function " + Name + "(" + params + ")\r\n";
+      for (const std::string& d : Locals) r += "  " + d + "\r\n";
+      r += FBody + "end\r\n";
+    }
+    FRoutines += r;
+    FBody = outer;
+  }
 
   // Declarations of the scope being written (the routine's locals or the globals).
-  enum TType { tInt, tStr, tObj, tMatrix };
   std::string Decl(TType T, const std::string& Name, int Size = 0) const {
     const std::string n = std::to_string(Size), last = std::to_string(Size - 1);
     if (Pascal()) {
-      const char* t[] = {"Integer", "String", "TComponent", ""};
+      const char* t[] = {"Integer", "String", FClass.c_str(), ""};
       if (T == tMatrix) return Name + ": array[0.." + last + ", 0.." + last + "] of Integer;";
       return Name + ": " + t[T] + ";";
     }
     if (Cpp()) {
-      const char* t[] = {"int", "String", "TComponent", "int"};
+      const char* t[] = {"int", "String", FClass.c_str(), "int"};
       return std::string(t[T]) + " " + Name + (T == tMatrix ? "[" + n + "][" + n + "]" : "") + ";";
     }
     if (Basic()) {
-      const char* t[] = {"Integer", "String", "TComponent", "Integer"};
+      const char* t[] = {"Integer", "String", FClass.c_str(), "Integer"};
       return "Dim " + Name + (T == tMatrix ? "[" + n + ", " + n + "]" : "") + " As " + t[T];
     }
     if (JS()) return "var " + Name + (T == tMatrix ? "[" + n + ", " + n + "]" : "") + ";";
@@ -161,14 +223,24 @@ public:
       for (int i = 0; i < Size; ++i) rows += (i ? ", " : "") + std::string("[") + std::to_string(i) + "] = {}";
       return "local " + Name + " = {" + rows + "}";
     }
-    if (T == tObj) return "local " + Name + " = {Tag = 0}";
+    if (T == tObj) return "local " + Name + " = {" + FField + " = 0}";
     return "local " + Name;
   }
+  // The class of the objects written (tObj) and the integer property read and written on them:
+  // a component's Tag (published) or an element's Data (registered with a getter and setter).
+  void SetObjectClass(const std::string& Class, const std::string& Field) {
+    FClass = Class;
+    FField = Field;
+  }
+  const std::string& Field() const { return FField; }
+  std::string NewOf(const std::string& Class) const {
+    const std::string args = Class == "TComponent" ? "(nil)" : Pascal() ? "" : "()";
+    if (Pascal()) return Class + ".Create" + args;
+    if (Basic()) return "New " + Class + args;
+    return "new " + Class + args;
+  }
   void NewObject(const std::string& O) {
-    if (Lua()) return;  // made with its declaration
-    if (Pascal()) Assign(O, "TComponent.Create(nil)");
-    else if (Basic()) Assign(O, "New TComponent(nil)");
-    else Assign(O, "new TComponent(nil)");
+    if (!Lua()) Assign(O, NewOf(FClass));  // Lua's is made with its declaration
   }
   void FreeObject(const std::string& O) {
     if (!Lua()) Line(O + ".Free" + End());
@@ -177,7 +249,7 @@ public:
   // The whole program: Decls and Body in a routine of their own (Local) or at the program's
   // level; the result in the global n (Lua returns it).
   std::string Program(const std::vector<std::string>& Decls, const std::string& Result, bool Local) {
-    std::string body = FBody, out;
+    std::string body = FBody, out = FRoutines;
     auto add = [&out](const std::string& S) { out += S + "\r\n"; };
     auto indented = [](const std::string& B) {
       std::string r;
@@ -241,8 +313,9 @@ private:
     std::string V, From, To;
   };
   int L;
+  std::string FClass = "TComponent", FField = "Tag";
   int FIndent = 0;
-  std::string FBody;
+  std::string FBody, FRoutines;
   std::vector<TLoop> FLoops;
 };
 
@@ -307,6 +380,9 @@ inline TProgram Generate(TKind Kind, std::uint64_t Seed) {
         const std::string &i = v[0], &o = v[1], &d = v[2];
         const int count = fig(200000, 400000), k = fig(3, 11);
         const bool through = fig(0, 1) == 1;  // the added value in a variable first
+        // A component's Tag or an element's Data: a published property or a registered one.
+        if (fig(0, 1) == 1) w.SetObjectClass("TfsXMLItem", "Data");
+        const std::string tag = o + "." + w.Field();
         decls.push_back(w.Decl(TWriter::tInt, i));
         decls.push_back(w.Decl(TWriter::tObj, o));
         if (through) decls.push_back(w.Decl(TWriter::tInt, d));
@@ -315,13 +391,13 @@ inline TProgram Generate(TKind Kind, std::uint64_t Seed) {
         w.BeginLoop(form, i, "1", to);
         if (through) {
           w.Assign(d, w.Mod(i, std::to_string(k)));
-          w.Assign(o + ".Tag", o + ".Tag + " + d);
+          w.Assign(tag, tag + " + " + d);
         } else {
-          w.Assign(o + ".Tag", o + ".Tag + " + w.Mod(i, std::to_string(k)));
+          w.Assign(tag, tag + " + " + w.Mod(i, std::to_string(k)));
         }
         w.EndLoop();
         decls.push_back(w.Decl(TWriter::tInt, v[5]));
-        w.Assign(v[5], o + ".Tag");
+        w.Assign(v[5], tag);
         w.FreeObject(o);
         result = v[5];
         break;
@@ -381,6 +457,67 @@ inline TProgram Generate(TKind Kind, std::uint64_t Seed) {
         w.EndLoop();
         w.EndLoop();
         result = cnt;
+        break;
+      }
+      case lkTree: {
+        // A tree of elements (Add, Items, Count, Data) built by a recursive routine and walked
+        // by another, summing every element's Data, round after round; Lua's tree is of
+        // tables, each with its Data and its list of Items, as a Lua writer keeps one.
+        const int fan = fig(2, 5), a = fig(3, 17), k = fig(50, 250);
+        const bool childFirst = fig(0, 1) == 1;  // the child in a variable before the call
+        const bool whileWalk = fig(0, 1) == 1;   // the walk's loop a while
+        int depth = 1, nodes = fan;
+        for (int level = fan; nodes + level * fan <= 4000; nodes += level * fan) level *= fan, ++depth;
+        const int rounds = std::max(1, 60000 / nodes);
+        const std::string &r = v[0], &root = v[1], &total = v[2], &q = v[5], &wi = v[6], &ws = v[7];
+        w.SetObjectClass("TfsXMLItem", "Data");
+        w.Routine("Build", {{TWriter::tObj, "node"}, {TWriter::tInt, "depth"}, {TWriter::tInt, "seq"}},
+                  {w.Decl(TWriter::tInt, "bi"), w.Lua() ? "local made" : w.Decl(TWriter::tObj, "made")}, [&] {
+                    w.BeginLoop(lfFor, "bi", "1", std::to_string(fan));
+                    if (w.Lua()) {
+                      w.Line("made = {Data = 0, Items = {}}");
+                      w.Line("node.Items[#node.Items + 1] = made");
+                    } else {
+                      w.Assign("made", w.Pascal() ? "node.Add" : "node.Add()");
+                    }
+                    w.Assign("seq", "seq + 1");
+                    w.Assign("made.Data", w.Mod("seq * " + std::to_string(a), std::to_string(k)));
+                    w.BeginIf("depth > 1");
+                    w.Assign("seq", "Build(made, depth - 1, seq)");
+                    w.EndIf();
+                    w.EndLoop();
+                    w.Return("seq");
+                  });
+        std::vector<std::string> walkLocals = {w.Decl(TWriter::tInt, wi), w.Decl(TWriter::tInt, ws)};
+        if (childFirst) walkLocals.push_back(w.Lua() ? "local kid" : w.Decl(TWriter::tObj, "kid"));
+        w.Routine("Walk", {{TWriter::tObj, "node"}}, walkLocals, [&] {
+          w.Assign(ws, "node.Data");
+          const std::string from = w.Lua() ? "1" : "0", to = w.Lua() ? "#node.Items" : "node.Count - 1";
+          w.BeginLoop(whileWalk ? lfWhile : lfFor, wi, from, to);
+          const std::string child = "node.Items[" + wi + "]";
+          if (childFirst) {
+            w.Assign("kid", child);
+            w.Assign(ws, ws + " + Walk(kid)");
+          } else {
+            w.Assign(ws, ws + " + Walk(" + child + ")");
+          }
+          w.EndLoop();
+          w.Return(ws);
+        });
+        decls.push_back(w.Decl(TWriter::tInt, r));
+        decls.push_back(w.Decl(TWriter::tInt, total));
+        decls.push_back(w.Decl(TWriter::tInt, q));
+        if (w.Lua()) decls.push_back("local " + root + " = {Data = 0, Items = {}}");
+        else decls.push_back(w.Decl(TWriter::tObj, root));
+        if (!w.Lua()) w.Assign(root, w.NewOf("TfsXMLItem"));
+        w.Assign(q, "Build(" + root + ", " + std::to_string(depth) + ", 0)");
+        w.Assign(total, "0");
+        const std::string to = bound(rounds, v[3], v[4]);
+        w.BeginLoop(form == lfStep ? lfFor : form, r, "1", to);
+        w.Assign(total, total + " + Walk(" + root + ")");
+        w.EndLoop();
+        w.FreeObject(root);
+        result = total + " + " + q;
         break;
       }
       case lkKindCount: break;

@@ -25,10 +25,11 @@
 // --wide (with any of them) lets the shapes' texts hold Chinese characters (kdiff::WideTexts).
 //
 // Generated loop shapes (LoopShapes.h): a plain loop, a property read and written in a loop, a
-// matrix product and Copy(s, i, 1) over a short text, each written ten ways (names, locals or
-// globals, the loop's form and bound) in each language against the same loops in Lua; per kind
-// and language the worst and the median variant are printed (goal 2 x), so a speed that holds
-// for one text and not for its neighbours shows.
+// matrix product, Copy(s, i, 1) over a short text and a recursive walk over a tree of objects,
+// each written ten ways (names, locals or globals, the loop's form and bound, the object's class)
+// in each language against the same loops in Lua; per kind and language the worst and the
+// median variant are printed (goal 2 x), so a speed that holds for one text and not for its
+// neighbours shows.
 //   bench_script_shapes --loop=K --variant=V prints a variant's texts; with --language=L
 //   --runs=R it runs it R times in language L (4: Lua) only, for a profiler.
 //

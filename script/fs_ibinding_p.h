@@ -69,4 +69,9 @@ template <class T, class F> TfsSetValue Setter(F Fn) {
   return [Fn](TObject* Instance, TClass, const String&, const Variant& Value) { Fn(Self<T>(Instance), Value); };
 }
 
+// A registered Integer property's own ways (TfsPropertyHelper::SetIntAccess) through T's member
+// functions: the same that its getter and setter call.
+template <class T, auto Get> Integer IntGet(TObject* Instance) { return (Self<T>(Instance)->*Get)(); }
+template <class T, auto Set> void IntSet(TObject* Instance, Integer Value) { (Self<T>(Instance)->*Set)(Value); }
+
 }  // namespace fs_ibinding

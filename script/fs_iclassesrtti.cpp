@@ -128,7 +128,8 @@ void RegisterList(TfsScript* S) {
                     Method<TList>([](TList* O, TCall C) { O->Insert(Int(C, 0), Obj(C, 1)); }));
   c->RegisterMethod("function Remove(Item: TObject): Integer",
                     Method<TList>([](TList* O, TCall C) { return Variant(O->Remove(Obj(C, 0))); }));
-  c->RegisterProperty("Count", "Integer", Getter<TList>([](TList* O) { return Variant(O->Count()); }));
+  c->RegisterProperty("Count", "Integer", Getter<TList>([](TList* O) { return Variant(O->Count()); }))
+      ->SetIntAccess(&IntGet<TList, &TList::Count>, nullptr);
   IndexProperty<TList>(
       c, "Items", "Integer", "TObject",
       [](TList* O, const TfsDirectArg& I) { return Ref(static_cast<TObject*>(O->Items(I.AsInteger()))); },
@@ -169,7 +170,8 @@ void RegisterStrings(TfsScript* S) {
                     Method<TStrings>([](TStrings* O, TCall C) { O->SaveToStream(ObjArg<TStream>(C, 0)); }));
   c->RegisterProperty("CommaText", "string", Getter<TStrings>([](TStrings* O) { return Variant(O->CommaText()); }),
                       Setter<TStrings>([](TStrings* O, const Variant& V) { O->SetCommaText(VarToStr(V)); }));
-  c->RegisterProperty("Count", "Integer", Getter<TStrings>([](TStrings* O) { return Variant(O->Count()); }));
+  c->RegisterProperty("Count", "Integer", Getter<TStrings>([](TStrings* O) { return Variant(O->Count()); }))
+      ->SetIntAccess(&IntGet<TStrings, &TStrings::Count>, nullptr);
   IndexProperty<TStrings>(c, "Names", "Integer", "string",
                           [](TStrings* O, const TfsDirectArg& I) { return Variant(O->Names(I.AsInteger())); });
   IndexProperty<TStrings>(
@@ -282,8 +284,10 @@ void RegisterXML(TfsScript* S) {
                     Method<X>([](X* O, TCall C) { return Variant(O->Prop(Str(C, 0))); }));
   c->RegisterMethod("function Root: TfsXMLItem", Method<X>([](X* O, TCall) { return Ref(O->Root()); }));
   c->RegisterProperty("Data", "Integer", Getter<X>([](X* O) { return Variant(O->Data()); }),
-                      Setter<X>([](X* O, const Variant& V) { O->SetData(V.AsInteger()); }));
-  c->RegisterProperty("Count", "Integer", Getter<X>([](X* O) { return Variant(O->Count()); }));
+                      Setter<X>([](X* O, const Variant& V) { O->SetData(V.AsInteger()); }))
+      ->SetIntAccess(&IntGet<X, &X::Data>, &IntSet<X, &X::SetData>);
+  c->RegisterProperty("Count", "Integer", Getter<X>([](X* O) { return Variant(O->Count()); }))
+      ->SetIntAccess(&IntGet<X, &X::Count>, nullptr);
   IndexProperty<X>(
       c, "Items", "Integer", "TfsXMLItem", [](X* O, const TfsDirectArg& I) { return Ref(O->Items(I.AsInteger())); },
       nullptr, true);

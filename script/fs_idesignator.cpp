@@ -89,6 +89,12 @@ bool ReadsWithoutEffects(const TfsCustomVariable* Root) {
   return false;
 }
 
+}  // namespace
+
+bool fsReadsWithoutEffects(const TfsCustomVariable* Root) { return ReadsWithoutEffects(Root); }
+
+namespace {
+
 bool IsStringHelper(const TfsCustomHelper* H) { return H && typeid(*H) == typeid(TfsStringHelper); }
 
 // How many indexes a step into a Variant's array through the general array helper wrote, when
@@ -1857,7 +1863,7 @@ void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateIte
   FPendingXML = std::make_unique<TfsXMLItem>();
   FPendingXML->CopyFrom(Xml);
   FLateItem = LateItem;
-  FLateItemPlain = LateItem && typeid(*LateItem) == typeid(TfsVariable);
+  FLateItemPlain = LateItem && (typeid(*LateItem) == typeid(TfsVariable) || typeid(*LateItem) == typeid(TfsParamItem));
   FLateBuilt = false;
 }
 
@@ -1886,18 +1892,42 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
   if (FLateBuilt && FLateItemPlain) {
     const TfsSlot& s = FLateItem->Slot();
     if (s.IntHeld) {
-      if (FLateHandle != 0 && s.Int == FLateHandle)
+      if (FLateHandle != 0) {
+        if (s.Int != FLateHandle) return OtherOfClass(s.Int);
         if (TObject* o = FHeadObject.Of(FLateHandle)) return o;
+      }
     } else {
       const TVarType t = s.Value.VType();
       if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;
     }
   }
-  Rebind();
-  return nullptr;
+  return Rebind();
 }
 
-void TfsDesignator::Rebind() {
+bool TfsDesignator::PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property) {
+  if (FShape == dsObjectMember) {
+    if (!FProperty) return false;
+    Object = HeadInstance();
+  } else if (FShape == dsPending) {
+    TObject* found = ResolvePending();
+    if (FBuilt != dsObjectMember || !FProperty) return false;
+    Object = PendingHead(found);
+  } else {
+    return false;
+  }
+  Property = FProperty;
+  return true;
+}
+
+TObject* TfsDesignator::OtherOfClass(Integer Handle) {
+  if (TObject* o = FHeadObject.Of(Handle); o && o->ClassType() == FLateClass) {
+    FLateHandle = Handle;
+    return o;
+  }
+  return Rebind();
+}
+
+TObject* TfsDesignator::Rebind() {
   Variant room;
   const Variant& v = CurrentValue(FLateItem, room);
   TVarType type = VarType(v);
@@ -1907,7 +1937,7 @@ void TfsDesignator::Rebind() {
     if (TObject* obj = ObjectOf(handle = v.AsInteger())) cls = obj->ClassType();
   // An object held as a plain Integer, as a script variable holds one.
   FLateHandle = cls && type == varInteger ? handle : 0;
-  if (FLateBuilt && type == FLateType && cls == FLateClass) return;
+  if (FLateBuilt && type == FLateType && cls == FLateClass) return nullptr;
   // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
   FLateBuilt = false;
   std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.get()));
@@ -1925,6 +1955,7 @@ void TfsDesignator::Rebind() {
   FLateBuilt = true;
   FLateType = type;
   FLateClass = cls;
+  return nullptr;
 }
 
 void TfsDesignator::CheckParts(TfsProgramCheck& Check, const TfsSourcePos& Owner) const {

@@ -292,6 +292,23 @@ public:
   // read changes nothing, so whoever reads there instead of fetching reads the same value.
   const Variant* PeekItem() const { return FShape == dsHeldElement ? QuickHeldItem() : nullptr; }
 
+  // o.P, a property of the object a variable or parameter holds (late bound too, bound now as an
+  // evaluation binds it): true with the object (nullptr for none) and the property. False for
+  // any other chain, where nothing but the late binding ran.
+  bool PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property);
+  // Whether this chain, evaluated now, names the property Read named when its PropertyPlace
+  // answered true just now, on the same object, and would bind nothing anew to find it: o.P
+  // both, or both late bound on the same variable, built for the class its object has.
+  [[gnu::always_inline]] bool SamePropertyAs(const TfsDesignator& Read) const {
+    if (!FProperty || FProperty != Read.FProperty || FHeadVar != Read.FHeadVar) return false;
+    if (FShape == dsObjectMember) return Read.FShape == dsObjectMember;
+    return FShape == dsPending && Read.FShape == dsPending && FBuilt == dsObjectMember && FLateBuilt &&
+           Read.FLateBuilt && FLateItem == Read.FLateItem && FLateType == Read.FLateType &&
+           FLateClass == Read.FLateClass;
+  }
+  // Whether the chain may name such a property: o.P already, or late bound.
+  bool MayNameProperty() const { return (FShape == dsObjectMember && FProperty) || FShape == dsPending; }
+
   // Type, read-only flag and shape from the items.
   void Finish();
   // Reading the chain does nothing but read, so that reading it again changes nothing: a
@@ -322,8 +339,14 @@ public:
   // found, when the late item is the head, else the head's own.
   TObject* PendingHead(TObject* Found) const { return Found && FHeadVar == FLateItem ? Found : HeadInstance(); }
   // The part of it that reads the late item's value and builds anew where its shape changed,
-  // out of line: the check that the last build still holds takes no frame.
-  [[gnu::noinline]] void Rebind();
+  // out of line: the check that the last build still holds takes no frame. Answers as
+  // ResolvePending does: the living object the item holds where it found it still of the class
+  // last built for, else nullptr.
+  [[gnu::noinline]] TObject* Rebind();
+  // The late item holding an object by Handle other than the one last seen: that object when it
+  // lives and is of the class last built for (a routine walking objects of one class), found
+  // without Rebind's reading of the value; else what Rebind answers. Out of line, as Rebind.
+  [[gnu::noinline]] TObject* OtherOfClass(Integer Handle);
   // The rest of the chain after a step whose value decides its shape: each evaluation runs
   // this chain, stores its value into Holder and goes on through Tail (late bound on Holder).
   void SetLateTail(TfsDesignator* Tail, TfsCustomVariable* Holder);
@@ -524,7 +547,7 @@ protected:
   TfsCustomVariable* FLateHolder = nullptr;
   // The item whose value decides the shape (late binding).
   TfsCustomVariable* FLateItem = nullptr;
-  // The late item is a plain script variable, its value read from its slot.
+  // The late item is a plain script variable or parameter, its value read from its slot.
   bool FLateItemPlain = false;
   const void* FLateClass = nullptr;
 };
@@ -546,6 +569,10 @@ class TfsArrayDesignator final : public TfsDesignator {
 public:
   using TfsDesignator::TfsDesignator;
 };
+
+// An expression whose evaluation reads slots and computes, and does nothing else: constants,
+// variables and parameters (alone or through a designator of one), and operators over such.
+bool fsReadsWithoutEffects(const TfsCustomVariable* Root);
 
 // Builds a chain from its intermediate XML against the script (late binding); defined by the
 // program builder.

@@ -228,6 +228,11 @@ Variant TfsPropertyHelper::ReadFrom(TObject* Instance) {
 }
 
 bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
+  // A registered Integer property through its own way, as its getter would answer.
+  if (FIntGet && Instance && FTypeCode != tcBoolean) {
+    I = FIntGet(Instance);
+    return true;
+  }
   // An integer, enumeration or set property read by its kind, as ReadPublished reads it.
   if (FPropInfo && Instance && FTypeCode != tcBoolean) {
     switch (FPropInfo->Kind) {
@@ -245,6 +250,10 @@ bool TfsPropertyHelper::ReadIntFrom(TObject* Instance, Integer& I, Variant& V) {
 }
 
 bool TfsPropertyHelper::ReadAsIntegerFrom(TObject* Instance, Integer& I) {
+  if (FIntGet && Instance && FTypeCode != tcBoolean) {
+    I = FIntGet(Instance);
+    return true;
+  }
   if (!FPropInfo || !Instance || FTypeCode == tcBoolean) return false;
   switch (FPropInfo->Kind) {
     case tkInteger: case tkEnumeration: case tkSet:
@@ -258,6 +267,23 @@ bool TfsPropertyHelper::ReadAsIntegerFrom(TObject* Instance, Integer& I) {
     }
     default: return false;
   }
+}
+
+bool TfsPropertyHelper::ReadPublishedWhole(TObject* Instance, Int64& W, bool& Wide) const {
+  if (FTypeCode == tcBoolean || !FPropInfo) return false;
+  switch (FPropInfo->Kind) {
+    case tkInteger: W = static_cast<Integer>(FPropInfo->Access->GetOrd(Instance)); Wide = false; return true;
+    case tkInt64: W = FPropInfo->Access->GetOrd(Instance); Wide = true; return true;
+    default: return false;
+  }
+}
+
+bool TfsPropertyHelper::WritePublishedWhole(TObject* Instance, Int64 W) const {
+  // A registered one whose own way does not take W (read-only, or W past 32 bits) leaves it to
+  // the general write.
+  if (FReadOnly || !FPropInfo) return false;
+  FPropInfo->Access->SetOrd(Instance, W);
+  return true;
 }
 
 bool TfsPropertyHelper::ReadAnyFrom(TObject* Instance, Variant& V) {
@@ -279,6 +305,7 @@ bool TakesWholeNumber(const TPropInfo* Info, TfsTypeCode TypeCode) {
 }  // namespace
 
 void TfsPropertyHelper::WriteIntTo(TObject* Instance, Integer I) {
+  if (FIntSet && Instance && !FReadOnly && FTypeCode != tcBoolean) return FIntSet(Instance, I);
   if (Instance && !FReadOnly && TakesWholeNumber(FPropInfo, FTypeCode)) return FPropInfo->Access->SetOrd(Instance, I);
   WriteTo(Instance, Variant(I));
 }

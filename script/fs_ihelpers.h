@@ -229,8 +229,38 @@ public:
   void SetPropInfo(const TPropInfo* Value) { FPropInfo = Value; }
   void SetOnGetValue(TfsGetValue Value) { FOnGetValue = std::move(Value); }
   void SetOnSetValue(TfsSetValue Value) { FOnSetValue = std::move(Value); }
+  // A registered Integer property's own ways to its value, beside the getter and setter (which
+  // stay its general way and must answer the same: the getter a Variant of Get's Integer, the
+  // setter Set of the value as an Integer): an Integer read or written takes them without a
+  // Variant or the call-back. Set is nullptr for a read-only property.
+  using TIntGet = Integer (*)(TObject* Instance);
+  using TIntSet = void (*)(TObject* Instance, Integer Value);
+  void SetIntAccess(TIntGet Get, TIntSet Set) {
+    FIntGet = Get;
+    FIntSet = Set;
+  }
+  // A whole number read from the object and, for one not read-only, written back, as the
+  // property's general read and write would: an Integer property (published or registered with
+  // its own ways) or a published Int64 one, no Boolean, on an object (Instance not nullptr).
+  // Wide: the value reads as an Int64, not an Integer. False, nothing read, for any other.
+  bool ReadWhole(TObject* Instance, Int64& W, bool& Wide) const {
+    if (!FIntGet || FTypeCode == tcBoolean) return ReadPublishedWhole(Instance, W, Wide);
+    W = FIntGet(Instance);
+    Wide = false;
+    return true;
+  }
+  // W written as WriteIntTo (an Integer W) or WriteInt64To would write it, after ReadWhole
+  // answered true for the same object; false, nothing written, where those take the general way.
+  bool WriteWhole(TObject* Instance, Int64 W) const {
+    if (!FIntSet || FReadOnly || W < INT32_MIN || W > INT32_MAX) return WritePublishedWhole(Instance, W);
+    FIntSet(Instance, static_cast<Integer>(W));
+    return true;
+  }
 
 private:
+  // ReadWhole and WriteWhole for every property but a registered one with its own ways.
+  bool ReadPublishedWhole(TObject* Instance, Int64& W, bool& Wide) const;
+  bool WritePublishedWhole(TObject* Instance, Int64 W) const;
   // ReadIntFrom's way for every other property, out of line: the ordinal ones keep no frame.
   [[gnu::noinline]] bool ReadAnyFrom(TObject* Instance, Variant& V);
   Variant ReadPublished(TObject* Instance) const;
@@ -240,6 +270,8 @@ private:
   const TPropInfo* FPropInfo = nullptr;
   TfsGetValue FOnGetValue;
   TfsSetValue FOnSetValue;
+  TIntGet FIntGet = nullptr;
+  TIntSet FIntSet = nullptr;
 };
 
 // An event property. Assigning a script procedure's name installs a bridge of EventClass

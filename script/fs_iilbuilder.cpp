@@ -507,10 +507,14 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
   st->SetExpression(expr.release());
   st->Prepare();
   TfsStatement* made = st.get();
-  // `x := x + e1 + e2 ...` appends in place while x holds a text.
-  if (typeid(*made) == typeid(TfsAssignmentStmt))
+  // `x := x + e1 + e2 ...` appends in place while x holds a text; `o.P := o.P + e` changes an
+  // Integer property where it lies.
+  if (typeid(*made) == typeid(TfsAssignmentStmt)) {
     if (TfsAppendPieces pieces = TfsAppendPieces::Of(st->Source(), st->Target()); pieces.Sources.size() >= 2)
       made = new TfsAssignAppendStmt(st.get(), std::move(pieces));
+    else if (TfsStatement* change = TfsPropertyChangeStmt::Of(st.get()))
+      made = change;
+  }
   st.release();
   List->AddStatement(made);
 }

@@ -100,6 +100,12 @@ void TfsAssignmentStmt::Perform() {
   PerformEvaluated();
 }
 
+void TfsAssignmentStmt::PerformUnreported() {
+  const TfsSlot& held = FSource->Slot();
+  if (held.IntHeld) return StoreIntInto(FTarget, FSlotTarget, held.Int);
+  PerformEvaluated();
+}
+
 void TfsAssignmentStmt::PerformEvaluated() {
   Integer i;
   if (FSourceRead == srInteger) {
@@ -585,6 +591,80 @@ TfsAppendPieces TfsAppendPieces::Of(TfsCustomVariable* Root, TfsCustomVariable* 
     r.Joins.push_back((*it)->StrCat);
   }
   return r;
+}
+
+// ---------------------------------------------------------------- a property changed
+
+TfsPropertyChangeStmt::TfsPropertyChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By,
+                                             bool Minus, bool Integer)
+    : TfsStatement(Plain->Script(), Plain->SourcePosValue(), Plain->UnitName()),
+      FPlain(Plain),
+      FTarget(Plain->Designator()),
+      FRead(Read),
+      FBy(By),
+      FMinus(Minus),
+      FInteger(Integer) {}
+
+TfsPropertyChangeStmt::~TfsPropertyChangeStmt() = default;
+
+TfsStatement* TfsPropertyChangeStmt::Of(TfsAssignmentStmt* Plain) {
+  if (typeid(*Plain) != typeid(TfsAssignmentStmt)) return nullptr;
+  TfsDesignator* target = Plain->Designator();
+  if (!target || Plain->Target() != target || !target->MayNameProperty()) return nullptr;
+  TfsCustomVariable* source = Plain->Source();
+  if (!source->IsKind(fsvkOperatorNode)) return nullptr;
+  auto* op = static_cast<TfsOperatorNode*>(source);
+  if ((op->OpCode != opPlus && op->OpCode != opMinus) || !op->Arithmetic || op->StrCat) return nullptr;
+  TfsCustomVariable* left = op->LeftValue;
+  if (!left || !left->IsKind(fsvkDesignator) || !static_cast<TfsDesignator*>(left)->MayNameProperty()) return nullptr;
+  if (!op->RightValue || !fsReadsWithoutEffects(op->RightValue)) return nullptr;
+  return new TfsPropertyChangeStmt(Plain, static_cast<TfsDesignator*>(left), op->RightValue, op->OpCode == opMinus,
+                                   op->IntegerPath);
+}
+
+void TfsPropertyChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide) {
+  // The target that names what was read is not bound again: it would find what the read found.
+  if (FTarget->SamePropertyAs(*FRead)) {
+    if (Property->WriteWhole(Read, R)) return;
+  } else {
+    TObject* o = nullptr;
+    TfsPropertyHelper* p = nullptr;
+    if (FTarget->PropertyPlace(o, p) && o == Read && p == Property && p->WriteWhole(o, R)) return;
+  }
+  if (Wide) FTarget->StoreValue(Variant(static_cast<long long>(R)));
+  else FTarget->StoreInt(static_cast<Integer>(R));
+}
+
+bool TfsPropertyChangeStmt::ByInteger(Integer& B) {
+  Variant v;
+  return FBy->FetchInt(B, v);
+}
+
+void TfsPropertyChangeStmt::Perform() {
+  ReportRunLine();
+  if (Stopped()) return;
+  TObject* o = nullptr;
+  TfsPropertyHelper* p = nullptr;
+  Int64 w, r;
+  bool wide;
+  if (FRead->PropertyPlace(o, p) && o) {
+    if (FInteger) {
+      // The 32-bit path: the property read as an Integer (an Int64 beyond 32 bits raises on the
+      // assignment's way), then e; the result wraps.
+      if (p->ReadWhole(o, w, wide) && w >= INT32_MIN && w <= INT32_MAX) {
+        const auto a = static_cast<Cardinal>(static_cast<Integer>(w)), b = static_cast<Cardinal>(FBy->FetchAsInteger());
+        return Store(o, p, static_cast<Integer>(FMinus ? a - b : a + b), false);
+      }
+    } else {
+      // e's plain Integer where its slot holds one (a variable), else evaluated.
+      Integer b;
+      const TfsSlot& held = FBy->Slot();
+      if ((held.IntHeld ? (b = held.Int, true) : ByInteger(b)) && p->ReadWhole(o, w, wide) &&
+          !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r)))
+        return Store(o, p, r, wide || r < INT32_MIN || r > INT32_MAX);
+    }
+  }
+  FPlain->PerformUnreported();
 }
 
 TfsAssignAppendStmt::TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces)
@@ -1557,6 +1637,8 @@ void TfsAssignAppendStmt::CheckParts(TfsProgramCheck& Check) const {
   Check.Statement(FPlain.get(), SourcePosValue());
   for (TfsCustomVariable* piece : FPieces.Sources) Check.Need(piece != nullptr, SourcePosValue());
 }
+
+void TfsPropertyChangeStmt::CheckParts(TfsProgramCheck& Check) const { Check.Statement(FPlain.get(), SourcePosValue()); }
 
 void TfsAppendThroughStmt::CheckParts(TfsProgramCheck& Check) const {
   Check.Statement(FFirst.get(), SourcePosValue());

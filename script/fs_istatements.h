@@ -27,6 +27,7 @@
 #include <vector>
 
 class TfsDesignator;
+class TfsPropertyHelper;
 class TfsExpression;
 class TfsExpressionNode;
 class TfsSetExpression;
@@ -57,6 +58,10 @@ public:
   // Once prepared: what the statement writes and what it reads its value from.
   TfsCustomVariable* Target() const { return FTarget; }
   TfsCustomVariable* Source() const { return FSource; }
+
+  // Perform past the line's report and the stop check: what a statement standing in for this
+  // one does where its own way does not serve.
+  [[gnu::noinline]] void PerformUnreported();
 
 protected:
   // Perform past the checks, for a source whose value is not held in its slot: the Variant
@@ -171,6 +176,41 @@ private:
   std::unique_ptr<TfsAssignmentStmt> FFirst;
   std::unique_ptr<TfsAssignmentStmt> FSecond;
   TfsAppendPieces FPieces;
+};
+
+// `o.P := q.R + e` or `- e` (most often o.P := o.P + e), o and q variables or parameters
+// holding objects (declared or late bound), R a property read as a whole number (an Integer
+// one, published or registered with its own ways, or a published Int64 one), e an expression
+// that reads without effects. The property is read from the object straight, e evaluated, the
+// sum worked out as the expression would (in 32 bits on the Integer path, else an Integer while
+// it fits and an Int64 beyond) and, where the target is that same property of that same object,
+// written back straight; any other target stores the sum as the assignment would. Whatever
+// this way does not serve (no object, a value that is no whole number, an Int64 overflow) takes
+// the assignment as written, which reads everything again: none of it has effects.
+class TfsPropertyChangeStmt final : public TfsStatement {
+public:
+  // The statement standing in for Plain (prepared), or nullptr, Plain left as it is, for any
+  // other assignment.
+  static TfsStatement* Of(TfsAssignmentStmt* Plain);
+  ~TfsPropertyChangeStmt() override;
+  void Perform() override;
+  void CheckParts(TfsProgramCheck& Check) const override;
+
+private:
+  TfsPropertyChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By, bool Minus, bool Integer);
+  // The sum R (an Int64 where Wide, else an Integer) into the target, as the assignment stores
+  // it: straight into the property where the target is Property of Read, the object read.
+  [[gnu::always_inline]] inline void Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide);
+  // e evaluated: true with a plain Integer in B, else false. Out of line: the Variant room it
+  // needs is set up only where e is no variable holding an Integer.
+  [[gnu::noinline]] bool ByInteger(Integer& B);
+
+  std::unique_ptr<TfsAssignmentStmt> FPlain;
+  TfsDesignator* FTarget;
+  TfsDesignator* FRead;
+  TfsCustomVariable* FBy;
+  bool FMinus;
+  bool FInteger;  // the operator's 32-bit path
 };
 
 class TfsCallStmt final : public TfsStatement {

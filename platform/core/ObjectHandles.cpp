@@ -165,6 +165,12 @@ Integer HandleOf(const TObject* Obj) {
     t.GrowFilter();
     gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
   }
+  // Remembered as a lookup is: a handle just handed out is most often looked up next (a script
+  // holding the object an element's getter answered), and finds it without the lock. The count
+  // read under the lock, as LookUp reads it.
+  using namespace object_handles_detail;
+  Lookups[static_cast<std::size_t>(it->second) % kLookups] =
+      TLookup{it->second, const_cast<TObject*>(Obj), __atomic_load_n(&Forgotten, __ATOMIC_RELAXED)};
   return it->second;
 }
 

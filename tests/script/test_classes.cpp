@@ -115,6 +115,102 @@ TEST(ScriptClasses, AMemberOfTheObjectAVariableHolds) {
             "7|2|1|3000000001|2999999999|12000000000|gone");
 }
 
+// A property changed by a sum or a difference (o.P := o.P + e) gives what the same change
+// through a variable of its own gives (t := o.P + e; o.P := t): a component's Tag and an
+// element's Data wrapping on the Integer path of a typed language, or refusing a Tag past 32
+// bits there, and leaving 32 bits where nothing is typed, a text added, another object's
+// property read, an object without the property, a nil or freed object, and a routine's
+// parameter holding objects of one class, then of another, then a freed one. Each pair's
+// figures are worked out by hand where they are written.
+TEST(ScriptClasses, APropertyChangedBySumGivesWhatAVariableBetweenGives) {
+  struct TPair {
+    const char* Language;
+    const char* Changed;  // the change itself; CHANGE stands for the statement in both forms
+    const char* Direct;   // the change as o.P := o.P + e
+    const char* Through;  // the same through t
+    const char* Expect;   // worked out by hand; nullptr where the two forms must only agree
+  };
+  const TPair pairs[] = {
+      {"PascalScript",
+       "var c, d: TComponent; x: TfsXMLItem; t: Variant; i: Integer;\n"
+       "begin c := TComponent.Create(nil); d := TComponent.Create(nil); x := TfsXMLItem.Create;\n"
+       " c.Tag := 2147483640; for i := 1 to 3 do begin CHANGE1 end; Emit(c.Tag);\n"
+       " x.Data := 2147483646; for i := 1 to 2 do begin CHANGE2 end; Emit(x.Data);\n"
+       " d.Tag := 5; CHANGE3; Emit(d.Tag); c.Tag := 3000000000; CHANGE1; Emit(c.Tag); d.Free; x.Free;\n"
+       " c.Free; c := nil; CHANGE1 end.",
+       "c.Tag := c.Tag + i|x.Data := x.Data + i|d.Tag := c.Tag - 7",
+       "t := c.Tag + i; c.Tag := t|t := x.Data + i; x.Data := t|t := c.Tag - 7; d.Tag := t",
+       nullptr},
+      {"PascalScript",
+       "var c: TComponent; x: TfsXMLItem; t: Integer; i: Integer;\n"
+       "begin c := TComponent.Create(nil); x := TfsXMLItem.Create;\n"
+       " c.Tag := 2147483640; for i := 1 to 3 do begin CHANGE1 end; Emit(c.Tag); i := 4; CHANGE1; Emit(c.Tag);\n"
+       " x.Data := 2147483646; i := 3; CHANGE2; Emit(x.Data); c.Free; x.Free end.",
+       "c.Tag := c.Tag + i|x.Data := x.Data + i",
+       "t := c.Tag + i; c.Tag := t|t := x.Data + i; x.Data := t",
+       "2147483646|-2147483646|-2147483647"},
+      {"JScript",
+       "var c = new TComponent(nil), x = new TfsXMLItem(), s = new TStringList(), t, i;\r\n"
+       "c.Tag = 3000000000; for (i = 1; i <= 3; i++) { CHANGE1; } Emit(c.Tag);\r\n"
+       "x.Data = 7; for (i = 1; i <= 3; i++) { CHANGE2; } Emit(x.Data);\r\n"
+       "x.Data = 2147483647; try { CHANGE3; } except { Emit(\"past 32 bits\"); } Emit(x.Data);\r\n"
+       "try { CHANGE4; } except { Emit(\"no Tag\"); } Emit(c.Tag);\r\n"
+       "CHANGE5; Emit(c.Tag); c.Free; try { CHANGE1; } except { Emit(\"gone\"); }",
+       "c.Tag = c.Tag + i|x.Data = x.Data - i * 2|x.Data = x.Data + 1|s.Tag = s.Tag + 1|c.Tag = c.Tag + \"5\"",
+       "t = c.Tag + i; c.Tag = t|t = x.Data - i * 2; x.Data = t|t = x.Data + 1; x.Data = t|t = s.Tag + 1; s.Tag = t|"
+       "t = c.Tag + \"5\"; c.Tag = t",
+       nullptr},
+      {"JScript",
+       "var a = new TComponent(nil), b = new TComponent(nil), s = new TStringList(), t, i;\r\n"
+       "function Bump(o, k) { var t; CHANGE1; return o.Tag; }\r\n"
+       "a.Tag = 10; b.Tag = 20;\r\n"
+       "for (i = 1; i <= 3; i++) { Emit(Bump(a, i)); Emit(Bump(b, i)); }\r\n"
+       "try { Bump(s, 1); } except { Emit(\"no Tag\"); }\r\n"
+       "Emit(Bump(a, 100)); b.Free; try { Bump(b, 1); } except { Emit(\"gone\"); } a.Free;",
+       "o.Tag = o.Tag + k",
+       "t = o.Tag + k; o.Tag = t",
+       "11|21|13|23|16|26|no Tag|116|gone"},
+      {"BasicScript",
+       "Dim c, x, t, i\r\nc = New TComponent(nil)\r\nx = New TfsXMLItem()\r\nc.Tag = 3000000000\r\n"
+       "For i = 1 To 3\r\n  CHANGE1\r\nNext\r\nEmit(c.Tag)\r\nx.Data = 5\r\n"
+       "For i = 1 To 3\r\n  CHANGE2\r\nNext\r\nEmit(x.Data)\r\nc.Free\r\nx.Free\r\n",
+       "c.Tag = c.Tag + i|x.Data = x.Data - i",
+       "t = c.Tag + i\r\n  c.Tag = t|t = x.Data - i\r\n  x.Data = t",
+       "3000000006|-1"},
+  };
+  for (const TPair& p : pairs) {
+    const std::vector<String> direct = SplitTrimmed(p.Direct, '|'), through = SplitTrimmed(p.Through, '|');
+    ASSERT_EQ(direct.size(), through.size()) << p.Changed;
+    String a = p.Changed, b = p.Changed;
+    for (std::size_t k = direct.size(); k-- > 0;) {
+      const String mark = "CHANGE" + std::to_string(k + 1);
+      a = StringReplace(a, mark, direct[k], {rfReplaceAll});
+      b = StringReplace(b, mark, through[k], {rfReplaceAll});
+    }
+    auto run = [&p](const String& Source) {
+      auto s = NewTestScript();
+      s->SetSyntaxType(p.Language);
+      return RunScript(*s, Source);
+    };
+    const String got = run(a);
+    EXPECT_EQ(got, run(b)) << p.Language << ": " << a;
+    if (p.Expect) EXPECT_EQ(got, p.Expect) << p.Language << ": " << a;
+  }
+}
+
+// A routine's parameter holding objects of two classes by turns, and several of each: each
+// object's own member is read, whichever class the parameter held before.
+TEST(ScriptClasses, AParameterHoldingObjectsOfTwoClassesByTurnsReadsEachOnesMember) {
+  auto s = NewTestScript();
+  s->SetSyntaxType("JScript");
+  EXPECT_EQ(RunScript(*s, "function C(o) { return o.Count; }\r\n"
+                          "var s = new TStringList(), x = new TfsXMLItem(), y = new TStringList(), i;\r\n"
+                          "s.Add(\"a\"); s.Add(\"b\"); x.Add(); x.Add(); x.Add(); y.Add(\"c\");\r\n"
+                          "for (i = 1; i <= 2; i++) { Emit(C(s)); Emit(C(y)); Emit(C(x)); Emit(C(x)); }\r\n"
+                          "y.Free; try { C(y); } except { Emit(\"gone\"); } Emit(C(s)); s.Free; x.Free;"),
+            "2|1|3|3|2|1|3|3|gone|2");
+}
+
 // An index property of the object a variable holds, read and written the short way, and the
 // same through a chain (a function's result): both answer alike. The object is the one the
 // variable held before the index was evaluated; the index and the value are taken as texts or

@@ -84,6 +84,28 @@ TEST(ObjectHandles, RememberedLookupsDieWithTheirObjectsOnAnyThread) {
   }
 }
 
+// A handle just handed out is remembered as a lookup is: looked up next it answers its object,
+// and nothing once the object is freed, on another thread or right here, with no lookup between.
+TEST(ObjectHandles, HandlesJustGivenOutDieWithTheirObjects) {
+  constexpr int kObjects = 48;
+  std::vector<std::unique_ptr<TComponent>> objects;
+  std::vector<Integer> handles;
+  for (int i = 0; i < kObjects; ++i) objects.push_back(std::make_unique<TComponent>(nullptr));
+  for (int i = 0; i < kObjects; ++i) {
+    handles.push_back(HandleOf(objects[std::size_t(i)].get()));
+    ASSERT_EQ(ObjectOf(handles.back()), objects[std::size_t(i)].get()) << i;
+  }
+  for (int i = 0; i < kObjects; i += 2) ASSERT_EQ(HandleOf(objects[std::size_t(i)].get()), handles[std::size_t(i)]);
+  std::thread([&] {
+    for (int i = 0; i < kObjects; i += 2) objects[std::size_t(i)].reset();
+  }).join();
+  for (int i = 1; i < kObjects; i += 2) {
+    ASSERT_EQ(HandleOf(objects[std::size_t(i)].get()), handles[std::size_t(i)]);
+    objects[std::size_t(i)].reset();
+  }
+  for (int i = 0; i < kObjects; ++i) EXPECT_EQ(ObjectOf(handles[std::size_t(i)]), nullptr) << i;
+}
+
 // A place's own remembered object: its object while it lives, nothing once it is freed here or
 // on another thread, another handle's object when asked for that one, and an id not given out
 // yet answers nothing until an object receives it.
