@@ -533,6 +533,13 @@ private:
   void PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Inside);
   // The record played last was a rectangle drawn by PixelRectangle (cleared at every record).
   bool FRectangleRun = false;
+  // On pixels: R (device pixels) drawn as the painter's drawRect draws it with its pen and
+  // brush; FillRows fills R with B. On a page's shadow as fills of a few rows each: the raster
+  // engine hands a blend of more spans (a row of a fill, a pixel of an outline's line) to a
+  // pool of threads, and on a shadow, whose drawings are a patch's few pixels, waking them
+  // costs several times the drawing.
+  void DrawRect(const QRect& R);
+  void FillRows(const QRect& R, const QBrush& B);
 
   QPainter* FPainter = nullptr;
   std::vector<TKeptText>* FTexts = nullptr;

@@ -36,6 +36,9 @@ constexpr int kMaxPathElements = 1 << 20;
 // Rectangles that wait to be drawn together (FlushRects): enough that the painter's work for
 // each call is spread thin, few enough to hold little memory.
 constexpr std::size_t kMaxWaitingRects = 4096;
+// The most rows a fill on a page's shadow takes at once (FillRows): the raster engine blends
+// fewer than 96 spans on the thread that draws.
+constexpr int kShadowBandRows = 64;
 
 QRgb Opaque(QRgb C) { return C | 0xFF000000u; }
 
@@ -573,17 +576,17 @@ void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Ins
   FlushRects();
   if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
   if (pen.Null()) {
-    if (box.isValid()) MixFill(MakeBrush(*S.Brush), [&](const QBrush& B) { FPainter->fillRect(box, B); });
+    if (box.isValid()) MixFill(MakeBrush(*S.Brush), [&](const QBrush& B) { FillRows(box, B); });
     return;
   }
   SetPenAndBrush();
   if (gaps) {
     // The inside within the outline, then the outline over none of it.
     const QRect inside = box.adjusted(1, 1, 0, 0);
-    if (inside.isValid()) MixFill(FPainter->brush(), [&](const QBrush& B) { FPainter->fillRect(inside, B); });
+    if (inside.isValid()) MixFill(FPainter->brush(), [&](const QBrush& B) { FillRows(inside, B); });
     FPainter->setBrush(Qt::NoBrush);
     FPainterBrushOf.reset();
-    FPainter->drawRect(box);
+    DrawRect(box);
     return;
   }
   if (FPainter->pen().widthF() > 1) {
@@ -619,9 +622,44 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
   return played;
 }
 
+void TRecordPlayer::FillRows(const QRect& R, const QBrush& B) {
+  if (!FPageShadow) {
+    FPainter->fillRect(R, B);
+    return;
+  }
+  // A pattern stays placed as the painter places it, whatever part of R is filled.
+  for (int top = R.top(); top <= R.bottom(); top += kShadowBandRows)
+    FPainter->fillRect(QRect(R.left(), top, R.width(), std::min(kShadowBandRows, R.bottom() + 1 - top)), B);
+}
+
+void TRecordPlayer::DrawRect(const QRect& R) {
+  // The painter fills R, then its one-pixel outline runs round the pixels of R grown by one to
+  // the right and down, each pixel once (a drawing on pixels has no transform). Its lines
+  // blend a span for each pixel; where they are clipped by the device's edge it draws them its
+  // own way, and a pen of a pattern places it its own way: drawn by the painter there.
+  const QRect cover = R.adjusted(0, 0, 1, 1);
+  const QPen& pen = FPainter->pen();
+  const QPaintDevice* device = FPainter->device();
+  if (!FPageShadow || pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.widthF() > 1 ||
+      R.width() < 2 || R.height() < 2 ||
+      !QRect(0, 0, device->width(), device->height()).contains(cover)) {
+    FPainter->drawRect(R);
+    return;
+  }
+  if (FPainter->brush().style() != Qt::NoBrush) FillRows(R, FPainter->brush());
+  const QBrush line = pen.brush();
+  FPainter->fillRect(QRect(cover.left(), cover.top(), cover.width(), 1), line);
+  FPainter->fillRect(QRect(cover.left(), cover.bottom(), cover.width(), 1), line);
+  FillRows(QRect(cover.left(), cover.top() + 1, 1, cover.height() - 2), line);
+  FillRows(QRect(cover.right(), cover.top() + 1, 1, cover.height() - 2), line);
+}
+
 void TRecordPlayer::FlushRects() {
   if (FRects.empty()) return;
-  FPainter->drawRects(FRects.data(), int(FRects.size()));
+  if (FPageShadow)
+    for (const QRect& r : FRects) DrawRect(r);
+  else
+    FPainter->drawRects(FRects.data(), int(FRects.size()));
   FRects.clear();
 }
 

@@ -258,6 +258,35 @@ const TRow kRows[] = {
        for (const auto& p : points)
          EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
      }},
+    {"tall rectangles with an outline one pixel wide mixed by XOR and by NOTXOR over a colour and the paper, overlapping: "
+     "every row of each inside mixed once, whatever it is drawn on",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(0, 0, 129, 33);  // [0, 128) x [0, 32)
+       w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));  // one pixel wide on every device
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(16, 4, 61, 61);  // inside [17, 59) x [5, 59)
+       w.Rop2(10);
+       w.Rectangle(40, 2, 113, 63);  // inside [41, 111) x [3, 61)
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t overUnder = Mixed(7, kPen, kUnder), overWhite = Mixed(7, kPen, kWhite);
+       for (const double y : {8, 20, 28}) {
+         EXPECT_LE(Apart(d.At(28, y), Qt24(overUnder)), 1) << y;
+         EXPECT_LE(Apart(d.At(50, y), Qt24(Mixed(10, kPen, overUnder))), 1) << y;
+         EXPECT_LE(Apart(d.At(90, y), Qt24(Mixed(10, kPen, kUnder))), 1) << y;
+         EXPECT_LE(Apart(d.At(8, y), Qt24(kUnder)), 1) << y;
+       }
+       for (const double y : {36, 44, 52, 57}) {
+         EXPECT_LE(Apart(d.At(28, y), Qt24(overWhite)), 1) << y;
+         EXPECT_LE(Apart(d.At(50, y), Qt24(Mixed(10, kPen, overWhite))), 1) << y;
+         EXPECT_LE(Apart(d.At(90, y), Qt24(Mixed(10, kPen, kWhite))), 1) << y;
+         EXPECT_LE(Apart(d.At(120, y), Qt24(kWhite)), 1) << y;
+       }
+     }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
