@@ -315,10 +315,12 @@ public:
     return EvaluateIntGeneral(I, V);
   }
   Integer EvaluateAsInteger() override {
+    if (!IntegerPath) return FetchValueAsInteger();
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
-    if (IntegerPath && l.IntHeld && r.IntHeld) return IntOp(l.Int, r.Int);
-    return EvaluateAsIntegerGeneral();
+    if (l.IntHeld && r.IntHeld) return IntOp(l.Int, r.Int);
+    // An operand that is itself an operator ((i * 2 + 4) mod 13): fetched from here.
+    return Compute();
   }
 
 private:
@@ -333,7 +335,6 @@ private:
   // A call among the operands recurses through here: the Integer path keeps its frame to the
   // two fetches, and the Variant's way, whose frame holds a Variant and more, is a call of its
   // own (inlined here, it made every level of a recursion through an operand four times deeper).
-  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral() { return IntegerPath ? Compute() : FetchValueAsInteger(); }
   [[gnu::noinline]] Integer FetchValueAsInteger() { return FetchValue().AsInteger(); }
   Integer Compute() {
     Integer l = LeftValue->FetchAsInteger();
@@ -505,9 +506,9 @@ public:
     const TfsSlot& l = LeftValue->Slot();
     if (FDivisor != 0) {
       if (l.IntHeld) return Remainder(l.Int);
-      Integer i;
-      Variant v;
-      return ByConstant(i, v) ? i : v.AsInteger();
+      // On the 32-bit path the dividend is fetched as an Integer, no Variant between them.
+      if (IntegerPath) return Remainder(LeftValue->FetchAsInteger());
+      return ByConstantAsInteger();
     }
     return TArithNode::EvaluateAsInteger();
   }
@@ -517,6 +518,11 @@ private:
   // general path goes on with it, the divisor being a constant that reading changes nothing of.
   // Out of line: the remainder of a plain Integer in a slot saves no registers for it.
   [[gnu::noinline]] bool ByAny(Integer& I, Variant& V) { return TArithNode::EvaluateInt(I, V); }
+  [[gnu::noinline]] Integer ByConstantAsInteger() {
+    Integer i;
+    Variant v;
+    return ByConstant(i, v) ? i : v.AsInteger();
+  }
   [[gnu::noinline]] bool ByConstant(Integer& I, Variant& V) {
     Integer a;
     if (LeftValue->FetchInt(a, V)) {

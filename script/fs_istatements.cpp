@@ -372,17 +372,18 @@ inline Integer WrappedPlus(Integer A, Integer B) {
   return static_cast<Integer>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
 }
 
-// `x := x + e` where x keeps a plain Integer A in its slot, read before e, and e's value is
-// fetched now: the sum stored as the general path stores it.
-[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source, bool IntegerPath) {
-  if (IntegerPath) {
-    const Integer b = Source->FetchAsInteger();
-    Target->SetRawInt(WrappedPlus(A, b));
+// `x := x + e` off the 32-bit path, where x keeps a plain Integer A in its slot, read before e,
+// and e's value is fetched now: the sum stored as the general path stores it.
+[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source) {
+  Integer b, r;
+  Variant v;
+  const bool sb = Source->FetchInt(b, v);
+  // Two plain Integers whose sum fits: the platform's Integer sum.
+  if (sb && !__builtin_add_overflow(A, b, &r)) {
+    StoreIntInto(Target, true, r);
     return;
   }
-  Integer b;
-  Variant t, v;
-  const bool sb = Source->FetchInt(b, v);
+  Variant t;
   CombineVariantOp(Target, true, true, A, t, sb, b, v, opPlus, [](const Variant& a, const Variant& b) { return a + b; });
 }
 
@@ -401,8 +402,16 @@ inline Integer WrappedPlus(Integer A, Integer B) {
     Integer r;
     if (!src.IntHeld) {
       // The target is read before the source, as the general path reads them: a source that
-      // changes the target (a call storing into it) finds the sum stored all the same.
-      PlusAfterInteger(Target, t.Int, Source, IntegerPath);
+      // changes the target (a call storing into it) finds the sum stored all the same. On the
+      // 32-bit path the source is fetched here, no Variant between them (nor in the frame a
+      // call among its operands recurses through); the Variant's way is a call of its own.
+      if (IntegerPath) {
+        const Integer a = t.Int;
+        const Integer b = Source->FetchAsInteger();
+        Target->SetRawInt(WrappedPlus(a, b));
+        return true;
+      }
+      PlusAfterInteger(Target, t.Int, Source);
       return true;
     }
     if (IntegerPath) r = WrappedPlus(t.Int, src.Int);
@@ -1034,6 +1043,11 @@ public:
   }
   // Root->FetchInt.
   [[gnu::always_inline]] bool Fetch(Integer& Bound, Variant& Room) {
+    // A literal or a plain variable as the bound: its slot's Integer, read as FetchInt reads it.
+    if (const TfsSlot& s = FRoot->Slot(); s.IntHeld) {
+      Bound = s.Int;
+      return true;
+    }
     if (FKept && Unchanged()) {
       Bound = FValue;
       return true;
