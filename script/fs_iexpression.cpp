@@ -269,6 +269,20 @@ inline const TfsDesignator* ElementOperand(const TfsCustomVariable* Operand) {
   return Operand && Operand->IsKind(fsvkDesignator) ? static_cast<const TfsDesignator*>(Operand) : nullptr;
 }
 
+// An operand's plain Integer as its slot holds it, or as an operator among the operands works it
+// out from its own operands' slots (TfsOperatorNode::SlotInt): (i * 4 + 1) mod 7 over plain
+// Integers. False, nothing evaluated, for anything else.
+// Operator: the operand when it is an operator, else nullptr.
+inline TfsOperatorNode::TSlotInt OperandSlotInt(const TfsCustomVariable* Operand, const TfsOperatorNode* Operator) {
+  const TfsSlot& s = Operand->Slot();
+  if (s.IntHeld) return {s.Int, true};
+  return Operator ? Operator->SlotInt() : TfsOperatorNode::TSlotInt{};
+}
+
+inline const TfsOperatorNode* AsOperator(const TfsCustomVariable* Operand) {
+  return Operand && Operand->IsKind(fsvkOperatorNode) ? static_cast<const TfsOperatorNode*>(Operand) : nullptr;
+}
+
 template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integer),
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
@@ -286,6 +300,8 @@ public:
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
+    FLeftOperator = AsOperator(LeftValue);
+    FRightOperator = AsOperator(RightValue);
     FSlotTexts = OpCode == opPlus && ReadsSlot(LeftValue) && ReadsSlot(RightValue);
     FSlotNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(LeftValue) &&
                    ReadsSlot(RightValue);
@@ -314,6 +330,16 @@ public:
     }
     return EvaluateIntGeneral(I, V);
   }
+  TSlotInt SlotInt() const override {
+    const TSlotInt a = LeftSlotInt();
+    if (!a.Held) return {};
+    const TSlotInt b = OperandSlotInt(RightValue, FRightOperator);
+    if (!b.Held) return {};
+    if (IntegerPath) return {IntOp(a.Value, b.Value), true};
+    const long long w = WideOp(a.Value, b.Value);
+    if (w < INT32_MIN || w > INT32_MAX) return {};
+    return {static_cast<Integer>(w), true};
+  }
   Integer EvaluateAsInteger() override {
     if (!IntegerPath) return FetchValueAsInteger();
     const TfsSlot& l = LeftValue->Slot();
@@ -323,7 +349,13 @@ public:
     return Compute();
   }
 
+protected:
+  TSlotInt LeftSlotInt() const { return OperandSlotInt(LeftValue, FLeftOperator); }
+
 private:
+  // The operands when they are operators (their SlotInt is asked), else nullptr.
+  const TfsOperatorNode* FLeftOperator = nullptr;
+  const TfsOperatorNode* FRightOperator = nullptr;
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
     if (FSlotNumbers && !IntegerPath && SlotFloats(V)) return false;
     if (FPlaceNumbers && !IntegerPath && PlaceFloats(V)) return false;
@@ -501,6 +533,12 @@ public:
       return ByConstant(I, V);
     }
     return ByAny(I, V);
+  }
+  TSlotInt SlotInt() const override {
+    if (FDivisor == 0) return TArithNode::SlotInt();
+    const TSlotInt a = LeftSlotInt();
+    if (!a.Held) return {};
+    return {Remainder(a.Value), true};
   }
   Integer EvaluateAsInteger() override {
     const TfsSlot& l = LeftValue->Slot();

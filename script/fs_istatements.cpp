@@ -68,6 +68,7 @@ void TfsAssignmentStmt::Prepare() {
                     : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   FElementSource = FSource->IsKind(fsvkDesignator) ? static_cast<TfsDesignator*>(FSource) : nullptr;
+  FArithSource = op && op->Arithmetic ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
@@ -394,7 +395,8 @@ inline Integer WrappedPlus(Integer A, Integer B) {
 // else an Int64 (on the 32-bit path it wraps); an Int64 accumulator grows in place. False,
 // nothing read, for everything else (and for a sum of two held values leaving 32 or 64 bits),
 // which the general path then performs from the start.
-[[gnu::always_inline]] inline bool PlusOnSlots(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath) {
+[[gnu::always_inline]] inline bool PlusOnSlots(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath,
+                                               const TfsOperatorNode* Arith) {
   if (Target->ReadOnly()) return false;
   const TfsSlot& src = Source->Slot();
   TfsSlot& t = Target->Slot();
@@ -411,6 +413,13 @@ inline Integer WrappedPlus(Integer A, Integer B) {
         Target->SetRawInt(WrappedPlus(a, b));
         return true;
       }
+      // An arithmetic operator over plain Integers in its operands' slots (i mod 5): its value
+      // from there, no Variant set up for it; the sum as the general path makes it.
+      if (Arith)
+        if (const TfsOperatorNode::TSlotInt b = Arith->SlotInt(); b.Held && !__builtin_add_overflow(t.Int, b.Value, &r)) {
+          t.Int = r;
+          return true;
+        }
       PlusAfterInteger(Target, t.Int, Source);
       return true;
     }
@@ -432,7 +441,7 @@ inline Integer WrappedPlus(Integer A, Integer B) {
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
-  if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
+  if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath, FArithSource)) return;
   PerformGeneral();
 }
 
