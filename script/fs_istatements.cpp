@@ -44,6 +44,23 @@ void TfsAssignmentStmt::SetVariable(TfsCustomVariable* Value) {
 }
 void TfsAssignmentStmt::SetExpression(TfsExpression* Value) { FExpression.reset(Value); }
 
+namespace {
+
+// Whether Node is read from slots alone, so that TfsOperatorNode::SlotInt may answer it: a
+// variable, a parameter or a constant, or an arithmetic operator over such, Depth levels deep at
+// most. An element (a[i]) or a call never is: asking would cost every round and never answer.
+bool SlotArithmetic(const TfsCustomVariable* Node, int Depth) {
+  if (!Node || Depth == 0) return false;
+  if (Node->IsKind(fsvkOperatorNode)) {
+    const auto* op = static_cast<const TfsOperatorNode*>(Node);
+    return op->Arithmetic && SlotArithmetic(op->LeftValue, Depth - 1) && SlotArithmetic(op->RightValue, Depth - 1);
+  }
+  const std::type_info& t = typeid(*Node);
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsOperandNode);
+}
+
+}  // namespace
+
 void TfsAssignmentStmt::Prepare() {
   if (!FExpression) return;  // prepared already
   if (FDesignator) FTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
@@ -68,7 +85,7 @@ void TfsAssignmentStmt::Prepare() {
                     : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   FElementSource = FSource->IsKind(fsvkDesignator) ? static_cast<TfsDesignator*>(FSource) : nullptr;
-  FArithSource = op && op->Arithmetic ? op : nullptr;
+  FArithSource = op && SlotArithmetic(op, 8) ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
