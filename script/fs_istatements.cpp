@@ -390,10 +390,27 @@ inline Integer WrappedPlus(Integer A, Integer B) {
   return static_cast<Integer>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
 }
 
+// `x := x + e` on the 32-bit path, where x keeps a plain Integer A in its slot, read before e,
+// and e's value is fetched now: the wrapped sum. Out of line, so that the statement's own steps
+// keep their short call, and without a Variant: its frame is all a call among e's operands
+// recurses through.
+[[gnu::noinline]] void PlusFetchedInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source) {
+  const Integer b = Source->FetchAsInteger();
+  Target->SetRawInt(WrappedPlus(A, b));
+}
+
 // `x := x + e` off the 32-bit path, where x keeps a plain Integer A in its slot, read before e,
-// and e's value is fetched now: the sum stored as the general path stores it.
-[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source) {
+// and e's value is fetched now: the sum stored as the general path stores it. Arith: e when it
+// is an arithmetic operator over slots, which answers from them where it can (i mod 5), with
+// no Variant set up for it.
+[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source,
+                                        const TfsOperatorNode* Arith) {
   Integer b, r;
+  if (Arith)
+    if (const TfsOperatorNode::TSlotInt e = Arith->SlotInt(); e.Held && !__builtin_add_overflow(A, e.Value, &r)) {
+      Target->Slot().Int = r;
+      return;
+    }
   Variant v;
   const bool sb = Source->FetchInt(b, v);
   // Two plain Integers whose sum fits: the platform's Integer sum.
@@ -421,23 +438,9 @@ inline Integer WrappedPlus(Integer A, Integer B) {
     Integer r;
     if (!src.IntHeld) {
       // The target is read before the source, as the general path reads them: a source that
-      // changes the target (a call storing into it) finds the sum stored all the same. On the
-      // 32-bit path the source is fetched here, no Variant between them (nor in the frame a
-      // call among its operands recurses through); the Variant's way is a call of its own.
-      if (IntegerPath) {
-        const Integer a = t.Int;
-        const Integer b = Source->FetchAsInteger();
-        Target->SetRawInt(WrappedPlus(a, b));
-        return true;
-      }
-      // An arithmetic operator over plain Integers in its operands' slots (i mod 5): its value
-      // from there, no Variant set up for it; the sum as the general path makes it.
-      if (Arith)
-        if (const TfsOperatorNode::TSlotInt b = Arith->SlotInt(); b.Held && !__builtin_add_overflow(t.Int, b.Value, &r)) {
-          t.Int = r;
-          return true;
-        }
-      PlusAfterInteger(Target, t.Int, Source);
+      // changes the target (a call storing into it) finds the sum stored all the same.
+      if (IntegerPath) PlusFetchedInteger(Target, t.Int, Source);
+      else PlusAfterInteger(Target, t.Int, Source, Arith);
       return true;
     }
     if (IntegerPath) r = WrappedPlus(t.Int, src.Int);
