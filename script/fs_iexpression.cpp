@@ -269,6 +269,20 @@ inline const TfsDesignator* ElementOperand(const TfsCustomVariable* Operand) {
   return Operand && Operand->IsKind(fsvkDesignator) ? static_cast<const TfsDesignator*>(Operand) : nullptr;
 }
 
+// An operand's plain Integer as its slot holds it, or as an operator among the operands works it
+// out from its own operands' slots (TfsOperatorNode::SlotInt): (i * 4 + 1) mod 7 over plain
+// Integers. False, nothing evaluated, for anything else.
+// Operator: the operand when it is an operator, else nullptr.
+inline TfsOperatorNode::TSlotInt OperandSlotInt(const TfsCustomVariable* Operand, const TfsOperatorNode* Operator) {
+  const TfsSlot& s = Operand->Slot();
+  if (s.IntHeld) return {s.Int, true};
+  return Operator ? Operator->SlotInt() : TfsOperatorNode::TSlotInt{};
+}
+
+inline const TfsOperatorNode* AsOperator(const TfsCustomVariable* Operand) {
+  return Operand && Operand->IsKind(fsvkOperatorNode) ? static_cast<const TfsOperatorNode*>(Operand) : nullptr;
+}
+
 template <Integer (*IntOp)(Integer, Integer), long long (*WideOp)(Integer, Integer),
           Variant (*VarOp)(const Variant&, const Variant&)>
 class TArithNode : public TfsOperatorNode {
@@ -286,6 +300,8 @@ public:
   }
   void LinkOperands() override {
     TfsOperatorNode::LinkOperands();
+    FLeftOperator = AsOperator(LeftValue);
+    FRightOperator = AsOperator(RightValue);
     FSlotTexts = OpCode == opPlus && ReadsSlot(LeftValue) && ReadsSlot(RightValue);
     FSlotNumbers = (OpCode == opPlus || OpCode == opMinus || OpCode == opMul) && ReadsSlot(LeftValue) &&
                    ReadsSlot(RightValue);
@@ -314,14 +330,32 @@ public:
     }
     return EvaluateIntGeneral(I, V);
   }
+  TSlotInt SlotInt() const override {
+    const TSlotInt a = LeftSlotInt();
+    if (!a.Held) return {};
+    const TSlotInt b = OperandSlotInt(RightValue, FRightOperator);
+    if (!b.Held) return {};
+    if (IntegerPath) return {IntOp(a.Value, b.Value), true};
+    const long long w = WideOp(a.Value, b.Value);
+    if (w < INT32_MIN || w > INT32_MAX) return {};
+    return {static_cast<Integer>(w), true};
+  }
   Integer EvaluateAsInteger() override {
+    if (!IntegerPath) return FetchValueAsInteger();
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
-    if (IntegerPath && l.IntHeld && r.IntHeld) return IntOp(l.Int, r.Int);
-    return EvaluateAsIntegerGeneral();
+    if (l.IntHeld && r.IntHeld) return IntOp(l.Int, r.Int);
+    // An operand that is itself an operator ((i * 2 + 4) mod 13): fetched from here.
+    return Compute();
   }
 
+protected:
+  TSlotInt LeftSlotInt() const { return OperandSlotInt(LeftValue, FLeftOperator); }
+
 private:
+  // The operands when they are operators (their SlotInt is asked), else nullptr.
+  const TfsOperatorNode* FLeftOperator = nullptr;
+  const TfsOperatorNode* FRightOperator = nullptr;
   [[gnu::noinline]] bool EvaluateIntGeneral(Integer& I, Variant& V) {
     if (FSlotNumbers && !IntegerPath && SlotFloats(V)) return false;
     if (FPlaceNumbers && !IntegerPath && PlaceFloats(V)) return false;
@@ -333,7 +367,6 @@ private:
   // A call among the operands recurses through here: the Integer path keeps its frame to the
   // two fetches, and the Variant's way, whose frame holds a Variant and more, is a call of its
   // own (inlined here, it made every level of a recursion through an operand four times deeper).
-  [[gnu::noinline]] Integer EvaluateAsIntegerGeneral() { return IntegerPath ? Compute() : FetchValueAsInteger(); }
   [[gnu::noinline]] Integer FetchValueAsInteger() { return FetchValue().AsInteger(); }
   Integer Compute() {
     Integer l = LeftValue->FetchAsInteger();
@@ -501,13 +534,19 @@ public:
     }
     return ByAny(I, V);
   }
+  TSlotInt SlotInt() const override {
+    if (FDivisor == 0) return TArithNode::SlotInt();
+    const TSlotInt a = LeftSlotInt();
+    if (!a.Held) return {};
+    return {Remainder(a.Value), true};
+  }
   Integer EvaluateAsInteger() override {
     const TfsSlot& l = LeftValue->Slot();
     if (FDivisor != 0) {
       if (l.IntHeld) return Remainder(l.Int);
-      Integer i;
-      Variant v;
-      return ByConstant(i, v) ? i : v.AsInteger();
+      // On the 32-bit path the dividend is fetched as an Integer, no Variant between them.
+      if (IntegerPath) return Remainder(LeftValue->FetchAsInteger());
+      return ByConstantAsInteger();
     }
     return TArithNode::EvaluateAsInteger();
   }
@@ -517,6 +556,11 @@ private:
   // general path goes on with it, the divisor being a constant that reading changes nothing of.
   // Out of line: the remainder of a plain Integer in a slot saves no registers for it.
   [[gnu::noinline]] bool ByAny(Integer& I, Variant& V) { return TArithNode::EvaluateInt(I, V); }
+  [[gnu::noinline]] Integer ByConstantAsInteger() {
+    Integer i;
+    Variant v;
+    return ByConstant(i, v) ? i : v.AsInteger();
+  }
   [[gnu::noinline]] bool ByConstant(Integer& I, Variant& V) {
     Integer a;
     if (LeftValue->FetchInt(a, V)) {

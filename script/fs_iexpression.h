@@ -116,6 +116,16 @@ public:
   void LinkOperands() override;
   // The operands its kind takes, each looked through.
   void CheckParts(TfsProgramCheck& Check) const override;
+  // The value worked out from what the operands' slots hold, where that is what it takes and
+  // the value is a plain Integer (i mod 5, i + 1 over plain Integers): Held, with the Integer
+  // FetchInt would answer. Not held, nothing evaluated, otherwise. Reading slots has no effects,
+  // so a caller may ask before it would evaluate, and evaluate as before when it is not held.
+  // Answered in registers: asking puts nothing in the caller's frame.
+  struct TSlotInt {
+    Integer Value = 0;
+    bool Held = false;
+  };
+  virtual TSlotInt SlotInt() const { return {}; }
 
   TfsOpCode OpCode;
   // What the operators read their operands through: the children, or for a designator child

@@ -44,6 +44,23 @@ void TfsAssignmentStmt::SetVariable(TfsCustomVariable* Value) {
 }
 void TfsAssignmentStmt::SetExpression(TfsExpression* Value) { FExpression.reset(Value); }
 
+namespace {
+
+// Whether Node is read from slots alone, so that TfsOperatorNode::SlotInt may answer it: a
+// variable, a parameter or a constant, or an arithmetic operator over such, Depth levels deep at
+// most. An element (a[i]) or a call never is: asking would cost every round and never answer.
+bool SlotArithmetic(const TfsCustomVariable* Node, int Depth) {
+  if (!Node || Depth == 0) return false;
+  if (Node->IsKind(fsvkOperatorNode)) {
+    const auto* op = static_cast<const TfsOperatorNode*>(Node);
+    return op->Arithmetic && SlotArithmetic(op->LeftValue, Depth - 1) && SlotArithmetic(op->RightValue, Depth - 1);
+  }
+  const std::type_info& t = typeid(*Node);
+  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsOperandNode);
+}
+
+}  // namespace
+
 void TfsAssignmentStmt::Prepare() {
   if (!FExpression) return;  // prepared already
   if (FDesignator) FTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
@@ -68,6 +85,7 @@ void TfsAssignmentStmt::Prepare() {
                     : srEvaluated;
   FQuotient = op && op->OpCode == opDivFloat && op->LeftValue && op->RightValue ? op : nullptr;
   FElementSource = FSource->IsKind(fsvkDesignator) ? static_cast<TfsDesignator*>(FSource) : nullptr;
+  FArithSource = op && SlotArithmetic(op, 8) ? op : nullptr;
   // What a run never asks for goes now, while it is in the cache, and its memory serves the
   // next statement's: a plain variable's designator (the statement writes the variable), and
   // the expression around the tree (the statement reads the tree, which it keeps). A long
@@ -378,17 +396,35 @@ inline Integer WrappedPlus(Integer A, Integer B) {
   return static_cast<Integer>(static_cast<std::uint32_t>(A) + static_cast<std::uint32_t>(B));
 }
 
-// `x := x + e` where x keeps a plain Integer A in its slot, read before e, and e's value is
-// fetched now: the sum stored as the general path stores it.
-[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source, bool IntegerPath) {
-  if (IntegerPath) {
-    const Integer b = Source->FetchAsInteger();
-    Target->SetRawInt(WrappedPlus(A, b));
+// `x := x + e` on the 32-bit path, where x keeps a plain Integer A in its slot, read before e,
+// and e's value is fetched now: the wrapped sum. Out of line, so that the statement's own steps
+// keep their short call, and without a Variant: its frame is all a call among e's operands
+// recurses through.
+[[gnu::noinline]] void PlusFetchedInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source) {
+  const Integer b = Source->FetchAsInteger();
+  Target->SetRawInt(WrappedPlus(A, b));
+}
+
+// `x := x + e` off the 32-bit path, where x keeps a plain Integer A in its slot, read before e,
+// and e's value is fetched now: the sum stored as the general path stores it. Arith: e when it
+// is an arithmetic operator over slots, which answers from them where it can (i mod 5), with
+// no Variant set up for it.
+[[gnu::noinline]] void PlusAfterInteger(TfsCustomVariable* Target, Integer A, TfsCustomVariable* Source,
+                                        const TfsOperatorNode* Arith) {
+  Integer b, r;
+  if (Arith)
+    if (const TfsOperatorNode::TSlotInt e = Arith->SlotInt(); e.Held && !__builtin_add_overflow(A, e.Value, &r)) {
+      Target->Slot().Int = r;
+      return;
+    }
+  Variant v;
+  const bool sb = Source->FetchInt(b, v);
+  // Two plain Integers whose sum fits: the platform's Integer sum.
+  if (sb && !__builtin_add_overflow(A, b, &r)) {
+    StoreIntInto(Target, true, r);
     return;
   }
-  Integer b;
-  Variant t, v;
-  const bool sb = Source->FetchInt(b, v);
+  Variant t;
   CombineVariantOp(Target, true, true, A, t, sb, b, v, opPlus, [](const Variant& a, const Variant& b) { return a + b; });
 }
 
@@ -399,7 +435,8 @@ inline Integer WrappedPlus(Integer A, Integer B) {
 // else an Int64 (on the 32-bit path it wraps); an Int64 accumulator grows in place. False,
 // nothing read, for everything else (and for a sum of two held values leaving 32 or 64 bits),
 // which the general path then performs from the start.
-[[gnu::always_inline]] inline bool PlusOnSlots(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath) {
+[[gnu::always_inline]] inline bool PlusOnSlots(TfsCustomVariable* Target, TfsCustomVariable* Source, bool IntegerPath,
+                                               const TfsOperatorNode* Arith) {
   if (Target->ReadOnly()) return false;
   const TfsSlot& src = Source->Slot();
   TfsSlot& t = Target->Slot();
@@ -408,7 +445,8 @@ inline Integer WrappedPlus(Integer A, Integer B) {
     if (!src.IntHeld) {
       // The target is read before the source, as the general path reads them: a source that
       // changes the target (a call storing into it) finds the sum stored all the same.
-      PlusAfterInteger(Target, t.Int, Source, IntegerPath);
+      if (IntegerPath) PlusFetchedInteger(Target, t.Int, Source);
+      else PlusAfterInteger(Target, t.Int, Source, Arith);
       return true;
     }
     if (IntegerPath) r = WrappedPlus(t.Int, src.Int);
@@ -429,7 +467,7 @@ inline Integer WrappedPlus(Integer A, Integer B) {
 void TfsAssignPlusStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
-  if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath)) return;
+  if (FSlotTarget && PlusOnSlots(FTarget, FSource, FIntegerPath, FArithSource)) return;
   PerformGeneral();
 }
 
@@ -1114,6 +1152,11 @@ public:
   }
   // Root->FetchInt.
   [[gnu::always_inline]] bool Fetch(Integer& Bound, Variant& Room) {
+    // A literal or a plain variable as the bound: its slot's Integer, read as FetchInt reads it.
+    if (const TfsSlot& s = FRoot->Slot(); s.IntHeld) {
+      Bound = s.Int;
+      return true;
+    }
     if (FKept && Unchanged()) {
       Bound = FValue;
       return true;

@@ -97,6 +97,9 @@ protected:
   // The source when it is a designator: a float accumulator reads its element where it lies
   // (TfsDesignator::PeekItem) while it has one.
   TfsDesignator* FElementSource = nullptr;
+  // The source when it is an arithmetic operator: an Integer accumulator off the 32-bit path
+  // asks it for its value from its operands' slots (TfsOperatorNode::SlotInt) first.
+  const TfsOperatorNode* FArithSource = nullptr;
 };
 
 class TfsAssignPlusStmt final : public TfsAssignmentStmt {

@@ -340,6 +340,25 @@ TEST(ScriptProgram, NotOfComparisonsBooleansAndNumbers) {
 // it must give what the Variant rules give `c := a op b`: Int64 while either side is one (also
 // back within 32 bits), a float past 64 bits or with a float or text on either side, and the
 // target read before the source.
+// An accumulator adding an arithmetic of plain Integers ((i * 5 + 2) mod 7) each round: the
+// sum widens past 32 bits as the Variant rules say, an Integer operand's product wraps as the
+// 32-bit operations do, a Variant one's goes on in 64 bits, and remainders take the dividend's
+// sign. The figures are worked out by hand.
+TEST(ScriptProgram, AnAccumulatorOfIntegerArithmeticFollowsTheVariantRules) {
+  RunSpacedTable({
+      {"var x: Variant; i: Integer; begin x := 2147483640; for i := 1 to 3 do x := x + ((i * 5 + 2) mod 7); "
+       "Emit(x); Emit(VarType(x)) end.",
+       "2147483648 20"},
+      {"var x: Variant; i: Integer; begin x := 0; i := 100000; x := x + ((i * i) mod 1000007); Emit(x) end.", "55538"},
+      {"var x, i: Variant; begin x := 0; i := 100000; x := x + ((i * i) mod 1000007); Emit(x) end.", "930007"},
+  });
+  EXPECT_EQ(RunSpacedIn("JScript", "var x = 0, i; for (i = -3; i <= -1; i++) x = x + ((i * 2 + 1) % 4); Emit(x);"), "-5");
+  EXPECT_EQ(RunSpacedIn("JScript", "var x = 2147483647, i = 3; x = x + (i * 2 - 5); Emit(x);"), "2147483648");
+  EXPECT_EQ(RunSpacedIn("BasicScript", "Dim x, i\r\nx = 7\r\nFor i = 1 To 4\r\n  x = x + ((i * 3 - 20) Mod 6)\r\nNext\r\n"
+                                       "Emit(x)\r\n"),
+            "-7");
+}
+
 TEST(ScriptProgram, IntegersPastThirtyTwoBitsFollowTheVariantRules) {
   RunSpacedTable({
       {"var v, c: Variant; begin v := 2147483647; v := v + 1; Emit(v); Emit(VarType(v)); v := v - 1; Emit(v); "
