@@ -81,6 +81,9 @@ constexpr double kPaperTime = 2;
 // crossings, a span for each).
 constexpr double kSolidPixel = 0.035, kPatternPixel = 2.8, kPatternSpanPixel = 4, kGradientPixel = 1.9, kImagePixel = 0.8;
 constexpr double kAreaRow = 2, kScanCrossing = 18;
+// A pixel of a box with a pattern, a hatch or a mix of bits on a page's shadow, filled in bands
+// of a few rows (about 0.5 ns: the threads a taller fill wakes on pixels cost more than it).
+constexpr double kShadowBoxPatternPixel = 0.7;
 // A drawing given to the painter on pixels, and its record played: its path, pen and brush set
 // up, the rasteriser's start (a small rectangle filled or a short line stroked takes about
 // 0.5 µs, its record read and dispatched among it).
@@ -391,7 +394,8 @@ double TRecordPlayer::ClippedRowWork(double Rows, double Rate) const {
 }
 
 TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool Solid) const {
-  const double rate = PixelRate(Solid);
+  // A page's shadow fills a box a few rows at a time, never waking the painter's threads.
+  const double own = PixelRate(Solid), rate = FPageShadow && own == kPatternPixel ? kShadowBoxPatternPixel : own;
   TWork w = PixelWork(Width * Height, 0, rate) + kRasterElement * Elements;
   w.Time += kDrawing + Height * kAreaRow + ClippedRowWork(Height, rate);
   return w;
