@@ -463,7 +463,6 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
   if (Pen.style() == Qt::NoPen) return {};
   if (!FRaster)
     return PaperPathWork(Out) + TWork{Paper().Stroke - Paper().Drawing + (Pen.style() != Qt::SolidLine ? Paper().Dashed : 0)};
-  const double n = Out.elementCount() + CurvePoints(Out);
   const double rate = PixelRate(true);
   if (StrokesWide(Pen)) {
     const TWideWork w = WideStrokeWork(Out, WidePen(Pen), FReach);
@@ -476,6 +475,7 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
                  (w.Bands - 1) * w.Points * kFlatPoint.Time;
     return work;
   }
+  const double n = Out.elementCount() + CurvePoints(Out);
   // A one-pixel line: a row or a column for each pixel along it, and a run for each dash.
   // The length, for the dashes, only of a dashed line: most lines are solid.
   const bool dashed = Pen.style() != Qt::SolidLine;

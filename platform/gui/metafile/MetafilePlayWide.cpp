@@ -189,8 +189,12 @@ TWideWork WideStrokeWork(const QPainterPath& Out, const TWidePen& Pen, const QRe
   // than the page): a segment's band, or the disc every point of a round pen has.
   const QRectF centres = CentresOf(Reach);
   const bool discs = Pen.Cap == Qt::RoundCap && Pen.Join == Qt::RoundJoin;
+  // A band of width w holds a rectangle only when w spans its shorter side, and a disc of
+  // diameter w its diagonal, longer still: a narrower pen (nearly every one) covers nothing,
+  // and its pieces need not be asked. The margin keeps rounding in the corners' tests apart.
+  const bool mayCover = period <= 0 && !(w < 0.999 * std::min(centres.width(), centres.height()));
   bool covered = false;
-  auto covers = [&](const TPiece& P) { return period <= 0 && Covers(P, centres); };
+  auto covers = [&](const TPiece& P) { return mayCover && Covers(P, centres); };
   QPointF at;
   // Each point a segment, a join or an end; a curve's control polygon stands for its own
   // segments, which lie within it, its pieces counted as its flattening makes them.
@@ -199,13 +203,13 @@ TWideWork WideStrokeWork(const QPainterPath& Out, const TWidePen& Pen, const QRe
       [&](QPointF P) {
         at = P;
         work.Points += 1;
-        covered = covered || (discs && covers(DiscPiece(P, w / 2)));
+        covered = covered || (discs && mayCover && covers(DiscPiece(P, w / 2)));
       },
       [&](QPointF P) {
         const QPointF from = std::exchange(at, P);
         work.Points += 1;
         if (covered) return;
-        if (from != P) covered = covers(SegmentPiece(from, P, w / 2)) || (discs && covers(DiscPiece(P, w / 2)));
+        if (mayCover && from != P) covered = covers(SegmentPiece(from, P, w / 2)) || (discs && covers(DiscPiece(P, w / 2)));
         double t0, t1;
         if (!ClipSegment(from, P, grown, t0, t1)) return;
         const QPointF d = (P - from) * (t1 - t0);
