@@ -197,7 +197,8 @@ double AreaOf(const QRectF& R) { return R.isValid() ? R.width() * R.height() : 0
 // square root of a curve's size; a hundred at the most, as the painter's flattening goes).
 double CurvePoints(const QPainterPath& Out) {
   double n = 0;
-  for (int i = 1; i + 2 < Out.elementCount(); ++i) {
+  const int count = Out.elementCount();
+  for (int i = 1; i + 2 < count; ++i) {
     if (!Out.elementAt(i).isCurveTo()) continue;
     double control = 0;
     for (int k = i - 1; k < i + 2; ++k)
@@ -450,7 +451,13 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
   const double n = Out.elementCount() + CurvePoints(Out);
   const double h = std::max(1, FReach.height());
   double crossings = 0;
-  for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
+  const int count = Out.elementCount();
+  double y = count > 0 ? Out.elementAt(0).y : 0;
+  for (int i = 1; i < count; ++i) {
+    const double next = Out.elementAt(i).y;
+    crossings += std::min(std::abs(next - y), h);
+    y = next;
+  }
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
   const double rate = gradient ? kGradientPixel : style != Qt::SolidPattern ? kPatternSpanPixel : PixelRate(true);
   TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
@@ -480,8 +487,14 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
   const bool dashed = Pen.style() != Qt::SolidLine;
   const double side = std::max(FReach.width(), FReach.height());
   double rows = 0, length = 0;
-  for (int i = 1; i < Out.elementCount(); ++i) {
-    const double dx = std::abs(Out.elementAt(i).x - Out.elementAt(i - 1).x), dy = std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y);
+  // Each element read once: the path's elements are the library's calls.
+  const int count = Out.elementCount();
+  double x = count > 0 ? Out.elementAt(0).x : 0, y = count > 0 ? Out.elementAt(0).y : 0;
+  for (int i = 1; i < count; ++i) {
+    const QPainterPath::Element& to = Out.elementAt(i);
+    const double dx = std::abs(to.x - x), dy = std::abs(to.y - y);
+    x = to.x;
+    y = to.y;
     rows += std::min(std::max(dx, dy) + 1, 2 * side);
     if (dashed) length += std::min(std::hypot(dx, dy), 2 * side);
   }
