@@ -197,7 +197,8 @@ double AreaOf(const QRectF& R) { return R.isValid() ? R.width() * R.height() : 0
 // square root of a curve's size; a hundred at the most, as the painter's flattening goes).
 double CurvePoints(const QPainterPath& Out) {
   double n = 0;
-  for (int i = 1; i + 2 < Out.elementCount(); ++i) {
+  const int count = Out.elementCount();
+  for (int i = 1; i + 2 < count; ++i) {
     if (!Out.elementAt(i).isCurveTo()) continue;
     double control = 0;
     for (int k = i - 1; k < i + 2; ++k)
@@ -299,27 +300,6 @@ void TRecordPlayer::StartBounds() {
   StartGuard();
 }
 
-bool TRecordPlayer::Afford(TWork W) {
-  if (!FPainter) return true;  // a walk for texts draws nothing
-  if (FOverBound || !Checked()) return false;
-  // A NaN estimate is past any bound.
-  auto held = [](double V) { return V >= 0 ? V : V < 0 ? 0 : HUGE_VAL; };
-  const double time = held(W.Time), bytes = held(W.Bytes), kept = held(W.Kept);
-  // The drawing's memory is held while it is made, what the device keeps of it until the end.
-  // The estimate of time decides at the picture's own size alone, where the picture is cut: a
-  // play on a device goes on whatever its drawings are estimated to take there (what it really
-  // spends is the guard's), and only what its device would hold stops it here.
-  const bool late = FCharging && !(time <= FBound - FWork);
-  if (late || !(FHeld + bytes + kept <= FMemoryBound)) {
-    FOverBound = true;
-    return false;
-  }
-  FWork += time;
-  FHeld += kept;
-  FCharged = true;
-  return true;
-}
-
 void SetMetafileStepProbe(void (*Probe)()) { gStepProbe.store(Probe); }
 
 void SetMetafileGuardForTests(double Nanoseconds) { gTestGuard.store(Nanoseconds); }
@@ -340,17 +320,12 @@ bool TRecordPlayer::Going() {
   return Checked();
 }
 
-bool TRecordPlayer::Checked() {
-  if (FGuardOf) {
-    // A shadow's drawing is its page's play's work: its guard and its job are the page's.
-    if (FGuardOf->Checked()) return !FOverBound && !FAbandoned;
-    if (FGuardOf->Abandoned()) FAbandoned = true;
-    else FOverBound = true;
-    return false;
-  }
-  if (FOverBound || !Wanted()) return false;
-  if (++FSinceSample < FSampleEvery) return true;
-  return SampleGuard();
+bool TRecordPlayer::CheckedForPage() {
+  // A shadow's drawing is its page's play's work: its guard and its job are the page's.
+  if (FGuardOf->Checked()) return !FOverBound && !FAbandoned;
+  if (FGuardOf->Abandoned()) FAbandoned = true;
+  else FOverBound = true;
+  return false;
 }
 
 bool TRecordPlayer::SampleGuard() {
@@ -381,24 +356,46 @@ bool TRecordPlayer::Wanted() {
   return !FAbandoned;
 }
 
-TWork TRecordPlayer::PixelWork(double Area, double Rows, double Rate) const { return {Area * Rate + Rows * kScanCrossing}; }
+namespace {
 
-double TRecordPlayer::PixelRate(bool Solid) const {
+// The work of Area pixels at Rate crossed by Rows rows of edges (PixelWork); of Rows rows of a
+// clip of ClipSpans spans blended apart (ClippedRowWork); of a box on pixels of Width x Height,
+// Elements elements, its pixels at Rate (BoxWork). Here once, for the members and the
+// rectangle's charge alike.
+inline TWork PixelWorkOf(double Area, double Rows, double Rate) { return {Area * Rate + Rows * kScanCrossing}; }
+
+inline double ClippedRowWorkOf(double Rows, double ClipSpans, double Rate) {
+  return Rows * ClipSpans * (Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan);
+}
+
+inline double PixelRateOf(int Rop2, bool Solid) {
   // A mix of bits reads the pixels it writes, a row at a time.
-  const bool copied = S.Rop2 == R2_COPYPEN || S.Rop2 == R2_BLACK || S.Rop2 == R2_WHITE;
+  const bool copied = Rop2 == R2_COPYPEN || Rop2 == R2_BLACK || Rop2 == R2_WHITE;
   return Solid && copied ? kSolidPixel : kPatternPixel;
 }
 
-double TRecordPlayer::ClippedRowWork(double Rows, double Rate) const {
-  return Rows * FClipSpans * (Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan);
+// A page's shadow fills a box a few rows at a time, never waking the painter's threads.
+inline double BoxRateOf(int Rop2, bool Solid, bool PageShadow) {
+  const double own = PixelRateOf(Rop2, Solid);
+  return PageShadow && own == kPatternPixel ? kShadowBoxPatternPixel : own;
 }
 
-TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool Solid) const {
-  // A page's shadow fills a box a few rows at a time, never waking the painter's threads.
-  const double own = PixelRate(Solid), rate = FPageShadow && own == kPatternPixel ? kShadowBoxPatternPixel : own;
-  TWork w = PixelWork(Width * Height, 0, rate) + kRasterElement * Elements;
-  w.Time += kDrawing + Height * kAreaRow + ClippedRowWork(Height, rate);
+inline TWork BoxWorkOf(double Width, double Height, double Elements, double Rate, double ClipSpans) {
+  TWork w = PixelWorkOf(Width * Height, 0, Rate) + kRasterElement * Elements;
+  w.Time += kDrawing + Height * kAreaRow + ClippedRowWorkOf(Height, ClipSpans, Rate);
   return w;
+}
+
+}  // namespace
+
+TWork TRecordPlayer::PixelWork(double Area, double Rows, double Rate) const { return PixelWorkOf(Area, Rows, Rate); }
+
+double TRecordPlayer::PixelRate(bool Solid) const { return PixelRateOf(S.Rop2, Solid); }
+
+double TRecordPlayer::ClippedRowWork(double Rows, double Rate) const { return ClippedRowWorkOf(Rows, FClipSpans, Rate); }
+
+TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool Solid) const {
+  return BoxWorkOf(Width, Height, Elements, BoxRateOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
 bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
@@ -417,7 +414,10 @@ bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
   const int left = std::max(Out.left(), FReach.left()), top = std::max(Out.top(), FReach.top());
   const int right = std::min(Out.right(), FReach.right()) + 1, bottom = std::min(Out.bottom(), FReach.bottom()) + 1;
   const bool overlap = right > left && bottom > top;
-  return Afford(overlap ? BoxWork(right - left, bottom - top, Elements, Solid) : BoxWork(0, 0, Elements, Solid));
+  // BoxWork's, worked out here: a picture of a million rectangles charges each through here.
+  const double rate = BoxRateOf(S.Rop2, Solid, FPageShadow);
+  return Afford(overlap ? BoxWorkOf(right - left, bottom - top, Elements, rate, FClipSpans)
+                        : BoxWorkOf(0, 0, Elements, rate, FClipSpans));
 }
 
 const TPaperRates& TRecordPlayer::Paper() const { return FPaperRates ? *FPaperRates : kOtherPaperRates; }
@@ -451,7 +451,13 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
   const double n = Out.elementCount() + CurvePoints(Out);
   const double h = std::max(1, FReach.height());
   double crossings = 0;
-  for (int i = 1; i < Out.elementCount(); ++i) crossings += std::min(std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y), h);
+  const int count = Out.elementCount();
+  double y = count > 0 ? Out.elementAt(0).y : 0;
+  for (int i = 1; i < count; ++i) {
+    const double next = Out.elementAt(i).y;
+    crossings += std::min(std::abs(next - y), h);
+    y = next;
+  }
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
   const double rate = gradient ? kGradientPixel : style != Qt::SolidPattern ? kPatternSpanPixel : PixelRate(true);
   TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
@@ -481,8 +487,14 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
   const bool dashed = Pen.style() != Qt::SolidLine;
   const double side = std::max(FReach.width(), FReach.height());
   double rows = 0, length = 0;
-  for (int i = 1; i < Out.elementCount(); ++i) {
-    const double dx = std::abs(Out.elementAt(i).x - Out.elementAt(i - 1).x), dy = std::abs(Out.elementAt(i).y - Out.elementAt(i - 1).y);
+  // Each element read once: the path's elements are the library's calls.
+  const int count = Out.elementCount();
+  double x = count > 0 ? Out.elementAt(0).x : 0, y = count > 0 ? Out.elementAt(0).y : 0;
+  for (int i = 1; i < count; ++i) {
+    const QPainterPath::Element& to = Out.elementAt(i);
+    const double dx = std::abs(to.x - x), dy = std::abs(to.y - y);
+    x = to.x;
+    y = to.y;
     rows += std::min(std::max(dx, dy) + 1, 2 * side);
     if (dashed) length += std::min(std::hypot(dx, dy), 2 * side);
   }

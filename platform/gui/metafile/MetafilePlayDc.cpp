@@ -417,13 +417,6 @@ void TRecordPlayer::SetLayout(std::uint32_t Flags) {
   MappingChanged();
 }
 
-QPointF TRecordPlayer::Out(QPointF Logical) const { return Held(OutExact(Logical)); }
-
-QPointF TRecordPlayer::Held(QPointF P) const {
-  if (!FUnitSteps) return P;
-  return QPointF(std::round(P.x() * FUnitSteps) / FUnitSteps, std::round(P.y() * FUnitSteps) / FUnitSteps);
-}
-
 double TRecordPlayer::OutWidth(double Logical) const {
   const QPointF a = ToOut.map(QPointF(0, 0)), b = ToOut.map(QPointF(Logical, 0));
   return ClampedCoord(std::hypot(b.x() - a.x(), b.y() - a.y()));

@@ -213,7 +213,7 @@ public:
   QTransform GlyphsToOut;
   // The recording's device to out (EMF regions and clip rectangles of device units).
   QTransform DeviceToOut;
-  QPointF Out(QPointF Logical) const;  // OutExact, Held
+  QPointF Out(QPointF Logical) const { return Held(OutExact(Logical)); }
   QPointF OutExact(QPointF Logical) const {
     // Every point of every record comes here: an axis-aligned mapping (the usual one) is worked
     // out inline, as the painter's general map would.
@@ -223,7 +223,10 @@ public:
   }
   // An out point held to the device's whole units where the device has them, or to a fraction
   // of them (FUnitSteps).
-  QPointF Held(QPointF P) const;
+  QPointF Held(QPointF P) const {
+    if (!FUnitSteps) return P;
+    return QPointF(std::round(P.x() * FUnitSteps) / FUnitSteps, std::round(P.y() * FUnitSteps) / FUnitSteps);
+  }
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
 
@@ -259,8 +262,28 @@ public:
   // ends there, which cuts the picture there for every play. A play on a device charges the
   // same estimates in its own pixels: past its device's memory it stops, and the picture is
   // named; its time is counted, not held (the guard holds what it really spends). Afford is
-  // where every charge passes.
-  bool Afford(TWork Cost);
+  // where every charge passes. Inline: a picture of a million small drawings passes here once
+  // for each.
+  bool Afford(TWork W) {
+    if (!FPainter) return true;  // a walk for texts draws nothing
+    if (FOverBound || !Checked()) return false;
+    // A NaN estimate is past any bound.
+    auto held = [](double V) { return V >= 0 ? V : V < 0 ? 0 : HUGE_VAL; };
+    const double time = held(W.Time), bytes = held(W.Bytes), kept = held(W.Kept);
+    // The drawing's memory is held while it is made, what the device keeps of it until the
+    // end. The estimate of time decides at the picture's own size alone, where the picture is
+    // cut: a play on a device goes on whatever its drawings are estimated to take there (what
+    // it really spends is the guard's), and only what its device would hold stops it here.
+    const bool late = FCharging && !(time <= FBound - FWork);
+    if (late || !(FHeld + bytes + kept <= FMemoryBound)) {
+      FOverBound = true;
+      return false;
+    }
+    FWork += time;
+    FHeld += kept;
+    FCharged = true;
+    return true;
+  }
   // A box of out pixels filled, of Elements elements on paper, with a solid colour (else a
   // pattern, a gradient or a bitmap), in the mix mode in force.
   bool AffordArea(const QRectF& Out, double Elements, bool Solid);
@@ -625,7 +648,14 @@ private:
   int FSinceSample = 0, FSampleEvery = 1;
   bool SampleGuard();
   // Going without the tests' probe: every charge asks here.
-  bool Checked();
+  bool Checked() {
+    if (FGuardOf) return CheckedForPage();
+    if (FOverBound || !Wanted()) return false;
+    if (++FSinceSample < FSampleEvery) return true;
+    return SampleGuard();
+  }
+  // Checked for a page's shadow: its page's play's guard and job.
+  bool CheckedForPage();
   // The guard started: the play's time bound from now on (StartBounds; the charge pass's).
   void StartGuard();
   bool GoesOn() override { return Going(); }

@@ -57,9 +57,9 @@ int NearestInt(double V) {
 struct TSpan {
   int Low, High;
 };
-TSpan SpanOf(int A1, int A2) { return A2 < A1 - 1 ? TSpan{A2 + 1, A1 - 1} : TSpan{A1, A2}; }
+inline TSpan SpanOf(int A1, int A2) { return A2 < A1 - 1 ? TSpan{A2 + 1, A1 - 1} : TSpan{A1, A2}; }
 
-bool RectsMeet(const QRect& A, const QRect& B) {
+inline bool RectsMeet(const QRect& A, const QRect& B) {
   if (A.isNull() || B.isNull()) return false;
   const TSpan ax = SpanOf(A.left(), A.right()), bx = SpanOf(B.left(), B.right());
   if (ax.Low > bx.High || bx.Low > ax.High) return false;
@@ -67,7 +67,7 @@ bool RectsMeet(const QRect& A, const QRect& B) {
   return !(ay.Low > by.High || by.Low > ay.High);
 }
 
-QRect RectsCover(const QRect& A, const QRect& B) {
+inline QRect RectsCover(const QRect& A, const QRect& B) {
   if (A.isNull()) return B;
   if (B.isNull()) return A;
   const TSpan ax = SpanOf(A.left(), A.right()), bx = SpanOf(B.left(), B.right());
@@ -605,15 +605,21 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
   FRectangleRun = false;
   const TPlayPen& pen = *S.Pen;
   const int inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? int(std::floor(OutWidth(pen.Width) / 2)) : 0;
-  const TBytes& d = Records.Data();
-  const TRecordView file{d.data(), d.size()};
+  // Reading found every record within the file, its type and size first, and a rectangle's
+  // whole: its fields are read straight from the bytes.
+  const Byte* const bytes = Records.Data().data();
+  auto field = [bytes](std::size_t At) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes + At, 4);
+    return v;
+  };
+  auto point = [&](std::size_t At) { return OutExact(QPointF(std::int32_t(field(At)), std::int32_t(field(At + 4)))); };
   std::size_t played = 0;
   while (played < Most && At < Layout.End) {
-    const std::uint32_t type = file.U32(At), size = file.U32(At + 4);
-    if (type != U_EMR_RECTANGLE) break;
-    const TRecordView r = file.Sub(At, size);
+    const std::uint32_t type = field(At), size = field(At + 4);
+    if (type != U_EMR_RECTANGLE || size < 24) break;
     FCharged = false;
-    PixelRectangle(OutExact(QPointF(r.I32(8), r.I32(12))), OutExact(QPointF(r.I32(16), r.I32(20))), inside);
+    PixelRectangle(point(At + 8), point(At + 16), inside);
     if (OverBound() || Abandoned()) return played;
     At += size;
     ++played;
