@@ -465,17 +465,20 @@ TStringChunks::TFound TStringChunks::LowerBound(std::uint64_t Head, FTieBefore T
   const std::uint64_t* heads = chunk.Heads + first - 1;
   __builtin_prefetch(heads);
   __builtin_prefetch(heads + kMarkStep / 2);
-  // The line that goes there is the next to be written: asked for now, and with it the lines
-  // after it that the put will move (the runs after this one), while this run's heads come.
+  // The line that goes there is the next to be written: asked for now, while this run's heads
+  // come.
   __builtin_prefetch(chunk.Slots + first - 1, 1);
+  const std::size_t a = first + string_lines::FewHeadsBefore(chunk.Heads + first, length, Head, [&](std::size_t i) {
+    return TieBefore(Pooled(chunk.Slots[first + i]));
+  });
+  // The lines after it, which the put will move (the runs after this one), asked for only once
+  // the run's heads are in: asked for before, they held the processor's few misses in flight
+  // and the heads the search waits on came after them.
   for (std::size_t r = first - 1 + kMarkStep; r < chunk.Size; r += kMarkStep) {
     __builtin_prefetch(chunk.Heads + r, 1);
     __builtin_prefetch(chunk.Heads + r + kMarkStep / 2, 1);
     __builtin_prefetch(chunk.Slots + r, 1);
   }
-  const std::size_t a = first + string_lines::FewHeadsBefore(chunk.Heads + first, length, Head, [&](std::size_t i) {
-    return TieBefore(Pooled(chunk.Slots[first + i]));
-  });
   const int index = StartOf(found) + static_cast<int>(a);
   FHint = {index, found, a};
   if (a < chunk.Size) return {index, false, chunk.Heads[a]};
