@@ -72,7 +72,7 @@ echo "total  wall $(minutes "$total_wall")  cpu $(minutes "$total_cpu")"
 if [ "$rc" -eq 0 ]; then
   all=$(nproc)
   t0=$(now)
-  (cd "$CLONE/build" && QT_QPA_PLATFORM=offscreen ctest -j"$all" >"$WORK/ctest-all.log" 2>&1) || rc=$?
+  (cd "$CLONE/build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$all" >"$WORK/ctest-all.log" 2>&1) || rc=$?
   echo "tests on all $all cores: wall $(minutes "$(since "$t0")") ($(grep 'tests passed' "$WORK/ctest-all.log"))"
 fi
 [ -n "${KEEP:-}" ] || rm -rf "$CLONE"

@@ -33,8 +33,11 @@ xcb_connection_t* Conn() {
   return gConn;
 }
 
+// Atoms are the server's own: a server started again names them anew.
+std::map<std::string, xcb_atom_t> gAtoms;
+
 xcb_atom_t Atom(const char* Name) {
-  static std::map<std::string, xcb_atom_t> atoms;
+  std::map<std::string, xcb_atom_t>& atoms = gAtoms;
   auto it = atoms.find(Name);
   if (it != atoms.end()) return it->second;
   auto cookie = xcb_intern_atom(Conn(), 0, static_cast<uint16_t>(std::strlen(Name)), Name);
@@ -54,18 +57,36 @@ std::string AtomName(xcb_atom_t A) {
   return s;
 }
 
-pid_t Spawn(const std::vector<std::string>& Args, int KeepFd = -1) {
+// The child's output goes to Log (a file kept to say why a start failed), or nowhere.
+pid_t Spawn(const std::vector<std::string>& Args, int Log = -1) {
   pid_t pid = fork();
   if (pid != 0) return pid;
-  int null = open("/dev/null", O_RDWR);
-  dup2(null, 1);
-  dup2(null, 2);
+  int out = Log >= 0 ? Log : open("/dev/null", O_RDWR);
+  dup2(out, 1);
+  dup2(out, 2);
   std::vector<char*> argv;
   for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  (void)KeepFd;
   execvp(argv[0], argv.data());
   _exit(127);
+}
+
+// A temporary file for a child's output, already unlinked: it goes with its last descriptor.
+int TemporaryLog() {
+  char name[] = "/tmp/kelm-desktop-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd >= 0) unlink(name);
+  return fd;
+}
+
+// What a child wrote to its log, for the message of a start that failed.
+std::string LogText(int Log) {
+  if (Log < 0) return {};
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  for (off_t at = 0; (n = pread(Log, buf, sizeof buf, at)) > 0; at += n) text.append(buf, static_cast<std::size_t>(n));
+  return text;
 }
 
 void End(pid_t& Pid) {
@@ -117,13 +138,12 @@ bool ManagerTakesWindows() {
   return framed;
 }
 
-}  // namespace
-
-bool Start() {
+// One attempt: the server on a display it finds free, the manager on it, both answering.
+bool StartOnce(int Log) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   // The server picks a free display and writes its number to the pipe.
-  gServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+  gServer = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"}, Log);
   close(fds[1]);
   std::string number;
   char c;
@@ -131,7 +151,6 @@ bool Start() {
   close(fds[0]);
   if (number.empty()) {
     std::cerr << "The X server (Xvfb) did not start\n";
-    End(gServer);
     return false;
   }
   std::string display = ":" + number;
@@ -141,7 +160,7 @@ bool Start() {
     std::cerr << "No connection to the X server " << display << "\n";
     return false;
   }
-  gManager = Spawn({"openbox", "--sm-disable"});
+  gManager = Spawn({"openbox", "--sm-disable"}, Log);
   // The manager names its check window on the root early in its start, before it takes in the
   // windows mapped meanwhile: a window the tests map then would stay unmapped for good. It is up
   // once a window of ours, mapped after that, comes back framed (mapped again while it does not).
@@ -155,11 +174,31 @@ bool Start() {
   return false;
 }
 
+}  // namespace
+
+// A start can fail for a reason of the moment (a display taken between the server's look and
+// its lock, a machine too busy for the manager): each failure says why and is tried again on
+// a new server before the program gives up.
+bool Start() {
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    int log = TemporaryLog();
+    bool up = StartOnce(log);
+    if (!up) {
+      std::cerr << "Desktop start " << attempt << " of 3 failed; the server and the manager said:\n" << LogText(log);
+      Stop();
+    }
+    if (log >= 0) close(log);
+    if (up) return true;
+  }
+  return false;
+}
+
 void Stop() {
   if (gConn) {
     xcb_disconnect(gConn);
     gConn = nullptr;
   }
+  gAtoms.clear();
   End(gManager);
   End(gServer);
 }
