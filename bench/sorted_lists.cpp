@@ -42,11 +42,12 @@ const std::vector<String>& Names(int Count) {
 // Each name added to a sorted list that accepts duplicates (so both sides hold every name);
 // the seconds of the adds. The list is checked in order and freed untimed.
 double SortedAdds(int Count, bool& Right) {
+  const std::vector<String>& names = Names(Count);
   auto list = std::make_unique<TStringList>();
   list->SetSorted(true);
   list->SetDuplicates(dupAccept);
   const double t0 = Now();
-  for (const String& name : Names(Count)) list->Add(name);
+  for (const String& name : names) list->Add(name);
   const double seconds = Now() - t0;
   Right = Right && list->Count() == Count && AnsiCompareText((*list)[0], (*list)[Count / 2]) <= 0 &&
           AnsiCompareText((*list)[Count / 2], (*list)[Count - 1]) <= 0;
@@ -55,9 +56,10 @@ double SortedAdds(int Count, bool& Right) {
 
 // Each name added to an unsorted list, then the list sorted once; the seconds of both.
 double AddsAndSort(int Count, bool& Right) {
+  const std::vector<String>& names = Names(Count);
   auto list = std::make_unique<TStringList>();
   const double t0 = Now();
-  for (const String& name : Names(Count)) list->Add(name);
+  for (const String& name : names) list->Add(name);
   list->Sort();
   const double seconds = Now() - t0;
   Right = Right && list->Count() == Count && AnsiCompareText((*list)[0], (*list)[Count - 1]) <= 0;
@@ -99,8 +101,7 @@ void FreshMemoryCost(benchmark::State& state) {
 // times the lines.
 void AddAndSortGrowth(benchmark::State& state) {
   bool right = true;
-  bench::MeasurePair(state, [&] { return AddsAndSort(1000000, right); }, [&] { return AddsAndSort(100000, right); },
-                     {.WarmUp = false});
+  bench::MeasurePair(state, [&] { return AddsAndSort(1000000, right); }, [&] { return AddsAndSort(100000, right); });
   if (!right) state.SkipWithError("wrong order");
 }
 
@@ -144,14 +145,20 @@ void KeysMemory(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(SortedAddAgainstAddAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(SortedAddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// Each ratio is the median of its repetitions' (each repetition one paired turn of both sides,
+// or five at 100,000 lines, whose single runs are short), so one run the machine slowed, on
+// either side, moves no figure.
+BENCHMARK(SortedAddAgainstAddAndSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5);
+BENCHMARK(SortedAddGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(FreshMemoryCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(AddAndSortGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(AddAndSortGrowth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 BENCHMARK(KeysMemory)->Iterations(1);
 
 int main(int argc, char** argv) {
   KeepHeap();
+  // The names are made before any run: made by the first run that asks for them, they fell
+  // into its timed seconds.
+  Names(100000);
   return bench::RunBenchmarks(argc, argv, [](const bench::TTimesReporter& r) {
     bench::PrintTimeRatio(r, "SortedAddAgainstAddAndSort",
                           "100,000 Chinese names added one by one to a sorted list against added and sorted once", 2.0);
