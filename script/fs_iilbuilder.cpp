@@ -39,6 +39,14 @@ namespace {
 
 String TextOf(const TfsXMLItem* E) { return E->TextProp(); }
 
+// The same where the value is only read: the front end's value itself, or a copy in Scratch
+// for an element written by hand.
+const String& TextOf(const TfsXMLItem* E, String& Scratch) {
+  if (const String* kept = E->KeptText()) return *kept;
+  Scratch = E->TextProp();
+  return Scratch;
+}
+
 String Quoted(const String& Name) { return "'" + Name + "'"; }
 
 // How many indexes a step takes: an array's dimensions, an index property's parameters, one
@@ -272,8 +280,9 @@ void TfsILBuilder::BuildRoutine(TfsXMLItem* E, TfsScript* S) {
   BuildProgramNode(E, proc->LocalProgram());
   proc->SetBodyMemory(from, fsArenaMark());
   // Nothing reads a routine's elements once it is built: freed now, while they are still in
-  // the cache, a long program's tree is not walked cold a second time at the end.
-  E->Clear();
+  // the cache, a long program's tree is not walked cold a second time at the end. Each goes as
+  // the script's own kind, without a call through the tree's table.
+  E->ClearFromEnd();
 }
 
 // ---------------------------------------------------------------- statements
@@ -745,9 +754,11 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
     SetPos(c);
     Expr->SetSourcePos(FParser->BuildErrorSourcePos());
     if (Is(c, fsil::Op)) {
-      Expr->AddOperator(TextOf(c));  // the words are read ignoring case
+      String scratch;
+      Expr->AddOperator(TextOf(c, scratch));  // the words are read ignoring case
     } else if (Is(c, fsil::NumberLiteral) || Is(c, fsil::StringLiteral)) {
-      Expr->AddConstOperand(ParseConstantText(TextOf(c)));
+      String scratch;
+      Expr->AddConstOperand(ParseConstantText(TextOf(c, scratch)));
     } else if (Is(c, fsil::Dsgn)) {
       // A lone name of a variable or parameter is read straight from it: its designator would
       // only pass every read on, and a long program has one for nearly every name it uses.
@@ -881,7 +892,8 @@ TfsXMLItem* TfsILBuilder::LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) cons
 
 TfsCustomVariable* TfsILBuilder::ResolveLoneName(TfsXMLItem* Name, TfsScript* S) {
   SetPos(Name);
-  return FindOrCreateVariable(S, TextOf(Name));
+  String scratch;
+  return FindOrCreateVariable(S, TextOf(Name, scratch));
 }
 
 bool TfsILBuilder::WrittenStraight(const TfsCustomVariable* Ref) {

@@ -76,7 +76,7 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   if (first == FItems.end()) return Add(Name);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
-  node->ReserveItems(static_cast<int>(FItems.end() - first));
+  node->ReserveItems(static_cast<int>(FItems.end() - first), FArena);
   for (auto it = first; it != FItems.end(); ++it) node->AddItem(*it);
   *first = node.release();
   FItems.resize(static_cast<std::size_t>(Index) + 1);

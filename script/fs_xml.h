@@ -50,6 +50,9 @@ public:
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;
+  // The `text` value as kept, without a copy, when the front end gave it as a value (SetILAttrs
+  // with HasValue, no SetText since); nullptr otherwise, and TextProp answers.
+  const String* KeptText() const { return (FFlags & kTextDeferred) && FHasValue ? &FText : nullptr; }
   String PosProp() const;
   // Whether the attributes were given as values (SetILAttrs, no SetText since); then Line and
   // Col get `pos` as numbers, Line 0 when there is none.
@@ -74,6 +77,14 @@ public:
   int Count() const { return ChildCount(); }
   // Room for that many children without growing the list again.
   void ReserveItems(int N) { ReserveChildren(N); }
+  // The same in Arena's memory, which the list never gives back: for an element made there
+  // that has no children yet (the front end's nodes, made by the thousand, each given its
+  // children at once). A child beyond N moves the list to a heap block of its own; a long list
+  // (a program's statements) takes one from the start.
+  void ReserveItems(int N, TfsXMLArena& Arena) {
+    if (N > 2 && N <= TfsXMLArena::MaxChildSlots && Count() == 0) LendChildSlots(Arena.NewChildSlots(N), N);
+    else ReserveItems(N);
+  }
   // ListIndexError outside 0 .. Count - 1.
   TfsXMLItem* Items(int Index) const { return static_cast<TfsXMLItem*>(ChildAt(Index)); }
   TfsXMLItem* operator[](int Index) const { return Items(Index); }

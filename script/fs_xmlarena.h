@@ -4,6 +4,7 @@
 #include "core/BlockArena.h"
 
 class TfsXMLItem;
+class TXmlItem;
 
 // Memory for elements that go together: the front end makes the hundreds of thousands of
 // elements of a long intermediate program one after another and frees them all with its
@@ -23,6 +24,13 @@ public:
 
   // A new element without name, attributes or children.
   TfsXMLItem* NewItem();
+  // Room for N (at most MaxChildSlots) child pointers, kept until the arena ends
+  // (TfsXMLItem::ReserveItems).
+  static constexpr int MaxChildSlots = 256;
+  TXmlItem** NewChildSlots(int N) {
+    const std::size_t bytes = sizeof(TXmlItem*) * static_cast<std::size_t>(N);
+    return static_cast<TXmlItem**>(FBlocks.Take((bytes + TBlockArena::kGrain - 1) & ~(TBlockArena::kGrain - 1)));
+  }
   // Elements made so far.
   int ItemCount() const { return FCount; }
 

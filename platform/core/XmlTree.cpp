@@ -100,7 +100,7 @@ void TXmlItem::TChildList::Grow(std::uint32_t N) {
   auto** data = static_cast<TXmlItem**>(::operator new(sizeof(TXmlItem*) * N));
   TXmlItem** old = Items();
   std::copy(old, old + FSize, data);
-  if (FCapacity > kInline) ::operator delete(FHeap);
+  if (OwnsBlock()) ::operator delete(FHeap);
   FHeap = data;
   FCapacity = N;
 }
@@ -119,7 +119,7 @@ void TXmlItem::TChildList::MoveLastTo(std::uint32_t Index) {
 }
 
 void TXmlItem::TChildList::Clear() {
-  if (FCapacity > kInline) ::operator delete(FHeap);
+  if (OwnsBlock()) ::operator delete(FHeap);
   FSize = 0;
   FCapacity = kInline;
 }

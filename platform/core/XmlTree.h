@@ -167,6 +167,12 @@ protected:
     child->FParent = nullptr;
     return child;
   }
+  // Room for N children in Slots, memory the caller keeps for the element's whole life and
+  // frees itself (a kind that makes its elements in an arena hands them room from there): the
+  // list is never given back to the heap, and only a child beyond N moves it to a block of its
+  // own. Only for an element without children whose list never left the element; another
+  // reserves as ReserveChildren does.
+  void LendChildSlots(TXmlItem** Slots, int N) { FItems.Lend(Slots, static_cast<std::uint32_t>(N)); }
   // An empty element of this one's kind.
   virtual TXmlItem* NewItem() const;
   // Writes the deferred attributes out into FText and clears kTextDeferred.
@@ -185,21 +191,31 @@ private:
   public:
     TChildList() : FInline{} {}
     ~TChildList() {
-      if (FCapacity > kInline) ::operator delete(FHeap);
+      if (OwnsBlock()) ::operator delete(FHeap);
     }
     TChildList(const TChildList&) = delete;
     TChildList& operator=(const TChildList&) = delete;
 
     std::uint32_t Size() const { return FSize; }
-    TXmlItem* const* begin() const { return FCapacity > kInline ? FHeap : FInline; }
+    TXmlItem* const* begin() const { return Capacity() > kInline ? FHeap : FInline; }
     TXmlItem* const* end() const { return begin() + FSize; }
     TXmlItem* operator[](std::uint32_t Index) const { return begin()[Index]; }
     void Reserve(std::uint32_t N) {
-      if (N > FCapacity) Grow(N);
+      if (N > Capacity()) Grow(N);
+    }
+    // The list in the caller's memory (TXmlItem::LendChildSlots).
+    void Lend(TXmlItem** Slots, std::uint32_t N) {
+      if (FSize != 0 || FCapacity != kInline || N <= kInline || N >= kLent) {
+        Reserve(N);
+        return;
+      }
+      FHeap = Slots;
+      FCapacity = N | kLent;
     }
     void PushBack(TXmlItem* Item) {
-      if (FSize == FCapacity) Grow(FCapacity * 2);
-      (FCapacity > kInline ? FHeap : FInline)[FSize++] = Item;
+      const std::uint32_t capacity = Capacity();
+      if (FSize == capacity) Grow(capacity * 2);
+      (Capacity() > kInline ? FHeap : FInline)[FSize++] = Item;
     }
     void PopBack() { --FSize; }
     void EraseAt(std::uint32_t Index);
@@ -210,12 +226,16 @@ private:
 
   private:
     static constexpr std::uint32_t kInline = 2;
-    TXmlItem** Items() { return FCapacity > kInline ? FHeap : FInline; }
+    // Set in FCapacity while the list lies in memory lent to it, which it never frees.
+    static constexpr std::uint32_t kLent = 0x80000000u;
+    std::uint32_t Capacity() const { return FCapacity & ~kLent; }
+    bool OwnsBlock() const { return FCapacity > kInline && FCapacity < kLent; }
+    TXmlItem** Items() { return Capacity() > kInline ? FHeap : FInline; }
     void Grow(std::uint32_t N);
 
     union {
       TXmlItem* FInline[kInline];
-      TXmlItem** FHeap;  // when FCapacity > kInline
+      TXmlItem** FHeap;  // when Capacity() > kInline
     };
     std::uint32_t FSize = 0;
     std::uint32_t FCapacity = kInline;

@@ -172,6 +172,67 @@ TEST(ScriptXml, ClearFromEndFreesTheSubtreesAndKeepsTheElement) {
   EXPECT_EQ(root.Items(0)->Name(), "again");
 }
 
+TEST(ScriptXml, ChildListsInArenaMemoryGrowMoveAndGo) {
+  // An element's list put in its arena's memory holds the children given, takes more by moving
+  // to a block of its own, and keeps its order through a child put first, one taken out, and a
+  // clear; an element already holding children, and a list longer than the arena hands out,
+  // take heap blocks as before. Names too long to sit inside the String: a child lost, freed
+  // twice or overwritten shows as a crash or a wrong name.
+  TfsXMLArena arena;
+  auto name = [](int I) { return "child element number " + IntToStr(I); };
+  auto names = [](const TfsXMLItem* E) {
+    String s;
+    for (int i = 0; i < E->Count(); ++i) s += IntToStr(E->Items(i)->Data()) + (E->Items(i)->Parent() == E ? " " : "! ");
+    return s;
+  };
+  std::unique_ptr<TfsXMLItem> node(arena.NewItem());
+  node->ReserveItems(3, arena);
+  for (int i = 1; i <= 5; ++i) {
+    TfsXMLItem* c = arena.NewItem();
+    c->SetName(name(i));
+    c->SetData(i);
+    node->AddItem(c);
+  }
+  EXPECT_EQ(names(node.get()), "1 2 3 4 5 ");
+  auto* first = new TfsXMLItem();
+  first->SetData(0);
+  node->InsertItem(0, first);
+  EXPECT_EQ(names(node.get()), "0 1 2 3 4 5 ");
+  delete node->Items(2);
+  EXPECT_EQ(names(node.get()), "0 1 3 4 5 ");
+  EXPECT_EQ(node->Items(3)->Name(), name(4));
+
+  // The exact room, filled, then one taken out and put back at the end.
+  std::unique_ptr<TfsXMLItem> exact(arena.NewItem());
+  exact->ReserveItems(4, arena);
+  for (int i = 1; i <= 4; ++i) exact->Add()->SetData(i);
+  exact->AddItem(exact->Items(1));
+  EXPECT_EQ(names(exact.get()), "1 3 4 2 ");
+  exact->Clear();
+  EXPECT_EQ(exact->Count(), 0);
+  // Cleared, the list lends again.
+  exact->ReserveItems(3, arena);
+  for (int i = 7; i <= 9; ++i) exact->Add()->SetData(i);
+  EXPECT_EQ(names(exact.get()), "7 8 9 ");
+
+  // An element with children keeps them where they are.
+  std::unique_ptr<TfsXMLItem> holding(arena.NewItem());
+  holding->Add()->SetData(1);
+  holding->ReserveItems(6, arena);
+  for (int i = 2; i <= 6; ++i) holding->Add()->SetData(i);
+  EXPECT_EQ(names(holding.get()), "1 2 3 4 5 6 ");
+
+  // More children than the arena hands a list.
+  const int many = TfsXMLArena::MaxChildSlots + 10;
+  std::unique_ptr<TfsXMLItem> wide(arena.NewItem());
+  wide->ReserveItems(many, arena);
+  for (int i = 0; i < many; ++i) wide->Add()->SetData(i);
+  ASSERT_EQ(wide->Count(), many);
+  EXPECT_EQ(wide->Items(many - 1)->Data(), many - 1);
+  wide->ClearFromEnd();
+  EXPECT_EQ(wide->Count(), 0);
+}
+
 TEST(ScriptXml, EndedArenasLeaveTheirChunksToTheNext) {
 #ifdef KELM_ADDRESS_SANITIZER
   GTEST_SKIP() << "chunks go straight to the heap under the address sanitizer";
