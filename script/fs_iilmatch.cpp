@@ -55,7 +55,10 @@ String UnitNameOf(const TfsXMLItem* Item) {
 // ---------------------------------------------------------------- TfsILOutput
 
 TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
-TfsILOutput::~TfsILOutput() { Truncate(0); }
+TfsILOutput::~TfsILOutput() {
+  Truncate(0);
+  if (FKeptAside) delete FKept;
+}
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
   std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
@@ -74,6 +77,7 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   assert(Index >= 0 && Index <= Count());
   const auto first = FItems.begin() + Index;
   if (first == FItems.end()) return Add(Name);
+  Forget(Index);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
   node->ReserveItems(static_cast<int>(FItems.end() - first));
@@ -85,6 +89,10 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
 
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
+  if (FKept && !FKeptAside && FKeptIndex >= Index) {
+    FItems[static_cast<std::size_t>(FKeptIndex)] = nullptr;
+    FKeptAside = true;
+  }
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
     delete *it;  // null only after a failed MoveInto, and then nothing to free
   FItems.resize(static_cast<std::size_t>(Index));
@@ -92,6 +100,7 @@ void TfsILOutput::Truncate(int Index) {
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   assert(Index >= 0 && Index <= Count());
+  Forget(Index);
   std::vector<std::unique_ptr<TfsXMLItem>> taken;
   taken.reserve(FItems.size() - static_cast<std::size_t>(Index));
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) taken.emplace_back(*it);
@@ -99,7 +108,25 @@ std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   return taken;
 }
 
+int TfsILOutput::Keep(int Index) {
+  assert(Index >= 0 && Index < Count());
+  if (FKeptAside) delete FKept;
+  FKept = FItems[static_cast<std::size_t>(Index)];
+  FKeptIndex = Index;
+  FKeptAside = false;
+  return ++FKeptSerial;
+}
+
+bool TfsILOutput::Restore(int Kept) {
+  if (!FKeptAside || Kept != FKeptSerial) return false;
+  FKeptIndex = Count();
+  FItems.push_back(FKept);
+  FKeptAside = false;
+  return true;
+}
+
 void TfsILOutput::MoveInto(TfsXMLItem* Parent) {
+  Forget(0);
   // Each element is the parent's as soon as it is adopted: the row lets it go one by one.
   for (std::size_t i = 0; i < FItems.size(); ++i) {
     Parent->AddItem(FItems[i]);
@@ -149,12 +176,13 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOutput(Output),
       FError(Error),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
+      FTrialCheck(std::min(FTrialLimit + 1, kTrialsPerStopPoint)),
       FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()) {}
+                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)) {}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -170,9 +198,14 @@ namespace {
 }  // namespace
 
 inline void TfsILMatcher::CountTrial() {
-  if (++FTrials > FTrialLimit) [[unlikely]] throw TTooComplex();
+  if (++FTrials >= FTrialCheck) [[unlikely]] TrialCheck();
+}
+
+void TfsILMatcher::TrialCheck() {
+  if (FTrials > FTrialLimit) throw TTooComplex();
   // A long text is matched in about a millisecond per 100,000 trials.
-  if ((FTrials & (kTrialsPerStopPoint - 1)) == 0) [[unlikely]] FParser.Script()->CompileStopPoint();
+  if ((FTrials & (kTrialsPerStopPoint - 1)) == 0) FParser.Script()->CompileStopPoint();
+  FTrialCheck = std::min(FTrialLimit + 1, (FTrials | (kTrialsPerStopPoint - 1)) + 1);
 }
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
@@ -227,11 +260,23 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
     FPeek.Punct = IsPunct(c);
     FPeek.Number = digit || c == static_cast<unsigned char>(FLexer.HexSequence()[0]);
     FPeek.String = c == '#' || (!FLexer.StringQuotes().empty() && c == static_cast<unsigned char>(FLexer.StringQuotes()[0]));
-    if (const std::string_view word = FLexer.WordAt(start); !word.empty()) {
+    // The word TfsParser::WordAt reads, hashed as it is read.
+    const TfsCharSet& ident = FLexer.IdentChars();
+    if (ident.Contains(c) && !digit) {
+      const char* const text = FLexer.Text().data();
+      const int size = FLexer.Size();
+      std::uint32_t hash = TfsGrammar::WordHash;
+      unsigned bytes = 0;
+      int end = start;
+      for (unsigned char b; end <= size && ident.Contains(b = static_cast<unsigned char>(text[end - 1])); ++end) {
+        hash = TfsGrammar::WordHashStep(hash, b);
+        bytes |= b;
+      }
       FPeek.Word = true;
-      FPeek.WordEnd = start + static_cast<int>(word.size());
+      FPeek.Ascii = bytes < 128;
+      FPeek.WordEnd = end;
       // Keyword texts are lower-cased; a token equals one ignoring ASCII case, or exactly.
-      FPeek.WordId = FGrammar.WordId(word, !FLexer.CaseSensitive());
+      FPeek.WordId = FGrammar.WordId(std::string_view(text + (start - 1), static_cast<std::size_t>(end - start)), hash, !FLexer.CaseSensitive());
     }
   }
   FLexer.MoveTo(here);
@@ -240,7 +285,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
 
 [[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
   if (P.Reserved < 0) [[unlikely]]
-    P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
+    P.Reserved = FReservedById && (P.Ascii || FLexer.CaseSensitive()) ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
   return P.Reserved > 0;
 }
 
@@ -312,6 +357,8 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
+  if (Item.Retried && RetriedStart(Item, start, Depth)) [[unlikely]]
+    return true;
   // Where the item's element begins in the row: read only by an item with a node.
   const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
@@ -592,6 +639,35 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
   FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
+  if (Item.Retried) RetriedMatched(Item, Start, StartLines, Depth);
+}
+
+bool TfsILMatcher::RetriedStart(const TfsGrammarItem& Item, int Start, int Depth) {
+  // Matched again, the rule would write the same element and leave the lexer where it did
+  // then: nothing it read has changed, no error was pending then or now (an error pending
+  // decides which items are tried), and it nests as deep. Only what the matching looked at
+  // furthest must not tell otherwise: the match looked no further than its end's furthest,
+  // and no less far than the furthest now, unless it looked further than before it began.
+  const TRetriedMatch& r = FRetried;
+  if (r.Item == &Item && r.Start == Start && r.Depth == Depth && r.OpenNodes == FOpenNodes && !FError.Pending() &&
+      FFurthest >= r.FurthestBefore && FOutput.Restore(r.Kept)) {
+    FLexer.TakeWord(r.TokenStart, r.End);
+    FFurthest = std::max(FFurthest, r.FurthestAfter);
+    FTokensMatched += r.Tokens;
+    FTrials += r.Trials;
+    return true;
+  }
+  TRetriedStart& s = FRetriedStarts[static_cast<unsigned>(FOpenNodes) % kRetriedStarts];
+  s = {FOpenNodes, FFurthest, FError.Serial(), FTokensMatched, FTrials};
+  return false;
+}
+
+void TfsILMatcher::RetriedMatched(const TfsGrammarItem& Item, int Start, int StartLines, int Depth) {
+  // Only a match that recorded no error: one that did would record it again.
+  const TRetriedStart& s = FRetriedStarts[static_cast<unsigned>(FOpenNodes) % kRetriedStarts];
+  if (s.Level != FOpenNodes || FError.Pending() || FError.Serial() != s.Serial) return;
+  FRetried = {&Item, Start, FLexer.Position(), FLexer.TokenStart(), Depth, FOpenNodes, s.Furthest, FFurthest,
+              FTokensMatched - s.Tokens, FTrials - s.Trials, FOutput.Keep(StartLines)};
 }
 
 void TfsILMatcher::InlineUses(int StartLines, int Depth) {
