@@ -234,9 +234,10 @@ void TfsGrammar::ComputeFirstTokens() {
         if (item.Kind == K::Sequence) write |= !item.Texts->Node.empty() || item.HasAdd;  // written before its children
         if (item.Kind == K::Rule) {
           write |= item.HasAdd;
-          // A failed rule with a node takes back all it wrote; one that matched wraps it.
+          // A failed rule with a node takes back all it wrote; one that matched wraps it. A uses
+          // clause keeps what it wrote either way (the units named are inlined), and nothing
+          // when its items wrote nothing.
           if (!item.Texts->Node.empty() && !item.NodeIsUses) write = item.Nullable;
-          else if (item.NodeIsUses) write = true;
         }
       }
       // Each value only grows, so the loop ends.
