@@ -182,7 +182,17 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)) {}
+                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)) {
+  const unsigned char hex = static_cast<unsigned char>(FLexer.HexSequence()[0]);
+  const int quote = FLexer.StringQuotes().empty() ? -1 : static_cast<unsigned char>(FLexer.StringQuotes()[0]);
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool digit = b >= '0' && b <= '9';
+    FCharKinds[c] = static_cast<unsigned char>((FLexer.IdentChars().Contains(b) ? kIdentChar : 0) | (digit ? kDigitChar : 0) |
+                                               (IsPunct(b) ? kPunctChar : 0) | (digit || b == hex ? kNumberChar : 0) |
+                                               (b == '#' || c == quote ? kStringChar : 0));
+  }
+}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -254,21 +264,20 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   FPeek.Start = start;
   RememberSkip(here, start);
   if (start <= FLexer.Size()) {
-    const unsigned char c = static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(start - 1)]);
-    const bool digit = c >= '0' && c <= '9';
+    const char* const text = FLexer.Text().data();
+    const unsigned char c = static_cast<unsigned char>(text[start - 1]);
+    const unsigned char kind = FCharKinds[c];
     FPeek.Char = c;
-    FPeek.Punct = IsPunct(c);
-    FPeek.Number = digit || c == static_cast<unsigned char>(FLexer.HexSequence()[0]);
-    FPeek.String = c == '#' || (!FLexer.StringQuotes().empty() && c == static_cast<unsigned char>(FLexer.StringQuotes()[0]));
+    FPeek.Punct = kind & kPunctChar;
+    FPeek.Number = kind & kNumberChar;
+    FPeek.String = kind & kStringChar;
     // The word TfsParser::WordAt reads, hashed as it is read.
-    const TfsCharSet& ident = FLexer.IdentChars();
-    if (ident.Contains(c) && !digit) {
-      const char* const text = FLexer.Text().data();
+    if ((kind & (kIdentChar | kDigitChar)) == kIdentChar) {
       const int size = FLexer.Size();
       std::uint32_t hash = TfsGrammar::WordHash;
       unsigned bytes = 0;
       int end = start;
-      for (unsigned char b; end <= size && ident.Contains(b = static_cast<unsigned char>(text[end - 1])); ++end) {
+      for (unsigned char b; end <= size && (FCharKinds[b = static_cast<unsigned char>(text[end - 1])] & kIdentChar); ++end) {
         hash = TfsGrammar::WordHashStep(hash, b);
         bytes |= b;
       }
@@ -357,7 +366,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
-  if (Item.Retried && RetriedStart(Item, start, Depth)) [[unlikely]]
+  if (Item.Retried && FShortcuts && RetriedStart(Item, start, Depth)) [[unlikely]]
     return true;
   // Where the item's element begins in the row: read only by an item with a node.
   const int startLines = Item.HasNode ? FOutput.Count() : 0;
@@ -639,7 +648,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
   FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
-  if (Item.Retried) RetriedMatched(Item, Start, StartLines, Depth);
+  if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }
 
 bool TfsILMatcher::RetriedStart(const TfsGrammarItem& Item, int Start, int Depth) {

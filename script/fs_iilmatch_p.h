@@ -256,6 +256,10 @@ private:
   // ASCII word), or exactly when none has a capital: a word's id tells whether it is reserved.
   bool FReservedById;
   TPeek FPeek;
+  // What each byte may begin or continue, for the look-ahead: the lexer's settings, which stay
+  // while the matching runs.
+  enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
+  unsigned char FCharKinds[256];
   TSkip FSkips[kSkips];
   TRetriedMatch FRetried;
   TRetriedStart FRetriedStarts[kRetriedStarts];
