@@ -50,7 +50,11 @@ struct TfsFirstTokens {
   bool AnyIdent = false;  // any word that is not reserved
   bool Number = false;
   bool String = false;
+  // The flags above but Any as bits (kFirst...), set once the sets are complete: the matcher
+  // tests them against the look-ahead's at once.
+  std::uint8_t Classes = 0;
 };
+enum : std::uint8_t { kFirstNumber = 1, kFirstString = 2, kFirstWord = 4, kFirstIdent = 8 };
 
 // An item's texts (TfsGrammarItem::Texts).
 struct TfsGrammarTexts {

@@ -259,6 +259,8 @@ void TfsGrammar::ComputeFirstTokens() {
   }
   for (TfsGrammarItem& item : FItems) {
     item.Skippable = !item.First.Any && !item.MayWrite;
+    item.First.Classes = static_cast<std::uint8_t>((item.First.Number ? kFirstNumber : 0) | (item.First.String ? kFirstString : 0) |
+                                                   (item.First.AnyWord ? kFirstWord : 0) | (item.First.AnyIdent ? kFirstIdent : 0));
     item.HasNode = !item.Texts->Node.empty();
     // The rule has the same First, Nullable and trial: whatever Match decides for the
     // reference it decides for the rule.

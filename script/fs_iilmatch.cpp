@@ -255,6 +255,12 @@ inline int TfsILMatcher::FirstTokenPos(int Start) {
 // Asked for at nearly every item tried: the answer at the same position is the one taken.
 inline const TfsILMatcher::TPeek& TfsILMatcher::Peek() { return FPeek.Position == FLexer.Position() ? FPeek : TakePeek(); }
 
+[[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
+  if (P.Reserved < 0) [[unlikely]]
+    P.Reserved = FReservedById && (P.Ascii || FLexer.CaseSensitive()) ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
+  return P.Reserved > 0;
+}
+
 const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   const int here = FLexer.Position();
   FPeek = TPeek();
@@ -262,6 +268,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   FLexer.SkipBlanksAndComments();
   const int start = FLexer.Position();
   FPeek.Start = start;
+  FPeek.IdentTried = start;
   RememberSkip(here, start);
   if (start <= FLexer.Size()) {
     const char* const text = FLexer.Text().data();
@@ -271,6 +278,11 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
     FPeek.Punct = kind & kPunctChar;
     FPeek.Number = kind & kNumberChar;
     FPeek.String = kind & kStringChar;
+    if (FPeek.Punct) {
+      FPeek.PunctIndex = static_cast<unsigned char>(c >> 6);
+      FPeek.PunctMask = std::uint64_t(1) << (c & 63);
+    }
+    FPeek.Classes = static_cast<std::uint8_t>((FPeek.Number ? kFirstNumber : 0) | (FPeek.String ? kFirstString : 0));
     // The word TfsParser::WordAt reads, hashed as it is read.
     if ((kind & (kIdentChar | kDigitChar)) == kIdentChar) {
       const int size = FLexer.Size();
@@ -286,27 +298,23 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
       FPeek.WordEnd = end;
       // Keyword texts are lower-cased; a token equals one ignoring ASCII case, or exactly.
       FPeek.WordId = FGrammar.WordId(std::string_view(text + (start - 1), static_cast<std::size_t>(end - start)), hash, !FLexer.CaseSensitive());
+      if (FPeek.WordId >= 0 && FPeek.WordId < 256) {
+        FPeek.WordIndex = static_cast<unsigned char>(FPeek.WordId >> 6);
+        FPeek.WordMask = std::uint64_t(1) << (FPeek.WordId & 63);
+      }
+      const bool reserved = Reserved(FPeek);
+      FPeek.Classes |= reserved ? kFirstWord : kFirstWord | kFirstIdent;
+      if (reserved) FPeek.IdentTried = end;
     }
   }
   FLexer.MoveTo(here);
   return FPeek;
 }
 
-[[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
-  if (P.Reserved < 0) [[unlikely]]
-    P.Reserved = FReservedById && (P.Ascii || FLexer.CaseSensitive()) ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
-  return P.Reserved > 0;
-}
 
 [[gnu::always_inline]] inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
-  if (P.Punct && ((First.Punct[P.Char >> 6] >> (P.Char & 63)) & 1)) return true;
-  if (P.Number && First.Number) return true;
-  if (P.String && First.String) return true;
-  if (P.Word) {
-    if (First.AnyWord || (First.AnyIdent && !Reserved(P))) return true;
-    if (P.WordId >= 0 && P.WordId < 256 && ((First.Words[P.WordId >> 6] >> (P.WordId & 63)) & 1)) return true;
-  }
-  return false;
+  // The punctuation character, the word by its id, a number, a string, any word, an identifier.
+  return ((First.Punct[P.PunctIndex] & P.PunctMask) | (First.Words[P.WordIndex] & P.WordMask) | (First.Classes & P.Classes)) != 0;
 }
 
 // ---------------------------------------------------------------- matching
@@ -325,7 +333,7 @@ inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
       // (TrialDepth 0 or more, so the item's own nesting is checked too; it takes no stack),
       // and looking for its tokens where each reader would have.
       if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
-      if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && p.Word && Reserved(p) ? p.WordEnd : p.Start);
+      if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent ? p.IdentTried : p.Start);
       return Item.Nullable;
     }
   }

@@ -133,6 +133,16 @@ private:
     bool Word = false;
     mutable signed char Reserved = -1;  // -1 until asked: whether the word is reserved
     bool Ascii = false;  // the word has no byte above 127
+    // For Admits: the punctuation character's bit in TfsFirstTokens::Punct (no bit when there
+    // is none), the word's in Words (none without an id below 256), and the kFirst... classes
+    // of the token (a word not reserved is an identifier).
+    std::uint64_t PunctMask = 0;
+    std::uint64_t WordMask = 0;
+    unsigned char PunctIndex = 0;
+    unsigned char WordIndex = 0;
+    std::uint8_t Classes = 0;
+    // Where an identifier's reader looked for it: the end of a reserved word, else Start.
+    int IdentTried = 0;
     bool Number = false;  // a number may begin here
     bool String = false;  // a string may begin here
   };
