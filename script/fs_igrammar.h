@@ -50,7 +50,11 @@ struct TfsFirstTokens {
   bool AnyIdent = false;  // any word that is not reserved
   bool Number = false;
   bool String = false;
+  // The flags above but Any as bits (kFirst...), set once the sets are complete: the matcher
+  // tests them against the look-ahead's at once.
+  std::uint8_t Classes = 0;
 };
+enum : std::uint8_t { kFirstNumber = 1, kFirstString = 2, kFirstWord = 4, kFirstIdent = 8 };
 
 // An item's texts (TfsGrammarItem::Texts).
 struct TfsGrammarTexts {
@@ -94,6 +98,11 @@ struct TfsGrammarItem {
   bool PlainToken = false;
   // Whether a single-item rule lies on the way ShortcutTo leads (see there).
   bool ShortcutWrapped = false;
+  // A rule with a node that two alternatives of one switch both begin with (Pascal's
+  // assignment and call both begin with a designator): when the first alternative fails after
+  // it, the second matches it again at the same place. The matcher keeps the last one it
+  // matched and puts it back instead.
+  bool Retried = false;
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   // A keyword or ident with a text: the text's TfsGrammar::WordId, so that a word whose id the
   // look-ahead knows is compared by id; -1 for any other item.
@@ -163,6 +172,14 @@ public:
   // The id of a keyword text in the First sets; -1 for a text no item names. The texts are
   // lower-cased: with FoldCase the word's ASCII capitals count as small letters.
   int WordId(std::string_view Word, bool FoldCase) const;
+  // The same for a word whose hash was taken while it was read: WordHash over its bytes, each
+  // taken in by WordHashStep.
+  int WordId(std::string_view Word, std::uint32_t Hash, bool FoldCase) const;
+  static constexpr std::uint32_t WordHash = 2166136261u;
+  static std::uint32_t WordHashStep(std::uint32_t Hash, unsigned char C) {
+    // FNV-1a over the lower-cased bytes: a word that equals a text exactly hashes as it does.
+    return (Hash ^ (C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C)) * 16777619u;
+  }
   // Whether the word of an id is one of the grammar's keywords (ASCII case folded). Every
   // keyword has an id, so a word without one is no keyword.
   bool WordReserved(int Id) const { return Id >= 0 && FWordReserved[static_cast<std::size_t>(Id)]; }
@@ -185,6 +202,8 @@ private:
   void ComputeFirstTokens();
   // ShortcutLevels, ShortcutTo and ShortcutWrapped of every item, from PlainRef and SingleItem.
   void ComputeShortcuts();
+  // Retried of every rule definition.
+  void ComputeRetried();
   void AddWordIds();
   void MakeLexerSettings();
 

@@ -56,19 +56,20 @@ namespace {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// FNV-1a over the lower-cased bytes: a word that equals a text exactly hashes as it does.
 std::uint32_t LowerHash(std::string_view S) {
-  std::uint32_t h = 2166136261u;
-  for (char c : S) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
+  std::uint32_t h = TfsGrammar::WordHash;
+  for (char c : S) h = TfsGrammar::WordHashStep(h, static_cast<unsigned char>(c));
   return h;
 }
 
 }  // namespace
 
-int TfsGrammar::WordId(std::string_view Word, bool FoldCase) const {
+int TfsGrammar::WordId(std::string_view Word, bool FoldCase) const { return WordId(Word, LowerHash(Word), FoldCase); }
+
+int TfsGrammar::WordId(std::string_view Word, std::uint32_t Hash, bool FoldCase) const {
   if (FWordSlots.empty()) return -1;
   const std::size_t mask = FWordSlots.size() - 1;
-  for (std::size_t slot = LowerHash(Word) & mask; FWordSlots[slot] >= 0; slot = (slot + 1) & mask) {
+  for (std::size_t slot = Hash & mask; FWordSlots[slot] >= 0; slot = (slot + 1) & mask) {
     const std::pair<String, int>& e = FWordIds[static_cast<std::size_t>(FWordSlots[slot])];
     if (e.first.size() != Word.size()) continue;
     bool same = true;
@@ -233,9 +234,10 @@ void TfsGrammar::ComputeFirstTokens() {
         if (item.Kind == K::Sequence) write |= !item.Texts->Node.empty() || item.HasAdd;  // written before its children
         if (item.Kind == K::Rule) {
           write |= item.HasAdd;
-          // A failed rule with a node takes back all it wrote; one that matched wraps it.
+          // A failed rule with a node takes back all it wrote; one that matched wraps it. A uses
+          // clause keeps what it wrote either way (the units named are inlined), and nothing
+          // when its items wrote nothing.
           if (!item.Texts->Node.empty() && !item.NodeIsUses) write = item.Nullable;
-          else if (item.NodeIsUses) write = true;
         }
       }
       // Each value only grows, so the loop ends.
@@ -257,6 +259,8 @@ void TfsGrammar::ComputeFirstTokens() {
   }
   for (TfsGrammarItem& item : FItems) {
     item.Skippable = !item.First.Any && !item.MayWrite;
+    item.First.Classes = static_cast<std::uint8_t>((item.First.Number ? kFirstNumber : 0) | (item.First.String ? kFirstString : 0) |
+                                                   (item.First.AnyWord ? kFirstWord : 0) | (item.First.AnyIdent ? kFirstIdent : 0));
     item.HasNode = !item.Texts->Node.empty();
     // The rule has the same First, Nullable and trial: whatever Match decides for the
     // reference it decides for the rule.
@@ -270,6 +274,7 @@ void TfsGrammar::ComputeFirstTokens() {
                       item.Texts->Node.empty() && item.ChildCount == 0;
   }
   ComputeShortcuts();
+  ComputeRetried();
 }
 
 void TfsGrammar::ComputeShortcuts() {
@@ -294,5 +299,38 @@ void TfsGrammar::ComputeShortcuts() {
     item.ShortcutLevels = static_cast<std::int16_t>(levels > bound ? kRing : levels);
     item.ShortcutTo = static_cast<int>(at - FItems.data());
     item.ShortcutWrapped = wrapped;
+  }
+}
+
+void TfsGrammar::ComputeRetried() {
+  // The rules with a node an item begins with: itself when it is one, then its first item's, as
+  // far as first items lead (through references, rules and sequences).
+  auto leads = [this](int Index) {
+    std::vector<int> found;
+    for (int steps = 0; Index >= 0 && steps < 64; ++steps) {
+      const TfsGrammarItem& item = FItems[static_cast<std::size_t>(Index)];
+      if (item.Kind == K::RuleRef) {
+        Index = item.RuleIndex;
+        continue;
+      }
+      if (item.Kind != K::Rule && item.Kind != K::Sequence) break;
+      if (item.Kind == K::Rule && item.HasNode && !item.NodeIsUses) found.push_back(Index);
+      if (item.ChildCount == 0) break;
+      Index = item.FirstChild;
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+  };
+  for (const TfsGrammarItem& item : FItems) {
+    if (item.Kind != K::Switch && item.Kind != K::OptionalSwitch) continue;
+    std::vector<int> earlier;
+    for (int i = item.FirstChild; i < item.FirstChild + item.ChildCount; ++i) {
+      const std::vector<int> these = leads(i);
+      for (int rule : these)
+        if (std::binary_search(earlier.begin(), earlier.end(), rule)) FItems[static_cast<std::size_t>(rule)].Retried = true;
+      earlier.insert(earlier.end(), these.begin(), these.end());
+      std::sort(earlier.begin(), earlier.end());
+    }
   }
 }

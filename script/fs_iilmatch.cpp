@@ -55,7 +55,10 @@ String UnitNameOf(const TfsXMLItem* Item) {
 // ---------------------------------------------------------------- TfsILOutput
 
 TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
-TfsILOutput::~TfsILOutput() { Truncate(0); }
+TfsILOutput::~TfsILOutput() {
+  Truncate(0);
+  if (FKeptAside) delete FKept;
+}
 
 TfsXMLItem* TfsILOutput::Add(const String& Name) {
   std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
@@ -74,6 +77,7 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
   assert(Index >= 0 && Index <= Count());
   const auto first = FItems.begin() + Index;
   if (first == FItems.end()) return Add(Name);
+  Forget(Index);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
   node->ReserveItems(static_cast<int>(FItems.end() - first), FArena);
@@ -85,6 +89,10 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
 
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
+  if (FKept && !FKeptAside && FKeptIndex >= Index) {
+    FItems[static_cast<std::size_t>(FKeptIndex)] = nullptr;
+    FKeptAside = true;
+  }
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
     delete *it;  // null only after a failed MoveInto, and then nothing to free
   FItems.resize(static_cast<std::size_t>(Index));
@@ -92,6 +100,7 @@ void TfsILOutput::Truncate(int Index) {
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   assert(Index >= 0 && Index <= Count());
+  Forget(Index);
   std::vector<std::unique_ptr<TfsXMLItem>> taken;
   taken.reserve(FItems.size() - static_cast<std::size_t>(Index));
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it) taken.emplace_back(*it);
@@ -99,7 +108,25 @@ std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   return taken;
 }
 
+int TfsILOutput::Keep(int Index) {
+  assert(Index >= 0 && Index < Count());
+  if (FKeptAside) delete FKept;
+  FKept = FItems[static_cast<std::size_t>(Index)];
+  FKeptIndex = Index;
+  FKeptAside = false;
+  return ++FKeptSerial;
+}
+
+bool TfsILOutput::Restore(int Kept) {
+  if (!FKeptAside || Kept != FKeptSerial) return false;
+  FKeptIndex = Count();
+  FItems.push_back(FKept);
+  FKeptAside = false;
+  return true;
+}
+
 void TfsILOutput::MoveInto(TfsXMLItem* Parent) {
+  Forget(0);
   // Each element is the parent's as soon as it is adopted: the row lets it go one by one.
   for (std::size_t i = 0; i < FItems.size(); ++i) {
     Parent->AddItem(FItems[i]);
@@ -149,12 +176,23 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOutput(Output),
       FError(Error),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
+      FTrialCheck(std::min(FTrialLimit + 1, kTrialsPerStopPoint)),
       FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
       // Readers that do not skip blanks would each see a different token.
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    FLexer.SharedKeywords()->Ascii && !FLexer.CaseSensitive() && FLexer.AsciiText()) {}
+                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)) {
+  const unsigned char hex = static_cast<unsigned char>(FLexer.HexSequence()[0]);
+  const int quote = FLexer.StringQuotes().empty() ? -1 : static_cast<unsigned char>(FLexer.StringQuotes()[0]);
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool digit = b >= '0' && b <= '9';
+    FCharKinds[c] = static_cast<unsigned char>((FLexer.IdentChars().Contains(b) ? kIdentChar : 0) | (digit ? kDigitChar : 0) |
+                                               (IsPunct(b) ? kPunctChar : 0) | (digit || b == hex ? kNumberChar : 0) |
+                                               (b == '#' || c == quote ? kStringChar : 0));
+  }
+}
 
 bool TfsILMatcher::MatchRule(int Index) {
   assert(FGrammar.Item(Index).Kind == K::Rule);
@@ -170,9 +208,14 @@ namespace {
 }  // namespace
 
 inline void TfsILMatcher::CountTrial() {
-  if (++FTrials > FTrialLimit) [[unlikely]] throw TTooComplex();
+  if (++FTrials >= FTrialCheck) [[unlikely]] TrialCheck();
+}
+
+void TfsILMatcher::TrialCheck() {
+  if (FTrials > FTrialLimit) throw TTooComplex();
   // A long text is matched in about a millisecond per 100,000 trials.
-  if ((FTrials & (kTrialsPerStopPoint - 1)) == 0) [[unlikely]] FParser.Script()->CompileStopPoint();
+  if ((FTrials & (kTrialsPerStopPoint - 1)) == 0) FParser.Script()->CompileStopPoint();
+  FTrialCheck = std::min(FTrialLimit + 1, (FTrials | (kTrialsPerStopPoint - 1)) + 1);
 }
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
@@ -212,6 +255,12 @@ inline int TfsILMatcher::FirstTokenPos(int Start) {
 // Asked for at nearly every item tried: the answer at the same position is the one taken.
 inline const TfsILMatcher::TPeek& TfsILMatcher::Peek() { return FPeek.Position == FLexer.Position() ? FPeek : TakePeek(); }
 
+[[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
+  if (P.Reserved < 0) [[unlikely]]
+    P.Reserved = FReservedById && (P.Ascii || FLexer.CaseSensitive()) ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
+  return P.Reserved > 0;
+}
+
 const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   const int here = FLexer.Position();
   FPeek = TPeek();
@@ -219,40 +268,53 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   FLexer.SkipBlanksAndComments();
   const int start = FLexer.Position();
   FPeek.Start = start;
+  FPeek.IdentTried = start;
   RememberSkip(here, start);
   if (start <= FLexer.Size()) {
-    const unsigned char c = static_cast<unsigned char>(FLexer.Text()[static_cast<std::size_t>(start - 1)]);
-    const bool digit = c >= '0' && c <= '9';
+    const char* const text = FLexer.Text().data();
+    const unsigned char c = static_cast<unsigned char>(text[start - 1]);
+    const unsigned char kind = FCharKinds[c];
     FPeek.Char = c;
-    FPeek.Punct = IsPunct(c);
-    FPeek.Number = digit || c == static_cast<unsigned char>(FLexer.HexSequence()[0]);
-    FPeek.String = c == '#' || (!FLexer.StringQuotes().empty() && c == static_cast<unsigned char>(FLexer.StringQuotes()[0]));
-    if (const std::string_view word = FLexer.WordAt(start); !word.empty()) {
+    FPeek.Punct = kind & kPunctChar;
+    FPeek.Number = kind & kNumberChar;
+    FPeek.String = kind & kStringChar;
+    if (FPeek.Punct) {
+      FPeek.PunctIndex = static_cast<unsigned char>(c >> 6);
+      FPeek.PunctMask = std::uint64_t(1) << (c & 63);
+    }
+    FPeek.Classes = static_cast<std::uint8_t>((FPeek.Number ? kFirstNumber : 0) | (FPeek.String ? kFirstString : 0));
+    // The word TfsParser::WordAt reads, hashed as it is read.
+    if ((kind & (kIdentChar | kDigitChar)) == kIdentChar) {
+      const int size = FLexer.Size();
+      std::uint32_t hash = TfsGrammar::WordHash;
+      unsigned bytes = 0;
+      int end = start;
+      for (unsigned char b; end <= size && (FCharKinds[b = static_cast<unsigned char>(text[end - 1])] & kIdentChar); ++end) {
+        hash = TfsGrammar::WordHashStep(hash, b);
+        bytes |= b;
+      }
       FPeek.Word = true;
-      FPeek.WordEnd = start + static_cast<int>(word.size());
+      FPeek.Ascii = bytes < 128;
+      FPeek.WordEnd = end;
       // Keyword texts are lower-cased; a token equals one ignoring ASCII case, or exactly.
-      FPeek.WordId = FGrammar.WordId(word, !FLexer.CaseSensitive());
+      FPeek.WordId = FGrammar.WordId(std::string_view(text + (start - 1), static_cast<std::size_t>(end - start)), hash, !FLexer.CaseSensitive());
+      if (FPeek.WordId >= 0 && FPeek.WordId < 256) {
+        FPeek.WordIndex = static_cast<unsigned char>(FPeek.WordId >> 6);
+        FPeek.WordMask = std::uint64_t(1) << (FPeek.WordId & 63);
+      }
+      const bool reserved = Reserved(FPeek);
+      FPeek.Classes |= reserved ? kFirstWord : kFirstWord | kFirstIdent;
+      if (reserved) FPeek.IdentTried = end;
     }
   }
   FLexer.MoveTo(here);
   return FPeek;
 }
 
-[[gnu::always_inline]] inline bool TfsILMatcher::Reserved(const TPeek& P) const {
-  if (P.Reserved < 0) [[unlikely]]
-    P.Reserved = FReservedById ? FGrammar.WordReserved(P.WordId) : FLexer.KeywordListed(std::string_view(FLexer.Text()).substr(static_cast<std::size_t>(P.Start - 1), static_cast<std::size_t>(P.WordEnd - P.Start)));
-  return P.Reserved > 0;
-}
 
 [[gnu::always_inline]] inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
-  if (P.Punct && ((First.Punct[P.Char >> 6] >> (P.Char & 63)) & 1)) return true;
-  if (P.Number && First.Number) return true;
-  if (P.String && First.String) return true;
-  if (P.Word) {
-    if (First.AnyWord || (First.AnyIdent && !Reserved(P))) return true;
-    if (P.WordId >= 0 && P.WordId < 256 && ((First.Words[P.WordId >> 6] >> (P.WordId & 63)) & 1)) return true;
-  }
-  return false;
+  // The punctuation character, the word by its id, a number, a string, any word, an identifier.
+  return ((First.Punct[P.PunctIndex] & P.PunctMask) | (First.Words[P.WordIndex] & P.WordMask) | (First.Classes & P.Classes)) != 0;
 }
 
 // ---------------------------------------------------------------- matching
@@ -271,7 +333,7 @@ inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
       // (TrialDepth 0 or more, so the item's own nesting is checked too; it takes no stack),
       // and looking for its tokens where each reader would have.
       if (Depth + Item.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
-      if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent && p.Word && Reserved(p) ? p.WordEnd : p.Start);
+      if (Item.ReadsToken) FFurthest = std::max(FFurthest, Item.ReadsIdent ? p.IdentTried : p.Start);
       return Item.Nullable;
     }
   }
@@ -312,6 +374,8 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
+  if (Item.Retried && FShortcuts && RetriedStart(Item, start, Depth)) [[unlikely]]
+    return true;
   // Where the item's element begins in the row: read only by an item with a node.
   const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
@@ -592,6 +656,35 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
   FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
+  if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
+}
+
+bool TfsILMatcher::RetriedStart(const TfsGrammarItem& Item, int Start, int Depth) {
+  // Matched again, the rule would write the same element and leave the lexer where it did
+  // then: nothing it read has changed, no error was pending then or now (an error pending
+  // decides which items are tried), and it nests as deep. Only what the matching looked at
+  // furthest must not tell otherwise: the match looked no further than its end's furthest,
+  // and no less far than the furthest now, unless it looked further than before it began.
+  const TRetriedMatch& r = FRetried;
+  if (r.Item == &Item && r.Start == Start && r.Depth == Depth && r.OpenNodes == FOpenNodes && !FError.Pending() &&
+      FFurthest >= r.FurthestBefore && FOutput.Restore(r.Kept)) {
+    FLexer.TakeWord(r.TokenStart, r.End);
+    FFurthest = std::max(FFurthest, r.FurthestAfter);
+    FTokensMatched += r.Tokens;
+    FTrials += r.Trials;
+    return true;
+  }
+  TRetriedStart& s = FRetriedStarts[static_cast<unsigned>(FOpenNodes) % kRetriedStarts];
+  s = {FOpenNodes, FFurthest, FError.Serial(), FTokensMatched, FTrials};
+  return false;
+}
+
+void TfsILMatcher::RetriedMatched(const TfsGrammarItem& Item, int Start, int StartLines, int Depth) {
+  // Only a match that recorded no error: one that did would record it again.
+  const TRetriedStart& s = FRetriedStarts[static_cast<unsigned>(FOpenNodes) % kRetriedStarts];
+  if (s.Level != FOpenNodes || FError.Pending() || FError.Serial() != s.Serial) return;
+  FRetried = {&Item, Start, FLexer.Position(), FLexer.TokenStart(), Depth, FOpenNodes, s.Furthest, FFurthest,
+              FTokensMatched - s.Tokens, FTrials - s.Trials, FOutput.Keep(StartLines)};
 }
 
 void TfsILMatcher::InlineUses(int StartLines, int Depth) {

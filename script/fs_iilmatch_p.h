@@ -43,8 +43,23 @@ public:
   // Makes every element of the row a child of Parent, in order, leaving the row empty.
   void MoveInto(TfsXMLItem* Parent);
 
+  // One element of the row kept aside for a second match of the same text: Keep names it
+  // (answering a number for Restore), a Truncate that would drop it keeps it out of the row
+  // instead, and Restore puts it back at the row's end. Anything that takes it into another
+  // element or out of the row forgets it.
+  int Keep(int Index);
+  bool Restore(int Kept);
+
 private:
+  void Forget(int Index) {
+    if (FKept && !FKeptAside && FKeptIndex >= Index) FKept = nullptr;
+  }
+
   TfsXMLArena& FArena;
+  TfsXMLItem* FKept = nullptr;
+  int FKeptIndex = 0;
+  int FKeptSerial = 0;
+  bool FKeptAside = false;  // out of the row, owned here
   // Owned: the row's elements go with it. Plain pointers, since a wrap moves the row's tail
   // under a new element on nearly every node closed.
   std::vector<TfsXMLItem*> FItems;
@@ -117,6 +132,17 @@ private:
     bool Punct = false;
     bool Word = false;
     mutable signed char Reserved = -1;  // -1 until asked: whether the word is reserved
+    bool Ascii = false;  // the word has no byte above 127
+    // For Admits: the punctuation character's bit in TfsFirstTokens::Punct (no bit when there
+    // is none), the word's in Words (none without an id below 256), and the kFirst... classes
+    // of the token (a word not reserved is an identifier).
+    std::uint64_t PunctMask = 0;
+    std::uint64_t WordMask = 0;
+    unsigned char PunctIndex = 0;
+    unsigned char WordIndex = 0;
+    std::uint8_t Classes = 0;
+    // Where an identifier's reader looked for it: the end of a reserved word, else Start.
+    int IdentTried = 0;
     bool Number = false;  // a number may begin here
     bool String = false;  // a string may begin here
   };
@@ -154,6 +180,35 @@ private:
   // Before elements are made: Levels of them, one inside another, at the current place.
   void CheckOutputDepth(int Levels) const;
   void CountTrial();
+  void TrialCheck();
+  // A Retried rule's last match, kept for the next alternative that begins with it: the
+  // element kept by the output, and the matcher's state before and after.
+  struct TRetriedMatch {
+    const TfsGrammarItem* Item = nullptr;
+    int Start = 0;
+    int End = 0;
+    int TokenStart = 0;
+    int Depth = 0;
+    int OpenNodes = 0;
+    int FurthestBefore = 0;
+    int FurthestAfter = 0;
+    long long Tokens = 0;
+    long long Trials = 0;
+    int Kept = 0;
+  };
+  // What a Retried rule began with, by FOpenNodes where it began (its low bits; Level tells
+  // whether a deeper one took the place since).
+  struct TRetriedStart {
+    int Level = -1;
+    int Furthest = 0;
+    int Serial = 0;
+    long long Tokens = 0;
+    long long Trials = 0;
+  };
+  static constexpr unsigned kRetriedStarts = 32;
+  // At the start of a Retried rule's trial: true when its last match, put back, stands for it.
+  bool RetriedStart(const TfsGrammarItem& Item, int Start, int Depth);
+  void RetriedMatched(const TfsGrammarItem& Item, int Start, int StartLines, int Depth);
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
   void InlineUses(int StartLines, int Depth);
@@ -199,16 +254,25 @@ private:
   // items per byte of source at most.
   long long FTrials = 0;
   long long FTrialLimit;
+  // The next count of trials at which CountTrial looks at the limit or stops to let the compile
+  // be stopped: whichever comes first.
+  long long FTrialCheck;
   // The deepest an item may nest here: what the parsers inlining this one used is taken off
   // once, not added at every item tried.
   const int FNestingLimit;
   bool FAnswerTrials;
   bool FShortcuts;  // through plain references and single-item rules without a trial of their own
-  // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case, over
-  // an ASCII text: a word's id tells whether it is reserved.
+  // The lexer's reserved words are the grammar's keywords, compared ignoring ASCII case (for an
+  // ASCII word), or exactly when none has a capital: a word's id tells whether it is reserved.
   bool FReservedById;
   TPeek FPeek;
+  // What each byte may begin or continue, for the look-ahead: the lexer's settings, which stay
+  // while the matching runs.
+  enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
+  unsigned char FCharKinds[256];
   TSkip FSkips[kSkips];
+  TRetriedMatch FRetried;
+  TRetriedStart FRetriedStarts[kRetriedStarts];
   int FLastLine = 0;  // the line of the last position converted
   // The column counted up to offset FColumnEnd of line FColumnLine.
   int FColumnLine = -1;

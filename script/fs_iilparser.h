@@ -131,9 +131,9 @@ public:
   void BuildProgram();
 
   // Whether the matcher answers for grammar items the next token cannot begin instead of
-  // trying them, reads tokens from its look-ahead, and goes straight through references and
-  // rules that only stand for another item (the same outcome, faster). On unless a test
-  // compares both ways.
+  // trying them, reads tokens from its look-ahead, goes straight through references and rules
+  // that only stand for another item, and puts back a rule two alternatives begin with instead
+  // of matching it again (the same outcome, faster). On unless a test compares both ways.
   static bool FirstTokenSkipping();
   static void SetFirstTokenSkipping(bool On);
 

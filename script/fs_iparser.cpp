@@ -187,11 +187,6 @@ int TfsParser::LineColToPosition(int X, int Y) const {
 
 // ---------------------------------------------------------------- blanks and comments
 
-bool TfsParser::IsBlank(unsigned char C) const {
-  if (C > 32) return false;
-  return FSkipEOL || C != '\r';
-}
-
 void TfsParser::UpdateCommentStarts() {
   // Most stops are at a word or an operator: one byte against each opener's first rules them out.
   // A word opener may be written in any case.
@@ -205,6 +200,7 @@ void TfsParser::UpdateCommentStarts() {
     if (o >= 'A' && o <= 'Z') include(static_cast<unsigned char>(o | 0x20));
     if (o >= 'a' && o <= 'z') include(static_cast<unsigned char>(o & ~0x20));
   }
+  if (!texts.SkipChar.empty()) include(static_cast<unsigned char>(texts.SkipChar[0]));
 }
 
 bool TfsParser::StartsWithAt(int P, const String& S) const {
@@ -240,7 +236,7 @@ bool TfsParser::ContinuationAt(int P) const {
   return true;
 }
 
-void TfsParser::SkipBlanksAndComments() {
+void TfsParser::SkipComments() {
   for (;;) {
     while (FPosition <= FSize && IsBlank(At(FPosition))) ++FPosition;
     // Most languages have no continuation character: no call for them.
@@ -337,6 +333,7 @@ std::shared_ptr<const TfsKeywordSet> TfsKeywordSet::Make(const std::vector<Strin
   set->Words = Words;
   for (const String& w : Words) {
     if (!IsAscii(w)) set->Ascii = false;
+    if (std::any_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) set->Lower = false;
     set->Upper.push_back(AsciiUpper(w));
   }
   std::sort(set->Upper.begin(), set->Upper.end());

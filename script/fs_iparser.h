@@ -61,6 +61,9 @@ struct TfsKeywordSet {
   std::vector<String> Upper;
   // Every word is ASCII, so an ASCII word can match only by ASCII case folding.
   bool Ascii = true;
+  // No word has an ASCII capital: matched exactly, a word is one of them exactly when its
+  // lower-cased form is.
+  bool Lower = true;
   static std::shared_ptr<const TfsKeywordSet> Make(const std::vector<String>& Words);
   // Whether the ASCII word is one of the words, ignoring case.
   bool ContainsAscii(std::string_view Word) const;
@@ -123,7 +126,10 @@ public:
   // Line continuation: its first character, followed by nothing but blanks up to the line end,
   // joins the next line to this one. '' = none.
   const String& SkipChar() const { return FTexts->SkipChar; }
-  void SetSkipChar(const String& Value) { SetText(&TfsLexerTexts::SkipChar, Value); }
+  void SetSkipChar(const String& Value) {
+    SetText(&TfsLexerTexts::SkipChar, Value);
+    UpdateCommentStarts();
+  }
   // Whether line ends count as blanks. With it off, CR stays visible to ReadLineEnd.
   bool SkipEOL() const { return FSkipEOL; }
   void SetSkipEOL(bool Value) { FSkipEOL = Value; }
@@ -174,8 +180,13 @@ public:
   int LineColToPosition(int X, int Y) const;
 
   // ---- tokens
-  // Skips blanks, line continuations and comments; TokenStart = Position afterwards.
-  void SkipBlanksAndComments();
+  // Skips blanks, line continuations and comments; TokenStart = Position afterwards. Inline
+  // up to the first byte after the blanks, which nearly always begins no comment.
+  void SkipBlanksAndComments() {
+    while (FPosition <= FSize && IsBlank(At(FPosition))) ++FPosition;
+    if (FPosition <= FSize && MayOpenComment(At(FPosition))) SkipComments();
+    FTokenStart = FPosition;
+  }
   // Skips blanks and comments; then a run of CR and LF answers true.
   bool ReadLineEnd();
   // A word: a first identifier character that is no digit, then identifier characters.
@@ -214,10 +225,12 @@ private:
   void SetText(String TfsLexerTexts::*Field, const String& Value);
   void DefineBlock(TfsCommentBlock TfsLexerTexts::*Block, const String& Definition);
   unsigned char At(int P) const { return static_cast<unsigned char>(FText[P - 1]); }
-  bool IsBlank(unsigned char C) const;
+  bool IsBlank(unsigned char C) const { return C <= 32 && (FSkipEOL || C != '\r'); }
+  // SkipBlanksAndComments from a byte that may begin a comment or a line continuation.
+  void SkipComments();
   bool StartsWithAt(int P, const String& S) const;
   bool MayOpenComment(unsigned char C) const { return (FCommentStarts[C >> 6] >> (C & 63)) & 1; }
-  // Recomputes FCommentStarts after a comment opener changed.
+  // Recomputes FCommentStarts after a comment opener or the continuation character changed.
   void UpdateCommentStarts();
   bool LineCommentAt(int P, const String& Opener) const;
   bool ContinuationAt(int P) const;
@@ -234,8 +247,8 @@ private:
   // Never null, and shared with the lexers the settings were copied from or to: changed only
   // by a lexer that holds them alone (OwnTexts).
   std::shared_ptr<TfsLexerTexts> FTexts;
-  // The bytes a comment opener begins with, a word opener's letters in both cases: the lexer
-  // asks at every stop.
+  // The bytes a comment opener begins with, a word opener's letters in both cases, and the
+  // continuation character: the lexer asks at every stop.
   std::uint64_t FCommentStarts[4] = {};
   TfsCharSet FIdentChars;
   // Made when a word is first listed: most lexers only look words up in a grammar's set.

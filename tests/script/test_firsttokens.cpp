@@ -111,6 +111,15 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"C++Script", "{\r\n\r\nswitch (x) {\r\ncase , 1: y = 1;\r\n}\r\n}", "Expression expected", "4:6"},
       {"BasicScript", "y = 0\r\n\r\nSelect Case x\r\nCase , 1:\r\n  y = 1\r\nEnd Select\r\n", "语法错误", "4:6"},
       {"JScript", "{\r\n\r\nswitch (x) {\r\ncase , 1: y = 1;\r\n}\r\n}", "Expression expected", "4:6"},
+      // A call is an assignment's designator first: the call's arguments, matched for the
+      // assignment that then fails, stand for the call, and what comes after is refused where
+      // it stands.
+      {"PascalScript", "begin F(1, G(2)) x; end.", "';' expected", "1:18"},
+      {"PascalScript", "begin F(1, G(2)); x := ; end.", "Expression expected", "1:24"},
+      {"C++Script", "{ F(1, G(2)) x; }", "';' expected", "1:14"},
+      {"C++Script", "{ F(1, G(2)); x = ; }", "Expression expected", "1:19"},
+      {"BasicScript", "F(1, G(2)) x\r\n", "End of line expected", "1:12"},
+      {"JScript", "F(1, G(2)); x = ;", "Expression expected", "1:17"},
   };
   for (const Case& c : cases) {
     TOutcome r = ParseSkipping(c.Language, c.Source, true);
