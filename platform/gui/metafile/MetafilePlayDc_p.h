@@ -240,7 +240,15 @@ public:
   // of them (FUnitSteps).
   QPointF Held(QPointF P) const {
     if (!FUnitSteps) return P;
-    return QPointF(std::round(P.x() * FUnitSteps) / FUnitSteps, std::round(P.y() * FUnitSteps) / FUnitSteps);
+    return QPointF(RoundHalfAway(P.x() * FUnitSteps) / FUnitSteps, RoundHalfAway(P.y() * FUnitSteps) / FUnitSteps);
+  }
+  // The nearest whole number, halves away from zero and the sign kept, as std::round gives it,
+  // worked out inline (the library's call cost more than the rest of holding a point). Numbers
+  // of 2^52 and more are whole already.
+  static double RoundHalfAway(double V) {
+    if (!(std::abs(V) < 0x1p52)) return V;
+    const double whole = double(static_cast<long long>(V)), rest = V - whole;
+    return std::copysign(whole + double(rest >= 0.5) - double(rest <= -0.5), V);
   }
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;

@@ -422,13 +422,18 @@ void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurren
     if (FromCurrent) S.Position = Points.back();
     return;
   }
-  QPainterPath line(Out(FromCurrent ? S.Position : Points.front()));
-  // Room for every point at once: a chart's line of many points would otherwise grow the path
-  // again and again.
-  line.reserve(int(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
-  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) line.lineTo(Out(Points[i]));
+  // The points first, then the path made of them at once: the path's own steps for each point
+  // cost more than the rest of a short line. A point where the one before it is goes, as the
+  // path's lineTo leaves it out.
+  QPolygonF points;
+  points.reserve(qsizetype(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
+  points << Out(FromCurrent ? S.Position : Points.front());
+  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i)
+    if (const QPointF p = Out(Points[i]); p != points.constLast()) points << p;
   if (FromCurrent) S.Position = Points.back();
   if (Points.size() < 2 && !FromCurrent) return;
+  QPainterPath line;
+  line.addPolygon(points);
   DrawFigure(line, false, true);
 }
 
