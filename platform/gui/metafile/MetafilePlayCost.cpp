@@ -380,10 +380,22 @@ inline double BoxRateOf(int Rop2, bool Solid, bool PageShadow) {
   return PageShadow && own == kPatternPixel ? kShadowBoxPatternPixel : own;
 }
 
+// A box's charge: its pixels at Rate, its elements, the drawing, its rows and the clip's spans
+// they cross (PixelWorkOf's and ClippedRowWorkOf's rates, for boxes of any size at once).
+inline TBoxCharge BoxChargeOf(double Elements, double Rate, double ClipSpans) {
+  const TWork elements = kRasterElement * Elements;
+  return {.Rate = Rate,
+          .ElementTime = elements.Time,
+          .ElementBytes = elements.Bytes,
+          .ElementKept = elements.Kept,
+          .Drawing = kDrawing,
+          .AreaRow = kAreaRow,
+          .ClipSpans = ClipSpans,
+          .SpanRate = Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan};
+}
+
 inline TWork BoxWorkOf(double Width, double Height, double Elements, double Rate, double ClipSpans) {
-  TWork w = PixelWorkOf(Width * Height, 0, Rate) + kRasterElement * Elements;
-  w.Time += kDrawing + Height * kAreaRow + ClippedRowWorkOf(Height, ClipSpans, Rate);
-  return w;
+  return BoxChargeOf(Elements, Rate, ClipSpans).Of(Width, Height);
 }
 
 }  // namespace
@@ -398,6 +410,10 @@ TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool 
   return BoxWorkOf(Width, Height, Elements, BoxRateOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
+TBoxCharge TRecordPlayer::BoxCharge(double Elements, bool Solid) const {
+  return BoxChargeOf(Elements, BoxRateOf(S.Rop2, Solid, FPageShadow), FClipSpans);
+}
+
 bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
   if (!FRaster)
     return Afford(TWork{Paper().Drawing + Elements * Paper().BoxElement + (S.Pen->Null() ? Paper().FilledBox : 0) +
@@ -409,15 +425,7 @@ bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
 
 bool TRecordPlayer::AffordArea(const QRect& Out, double Elements, bool Solid) {
   if (!FRaster || !Out.isValid() || !FReach.isValid()) return AffordArea(QRectF(Out), Elements, Solid);
-  // The box's overlap with the reach, as the rectangles' intersection gives it: none when they
-  // only touch.
-  const int left = std::max(Out.left(), FReach.left()), top = std::max(Out.top(), FReach.top());
-  const int right = std::min(Out.right(), FReach.right()) + 1, bottom = std::min(Out.bottom(), FReach.bottom()) + 1;
-  const bool overlap = right > left && bottom > top;
-  // BoxWork's, worked out here: a picture of a million rectangles charges each through here.
-  const double rate = BoxRateOf(S.Rop2, Solid, FPageShadow);
-  return Afford(overlap ? BoxWorkOf(right - left, bottom - top, Elements, rate, FClipSpans)
-                        : BoxWorkOf(0, 0, Elements, rate, FClipSpans));
+  return AffordBox(Out, BoxCharge(Elements, Solid));
 }
 
 const TPaperRates& TRecordPlayer::Paper() const { return FPaperRates ? *FPaperRates : kOtherPaperRates; }

@@ -28,6 +28,7 @@
 #include <QtGui/QRegion>
 #include <QtGui/QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -118,6 +119,20 @@ struct TWork {
   }
   friend TWork operator+(TWork A, const TWork& B) { return A += B; }
   friend TWork operator*(TWork A, double K) { return {A.Time * K, A.Bytes * K, A.Kept * K}; }
+};
+
+// The charge of a box of whole pixels on pixels (MetafilePlayCost.cpp's BoxWork), its rates and
+// the state's part of it looked up once: a run of rectangles charges each of its boxes here.
+struct TBoxCharge {
+  double Rate = 0;                                   // of a pixel
+  double ElementTime = 0, ElementBytes = 0, ElementKept = 0;  // of the box's elements together
+  double Drawing = 0, AreaRow = 0;                   // of the drawing, of a row of it
+  double ClipSpans = 0, SpanRate = 0;                // the clip's spans in a row, each blended apart
+  TWork Of(double Width, double Height) const {
+    TWork w{Width * Height * Rate + ElementTime, ElementBytes, ElementKept};
+    w.Time += Drawing + Height * AreaRow + Height * ClipSpans * SpanRate;
+    return w;
+  }
 };
 
 // The time a picture of Bytes may take at its own size, and the memory it may hold
@@ -225,7 +240,15 @@ public:
   // of them (FUnitSteps).
   QPointF Held(QPointF P) const {
     if (!FUnitSteps) return P;
-    return QPointF(std::round(P.x() * FUnitSteps) / FUnitSteps, std::round(P.y() * FUnitSteps) / FUnitSteps);
+    return QPointF(RoundHalfAway(P.x() * FUnitSteps) / FUnitSteps, RoundHalfAway(P.y() * FUnitSteps) / FUnitSteps);
+  }
+  // The nearest whole number, halves away from zero and the sign kept, as std::round gives it,
+  // worked out inline (the library's call cost more than the rest of holding a point). Numbers
+  // of 2^52 and more are whole already.
+  static double RoundHalfAway(double V) {
+    if (!(std::abs(V) < 0x1p52)) return V;
+    const double whole = double(static_cast<long long>(V)), rest = V - whole;
+    return std::copysign(whole + double(rest >= 0.5) - double(rest <= -0.5), V);
   }
   // Out length of a logical width along x (pens, advances).
   double OutWidth(double Logical) const;
@@ -290,6 +313,14 @@ public:
   // The same for a box of whole pixels, valid: the same charge, worked out in whole numbers
   // (a rectangle of a picture of a million of them passes here once each).
   bool AffordArea(const QRect& Out, double Elements, bool Solid);
+  // A box of whole pixels, valid, on pixels within a valid reach, charged as Charge says (the
+  // state's BoxCharge): its overlap with the reach, as the rectangles' intersection gives it,
+  // none when they only touch.
+  bool AffordBox(const QRect& Out, const TBoxCharge& Charge) {
+    const int left = std::max(Out.left(), FReach.left()), top = std::max(Out.top(), FReach.top());
+    const int right = std::min(Out.right(), FReach.right()) + 1, bottom = std::min(Out.bottom(), FReach.bottom()) + 1;
+    return Afford(right > left && bottom > top ? Charge.Of(right - left, bottom - top) : Charge.Of(0, 0));
+  }
   bool AffordPixels(std::int64_t Pixels);  // a bitmap made from a record
   // A bitmap drawn scaled into a box of out pixels (on paper a figure of four corners).
   bool AffordImage(const QRectF& Out);
@@ -551,9 +582,18 @@ private:
   // brush set up once): only while none covers a pixel another covers, so the order they are
   // drawn in changes nothing. Anything else the player does to the painter gives them first.
   void FlushRects();
-  // A rectangle of a plain pen (Inside: how far an inside-frame pen's outline lies within) on
-  // pixels, its corners out points: charged, then waiting with the run or drawn.
-  void PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Inside);
+  // What a rectangle on pixels takes of the state in force (Inside: how far an inside-frame
+  // pen's outline lies within), looked up once for a run of rectangles: none of it changes
+  // while only rectangle records follow each other.
+  struct TRectState {
+    int Inside = 0;
+    bool NullPen = false, Solid = false, Copy = false, Gaps = false;
+    TBoxCharge Charge;
+  };
+  TRectState RectState(int Inside) const;
+  // A rectangle of a plain pen on pixels, its corners out points: charged, then waiting with
+  // the run or drawn.
+  void PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State);
   // The record played last was a rectangle drawn by PixelRectangle (cleared at every record).
   bool FRectangleRun = false;
   // On pixels: R (device pixels) drawn as the painter's drawRect draws it with its pen and
@@ -630,6 +670,8 @@ private:
   TWork PaperPathWork(const QPainterPath& Out) const;
   // A box of out pixels filled (Elements elements of an outline), solid or not.
   TWork BoxWork(double Width, double Height, double Elements, bool Solid) const;
+  // The same as a charge for boxes of whole pixels drawn in the state in force.
+  TBoxCharge BoxCharge(double Elements, bool Solid) const;
   // What a pixel costs with a solid colour (or a tile, a gradient, a bitmap) and the mix mode
   // in force; the clip's spans Rows rows of a drawing cross, blended apart.
   double PixelRate(bool Solid) const;

@@ -422,13 +422,18 @@ void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurren
     if (FromCurrent) S.Position = Points.back();
     return;
   }
-  QPainterPath line(Out(FromCurrent ? S.Position : Points.front()));
-  // Room for every point at once: a chart's line of many points would otherwise grow the path
-  // again and again.
-  line.reserve(int(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
-  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) line.lineTo(Out(Points[i]));
+  // The points first, then the path made of them at once: the path's own steps for each point
+  // cost more than the rest of a short line. A point where the one before it is goes, as the
+  // path's lineTo leaves it out.
+  QPolygonF points;
+  points.reserve(qsizetype(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
+  points << Out(FromCurrent ? S.Position : Points.front());
+  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i)
+    if (const QPointF p = Out(Points[i]); p != points.constLast()) points << p;
   if (FromCurrent) S.Position = Points.back();
   if (Points.size() < 2 && !FromCurrent) return;
+  QPainterPath line;
+  line.addPolygon(points);
   DrawFigure(line, false, true);
 }
 
@@ -530,7 +535,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   // brush gives them once.
   const QPointF a = OutExact(Box.topLeft()), b = OutExact(Box.bottomRight());
   if (FRaster) {
-    PixelRectangle(a, b, int(inside));
+    PixelRectangle(a, b, RectState(int(inside)));
     // The rectangle records right after it meet the same state: played together (Play).
     FRectangleRun = Enhanced;
     return;
@@ -547,12 +552,22 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
   FPainter->drawRect(r);
 }
 
-void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Inside) {
-  const TPlayPen& pen = *S.Pen;
+TRecordPlayer::TRectState TRecordPlayer::RectState(int Inside) const {
+  const bool solid = S.Brush->Style == BS_SOLID;
+  // A hatch whose gaps a mix mode would combine fills in passes of its own, the outline after.
+  return {.Inside = Inside,
+          .NullPen = S.Pen->Null(),
+          .Solid = solid,
+          .Copy = S.Rop2 == R2_COPYPEN,
+          .Gaps = MixesGaps(),
+          .Charge = BoxCharge(5, solid)};
+}
+
+void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State) {
   const QPointF a = TopLeft, b = BottomRight;
   // Whole pixels: the outline runs through the pixels from left to right - 1, a shape without
   // one is a pixel smaller still.
-  const int i = Inside;
+  const int i = State.Inside;
   int l = NearestInt(a.x()), t = NearestInt(a.y()), r = NearestInt(b.x()), btm = NearestInt(b.y());
   if (l > r) std::swap(l, r);
   if (t > btm) std::swap(t, btm);
@@ -560,13 +575,13 @@ void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Ins
   if (r - l < 1 || btm - t < 1 || !RectsMeet(FReach, box.adjusted(-1, -1, 2, 2))) return;
   // On pixels every drawing is drawn here (its pixels counted in the charge pass when paper
   // would make a patch of it).
-  DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), S.Rop2 == R2_COPYPEN);
-  if (!AffordArea(box.adjusted(-i, -i, i + 1, i + 1), 5, S.Brush->Style == BS_SOLID)) return;
+  if (!State.Copy) DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), false);
+  const QRect charged = box.adjusted(-i, -i, i + 1, i + 1);
+  if (!(charged.isValid() && FReach.isValid() ? AffordBox(charged, State.Charge) : AffordArea(charged, 5, State.Solid))) return;
   // The pixels a one-pixel outline and the fill cover: left to right - 1.
   const QRect cover = box.adjusted(0, 0, 1, 1);
-  // A hatch whose gaps a mix mode would combine fills in passes of its own, the outline after.
-  const bool gaps = MixesGaps();
-  if (!pen.Null() && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !RectsMeet(FRectsCover, cover)) {
+  const bool gaps = State.Gaps;
+  if (!State.NullPen && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !RectsMeet(FRectsCover, cover)) {
     // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
     // clip are still those the painter was given for it.
     FRects.push_back(box);
@@ -575,7 +590,7 @@ void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, int Ins
   }
   FlushRects();
   if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
-  if (pen.Null()) {
+  if (State.NullPen) {
     if (box.isValid()) MixFill(MakeBrush(*S.Brush), [&](const QBrush& B) { FillRows(box, B); });
     return;
   }
@@ -604,7 +619,7 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
   // once, after the run.
   FRectangleRun = false;
   const TPlayPen& pen = *S.Pen;
-  const int inside = pen.Style == PS_INSIDEFRAME && !pen.Null() ? int(std::floor(OutWidth(pen.Width) / 2)) : 0;
+  const TRectState state = RectState(pen.Style == PS_INSIDEFRAME && !pen.Null() ? int(std::floor(OutWidth(pen.Width) / 2)) : 0);
   // Reading found every record within the file, its type and size first, and a rectangle's
   // whole: its fields are read straight from the bytes.
   const Byte* const bytes = Records.Data().data();
@@ -619,7 +634,7 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
     const std::uint32_t type = field(At), size = field(At + 4);
     if (type != U_EMR_RECTANGLE || size < 24) break;
     FCharged = false;
-    PixelRectangle(point(At + 8), point(At + 16), inside);
+    PixelRectangle(point(At + 8), point(At + 16), state);
     if (OverBound() || Abandoned()) return played;
     At += size;
     ++played;

@@ -802,6 +802,31 @@ const TPlayFeature kPlayFeatures[] = {
        EXPECT_EQ(PlayPixel(img, 90, 5), 0x000000u);
      },
      true},
+    {"a polyline of a one-pixel pen through points given twice draws every pixel it passes and none beside it",
+     false, 20, 20,
+     [](mw::TMetaWriter& w) {
+       auto& e = static_cast<mw::TEmfWriter&>(w);
+       w.Select(w.Pen(0, 1, kPlayBlack));
+       const int points[][2] = {{2, 5}, {10, 5}, {10, 5}, {10, 12}, {10, 12}, {3, 12}};
+       String body;
+       for (int v : {0, 0, 19, 19}) mw::Put32(body, v);
+       mw::Put32(body, std::int64_t(std::size(points)));
+       for (const auto& p : points) {
+         mw::Put32(body, p[0]);
+         mw::Put32(body, p[1]);
+       }
+       e.Record(4, body);  // POLYLINE
+     },
+     [](const QImage& img) {
+       for (int x = 2; x <= 10; ++x) EXPECT_EQ(PlayPixel(img, x, 5), 0x000000u) << "x " << x;
+       for (int y = 5; y <= 12; ++y) EXPECT_EQ(PlayPixel(img, 10, y), 0x000000u) << "y " << y;
+       for (int x = 4; x <= 10; ++x) EXPECT_EQ(PlayPixel(img, x, 12), 0x000000u) << "x " << x;
+       EXPECT_EQ(PlayPixel(img, 2, 12), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 1, 5), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 11, 5), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 10, 13), 0xFFFFFFu);
+       EXPECT_EQ(PlayPixel(img, 6, 8), 0xFFFFFFu);
+     }},
 };
 
 TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
