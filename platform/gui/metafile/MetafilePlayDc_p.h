@@ -715,6 +715,9 @@ private:
   // The path being recorded (out pixels) and whether one is open or was ended.
   bool FInPath = false;
   QPainterPath FPath;
+  // The segments of a one-pixel line as the painter is given them (StrokeOut), kept between
+  // strokes for their room.
+  QVector<QLineF> FHairlines;
   // What the painter was last given, so that a run of records of the same pen and brush sets
   // them once.
   // Held, so that no object made later is taken for them at the same address.

@@ -105,6 +105,48 @@ QRegion JoinRects(const std::vector<QRect>& Rects) {
 
 
 
+// A one-pixel line leaves out its end point whichever way it runs. The painter's hairline
+// leaves out the pixel where it ends along its major axis (x where the run across is at least
+// the run down, y otherwise, reckoned in its 1/64-pixel steps), so a line running left or up
+// lost its start and drew its end: a frame drawn round by a polyline missed a corner, and a
+// line mixed by XOR back over itself cancelled its turning point. Such a line, when it runs
+// along an axis, is slid one pixel along itself back towards its start, so the painter's
+// pixels are the line's own from its start up to the one before its end. Each segment is
+// drawn by itself, as one line of the painter's keeps no state from another; the segments
+// go into Lines. False, for the path to be stroked whole as before, where no segment runs
+// back along an axis, or where the path holds a curve, the painter's transform turns, or a
+// slanted segment runs back: sliding that one a pixel along itself moves its points off the
+// painter's 1/64-pixel grid, which changes the pixels its rounding picks.
+bool GdiHairlineSegments(const QPainterPath& Out, const QTransform& T, QVector<QLineF>& Lines) {
+  if (T.type() > QTransform::TxScale) return false;
+  const int n = Out.elementCount();
+  Lines.clear();
+  bool slid = false;
+  const QTransform back = T.isIdentity() ? T : T.inverted();
+  QPointF from;
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = Out.elementAt(i);
+    const QPointF to = T.map(QPointF(e.x, e.y));
+    if (e.isMoveTo()) {
+      from = to;
+      continue;
+    }
+    if (!e.isLineTo()) return false;
+    const double dx = std::round(to.x() * 64) - std::round(from.x() * 64), dy = std::round(to.y() * 64) - std::round(from.y() * 64);
+    const bool acrossMajor = std::abs(dx) >= std::abs(dy);
+    QLineF line(from, to);
+    if ((acrossMajor ? dx : dy) < 0) {
+      if ((acrossMajor ? dy : dx) != 0) return false;
+      const QPointF step = acrossMajor ? QPointF(from.x() > to.x() ? 1 : -1, 0) : QPointF(0, from.y() > to.y() ? 1 : -1);
+      line = QLineF(from + step, to + step);
+      slid = true;
+    }
+    Lines.push_back(T.isIdentity() ? line : back.map(line));
+    from = to;
+  }
+  return slid;
+}
+
 // ---------------------------------------------------------------- pens and brushes
 
 bool TRecordPlayer::OnePixelPen(const TPlayPen& Pen) const {
@@ -295,6 +337,16 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
   if (Pen.style() == Qt::NoPen) return;
   auto stroke = [&](const QPen& P) {
     if (!StrokesWide(P)) {
+      if (FRaster && P.isCosmetic() && P.style() == Qt::SolidLine && P.widthF() <= 1 &&
+          GdiHairlineSegments(Out, FPainter->transform(), FHairlines)) {
+        const QPen pen = FPainter->pen();
+        const QBrush brush = FPainter->brush();
+        FPainter->setPen(P);
+        for (const QLineF& l : FHairlines) FPainter->drawLine(l);
+        FPainter->setPen(pen);
+        FPainter->setBrush(brush);
+        return;
+      }
       FPainter->strokePath(Out, P);
       return;
     }

@@ -846,6 +846,81 @@ TEST(MetafilePlay, EachFeatureDrawsAsGdiDrawsItInBothFormats) {
   }
 }
 
+// A one-pixel line draws its start and leaves out its end point whichever way it runs along an
+// axis, and a slanted one running right or down: it draws as many pixels as its longer side is
+// long, drawn alone (MOVETO, LINETO in both formats) and as a polyline, at the picture's size
+// and at twice it. A polyline round a square draws every corner; one mixed by XOR back over
+// itself draws its turning point once.
+TEST(MetafilePlay, AOnePixelLineLeavesOutItsEndPointWhicheverWayItRuns) {
+  struct Line {
+    int X0, Y0, X1, Y1;
+  };
+  const Line lines[] = {
+      {2, 5, 10, 5}, {10, 5, 2, 5}, {5, 2, 5, 10}, {5, 10, 5, 2}, {2, 2, 10, 10},
+      {2, 10, 10, 2}, {2, 2, 12, 7}, {2, 12, 12, 7}, {3, 2, 8, 14}, {8, 2, 3, 14},
+  };
+  auto polyline = [](mw::TMetaWriter& W, const std::vector<std::pair<int, int>>& Points) {
+    String body;
+    for (int v : {0, 0, 19, 19}) mw::Put32(body, v);
+    mw::Put32(body, std::int64_t(Points.size()));
+    for (const auto& p : Points) {
+      mw::Put32(body, p.first);
+      mw::Put32(body, p.second);
+    }
+    static_cast<mw::TEmfWriter&>(W).Record(4, body);  // POLYLINE
+  };
+  auto count = [](const QImage& Img) {
+    int n = 0;
+    for (int y = 0; y < Img.height(); ++y)
+      for (int x = 0; x < Img.width(); ++x) n += PlayPixel(Img, x, y) == 0x000000u;
+    return n;
+  };
+  for (const Line& l : lines) {
+    for (int how = 0; how < 3; ++how) {
+      for (int scale : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "(" << l.X0 << "," << l.Y0 << ") to (" << l.X1 << "," << l.Y1 << ") "
+                                        << (how == 0 ? "LINETO in a WMF" : how == 1 ? "LINETO in an EMF" : "POLYLINE")
+                                        << " at " << scale << "x");
+        std::unique_ptr<mw::TMetaWriter> w;
+        if (how == 0) w = std::make_unique<mw::TWmfWriter>();
+        else w = std::make_unique<mw::TEmfWriter>();
+        w->Select(w->Pen(0, 1, kPlayBlack));
+        if (how < 2) {
+          w->MoveTo(l.X0, l.Y0);
+          w->LineTo(l.X1, l.Y1);
+        } else {
+          polyline(*w, {{l.X0, l.Y0}, {l.X1, l.Y1}});
+        }
+        const QImage img = PlayedOnWhite(w->Bytes(20, 20), 20 * scale, 20 * scale);
+        EXPECT_EQ(PlayPixel(img, l.X0 * scale, l.Y0 * scale), 0x000000u) << "its start";
+        EXPECT_EQ(PlayPixel(img, l.X1 * scale, l.Y1 * scale), 0xFFFFFFu) << "its end";
+        EXPECT_EQ(count(img), std::max(std::abs(l.X1 - l.X0), std::abs(l.Y1 - l.Y0)) * scale);
+      }
+    }
+  }
+  {
+    SCOPED_TRACE("round a square");
+    mw::TEmfWriter w;
+    w.Select(w.Pen(0, 1, kPlayBlack));
+    polyline(w, {{3, 3}, {13, 3}, {13, 13}, {3, 13}, {3, 3}});
+    const QImage img = PlayedOnWhite(w.Bytes(20, 20), 20, 20);
+    for (auto [x, y] : {std::pair{3, 3}, {13, 3}, {13, 13}, {3, 13}}) EXPECT_EQ(PlayPixel(img, x, y), 0x000000u) << x << "," << y;
+    EXPECT_EQ(count(img), 40);
+  }
+  {
+    // White mixed by XOR over white is black, and black again over black is white: from 2 to 9
+    // right, then from 10 back to 5.
+    SCOPED_TRACE("mixed by XOR, right and back");
+    mw::TEmfWriter w;
+    w.Select(w.Pen(0, 1, mw::Rgb(255, 255, 255)));
+    w.Rop2(7);  // R2_XORPEN
+    polyline(w, {{2, 5}, {10, 5}, {4, 5}});
+    const QImage img = PlayedOnWhite(w.Bytes(20, 20), 20, 20);
+    for (int x = 0; x < 20; ++x)
+      EXPECT_EQ(PlayPixel(img, x, 5), x == 2 || x == 3 || x == 4 || x == 10 ? 0x000000u : 0xFFFFFFu) << "x " << x;
+  }
+}
+
 // The office suite's WMF and EMF of one drawing (written as SVG): both read, and play where the
 // drawing's parts are, stretched over 600 × 400 pixels — the ring red round its yellow hole (each polygon by
 // its own fill rule), the ellipse blue, the bitmap's four colours at its place, the text in
