@@ -115,12 +115,21 @@ void TfsAssignmentStmt::Perform() {
     StoreIntInto(FTarget, FSlotTarget, held.Int);
     return;
   }
+  // An arithmetic source over slots (i mod 6) answers from them without the Variant room the
+  // evaluation sets up; not held, nothing was read, and it is evaluated as before.
+  if (FArithSource)
+    if (const TfsOperatorNode::TSlotInt e = FArithSource->SlotInt(); e.Held) {
+      StoreIntInto(FTarget, FSlotTarget, e.Value);
+      return;
+    }
   PerformEvaluated();
 }
 
 void TfsAssignmentStmt::PerformUnreported() {
   const TfsSlot& held = FSource->Slot();
   if (held.IntHeld) return StoreIntInto(FTarget, FSlotTarget, held.Int);
+  if (FArithSource)
+    if (const TfsOperatorNode::TSlotInt e = FArithSource->SlotInt(); e.Held) return StoreIntInto(FTarget, FSlotTarget, e.Value);
   PerformEvaluated();
 }
 
@@ -1205,6 +1214,32 @@ TfsLoopTest LoopTestOf(TfsExpressionNode* Condition) {
   return t;
 }
 
+// The children of Loop's own block in order, as the block performs them, Stop its stop word:
+// false when every child ran and neither the script's flow word nor the stop word was set after
+// the last one (TfsStatement::Interrupted), so the round's end has nothing to look at; true
+// otherwise, for TfsScript::RoundEnds to tell what ends the loop. Out of line, as the block's
+// own Perform is: the loop's frame, which a recursion through its body pays at every level,
+// keeps no room for the walk over the children.
+[[gnu::noinline]] bool PerformChildren(TfsStatement& Loop, const std::atomic<std::uint32_t>& Stop) {
+  if (Stop.load(std::memory_order_relaxed)) return true;
+  const std::atomic<std::uint32_t>& flow = Loop.Script()->FlowWord();
+  for (int k = 0, n = Loop.StatementCount(); k < n; ++k) {
+    Loop.Statements(k)->Perform();
+    if (TfsStatement::Interrupted(flow, Stop)) return true;
+  }
+  return false;
+}
+
+// One round of a loop, Loop its own block: a single child performed in place (the round's end
+// then looks at the words), several through PerformChildren; true where the round's end has
+// something to look at.
+[[gnu::always_inline]] inline bool PerformRound(TfsStatement& Loop, const std::atomic<std::uint32_t>& Stop) {
+  const int n = Loop.StatementCount();
+  if (n > 1) return PerformChildren(Loop, Stop);
+  if (n == 1 && !Stop.load(std::memory_order_relaxed)) Loop.Statements(0)->Perform();
+  return true;
+}
+
 // The constant a loop's last statement steps Counter by (i := i + 2, i = i - 1, i += 3), as a
 // counting loop written with while or repeat ends its rounds; 0 for any other last statement.
 int StepAtEnd(const TfsStatement& Loop, const TfsCustomVariable* Counter) {
@@ -1279,9 +1314,12 @@ void TfsRepeatStmt::Perform() {
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   for (;;) {
-    if (FTest.StepBy) PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
-    else PerformBlock();
-    if (s->RoundEnds(stop)) break;
+    if (FTest.StepBy) {
+      PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
+      if (s->RoundEnds(stop)) break;
+    } else if (PerformRound(*this, stop) && s->RoundEnds(stop)) {
+      break;
+    }
     if (TestHolds(FTest, bound, *FCondition, room) == !InverseCondition) break;
     fsWatchPoint();
   }
@@ -1303,9 +1341,12 @@ void TfsWhileStmt::Perform() {
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   while (TestHolds(FTest, bound, *FCondition, room)) {
-    if (FTest.StepBy) PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
-    else PerformBlock();
-    if (s->RoundEnds(stop)) break;
+    if (FTest.StepBy) {
+      PerformSteppedRound(*this, *s, *FTest.Left, FTest.StepBy);
+      if (s->RoundEnds(stop)) break;
+    } else if (PerformRound(*this, stop) && s->RoundEnds(stop)) {
+      break;
+    }
     fsWatchPoint();
   }
   s->SetBreakRequested(false);
@@ -1365,8 +1406,7 @@ void TfsVbForStmt::Perform() {
       if (n < -2147483647LL - 1 || n > 2147483647LL) FVariable->RawValue() = Variant(n);
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
-      PerformBlock();
-      if (s->RoundEnds(stop)) break;
+      if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
       fsWatchPoint();
     }
     s->SetBreakRequested(false);
@@ -1374,8 +1414,7 @@ void TfsVbForStmt::Perform() {
   }
   while (down ? !(i < last) : !(i > last)) {
     FVariable->RawValue() = i;
-    PerformBlock();
-    if (s->RoundEnds(stop)) break;
+    if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
     i = i + step;
     fsWatchPoint();
   }
@@ -1428,8 +1467,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
   for (;;) {
     if (BoundRoot && !BoundRoot->Fetch(Bound, room)) return false;
     if (!Holds<Op>(a, Bound)) return true;
-    Loop.PerformBlock();
-    if (S.RoundEnds(stop)) return true;
+    if (PerformRound(Loop, stop) && S.RoundEnds(stop)) return true;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for: one asked for now is seen at the next round's end).
     if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (Up ? (a = slot.Int) <= edge : (a = slot.Int) >= edge)) {
@@ -1541,8 +1579,7 @@ void TfsCppForStmt::Perform() {
     const bool go = c.Left && c.Left->FetchInt(a, v) && kept.Fetch(b, v) ? CompareInt(c.Compare, a, b)
                                                                                 : FCondition->FetchBool();
     if (!go) break;
-    PerformBlock();
-    if (s->RoundEnds(stop)) break;
+    if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for).
     if (c.Stepped && hooks.load(std::memory_order_relaxed) == 0 && c.Stepped->FetchInt(a, v) && (c.Step > 0 ? a <= edge : a >= edge)) {

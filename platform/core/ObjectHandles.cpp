@@ -20,6 +20,7 @@
 #include "core/ObjectHandles.h"
 
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -90,9 +91,82 @@ using object_handles_detail::TLookup;
 
 namespace {
 
+// Object to id: open addressing over a power-of-two array at most half full, an entry found at
+// the place its mixed address gives or the first ones after it. A script hands out the handle of
+// every object it reads from a getter (the elements of a tree it walks, thousands of them, round
+// after round): a lookup here reads one cache line, where a node-based map reads a bucket and a
+// node apart and divides by a prime first.
+class TIdMap {
+public:
+  struct TEntry {
+    const TObject* Obj;  // nullptr: a free place
+    Integer Id;
+  };
+  std::size_t size() const { return FCount; }
+  // The entry of Obj, made with id 0 when there is none (Added).
+  TEntry& FindOrAdd(const TObject* Obj, bool& Added) {
+    if ((FCount + 1) * 2 > FEntries.size()) Grow();
+    TEntry* e = &FEntries[PlaceOf(Obj)];
+    while (e->Obj && e->Obj != Obj) e = Next(e);
+    Added = !e->Obj;
+    if (Added) {
+      *e = TEntry{Obj, 0};
+      ++FCount;
+    }
+    return *e;
+  }
+  // Obj's entry removed; its id, or 0 when it had none.
+  Integer Remove(const TObject* Obj) {
+    if (FCount == 0) return 0;
+    TEntry* e = &FEntries[PlaceOf(Obj)];
+    while (e->Obj && e->Obj != Obj) e = Next(e);
+    if (!e->Obj) return 0;
+    const Integer id = e->Id;
+    // The entries after it up to the next free place, each moved into the hole where the hole
+    // lies on its way from its own place: every entry stays reachable without marks of the gone.
+    TEntry* hole = e;
+    for (TEntry* f = Next(hole); f->Obj; f = Next(f)) {
+      const std::size_t home = PlaceOf(f->Obj), h = Index(hole), at = Index(f);
+      if ((at > h) ? (home <= h || home > at) : (home <= h && home > at)) {
+        *hole = *f;
+        hole = f;
+      }
+    }
+    hole->Obj = nullptr;
+    --FCount;
+    return id;
+  }
+  template <class F> void ForEach(F Each) const {
+    for (const TEntry& e : FEntries)
+      if (e.Obj) Each(e.Obj);
+  }
+
+private:
+  std::size_t PlaceOf(const TObject* Obj) const {
+    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Obj)) >> 4;
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> FShift);
+  }
+  std::size_t Index(const TEntry* E) const { return static_cast<std::size_t>(E - FEntries.data()); }
+  TEntry* Next(TEntry* E) { return Index(E) + 1 == FEntries.size() ? FEntries.data() : E + 1; }
+  void Grow() {
+    std::vector<TEntry> old(FEntries.empty() ? 64 : FEntries.size() * 2, TEntry{nullptr, 0});
+    old.swap(FEntries);
+    FShift = 64 - std::countr_zero(FEntries.size());
+    for (const TEntry& e : old) {
+      if (!e.Obj) continue;
+      TEntry* f = &FEntries[PlaceOf(e.Obj)];
+      while (f->Obj) f = Next(f);
+      *f = e;
+    }
+  }
+  std::vector<TEntry> FEntries;
+  std::size_t FCount = 0;
+  int FShift = 64;
+};
+
 struct THandleTable {
   std::mutex Lock;
-  std::unordered_map<const TObject*, Integer> ById;  // object -> id
+  TIdMap ById;                                       // object -> id
   std::unordered_map<Integer, TObject*> ByHandle;    // id -> object
   Integer Next = 1;
   // The marks of every filter made after the first (the one in use last), and the counts of
@@ -116,7 +190,7 @@ struct THandleTable {
     std::unique_ptr<std::uint8_t[]> counts(new std::uint8_t[n]());
     Filters.push_back(std::make_unique<TFilter>(TFilter{bits, marks, counts.get()}));
     const TFilter* grown = Filters.back().get();
-    for (const auto& entry : ById) grown->Add(entry.first);
+    ById.ForEach([grown](const TObject* Obj) { grown->Add(Obj); });
     gFilter.store(grown, std::memory_order_release);
     // The replaced counts are read under the lock only, and never again.
     Counts = std::move(counts);
@@ -132,10 +206,9 @@ THandleTable& Table() {
 void Forget(const TObject* obj) {
   THandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.Lock);
-  auto it = t.ById.find(obj);
-  if (it == t.ById.end()) return;
-  t.ByHandle.erase(it->second);
-  t.ById.erase(it);
+  const Integer id = t.ById.Remove(obj);
+  if (id == 0) return;
+  t.ByHandle.erase(id);
   __atomic_fetch_add(&Forgotten, 1, __ATOMIC_RELEASE);
   gFilter.load(std::memory_order_relaxed)->Remove(obj);
   gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
@@ -155,12 +228,13 @@ Integer HandleOf(const TObject* Obj) {
   if (!Obj) return 0;
   THandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.Lock);
-  auto [it, added] = t.ById.try_emplace(Obj, 0);
+  bool added;
+  TIdMap::TEntry& entry = t.ById.FindOrAdd(Obj, added);
   if (added) {
     // Ids only grow; a wrap after two thousand million objects would start reusing them.
     assert(t.Next > 0);
-    it->second = t.Next++;
-    t.ByHandle.emplace(it->second, const_cast<TObject*>(Obj));
+    entry.Id = t.Next++;
+    t.ByHandle.emplace(entry.Id, const_cast<TObject*>(Obj));
     gFilter.load(std::memory_order_relaxed)->Add(Obj);
     t.GrowFilter();
     gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
@@ -169,9 +243,10 @@ Integer HandleOf(const TObject* Obj) {
   // holding the object an element's getter answered), and finds it without the lock. The count
   // read under the lock, as LookUp reads it.
   using namespace object_handles_detail;
-  Lookups[static_cast<std::size_t>(it->second) % kLookups] =
-      TLookup{it->second, const_cast<TObject*>(Obj), __atomic_load_n(&Forgotten, __ATOMIC_RELAXED)};
-  return it->second;
+  const Integer id = entry.Id;
+  Lookups[static_cast<std::size_t>(id) % kLookups] =
+      TLookup{id, const_cast<TObject*>(Obj), __atomic_load_n(&Forgotten, __ATOMIC_RELAXED)};
+  return id;
 }
 
 // The lookup in the table, out of line: the remembered answer takes no call.

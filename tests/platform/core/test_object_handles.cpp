@@ -150,6 +150,46 @@ TEST(ObjectHandles, ObjectsWithoutHandlesComeAndGoBesideHandledOnes) {
   EXPECT_EQ(ObjectHandleCount(), before);
 }
 
+// Thousands of handled objects, most of them freed in a scattered order, the table growing and
+// shrinking around them: every survivor keeps the id it was given first, asked by its object and
+// by its id, every freed one's id leads nowhere, and the objects made after get ids never given.
+TEST(ObjectHandles, SurvivorsKeepTheirIdsWhileManyAroundThemGo) {
+  const int before = ObjectHandleCount();
+  constexpr int kObjects = 6000;
+  std::vector<std::unique_ptr<TComponent>> objects;
+  std::vector<Integer> ids;
+  for (int i = 0; i < kObjects; ++i) {
+    objects.push_back(std::make_unique<TComponent>(nullptr));
+    ids.push_back(HandleOf(objects.back().get()));
+  }
+  // A fixed scatter: two of every three go, in the order a stride through the list gives.
+  std::vector<bool> gone(kObjects, false);
+  for (int k = 0, i = 0; k < kObjects; ++k, i = (i + 2557) % kObjects)
+    if (i % 3 != 0) {
+      objects[std::size_t(i)].reset();
+      gone[std::size_t(i)] = true;
+    }
+  EXPECT_EQ(ObjectHandleCount(), before + kObjects / 3);
+  for (int i = 0; i < kObjects; ++i) {
+    if (gone[std::size_t(i)]) {
+      EXPECT_EQ(ObjectOf(ids[std::size_t(i)]), nullptr) << i;
+      continue;
+    }
+    EXPECT_EQ(HandleOf(objects[std::size_t(i)].get()), ids[std::size_t(i)]) << i;
+    EXPECT_EQ(ObjectOf(ids[std::size_t(i)]), objects[std::size_t(i)].get()) << i;
+  }
+  const Integer highest = *std::max_element(ids.begin(), ids.end());
+  std::vector<std::unique_ptr<TComponent>> later;
+  for (int i = 0; i < kObjects / 2; ++i) {
+    later.push_back(std::make_unique<TComponent>(nullptr));
+    EXPECT_GT(HandleOf(later.back().get()), highest) << i;
+  }
+  for (int i = 0; i < kObjects; i += 3) EXPECT_EQ(HandleOf(objects[std::size_t(i)].get()), ids[std::size_t(i)]) << i;
+  objects.clear();
+  later.clear();
+  EXPECT_EQ(ObjectHandleCount(), before);
+}
+
 // Threads create and free objects, some with handles, while the main thread looks handles up;
 // a handle taken on one thread dies with its object freed on another.
 TEST(ObjectHandles, HandlesStayConsistentAcrossThreads) {
