@@ -114,8 +114,8 @@ QRegion JoinRects(const std::vector<QRect>& Rects) {
 // pixels are the line's own from its start up to the one before its end. Each segment is
 // drawn by itself, as one line of the painter's keeps no state from another; the segments
 // go into Lines. False, for the path to be stroked whole as before, where no segment runs
-// back along an axis, or where the path holds a curve, the painter's transform turns, or a
-// slanted segment runs back: sliding that one a pixel along itself moves its points off the
+// back along an axis, or where the path holds a curve or a closed figure, the painter's
+// transform turns, or a slanted segment runs back: sliding that one a pixel along itself moves its points off the
 // painter's 1/64-pixel grid, which changes the pixels its rounding picks.
 bool GdiHairlineSegments(const QPainterPath& Out, const QTransform& T, QVector<QLineF>& Lines) {
   if (T.type() > QTransform::TxScale) return false;
@@ -123,15 +123,18 @@ bool GdiHairlineSegments(const QPainterPath& Out, const QTransform& T, QVector<Q
   Lines.clear();
   bool slid = false;
   const QTransform back = T.isIdentity() ? T : T.inverted();
-  QPointF from;
+  QPointF from, start;
   for (int i = 0; i < n; ++i) {
     const QPainterPath::Element e = Out.elementAt(i);
     const QPointF to = T.map(QPointF(e.x, e.y));
     if (e.isMoveTo()) {
-      from = to;
+      from = start = to;
       continue;
     }
     if (!e.isLineTo()) return false;
+    // A figure that ends where it began is drawn all round, every corner once, as the painter
+    // strokes it.
+    if (to == start && (i + 1 == n || Out.elementAt(i + 1).isMoveTo())) return false;
     const double dx = std::round(to.x() * 64) - std::round(from.x() * 64), dy = std::round(to.y() * 64) - std::round(from.y() * 64);
     const bool acrossMajor = std::abs(dx) >= std::abs(dy);
     QLineF line(from, to);
@@ -474,18 +477,13 @@ void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurren
     if (FromCurrent) S.Position = Points.back();
     return;
   }
-  // The points first, then the path made of them at once: the path's own steps for each point
-  // cost more than the rest of a short line. A point where the one before it is goes, as the
-  // path's lineTo leaves it out.
-  QPolygonF points;
-  points.reserve(qsizetype(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
-  points << Out(FromCurrent ? S.Position : Points.front());
-  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i)
-    if (const QPointF p = Out(Points[i]); p != points.constLast()) points << p;
+  QPainterPath line(Out(FromCurrent ? S.Position : Points.front()));
+  // Room for every point at once: a chart's line of many points would otherwise grow the path
+  // again and again.
+  line.reserve(int(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
+  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) line.lineTo(Out(Points[i]));
   if (FromCurrent) S.Position = Points.back();
   if (Points.size() < 2 && !FromCurrent) return;
-  QPainterPath line;
-  line.addPolygon(points);
   DrawFigure(line, false, true);
 }
 
