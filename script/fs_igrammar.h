@@ -103,6 +103,14 @@ struct TfsGrammarItem {
   // it, the second matches it again at the same place. The matcher keeps the last one it
   // matched and puts it back instead.
   bool Retried = false;
+  // A rule with a node (no err, add or uses) that reads an identifier first (a token without
+  // err) and then an item that may be answered for and records nothing (C++Script's
+  // declaration `int x` against the assignment `x = 1`): when the identifier is there but the
+  // token after it lies outside the second item's First, the trial fails having read the
+  // identifier and looked at that token, its node taking back what it wrote, with no error.
+  // The matcher answers so after looking two tokens ahead, without making and dropping the
+  // identifier's element.
+  bool SecondTokenTest = false;
   int RuleIndex = -1;       // RuleRef: index into Items of the rule definition; -1 when missing
   // A keyword or ident with a text: the text's TfsGrammar::WordId, so that a word whose id the
   // look-ahead knows is compared by id; -1 for any other item.

@@ -273,6 +273,13 @@ void TfsGrammar::ComputeFirstTokens() {
                        item.Kind == K::String) &&
                       item.Texts->Node.empty() && item.ChildCount == 0;
   }
+  for (TfsGrammarItem& item : FItems) {
+    if (item.Kind != K::Rule || item.ChildCount < 2 || item.HasErr || item.HasAdd || item.NodeIsUses || !item.HasNode) continue;
+    const TfsGrammarItem& word = child(item, 0);
+    const TfsGrammarItem& next = child(item, 1);
+    item.SecondTokenTest = word.PlainToken && word.Kind == K::Ident && !word.HasErr &&
+                           next.Skippable && !next.MayRecord && !next.Nullable;
+  }
   ComputeShortcuts();
   ComputeRetried();
 }

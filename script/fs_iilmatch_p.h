@@ -168,6 +168,9 @@ private:
   // writes and its children.
   bool TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
+  // For a TfsGrammarItem::SecondTokenTest rule at the lexer's position: true when its trial
+  // would fail after its word, having done what that trial does but write (and take back).
+  bool FailsAtSecondToken(const TfsGrammarItem& Item, int Depth);
   // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
