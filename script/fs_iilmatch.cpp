@@ -374,9 +374,8 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
-  if (Item.Retried && FShortcuts && RetriedStart(Item, start, Depth)) [[unlikely]]
-    return true;
-  if (Item.SecondTokenTest && FAnswerTrials && FailsAtSecondToken(Item, Depth)) return false;
+  if (Item.AnswerAtStart && FShortcuts) [[unlikely]]
+    if (const int answer = AnswerAtStart(Item, start, Depth)) return answer > 0;
   // Where the item's element begins in the row: read only by an item with a node.
   const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
@@ -461,7 +460,7 @@ bool TfsILMatcher::TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start
   return matched;
 }
 
-[[gnu::noinline]] bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
+bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
   const TfsGrammarItem& word = FGrammar.Item(Item.FirstChild);
   const TfsGrammarItem& next = FGrammar.Item(Item.FirstChild + 1);
   const TPeek first = Peek();
@@ -684,6 +683,12 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   CheckOutputDepth(1);
   FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
+}
+
+int TfsILMatcher::AnswerAtStart(const TfsGrammarItem& Item, int Start, int Depth) {
+  if (Item.Retried && RetriedStart(Item, Start, Depth)) return 1;
+  if (Item.SecondTokenTest && FAnswerTrials && FailsAtSecondToken(Item, Depth)) return -1;
+  return 0;
 }
 
 bool TfsILMatcher::RetriedStart(const TfsGrammarItem& Item, int Start, int Depth) {
