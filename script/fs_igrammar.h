@@ -125,7 +125,19 @@ struct TfsGrammarItem {
   // (ShortcutTo); 0 for any other item, and deeper than the matcher's nesting limit where they
   // lead round in a ring. Small, to keep the item in its two cache lines.
   std::int16_t ShortcutLevels = 0;
-  int TrialDepth = 0;       // how much deeper than the item the trial nests
+  // How much deeper than the item the trial nests: at most the nesting limit and one, which
+  // fits 16 bits (the flags below take the other two bytes of the word).
+  std::int16_t TrialDepth = 0;
+  // A rule with a node (no err, add or uses) that reads an identifier first (a token without
+  // err) and then an item that may be answered for and records nothing (C++Script's
+  // declaration `int x` against the assignment `x = 1`): when the identifier is there but the
+  // token after it lies outside the second item's First, the trial fails having read the
+  // identifier and looked at that token, its node taking back what it wrote, with no error.
+  // The matcher answers so after looking two tokens ahead, without making and dropping the
+  // identifier's element.
+  bool SecondTokenTest = false;
+  // Retried or SecondTokenTest: the matcher looks at the rule's start before trying it.
+  bool AnswerAtStart = false;
   int ShortcutTo = -1;      // the item ShortcutLevels ends at; -1 when there is none
   TfsFirstTokens First;
 
@@ -133,6 +145,8 @@ struct TfsGrammarItem {
   // writes or an error it records, and without them the items it walks lie close together.
   std::unique_ptr<TfsGrammarTexts> Texts = std::make_unique<TfsGrammarTexts>();
 };
+// Two cache lines, and a size the matcher indexes the items by with a shift.
+static_assert(sizeof(void*) != 8 || sizeof(TfsGrammarItem) == 128, "TfsGrammarItem outgrew its two cache lines");
 
 // One child of `parser`: its name lower-cased and its `text`.
 struct TfsKeywordSet;

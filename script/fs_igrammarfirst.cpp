@@ -19,6 +19,7 @@ using K = TfsGrammarKind;
 constexpr int kWordBits = 256;
 // Deeper than any nesting the matcher allows: a trial that deep fails with SStackOverflow.
 constexpr int kDepthCap = TfsILParser::MaxNesting + 1;
+static_assert(kDepthCap <= INT16_MAX, "TfsGrammarItem::TrialDepth holds the cap");
 
 void SetBit(std::uint64_t* Bits, unsigned Bit) { Bits[Bit >> 6] |= std::uint64_t(1) << (Bit & 63); }
 
@@ -245,14 +246,14 @@ void TfsGrammar::ComputeFirstTokens() {
       record |= item.MayRecord;
       reads |= item.ReadsToken;
       ident |= item.ReadsIdent;
-      depth = std::max(depth, item.TrialDepth);
+      depth = std::max(depth, static_cast<int>(item.TrialDepth));
       if (write != item.MayWrite || record != item.MayRecord || reads != item.ReadsToken || ident != item.ReadsIdent ||
           depth != item.TrialDepth) {
         item.MayWrite = write;
         item.MayRecord = record;
         item.ReadsToken = reads;
         item.ReadsIdent = ident;
-        item.TrialDepth = depth;
+        item.TrialDepth = static_cast<std::int16_t>(depth);
         changed = true;
       }
     }
@@ -273,8 +274,16 @@ void TfsGrammar::ComputeFirstTokens() {
                        item.Kind == K::String) &&
                       item.Texts->Node.empty() && item.ChildCount == 0;
   }
+  for (TfsGrammarItem& item : FItems) {
+    if (item.Kind != K::Rule || item.ChildCount < 2 || item.HasErr || item.HasAdd || item.NodeIsUses || !item.HasNode) continue;
+    const TfsGrammarItem& word = child(item, 0);
+    const TfsGrammarItem& next = child(item, 1);
+    item.SecondTokenTest = word.PlainToken && word.Kind == K::Ident && !word.HasErr &&
+                           next.Skippable && !next.MayRecord && !next.Nullable;
+  }
   ComputeShortcuts();
   ComputeRetried();
+  for (TfsGrammarItem& item : FItems) item.AnswerAtStart = item.Retried || item.SecondTokenTest;
 }
 
 void TfsGrammar::ComputeShortcuts() {

@@ -374,8 +374,8 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
-  if (Item.Retried && FShortcuts && RetriedStart(Item, start, Depth)) [[unlikely]]
-    return true;
+  if (Item.AnswerAtStart && FShortcuts) [[unlikely]]
+    if (const int answer = AnswerAtStart(Item, start, Depth)) return answer > 0;
   // Where the item's element begins in the row: read only by an item with a node.
   const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
@@ -458,6 +458,32 @@ bool TfsILMatcher::TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start
     Refused(Item, Start);
   }
   return matched;
+}
+
+bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
+  const TfsGrammarItem& word = FGrammar.Item(Item.FirstChild);
+  const TfsGrammarItem& next = FGrammar.Item(Item.FirstChild + 1);
+  const TPeek first = Peek();
+  // The word must be there and match, else the trial goes its own way.
+  if (!Admits(word.First, first) || !first.Word || (word.Kind == K::Ident && Reserved(first)) ||
+      (word.TextWordId >= 0 && first.WordId != word.TextWordId))
+    return false;
+  const int start = FLexer.Position();
+  FLexer.MoveTo(first.WordEnd);
+  const TPeek second = TakePeek();
+  FLexer.MoveTo(start);
+  // The look-ahead at the rule's start serves the trial or the next alternative.
+  FPeek = first;
+  if (Admits(next.First, second)) return false;
+  // The trial: the word read at Depth + 1 (its element, made one level under the rule's node,
+  // dropped with it), then the second item answered for there, failing.
+  CountTrial();
+  if (Depth + 1 + next.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
+  if (word.HasAdd) CheckOutputDepth(1 + (Item.HasNode ? 1 : 0));
+  ++FTokensMatched;
+  FFurthest = std::max(FFurthest, first.Start);
+  if (next.ReadsToken) FFurthest = std::max(FFurthest, next.ReadsIdent ? second.IdentTried : second.Start);
+  return true;
 }
 
 bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
@@ -657,6 +683,12 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   CheckOutputDepth(1);
   FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
+}
+
+int TfsILMatcher::AnswerAtStart(const TfsGrammarItem& Item, int Start, int Depth) {
+  if (Item.Retried && RetriedStart(Item, Start, Depth)) return 1;
+  if (Item.SecondTokenTest && FAnswerTrials && FailsAtSecondToken(Item, Depth)) return -1;
+  return 0;
 }
 
 bool TfsILMatcher::RetriedStart(const TfsGrammarItem& Item, int Start, int Depth) {

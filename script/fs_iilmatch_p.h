@@ -168,6 +168,9 @@ private:
   // writes and its children.
   bool TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
+  // For a TfsGrammarItem::SecondTokenTest rule at the lexer's position: true when its trial
+  // would fail after its word, having done what that trial does but write (and take back).
+  bool FailsAtSecondToken(const TfsGrammarItem& Item, int Depth);
   // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
@@ -206,6 +209,10 @@ private:
     long long Trials = 0;
   };
   static constexpr unsigned kRetriedStarts = 32;
+  // At the start of the trial of an item with AnswerAtStart: 1 when the rule's last match, put
+  // back, stands for it (RetriedStart), -1 when it fails at its second token
+  // (FailsAtSecondToken), 0 when it is to be tried.
+  int AnswerAtStart(const TfsGrammarItem& Item, int Start, int Depth);
   // At the start of a Retried rule's trial: true when its last match, put back, stands for it.
   bool RetriedStart(const TfsGrammarItem& Item, int Start, int Depth);
   void RetriedMatched(const TfsGrammarItem& Item, int Start, int StartLines, int Depth);

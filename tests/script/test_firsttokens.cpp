@@ -120,6 +120,13 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       {"C++Script", "{ F(1, G(2)); x = ; }", "Expression expected", "1:19"},
       {"BasicScript", "F(1, G(2)) x\r\n", "End of line expected", "1:12"},
       {"JScript", "F(1, G(2)); x = ;", "Expression expected", "1:17"},
+      // A C++Script statement that begins with a name is a declaration only when another name
+      // follows it: refused after the name, it is an assignment or a call, and what fails
+      // there is refused where it stands.
+      {"C++Script", "{ x 1; }", "';' expected", "1:5"},
+      {"C++Script", "{ int x = 1; x += ; }", "Expression expected", "1:19"},
+      {"C++Script", "{ x = 1; y ( ; }", "')' expected", "1:14"},
+      {"C++Script", "{ int x, ; }", "Identifier expected", "1:10"},
   };
   for (const Case& c : cases) {
     TOutcome r = ParseSkipping(c.Language, c.Source, true);
