@@ -343,11 +343,9 @@ void TRecordPlayer::StrokeOut(const QPainterPath& Out, const QPen& Pen) {
       if (FRaster && P.isCosmetic() && P.style() == Qt::SolidLine && P.widthF() <= 1 &&
           GdiHairlineSegments(Out, FPainter->transform(), FHairlines)) {
         const QPen pen = FPainter->pen();
-        const QBrush brush = FPainter->brush();
         FPainter->setPen(P);
         for (const QLineF& l : FHairlines) FPainter->drawLine(l);
         FPainter->setPen(pen);
-        FPainter->setBrush(brush);
         return;
       }
       FPainter->strokePath(Out, P);
