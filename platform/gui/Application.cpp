@@ -1,6 +1,7 @@
 // The application: its message loop over the queue, exceptions, hints, and the start and end
 // of the program's windows.
 #include "gui/Application.h"
+#include "gui/DrawingClock.h"
 #include "core/UserTexts.h"
 #include "gui/SystemBroadcast.h"
 
@@ -471,6 +472,9 @@ void InitApplication(int& argc, char** argv) {
   static const bool exitWatched = std::atexit([] { gToolkitGone = true; }) == 0;
   (void)exitWatched;
   QApplication::setQuitOnLastWindowClosed(false);
+  // Before anything is drawn: the painter's helper threads kept to one, which the drawing
+  // clock counts.
+  SetUpDrawingHelpers();
   LoadToolkitTranslation();
   gui_glue::InstallInputFilter();
   if (!Mouse) Mouse = new TMouse;

@@ -45,6 +45,7 @@
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include "gui/Background.h"
+#include "gui/DrawingClock.h"
 
 #include <QtGui/QPaintEngine>
 
@@ -76,13 +77,15 @@ constexpr double kDeviceTime = 8;
 constexpr double kPaperTime = 2;
 // Pixels: one touched with a solid colour copied (the painter fills a row of them at once, a
 // whole picture of 320 x 240 in about 3 µs), one with a pattern, a hatch or a mix of bits
-// (about 3 ns; 4 in an outline's spans, a box takes its rows whole), one of a gradient (about
-// 2 ns), one of a bitmap scaled onto the device (under 1 ns); a row of a box filled; a row crossed by an edge of an outline (the rasteriser's sorted
-// crossings, a span for each).
-constexpr double kSolidPixel = 0.035, kPatternPixel = 2.8, kPatternSpanPixel = 4, kGradientPixel = 1.9, kImagePixel = 0.8;
+// (about 0.4–0.8 ns; more in an outline's spans, a box takes its rows whole), one of a
+// gradient (about 0.6 ns), one of a bitmap scaled onto the device (under 1 ns); a row of a box
+// filled; a row crossed by an edge of an outline (the rasteriser's sorted crossings, a span for
+// each). Those of a pattern, a hatch or a gradient are the painter's helper's, counted with
+// the play's (DrawingClock.h).
+constexpr double kSolidPixel = 0.035, kPatternPixel = 0.6, kPatternSpanPixel = 1.3, kGradientPixel = 0.7, kImagePixel = 0.8;
 constexpr double kAreaRow = 2, kScanCrossing = 18;
 // A pixel of a box with a pattern, a hatch or a mix of bits on a page's shadow, filled in bands
-// of a few rows (about 0.5 ns: the threads a taller fill wakes on pixels cost more than it).
+// of a few rows (about 0.5 ns, none of it handed to the painter's helper).
 constexpr double kShadowBoxPatternPixel = 0.7;
 // A drawing given to the painter on pixels, and its record played: its path, pen and brush set
 // up, the rasteriser's start (a small rectangle filled or a short line stroked takes about
@@ -90,7 +93,7 @@ constexpr double kShadowBoxPatternPixel = 0.7;
 constexpr double kDrawing = 450;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
-constexpr double kClippedSolidSpan = 6, kClippedSpan = 260;
+constexpr double kClippedSolidSpan = 6, kClippedSpan = 60;
 // An element of an outline (with its place in the rasteriser's edge list).
 constexpr TWork kRasterElement{60, 48};
 // Paper, PDF and recordings: an element written into the page (a point of a line, a rectangle's
@@ -156,9 +159,10 @@ std::atomic<void (*)()> gStepProbe{nullptr};
 std::atomic<double> gTestGuard{-1};
 std::atomic<double (*)()> gTestClock{nullptr};
 
-// The wall clock (nanoseconds), read without a system call. A thread's processor time grows no
-// faster than it: the last reading of the processor time plus the wall time since bounds the
-// processor time now. Under a test's clock both are that clock.
+// The wall clock (nanoseconds), read without a system call. A drawing's processor time grows no
+// faster than kDrawingThreads times it: the last reading of the processor time plus that much
+// of the wall time since bounds the processor time now. Under a test's clock both are that
+// clock.
 double WallNs() {
   if (auto clock = gTestClock.load(std::memory_order_relaxed)) return clock();
   timespec t{};
@@ -172,16 +176,15 @@ struct TCpuReading {
 };
 thread_local TCpuReading tLastReading;
 
-// The processor time the calling thread has spent (nanoseconds): a system call, over a
-// microsecond on a virtual machine. Wall: the wall clock just before.
+// The processor time the calling thread has spent drawing (nanoseconds), the painter's helper
+// threads' with it (DrawingCpuNs): system calls, a few microseconds. Wall: the wall clock just
+// before.
 double ThreadCpuNs(double Wall) {
   if (auto clock = gTestClock.load(std::memory_order_relaxed)) {
     tLastReading = {};  // a test's reading says nothing of the thread's real clock
     return clock();
   }
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  tLastReading = {double(t.tv_sec) * 1e9 + double(t.tv_nsec), Wall};
+  tLastReading = {DrawingCpuNs(), Wall};
   return tLastReading.Cpu;
 }
 
@@ -339,7 +342,7 @@ bool TRecordPlayer::SampleGuard() {
   FLastSample = wall;
   if (between < kSampleEvery) FSampleEvery = std::min(FSampleEvery * 2, kMaxSampleSteps);
   else if (between > 4 * kSampleEvery) FSampleEvery = std::max(FSampleEvery / 4, 1);
-  if (FCpuKnown + (wall - FWallKnown) - FCpuStart <= FGuard) return true;
+  if (FCpuKnown + kDrawingThreads * (wall - FWallKnown) - FCpuStart <= FGuard) return true;
   const double now = ThreadCpuNs(wall);
   FCpuKnown = now;
   FWallKnown = wall;

@@ -19,6 +19,7 @@
 #include "core/UserTexts.h"
 #include "gui/Application.h"
 #include "gui/Background.h"
+#include "gui/DrawingClock.h"
 #include "gui/ExtCtrls.h"
 #include "gui/Forms.h"
 #include "gui/Pictures.h"
@@ -253,6 +254,70 @@ TEST_F(MetafileStopTest, APlayPastItsGuardStopsInsideTheRecordAndIsNamed) {
     const std::int64_t stoppedAt = std::int64_t(cost.Played) + 2;
     EXPECT_EQ(records->PlayedInPart(), Format(SMetafileDeviceBound, {Int64(stoppedAt)}));
   }
+}
+
+double ClockNs(clockid_t Clock) {
+  timespec t{};
+  clock_gettime(Clock, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// The painter fills a hatch's rows on its helper thread and waits for it: the drawing clock
+// counts what the helper spent, so it sees all the processor time the process spent on the
+// fills, where the filling thread's own clock sees a small part.
+TEST(DrawingClock, CountsWhatThePaintersHelperSpentOnAFill) {
+  SetUpDrawingHelpers();
+  QImage image(1500, 1500, QImage::Format_RGB32);
+  QPainter p(&image);
+  const double all0 = ClockNs(CLOCK_PROCESS_CPUTIME_ID), own0 = ClockNs(CLOCK_THREAD_CPUTIME_ID), drawing0 = DrawingCpuNs();
+  for (int i = 0; i < 40; ++i) p.fillRect(image.rect(), QBrush(Qt::darkGreen, Qt::DiagCrossPattern));
+  const double drawing = DrawingCpuNs() - drawing0, own = ClockNs(CLOCK_THREAD_CPUTIME_ID) - own0,
+               all = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - all0;
+  std::printf("40 hatched fills: %.1f ms spent by the process, %.1f ms by the drawing thread, %.1f ms on the drawing clock\n",
+              all / 1e6, own / 1e6, drawing / 1e6);
+  EXPECT_LT(own, 0.5 * all) << "the helper filled most of the rows";
+  EXPECT_GT(drawing, 0.9 * all);
+  EXPECT_LE(drawing, all + 1e6);
+}
+
+// A play whose own thread stays well within its guard is still stopped once the fills it had
+// the painter's helper do have cost more: the guard is read on the work done for the play.
+TEST_F(MetafileStopTest, APlayIsGuardedOnTheWorkThePaintersHelperDoesForIt) {
+  mw::TEmfWriter w;
+  w.Select(w.Pen(5, 0, 0));
+  w.Select(w.Brush(2, mw::Rgb(0, 200, 0), 5));  // HS_DIAGCROSS
+  for (int i = 0; i < 150; ++i) w.Ellipse(i % 7, i % 5, 1000 - i % 3, 1000 - i % 11);
+  const auto records = Read(w.Bytes(1000, 1000));
+  ASSERT_EQ(records->Error(), "");
+  QImage image(1000, 1000, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  // The play's own thread's processor time and the process's (Own, All).
+  auto play = [&](double& Own, double& All) {
+    const double all0 = ClockNs(CLOCK_PROCESS_CPUTIME_ID), own0 = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    const TMetafileRecords::TPlayCost cost = records->RenderCosted(painter, QRectF(0, 0, 1000, 1000));
+    Own = ClockNs(CLOCK_THREAD_CPUTIME_ID) - own0;
+    All = ClockNs(CLOCK_PROCESS_CPUTIME_ID) - all0;
+    return cost;
+  };
+  double own = 0, all = 0;
+  play(own, all);  // what a first play makes once (the helper, the hatch's tile) made
+  const TMetafileRecords::TPlayCost whole = play(own, all);
+  ASSERT_FALSE(whole.Guarded);
+  ASSERT_GT(whole.Played, 100u);
+  ASSERT_GT(all, 1.5 * own) << "the helper filled a good part of the rows";
+  // Between what the play's thread spent on the whole picture and what the process did.
+  const double guard = (own + all) / 2;
+  SetMetafileGuardForTests(guard);
+  double ownGuarded = 0, allGuarded = 0;
+  const TMetafileRecords::TPlayCost guarded = play(ownGuarded, allGuarded);
+  std::printf("whole: %.1f ms by its thread, %.1f ms by the process; guarded at %.1f ms: %.1f ms by its thread, "
+              "%.1f ms by the process, %zu of %zu records\n",
+              own / 1e6, all / 1e6, guard / 1e6, ownGuarded / 1e6, allGuarded / 1e6, guarded.Played, whole.Played);
+  EXPECT_TRUE(guarded.Guarded);
+  EXPECT_TRUE(guarded.DeviceBound);
+  EXPECT_LT(guarded.Played, whole.Played);
+  EXPECT_LT(ownGuarded, guard) << "its own thread alone stayed within the guard";
 }
 
 // The picture that once drew for minutes: 20,000 W's at a font of 30,000 pixels, running far

@@ -1,0 +1,30 @@
+#pragma once
+// The processor time a drawing spends.
+//
+// The painter hands the rows of a large fill that is not one plain colour (a hatch, a pattern,
+// a gradient, a bitmap blended), and the rows of a large bitmap scaled or converted, to helper
+// threads of the toolkit's own and waits for them. The drawing thread's own clock then misses
+// most of such a drawing's work: a bound read on it let a picture of large hatched fills draw
+// on for as long as it liked. DrawingCpuNs is the calling thread's processor time plus all the
+// helpers have spent since the program started, whoever they worked for: a bound read on it
+// holds for the work done on the drawing's behalf, and takes another thread's share with it,
+// which only errs towards stopping sooner.
+//
+// The helpers are kept to one thread, which stays: a drawing costs the same processor time on
+// a busy machine as on an idle one (on every core the painter's threads woke for each fill and
+// spent several times the work between them), one drawing never takes every core from the
+// user's other work, and the clock knows its helper from the first reading.
+
+// At most this many threads spend a drawing's processor time at once (its own, and the
+// helper): the clock read advances at most this many times as fast as the wall clock.
+constexpr double kDrawingThreads = 2;
+
+// Nanoseconds. Sets the helpers up when first called.
+double DrawingCpuNs();
+
+// The helpers' processor time alone (nanoseconds, since they were set up).
+double DrawingHelpersCpuNs();
+
+// Keeps the toolkit's helpers to one thread that stays. Once for the process (the program's
+// start calls it, before anything is drawn; the clock calls it too).
+void SetUpDrawingHelpers();
