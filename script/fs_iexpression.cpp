@@ -38,17 +38,17 @@ TfsExpressionNode::~TfsExpressionNode() {
   }
 }
 
+// The tree changes shape while it grows: what an operator reads its operands through is
+// worked out once it is final, by typing (TfsExpression::Finish), not at every change.
 void TfsExpressionNode::AddChild(TfsExpressionNode* Node) {
   if (!Left) Left = Node;
   else Right = Node;
   Node->Parent = this;
-  LinkOperands();
 }
 
 void TfsExpressionNode::RemoveChild(TfsExpressionNode* Node) {
   if (Left == Node) Left = nullptr;
   else if (Right == Node) Right = nullptr;
-  LinkOperands();
 }
 
 void TfsExpressionNode::LinkOperands() {}
@@ -1497,19 +1497,27 @@ void LoopChain(TfsExpressionNode** Link, int Count) {
   if (parent) parent->LinkOperands();
 }
 
-// Every chain longer than kLoopedChain in the tree at *Link becomes a TLoopedChain.
-void LoopLongChains(TfsExpressionNode** Link) {
+// Every chain longer than kLoopedChain in the tree at *Link becomes a TLoopedChain; whether
+// any did (an operator above a changed subtree links its operands again).
+bool LoopLongChains(TfsExpressionNode** Link) {
   TfsExpressionNode** top = Link;  // where the chain being walked begins
   int length = 0;
+  bool looped = false;
   for (TfsExpressionNode** at = Link; *at && (*at)->IsKind(fsvkOperatorNode);) {
     auto* op = static_cast<TfsOperatorNode*>(*at);
     if (op->Right) {
-      LoopLongChains(&op->Right);
+      const bool changed = LoopLongChains(&op->Right);
       op->Right->Parent = op;
-      op->LinkOperands();
+      if (changed) {
+        op->LinkOperands();
+        looped = true;
+      }
     }
     if (RightFirst(op)) {
-      if (length > kLoopedChain) LoopChain(top, length);
+      if (length > kLoopedChain) {
+        LoopChain(top, length);
+        looped = true;
+      }
       top = &op->Left;
       length = 0;
     } else {
@@ -1517,7 +1525,11 @@ void LoopLongChains(TfsExpressionNode** Link) {
     }
     at = &op->Left;
   }
-  if (length > kLoopedChain) LoopChain(top, length);
+  if (length > kLoopedChain) {
+    LoopChain(top, length);
+    looped = true;
+  }
+  return looped;
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ public:
   TfsOpCode OpCode;
   // What the operators read their operands through: the children, or for a designator child
   // the item it fetches from (its plain variable, or the designator), one call less per
-  // operand. Set with the children and again by typing, which runs on the final tree.
+  // operand. Set by typing, which runs on the final tree.
   TfsCustomVariable* LeftValue = nullptr;
   TfsCustomVariable* RightValue = nullptr;
   bool IntegerPath = false;
