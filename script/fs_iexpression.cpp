@@ -1143,7 +1143,7 @@ bool SetContains(TfsSetExpression* Set, const Variant& Value) {
 // ---------------------------------------------------------------- the expression
 
 TfsExpression::TfsExpression(TfsScript* AScript)
-    : TfsCustomExpression(String(), tcVariant, String()), FScript(AScript), FRoot(nullptr), FCurrent(nullptr) {}
+    : TfsCustomExpression(tcVariant), FScript(AScript), FRoot(nullptr), FCurrent(nullptr) {}
 
 TfsExpression::~TfsExpression() {
   delete FRoot;

@@ -28,7 +28,7 @@ class TfsSetExpression;
 
 class TfsExpressionNode : public TfsCustomVariable {
 public:
-  explicit TfsExpressionNode(TfsTypeCode ATypeCode) : TfsCustomVariable(String(), ATypeCode, String()) {}
+  explicit TfsExpressionNode(TfsTypeCode ATypeCode) : TfsCustomVariable(ATypeCode) {}
   ~TfsExpressionNode() override;
 
   // The binding level; lower binds tighter.
@@ -235,7 +235,7 @@ private:
 // Set entries in order; a nullptr entry between two expressions marks a range between them.
 class TfsSetExpression : public TfsCustomVariable {
 public:
-  TfsSetExpression() : TfsCustomVariable(String(), tcVariant, String()) {}
+  TfsSetExpression() : TfsCustomVariable(tcVariant) {}
   void AddExpression(TfsCustomVariable* Expression) { Add(Expression); }
   void AddRange() { Add(nullptr); }
   TfsCustomVariable* Entry(int Index) const { return static_cast<TfsCustomVariable*>(Item(Index)); }
