@@ -242,7 +242,7 @@ void TfsDesignatorItem::AddArg(TfsExpression* Expression) { Add(Expression); }
 
 TfsExpression* TfsDesignatorItem::Arg(int Index) const { return static_cast<TfsExpression*>(Item(Index)); }
 
-TfsDesignator::TfsDesignator(TfsScript* AScript) : TfsCustomVariable(String(), tcVariant, String()), FScript(AScript) {}
+TfsDesignator::TfsDesignator(TfsScript* AScript) : TfsCustomVariable(tcVariant), FScript(AScript) {}
 
 TfsDesignator::~TfsDesignator() {
   for (TfsDesignatorItem* i : FSteps) __builtin_prefetch(i);

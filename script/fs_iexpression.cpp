@@ -38,17 +38,17 @@ TfsExpressionNode::~TfsExpressionNode() {
   }
 }
 
+// The tree changes shape while it grows: what an operator reads its operands through is
+// worked out once it is final, by typing (TfsExpression::Finish), not at every change.
 void TfsExpressionNode::AddChild(TfsExpressionNode* Node) {
   if (!Left) Left = Node;
   else Right = Node;
   Node->Parent = this;
-  LinkOperands();
 }
 
 void TfsExpressionNode::RemoveChild(TfsExpressionNode* Node) {
   if (Left == Node) Left = nullptr;
   else if (Right == Node) Right = nullptr;
-  LinkOperands();
 }
 
 void TfsExpressionNode::LinkOperands() {}
@@ -1143,7 +1143,7 @@ bool SetContains(TfsSetExpression* Set, const Variant& Value) {
 // ---------------------------------------------------------------- the expression
 
 TfsExpression::TfsExpression(TfsScript* AScript)
-    : TfsCustomExpression(String(), tcVariant, String()), FScript(AScript), FRoot(nullptr), FCurrent(nullptr) {}
+    : TfsCustomExpression(tcVariant), FScript(AScript), FRoot(nullptr), FCurrent(nullptr) {}
 
 TfsExpression::~TfsExpression() {
   delete FRoot;
@@ -1353,20 +1353,33 @@ void InferNodeType(TfsExpressionNode* Node, TfsScript* Script, String& Error) {
   }
 }
 
+// The type names an operator may take for its own: shared, not made for every operator.
+const String& TypeNameText(TfsTypeCode Code) {
+  static const String kString("String"), kVariant("Variant"), kExtended("Extended"), kBoolean("Boolean");
+  switch (Code) {
+    case tcString: return kString;
+    case tcFloat: return kExtended;
+    case tcBoolean: return kBoolean;
+    default: return kVariant;
+  }
+}
+
 // One operator whose operands are typed.
 void TypeOperator(TfsOperatorNode* op, TfsScript* Script, String& Error) {
   // Brackets relinked children without AddChild.
   op->LinkOperands();
   TfsTypeCode l = op->Left ? op->Left->TypeCode() : tcVariant;
   TfsTypeCode r = op->Right ? op->Right->TypeCode() : tcVariant;
-  String ln = op->Left ? op->Left->TypeName() : String();
-  String rn = op->Right ? op->Right->TypeName() : String();
+  // Read where they lie: the operands outlive the typing.
+  static const String kNoName;
+  const String& ln = op->Left ? op->Left->TypeName() : kNoName;
+  const String& rn = op->Right ? op->Right->TypeName() : kNoName;
   op->IntegerPath = l == tcInteger && r == tcInteger;
   op->BooleanPath = l == tcBoolean && r == tcBoolean;
   if (op->StrCat) {
     // Joins any operands as text.
     op->SetTypeCode(tcString);
-    op->SetTypeName("String");
+    op->SetTypeName(TypeNameText(tcString));
     return;
   }
   TfsOpCode c = op->OpCode;
@@ -1389,23 +1402,23 @@ void TypeOperator(TfsOperatorNode* op, TfsScript* Script, String& Error) {
     return;
   }
   TfsTypeCode t = l;
-  String tn = ln;
+  const String* tn = &ln;
   if ((l == tcInteger && r == tcFloat) || (l == tcFloat && r == tcInteger)) t = tcFloat;
   // An Integer beside a Variant makes a Variant: typed Integer, 2 * x would send x's 0.75 as
   // 1.5 into a parent on the 32-bit path, which rounds it.
   if (op->Left && op->Right && l == tcInteger && r == tcVariant) {
     t = tcVariant;
-    tn = "Variant";
+    tn = &TypeNameText(tcVariant);
   }
   if (l == tcInteger && r == tcInteger && c == opDivFloat) t = tcFloat;
-  if (t == tcFloat && l != tcFloat) tn = "Extended";
+  if (t == tcFloat && l != tcFloat) tn = &TypeNameText(tcFloat);
   if (IsComparison(c)) {
     t = tcBoolean;
-    tn = "Boolean";
+    tn = &TypeNameText(tcBoolean);
   }
   op->SetTypeCode(t);
-  if (op->Left && tn == ln) op->SetTypeNameOf(op->Left);
-  else op->SetTypeName(tn);
+  if (op->Left && *tn == ln) op->SetTypeNameOf(op->Left);
+  else op->SetTypeName(*tn);
 }
 
 }  // namespace
@@ -1497,19 +1510,27 @@ void LoopChain(TfsExpressionNode** Link, int Count) {
   if (parent) parent->LinkOperands();
 }
 
-// Every chain longer than kLoopedChain in the tree at *Link becomes a TLoopedChain.
-void LoopLongChains(TfsExpressionNode** Link) {
+// Every chain longer than kLoopedChain in the tree at *Link becomes a TLoopedChain; whether
+// any did (an operator above a changed subtree links its operands again).
+bool LoopLongChains(TfsExpressionNode** Link) {
   TfsExpressionNode** top = Link;  // where the chain being walked begins
   int length = 0;
+  bool looped = false;
   for (TfsExpressionNode** at = Link; *at && (*at)->IsKind(fsvkOperatorNode);) {
     auto* op = static_cast<TfsOperatorNode*>(*at);
     if (op->Right) {
-      LoopLongChains(&op->Right);
+      const bool changed = LoopLongChains(&op->Right);
       op->Right->Parent = op;
-      op->LinkOperands();
+      if (changed) {
+        op->LinkOperands();
+        looped = true;
+      }
     }
     if (RightFirst(op)) {
-      if (length > kLoopedChain) LoopChain(top, length);
+      if (length > kLoopedChain) {
+        LoopChain(top, length);
+        looped = true;
+      }
       top = &op->Left;
       length = 0;
     } else {
@@ -1517,7 +1538,11 @@ void LoopLongChains(TfsExpressionNode** Link) {
     }
     at = &op->Left;
   }
-  if (length > kLoopedChain) LoopChain(top, length);
+  if (length > kLoopedChain) {
+    LoopChain(top, length);
+    looped = true;
+  }
+  return looped;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class TfsSetExpression;
 
 class TfsExpressionNode : public TfsCustomVariable {
 public:
-  explicit TfsExpressionNode(TfsTypeCode ATypeCode) : TfsCustomVariable(String(), ATypeCode, String()) {}
+  explicit TfsExpressionNode(TfsTypeCode ATypeCode) : TfsCustomVariable(ATypeCode) {}
   ~TfsExpressionNode() override;
 
   // The binding level; lower binds tighter.
@@ -130,7 +130,7 @@ public:
   TfsOpCode OpCode;
   // What the operators read their operands through: the children, or for a designator child
   // the item it fetches from (its plain variable, or the designator), one call less per
-  // operand. Set with the children and again by typing, which runs on the final tree.
+  // operand. Set by typing, which runs on the final tree.
   TfsCustomVariable* LeftValue = nullptr;
   TfsCustomVariable* RightValue = nullptr;
   bool IntegerPath = false;
@@ -235,7 +235,7 @@ private:
 // Set entries in order; a nullptr entry between two expressions marks a range between them.
 class TfsSetExpression : public TfsCustomVariable {
 public:
-  TfsSetExpression() : TfsCustomVariable(String(), tcVariant, String()) {}
+  TfsSetExpression() : TfsCustomVariable(tcVariant) {}
   void AddExpression(TfsCustomVariable* Expression) { Add(Expression); }
   void AddRange() { Add(nullptr); }
   TfsCustomVariable* Entry(int Index) const { return static_cast<TfsCustomVariable*>(Item(Index)); }

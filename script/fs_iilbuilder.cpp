@@ -782,7 +782,9 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
 
 TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) { return BuildExpression(X, S, false); }
 
-TfsExpression* TfsILBuilder::BuildArgument(TfsXMLItem* X, TfsScript* S) { return BuildExpression(X, S, true); }
+TfsExpression* TfsILBuilder::BuildArgument(TfsXMLItem* X, TfsScript* S, const TfsCustomVariable* For) {
+  return BuildExpression(X, S, For && For->Macro());
+}
 
 TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource) {
   SetPos(X);
@@ -878,7 +880,7 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
       FRoot->PutItem(String(), h);
       D->AddItem(new TfsDesignatorItem(h, FParser->BuildErrorSourcePos()));
     } else if (Is(c, fsil::Expr) && D->LastItem()) {
-      D->LastItem()->AddArg(BuildArgument(c, S));
+      D->LastItem()->AddArg(BuildArgument(c, S, D->LastItem()->Ref()));
       D->LastItem()->Ref()->AddParam(new TfsParamItem(String(), tcVariant, "Variant", false, false));
     }
   }
@@ -938,7 +940,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
       const int takes = p ? IndexesTaken(p) : 0;
       elementIndex = takes && p->ArgCount() == takes;
       if (!elementIndex) {
-        if (p) p->AddArg(BuildArgument(c, S));
+        if (p) p->AddArg(BuildArgument(c, S, p->Ref()));
         continue;
       }
     } else if (!Is(c, fsil::Node)) {
@@ -1058,7 +1060,7 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
     // `obj[i]` on a default property: the index that follows is the property's argument.
     if (code == tcClass && t == fsil::NodeIndex) item->Indexed = true;
     d->AddItem(item);
-    if (elementIndex) item->AddArg(BuildArgument(c, S));
+    if (elementIndex) item->AddArg(BuildArgument(c, S, ref));
   }
   if (!d->LastItem()) Fail(fsVarRequired);
   if (Mode == dmDelete) {

@@ -32,9 +32,10 @@ public:
   void BuildStatement(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   void BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S);
-  // An argument of a designator's step: an expression that keeps its source text, which a
-  // macro function receives. No other expression is ever asked for it.
-  TfsExpression* BuildArgument(TfsXMLItem* X, TfsScript* S);
+  // An argument of a designator's step whose target is For: an expression that keeps its source
+  // text when For is a macro function, which receives that text. No other expression is ever
+  // asked for it, and finding it in the source costs a walk along the line.
+  TfsExpression* BuildArgument(TfsXMLItem* X, TfsScript* S, const TfsCustomVariable* For);
   TfsSetExpression* BuildSet(TfsXMLItem* X, TfsScript* S);
   TfsDesignator* BuildDesignator(TfsXMLItem* D, TfsScript* S, TfsDesignatorMode Mode);
   // The designator as the class of its kind (variable, string, array, or the general one),

@@ -98,12 +98,16 @@ Variant ParseConstantText(const String& Text) {
     if (i < 0) return Variant(static_cast<Integer>(i));
     return Variant(i);
   }
-  // Literals are written with a dot whatever the user's decimal separator is.
-  TFormatSettings fs = FormatSettings();
-  fs.DecimalSeparator = '.';
-  fs.ThousandSeparator = ',';
+  // Literals are written with a dot whatever the user's decimal separator is: the settings
+  // made once (a copy per literal copied a dozen month names), the separators alone read.
+  static const TFormatSettings kLiteralSettings = [] {
+    TFormatSettings fs = FormatSettings();
+    fs.DecimalSeparator = '.';
+    fs.ThousandSeparator = ',';
+    return fs;
+  }();
   Extended f = 0;
-  if (!TryStrToFloat(Text, f, fs)) throw EConvertError(Format(SInvalidFloat, {Text}));
+  if (!TryStrToFloat(Text, f, kLiteralSettings)) throw EConvertError(Format(SInvalidFloat, {Text}));
   return Variant(static_cast<double>(f));
 }
 

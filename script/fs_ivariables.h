@@ -172,6 +172,9 @@ struct TfsSlot {
 class TfsCustomVariable : public TfsItemList {
 public:
   TfsCustomVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName);
+  // Without a name or a type name: the expression nodes, expressions and designators a compile
+  // makes by the thousand, made without a text to look at.
+  explicit TfsCustomVariable(TfsTypeCode ATypeCode) : FTypeCode(ATypeCode) {}
 
   // The TfsVariableKind bits of the object's class.
   virtual unsigned VariableKinds() const { return 0; }

@@ -764,6 +764,13 @@ String TStringList::Get(int Index) const {
   return FLines[Index].Text;
 }
 
+String TStringList::GetTextStr() const {
+  // One pass: finding a line is the dearer part, growing the text by doubling copies little.
+  String r;
+  for (int i = 0, n = GetCount(); i < n; ++i) r.append(FLines[i].Text).append("\r\n", 2);
+  return r;
+}
+
 TObject* TStringList::GetObject(int Index) const {
   CheckIndex(Index);
   return FLines[Index].Object;

@@ -246,6 +246,9 @@ protected:
   virtual void Changed();
   virtual void Changing();
   String Get(int Index) const override;
+  // The lines read where they lie, without a copy of each: a script's whole source is read
+  // this way at every compile.
+  String GetTextStr() const override;
   int GetCount() const override;
   TObject* GetObject(int Index) const override;
   void Put(int Index, const String& S) override;

@@ -537,6 +537,15 @@ TEST(ScriptProgram, MacroArgumentsArriveAsSourceText) {
                       [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
   EXPECT_EQ(RunSpaced(*t, "var a, b: Integer; begin Emit(M(" + longer + ")); Emit(M(" + longest + ")) end."),
             longer + " " + longest);
+  // A class's macro method receives its argument's text as well, nested in a call or not; a
+  // plain function's argument beside it, and one inside the macro's argument, its value.
+  auto u = NewTestScript();
+  u->LookupClass("TTestObj")->RegisterMethod(
+      "macrofunction Said(a: Variant): Variant",
+      [](TObject*, TClass, const String&, TfsMethodHelper* Caller) { return Caller->ParamValue(0); });
+  EXPECT_EQ(RunSpaced(*u, "var o: TTestObj; a: Integer; begin a := 4; o := TTestObj.Create(nil);\n"
+                          "  Emit(o.Said(a  * 2)); Emit(IntToStr(a * 2)); Emit(o.Said(IntToStr(a) + 'x')) end."),
+            "a  * 2 8 IntToStr(a) + 'x'");
 }
 
 TEST(ScriptProgram, PositionsAndSourceTextsCountCharactersNotBytes) {
