@@ -13,6 +13,7 @@
 #include "core/StringList.h"
 #include "core/UserTexts.h"
 
+#include <cstring>
 #include <ostream>
 #include <vector>
 
@@ -162,6 +163,133 @@ TEST(ScriptFirstTokens, BrokenProgramsParseAlikeBothWays) {
   // The complete programs compile (so the variants above start from sound text).
   for (const TLanguage& l : kLanguages)
     for (const char* name : kCheckPrograms) EXPECT_TRUE(ParseSkipping(l.Name, ProgramText(name, l.Extension), true).Ok) << name;
+}
+
+TEST(ScriptFirstTokens, ExpressionsParseAlikeBothWays) {
+  // An expression's chain of operator levels is walked in one loop: sound and broken
+  // expressions in each language, with operators of every level, brackets, calls, indexes and
+  // unary operators, give the same program, error and position as the levels tried one inside
+  // another.
+  struct TFrame {
+    const char* Language;
+    const char* Before;
+    const char* After;
+  };
+  const TFrame frames[] = {{"PascalScript", "begin\r\n  y := 0;\r\n  x := ", ";\r\nend."},
+                           {"C++Script", "{\r\n  y = 0;\r\n  x = ", ";\r\n}"},
+                           {"BasicScript", "y = 0\r\nx = ", "\r\n"},
+                           {"JScript", "y = 0;\r\nx = ", ";\r\n"}};
+  // Written with the PascalScript operators; each language's own replace them below.
+  const char* const shared[] = {
+      "1", "1 + 2 * 3 - 4 / 5", "a < b + c * d", "(a + b) * (c - d)", "F(a + 1, b * 2) + G(c)",
+      "1 + 2 + 3 + 4 * 5 * 6 < 7", "((((1))))", "-a * b", "a[1 + 2] - b[c * (d + e)]", "a = b", "a <> b", "a >= b + 1",
+      "a <= b", "a > b", "a and b or c", "not a and b", "a mod b", "a div b",
+      // broken
+      "1 +", "1 + * 2", "(1 + 2", "1 + (2 *)", "a <", "a < > b", "-", "1 * -", "a and", "a or b and", "((1 + 2) * (3 -))",
+      "F(1, 2 +)", "a[1 +]", "1 + 2 3", "not", "1 < 2 <", "x + y * z -", "(((1))) +", "1 2", "()", "(", ")", "+", "*",
+      "a +\r\n", "F(1,", "F(1 + , 2)", "a[", "a[1", "(a", "a and not", "1 + 2)", "a or", "a = = b", "[1, 2", "1 + [",
+  };
+  struct TSwap {
+    const char* Pascal;
+    const char* Other[3];  // C++Script, BasicScript, JScript
+  };
+  const TSwap swaps[] = {{"<>", {"!=", "<>", "!="}}, {" and ", {" && ", " And ", " && "}}, {" or ", {" || ", " Or ", " || "}},
+                         {"not ", {"!", "Not ", "!"}},    {" mod ", {" % ", " Mod ", " % "}}, {" div ", {" / ", " \\ ", " / "}},
+                         {" = ", {" == ", " = ", " == "}}};
+  // Operators of one language only.
+  const char* const own[4][6] = {
+      {"a xor b shl 2 shr 1", "x in [1, 2]", "a is b", "a shl", "x in", "@F"},
+      {"a ^ b << 2 >> 1", "a << ", "new", "a && b || !c ^ d", "a &&", "a ||"},
+      {"a & b", "a Xor b And c", "a & ", "a Mod", "a \\", "New"},
+      {"a ^ b << 2 >> 1", "[1, 2, ]", "[1, , 2]", "a << ", "!", "new X"},
+  };
+  int differing = 0;
+  for (int l = 0; l < 4; ++l) {
+    std::vector<String> expressions;
+    for (const char* e : shared) {
+      String text = e;
+      if (l > 0)
+        for (const TSwap& s : swaps)
+          for (std::size_t at = text.find(s.Pascal); at != String::npos; at = text.find(s.Pascal, at + std::strlen(s.Other[l - 1])))
+            text.replace(at, std::strlen(s.Pascal), s.Other[l - 1]);
+      expressions.push_back(text);
+    }
+    for (const char* e : own[l]) expressions.push_back(e);
+    for (const String& e : expressions) {
+      const String source = String(frames[l].Before) + e + frames[l].After;
+      const TOutcome with = ParseSkipping(frames[l].Language, source, true);
+      const TOutcome without = ParseSkipping(frames[l].Language, source, false);
+      if (with != without && ++differing <= 10)
+        ADD_FAILURE() << frames[l].Language << ": '" << e << "' gives " << with.Error << " at " << with.Pos << " instead of "
+                      << without.Error << " at " << without.Pos;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  // Worked out by hand: where the missing operand, bracket or operator was looked for.
+  struct TCase {
+    int Frame;
+    const char* Expression;
+    const char* Error;
+    const char* Pos;
+  };
+  const TCase cases[] = {
+      {0, "1 + * 2", "语法错误", "3:12"},
+      {0, "(1 + 2", "')' expected", "3:14"},
+      {0, "a or b and", "语法错误", "3:18"},
+      {1, "a || b &&", "Expression expected", "3:16"},
+      {2, "a And", "Expression expected", "2:10"},
+  };
+  for (const TCase& c : cases) {
+    const String source = String(frames[c.Frame].Before) + c.Expression + frames[c.Frame].After;
+    const TOutcome with = ParseSkipping(frames[c.Frame].Language, source, true);
+    EXPECT_FALSE(with.Ok) << c.Expression;
+    EXPECT_EQ(with.Error, c.Error) << c.Expression;
+    EXPECT_EQ(with.Pos, c.Pos) << c.Expression;
+  }
+}
+
+TEST(ScriptFirstTokens, OperatorChainsOfATestGrammarParseAlikeBothWays) {
+  // Levels with items before and after their operand, an operand reference with an error of
+  // its own, a loop that drops its last iteration's error, an operand that records one and
+  // goes on, and a chain longer than the walk keeps: every way a level may be entered and left.
+  RegisterGrammar("@tChain",
+                  "<?xml version=\"1.0\"?><language text=\"@tChain\"><parser><keywords><stop/></keywords>"
+                  "<errors><err1 text=\"Name expected\"/><err2 text=\"Value expected\"/></errors></parser><types/><empty/>"
+                  "<program><loop><stmt/></loop></program>"
+                  "<stmt><ident add=\"name\"/><char text=\"=\"/><e0 err=\"err2\"/><char text=\";\" err=\"err1\"/></stmt>"
+                  "<e0 node=\"expr\"><e1/><optionalloop><char text=\"|\" add=\"op\"/><e1 err=\"err2\"/></optionalloop></e0>"
+                  "<e1><empty add=\"op\" addtext=\"(\"/><e2/><optionalloop skip=\"1\"><char text=\"&amp;\" add=\"op\"/><e2/></optionalloop>"
+                  "<empty add=\"op\" addtext=\")\"/></e1>"
+                  "<e2><optional><char text=\"-\" add=\"op\"/></optional><e3/><optionalloop><char text=\"+\" add=\"op\"/><e3 err=\"err2\"/></optionalloop></e2>"
+                  "<e3><e4/><optionalloop><char text=\"*\" add=\"op\"/><e4/></optionalloop></e3>"
+                  "<e4><e5/><optionalloop><char text=\"^\" add=\"op\"/><e5/></optionalloop></e4>"
+                  "<e5><e6/><optionalloop><sequence><char text=\"%\"/><char text=\"%\" skip=\"0\" add=\"op\" err=\"err1\" term=\"1\"/></sequence>"
+                  "<e6/></optionalloop></e5>"
+                  "<e6><f/><optionalloop><char text=\"~\" add=\"op\"/><f/></optionalloop></e6>"
+                  "<f><switch><number add=\"n\"/><sequence><ident add=\"v\"/><optional><char text=\"[\"/>"
+                  "<loop text=\",\"><e0/></loop><char text=\"]\" err=\"err2\"/></optional></sequence>"
+                  "<sequence><char text=\"(\"/><e0 err=\"err2\"/><char text=\")\" err=\"err2\"/></sequence>"
+                  "<sequence><ident text=\"stop\" term=\"1\" err=\"err1\"/></sequence></switch></f>"
+                  "</language>");
+  const char* const sources[] = {
+      "a = 1;", "a = 1 | 2 & 3 + 4 * 5 ^ 6 %% 7 ~ 8;", "a = 8 ~ 7 %% 6 ^ 5 * 4 + 3 & 2 | 1;",
+      // An operator that records an error where it fails, dropped by its loop after a second
+      // iteration, kept pending after the first.
+      "a = 1 %% 2;", "a = 1 %% 2 %% 3;", "a = 1 % 2;", "a = 1 %% 2 % 3;", "a = (1 %% 2 %) + 3;", "a = 1 % 2; b = 3 %% 4 %", "a = -1 + -2 & -(3 | 4);",
+      "a = b[1, 2 + 3] * (c | d);", "a = 1 +;", "a = 1 | ;", "a = (1 & 2;", "a = b[1, ];", "a = b[1 2];", "a = 1 & & 2;",
+      "a = 1 ~ ;", "a = (((((1 + 2) * 3) ^ 4) %% 5) ~ 6);", "a = 1 2;", "a = ;", "a = - ;", "a = 1 + 2 *;", "a = x; b = 1 |",
+      "a = 1 & stop;", "a = stop;", "a = 1 + stop * 2;", "a = (1 ~ (2 %% (3 ^ (4 * (5 + (6 & (7 | 8)))))));",
+  };
+  for (const char* s : sources) EXPECT_EQ(ParseSkipping("@tChain", s, true), ParseSkipping("@tChain", s, false)) << s;
+  // Nesting: the limit is reached at the same point whether the levels are walked or tried.
+  OnANormalBuildsStack([] {
+    for (int depth = 1; depth <= 3000; depth = depth < 50 ? depth + 1 : depth * 5 / 4) {
+      const String s = "a = " + String(static_cast<std::size_t>(depth), '(') + "1" + String(static_cast<std::size_t>(depth), ')') + ";";
+      EXPECT_EQ(ParseSkipping("@tChain", s, true), ParseSkipping("@tChain", s, false)) << depth;
+      const String cut = "a = " + String(static_cast<std::size_t>(depth), '(') + "1 +";
+      EXPECT_EQ(ParseSkipping("@tChain", cut, true), ParseSkipping("@tChain", cut, false)) << depth;
+    }
+  });
 }
 
 TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
