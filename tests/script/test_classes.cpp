@@ -194,7 +194,9 @@ TEST(ScriptClasses, APropertyChangedBySumGivesWhatAVariableBetweenGives) {
     };
     const String got = run(a);
     EXPECT_EQ(got, run(b)) << p.Language << ": " << a;
-    if (p.Expect) EXPECT_EQ(got, p.Expect) << p.Language << ": " << a;
+    if (p.Expect) {
+      EXPECT_EQ(got, p.Expect) << p.Language << ": " << a;
+    }
   }
 }
 
