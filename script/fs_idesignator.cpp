@@ -1245,6 +1245,31 @@ inline auto TfsDesignator::QuickArrayElement(Variant& Room) -> std::conditional_
   else return std::as_const(held.Value).ElementRef(i);
 }
 
+inline bool TfsDesignator::SameElementAs(const TfsDesignator& Other) const {
+  if (FShape != Other.FShape || FHeadVar != Other.FHeadVar || FIndexRead != irSlot || Other.FIndexRead != irSlot)
+    return false;
+  auto same = [](const TfsCustomVariable* A, const TfsCustomVariable* B) {
+    if (A == B) return true;
+    if (!A || !B) return false;
+    const TfsSlot &a = A->Slot(), &b = B->Slot();
+    return a.IntHeld && b.IntHeld && a.Int == b.Int;
+  };
+  if (FShape == dsHeldElement) return same(FIndex, Other.FIndex) && same(FIndex2, Other.FIndex2);
+  if (FShape != dsLateTail || FHeadShape != dsHeldElement || Other.FHeadShape != dsHeldElement) return false;
+  // The rows' elements: each tail one index from a slot.
+  const TfsDesignator *a = FLateTail.get(), *b = Other.FLateTail.get();
+  return same(FHeadIndex, Other.FHeadIndex) && a->FIndexRead == irSlot && b->FIndexRead == irSlot && !a->FIndex2 &&
+         !b->FIndex2 && a->FIndex && b->FIndex && same(a->FIndex, b->FIndex);
+}
+
+Variant* TfsDesignator::ElementToChange(const TfsDesignator& Read, TVarType& Type) {
+  if (!SameElementAs(Read)) return nullptr;
+  if (FShape == dsHeldElement) return QuickHeldElement<true>(Type);
+  // A row's element takes what is written as it is (StoreLate).
+  Type = varVariant;
+  return QuickLateElement<true>();
+}
+
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {
   TVarType type;
   if (FIndexRead == irSlot)

@@ -640,9 +640,9 @@ TfsAppendPieces TfsAppendPieces::Of(TfsCustomVariable* Root, TfsCustomVariable* 
   return r;
 }
 
-// ---------------------------------------------------------------- a property changed
+// ---------------------------------------------------------------- a property or an element changed
 
-TfsPropertyChangeStmt::TfsPropertyChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By,
+TfsPlaceChangeStmt::TfsPlaceChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By,
                                              bool Minus, bool Integer)
     : TfsStatement(Plain->Script(), Plain->SourcePosValue(), Plain->UnitName()),
       FPlain(Plain),
@@ -650,26 +650,30 @@ TfsPropertyChangeStmt::TfsPropertyChangeStmt(TfsAssignmentStmt* Plain, TfsDesign
       FRead(Read),
       FBy(By),
       FMinus(Minus),
-      FInteger(Integer) {}
+      FInteger(Integer),
+      FBySlot(typeid(*By) == typeid(TfsVariable) || typeid(*By) == typeid(TfsParamItem) ||
+              typeid(*By) == typeid(TfsOperandNode)) {}
 
-TfsPropertyChangeStmt::~TfsPropertyChangeStmt() = default;
+TfsPlaceChangeStmt::~TfsPlaceChangeStmt() = default;
 
-TfsStatement* TfsPropertyChangeStmt::Of(TfsAssignmentStmt* Plain) {
+TfsStatement* TfsPlaceChangeStmt::Of(TfsAssignmentStmt* Plain) {
   if (typeid(*Plain) != typeid(TfsAssignmentStmt)) return nullptr;
   TfsDesignator* target = Plain->Designator();
-  if (!target || Plain->Target() != target || !target->MayNameProperty()) return nullptr;
+  if (!target || Plain->Target() != target || !(target->MayNameProperty() || target->MayNameElement())) return nullptr;
   TfsCustomVariable* source = Plain->Source();
   if (!source->IsKind(fsvkOperatorNode)) return nullptr;
   auto* op = static_cast<TfsOperatorNode*>(source);
   if ((op->OpCode != opPlus && op->OpCode != opMinus) || !op->Arithmetic || op->StrCat) return nullptr;
   TfsCustomVariable* left = op->LeftValue;
-  if (!left || !left->IsKind(fsvkDesignator) || !static_cast<TfsDesignator*>(left)->MayNameProperty()) return nullptr;
+  if (!left || !left->IsKind(fsvkDesignator)) return nullptr;
+  if (const auto* read = static_cast<TfsDesignator*>(left); !read->MayNameProperty() && !read->MayNameElement())
+    return nullptr;
   if (!op->RightValue || !fsReadsWithoutEffects(op->RightValue)) return nullptr;
-  return new TfsPropertyChangeStmt(Plain, static_cast<TfsDesignator*>(left), op->RightValue, op->OpCode == opMinus,
+  return new TfsPlaceChangeStmt(Plain, static_cast<TfsDesignator*>(left), op->RightValue, op->OpCode == opMinus,
                                    op->IntegerPath);
 }
 
-void TfsPropertyChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide) {
+void TfsPlaceChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide) {
   // The target that names what was read is not bound again: it would find what the read found.
   if (FTarget->SamePropertyAs(*FRead)) {
     if (Property->WriteWhole(Read, R)) return;
@@ -682,12 +686,12 @@ void TfsPropertyChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, In
   else FTarget->StoreInt(static_cast<Integer>(R));
 }
 
-bool TfsPropertyChangeStmt::ByInteger(Integer& B) {
+bool TfsPlaceChangeStmt::ByInteger(Integer& B) {
   Variant v;
   return FBy->FetchInt(B, v);
 }
 
-void TfsPropertyChangeStmt::Perform() {
+void TfsPlaceChangeStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
   TObject* o = nullptr;
@@ -710,8 +714,56 @@ void TfsPropertyChangeStmt::Perform() {
           !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r)))
         return Store(o, p, r, wide || r < INT32_MIN || r > INT32_MAX);
     }
+  } else if (!FInteger && ChangeElement()) {
+    return;
   }
   FPlain->PerformUnreported();
+}
+
+bool TfsPlaceChangeStmt::ChangeElement() {
+  // The read names the element the write changes: the element found once, shared by neither.
+  TVarType type;
+  Variant* e = FTarget->ElementToChange(*FRead, type);
+  if (!e) return false;
+  // e from its slot where it keeps its value there (a variable, a constant), else evaluated.
+  Integer b = 0;
+  Variant room;
+  const TfsSlot& held = FBy->Slot();
+  const bool whole = held.IntHeld ? (b = held.Int, true) : !FBySlot && FBy->FetchInt(b, room);
+  const Variant& bv = FBySlot ? held.Value : room;
+  const TVarType et = e->VType();
+  Int64 a;
+  if (whole && et == varInteger && e->GetWholeInt(a)) {
+    // Two plain Integers: an Integer while it fits, else an Int64 (VariantIntArith's rule).
+    const Int64 r = FMinus ? a - b : a + b;
+    if (r >= INT32_MIN && r <= INT32_MAX) {
+      if (type == varVariant) e->AssignInteger(static_cast<Integer>(r));
+      else StoreItemInt(*e, type, static_cast<Integer>(r));
+    } else {
+      const Variant v(static_cast<long long>(r));
+      if (type == varVariant) *e = v;
+      else StoreItem(*e, type, v);
+    }
+    return true;
+  }
+  // A Double with a Double or a plain Integer, either side: a Double, as the float rule gives it.
+  double x, y;
+  const bool floatX = e->GetDouble(x), floatY = !whole && bv.GetDouble(y);
+  if (!floatX) {
+    if (et != varInteger || !e->GetWholeInt(a)) return false;
+    x = static_cast<double>(a);
+  }
+  if (!floatY) {
+    if (!whole) return false;
+    y = b;
+  }
+  if (!floatX && !floatY) return false;
+  const double r = FMinus ? x - y : x + y;
+  // An overflow raises on the assignment's way.
+  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return false;
+  if (type == varVariant || type == varDouble) e->AssignDouble(r);
+  else StoreItem(*e, type, Variant(r));
+  return true;
 }
 
 TfsAssignAppendStmt::TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces)
@@ -1718,7 +1770,7 @@ void TfsAssignAppendStmt::CheckParts(TfsProgramCheck& Check) const {
   for (TfsCustomVariable* piece : FPieces.Sources) Check.Need(piece != nullptr, SourcePosValue());
 }
 
-void TfsPropertyChangeStmt::CheckParts(TfsProgramCheck& Check) const { Check.Statement(FPlain.get(), SourcePosValue()); }
+void TfsPlaceChangeStmt::CheckParts(TfsProgramCheck& Check) const { Check.Statement(FPlain.get(), SourcePosValue()); }
 
 void TfsAppendThroughStmt::CheckParts(TfsProgramCheck& Check) const {
   Check.Statement(FFirst.get(), SourcePosValue());
