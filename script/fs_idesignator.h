@@ -299,6 +299,13 @@ public:
   // element type, varVariant where a value goes in as it is. nullptr for any other shape, value
   // or element, and for an array another variant shares too. Finding it changes no value.
   Variant* ElementToChange(const TfsDesignator& Read, TVarType& Type);
+  // That element changed by By, added (or taken away: Minus), where Read reads it: the sum
+  // worked out as the expression would (two plain Integers an Integer while it fits, an Int64
+  // beyond; a Double with a Double or a plain Integer a Double) and put in as the write puts it.
+  // By reads without effects; BySlot: its value is what its slot holds. False, nothing
+  // changed, for any other element, value or array type, and for a float overflow (which the
+  // expression raises).
+  bool ChangeElementBy(const TfsDesignator& Read, TfsCustomVariable* By, bool BySlot, bool Minus);
 
   // o.P, a property of the object a variable or parameter holds (late bound too, bound now as an
   // evaluation binds it): true with the object (nullptr for none) and the property. False for

@@ -714,56 +714,10 @@ void TfsPlaceChangeStmt::Perform() {
           !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r)))
         return Store(o, p, r, wide || r < INT32_MIN || r > INT32_MAX);
     }
-  } else if (!FInteger && ChangeElement()) {
+  } else if (!FInteger && FTarget->ChangeElementBy(*FRead, FBy, FBySlot, FMinus)) {
     return;
   }
   FPlain->PerformUnreported();
-}
-
-bool TfsPlaceChangeStmt::ChangeElement() {
-  // The read names the element the write changes: the element found once, shared by neither.
-  TVarType type;
-  Variant* e = FTarget->ElementToChange(*FRead, type);
-  if (!e) return false;
-  // e from its slot where it keeps its value there (a variable, a constant), else evaluated.
-  Integer b = 0;
-  Variant room;
-  const TfsSlot& held = FBy->Slot();
-  const bool whole = held.IntHeld ? (b = held.Int, true) : !FBySlot && FBy->FetchInt(b, room);
-  const Variant& bv = FBySlot ? held.Value : room;
-  const TVarType et = e->VType();
-  Int64 a;
-  if (whole && et == varInteger && e->GetWholeInt(a)) {
-    // Two plain Integers: an Integer while it fits, else an Int64 (VariantIntArith's rule).
-    const Int64 r = FMinus ? a - b : a + b;
-    if (r >= INT32_MIN && r <= INT32_MAX) {
-      if (type == varVariant) e->AssignInteger(static_cast<Integer>(r));
-      else StoreItemInt(*e, type, static_cast<Integer>(r));
-    } else {
-      const Variant v(static_cast<long long>(r));
-      if (type == varVariant) *e = v;
-      else StoreItem(*e, type, v);
-    }
-    return true;
-  }
-  // A Double with a Double or a plain Integer, either side: a Double, as the float rule gives it.
-  double x, y;
-  const bool floatX = e->GetDouble(x), floatY = !whole && bv.GetDouble(y);
-  if (!floatX) {
-    if (et != varInteger || !e->GetWholeInt(a)) return false;
-    x = static_cast<double>(a);
-  }
-  if (!floatY) {
-    if (!whole) return false;
-    y = b;
-  }
-  if (!floatX && !floatY) return false;
-  const double r = FMinus ? x - y : x + y;
-  // An overflow raises on the assignment's way.
-  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return false;
-  if (type == varVariant || type == varDouble) e->AssignDouble(r);
-  else StoreItem(*e, type, Variant(r));
-  return true;
 }
 
 TfsAssignAppendStmt::TfsAssignAppendStmt(TfsAssignmentStmt* Plain, TfsAppendPieces Pieces)

@@ -213,8 +213,6 @@ private:
   // e evaluated: true with a plain Integer in B, else false. Out of line: the Variant room it
   // needs is set up only where e is no variable holding an Integer.
   [[gnu::noinline]] bool ByInteger(Integer& B);
-  // The element's way: false, nothing changed, where it does not serve.
-  [[gnu::noinline]] bool ChangeElement();
 
   std::unique_ptr<TfsAssignmentStmt> FPlain;
   TfsDesignator* FTarget;
