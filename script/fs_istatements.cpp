@@ -552,12 +552,20 @@ void TfsAssignDivStmt::Perform() {
   FTarget->StoreValue(t / FSource->FetchValue());
 }
 
+namespace {
+
+// The texts of A and B joined, out of line: a join whose source calls a function, on the way of
+// a recursion, keeps the strings' work out of its frame.
+[[gnu::noinline]] Variant JoinedTexts(const Variant& A, const Variant& B) { return Variant(VarToStr(A) + VarToStr(B)); }
+
+}  // namespace
+
 void TfsAssignJoinStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
   if (AppendInPlace(FTarget, FSource, true, FConstantSource)) return;
   const Variant t = FTarget->FetchValue();
-  FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
+  FTarget->StoreValue(JoinedTexts(t, FSource->FetchValue()));
 }
 
 // ---------------------------------------------------------------- appends
@@ -1327,7 +1335,7 @@ void TfsRepeatStmt::Perform() {
       break;
     }
     if (TestHolds(FTest, bound, *FCondition, room) == !InverseCondition) break;
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1353,7 +1361,7 @@ void TfsWhileStmt::Perform() {
     } else if (PerformRound(*this, stop) && s->RoundEnds(stop)) {
       break;
     }
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1380,7 +1388,7 @@ void TfsForStmt::Perform() {
       else slot.Int = static_cast<Integer>(i);
       PerformBlock();
       if (s->RoundEnds(stop)) break;
-      fsWatchPoint();
+      fsLoopWatchPoint();
     }
   };
   if (Down) rounds(-1);
@@ -1413,7 +1421,7 @@ void TfsVbForStmt::Perform() {
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
       if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
-      fsWatchPoint();
+      fsLoopWatchPoint();
     }
     s->SetBreakRequested(false);
     return;
@@ -1422,7 +1430,7 @@ void TfsVbForStmt::Perform() {
     FVariable->RawValue() = i;
     if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
     i = i + step;
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1482,12 +1490,12 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
     } else {
       StepBlock.PerformBlock();
       if (!slot.IntHeld) {
-        fsWatchPoint();
+        fsLoopWatchPoint();
         return false;
       }
       a = slot.Int;
     }
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
 }
 
@@ -1594,7 +1602,7 @@ void TfsCppForStmt::Perform() {
     } else {
       FSecondStmt->PerformBlock();
     }
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
