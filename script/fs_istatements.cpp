@@ -648,10 +648,10 @@ TfsAppendPieces TfsAppendPieces::Of(TfsCustomVariable* Root, TfsCustomVariable* 
   return r;
 }
 
-// ---------------------------------------------------------------- a property or an element changed
+// ------------------------------------------------------- a property or an element changed
 
-TfsPlaceChangeStmt::TfsPlaceChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By,
-                                             bool Minus, bool Integer)
+TfsPlaceChangeStmt::TfsPlaceChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By, bool Minus,
+                                       bool Integer)
     : TfsStatement(Plain->Script(), Plain->SourcePosValue(), Plain->UnitName()),
       FPlain(Plain),
       FTarget(Plain->Designator()),
@@ -678,7 +678,7 @@ TfsStatement* TfsPlaceChangeStmt::Of(TfsAssignmentStmt* Plain) {
     return nullptr;
   if (!op->RightValue || !fsReadsWithoutEffects(op->RightValue)) return nullptr;
   return new TfsPlaceChangeStmt(Plain, static_cast<TfsDesignator*>(left), op->RightValue, op->OpCode == opMinus,
-                                   op->IntegerPath);
+                                op->IntegerPath);
 }
 
 void TfsPlaceChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide) {
