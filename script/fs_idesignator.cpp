@@ -16,6 +16,8 @@
 #include <typeinfo>
 #include <utility>
 #include <cassert>
+#include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -1243,6 +1245,80 @@ inline auto TfsDesignator::QuickArrayElement(Variant& Room) -> std::conditional_
   if (held.IntHeld) return nullptr;
   if constexpr (Write) return held.Value.OwnElementRef(i);
   else return std::as_const(held.Value).ElementRef(i);
+}
+
+inline bool TfsDesignator::SameElementAs(const TfsDesignator& Other) const {
+  if (FShape != Other.FShape || FHeadVar != Other.FHeadVar || FIndexRead != irSlot || Other.FIndexRead != irSlot)
+    return false;
+  auto same = [](const TfsCustomVariable* A, const TfsCustomVariable* B) {
+    if (A == B) return true;
+    if (!A || !B) return false;
+    const TfsSlot &a = A->Slot(), &b = B->Slot();
+    return a.IntHeld && b.IntHeld && a.Int == b.Int;
+  };
+  if (FShape == dsHeldElement) return same(FIndex, Other.FIndex) && same(FIndex2, Other.FIndex2);
+  if (FShape != dsLateTail || FHeadShape != dsHeldElement || Other.FHeadShape != dsHeldElement) return false;
+  // The rows' elements: each tail one index from a slot.
+  const TfsDesignator *a = FLateTail.get(), *b = Other.FLateTail.get();
+  return same(FHeadIndex, Other.FHeadIndex) && a->FIndexRead == irSlot && b->FIndexRead == irSlot && !a->FIndex2 &&
+         !b->FIndex2 && a->FIndex && b->FIndex && same(a->FIndex, b->FIndex);
+}
+
+Variant* TfsDesignator::ElementToChange(const TfsDesignator& Read, TVarType& Type) {
+  if (!SameElementAs(Read)) return nullptr;
+  if (FShape == dsHeldElement) return QuickHeldElement<true>(Type);
+  // A row's element takes what is written as it is (StoreLate).
+  Type = varVariant;
+  return QuickLateElement<true>();
+}
+
+bool TfsDesignator::ChangeElementBy(const TfsDesignator& Read, TfsCustomVariable* By, bool BySlot, bool Minus) {
+  // The read names the element the write changes: the element found once, shared by neither.
+  TVarType type;
+  Variant* e = ElementToChange(Read, type);
+  if (!e) return false;
+  // e from its slot where it keeps its value there (a variable, a constant), else evaluated.
+  Integer b = 0;
+  Variant room;
+  const TfsSlot& held = By->Slot();
+  const bool whole = held.IntHeld ? (b = held.Int, true) : !BySlot && By->FetchInt(b, room);
+  const Variant& bv = BySlot ? held.Value : room;
+  const TVarType et = e->VType();
+  Int64 a;
+  if (whole && et == varInteger && e->GetWholeInt(a)) {
+    // Two plain Integers: an Integer while it fits, else an Int64 (VariantIntArith's rule), put
+    // in as the write puts it (StoreItemInt's rule); an array of any other type converts on the
+    // assignment's way.
+    const Int64 r = Minus ? a - b : a + b;
+    if (r >= INT32_MIN && r <= INT32_MAX) {
+      if (type == varVariant || type == varInteger) e->AssignInteger(static_cast<Integer>(r));
+      else if (type == varDouble) e->AssignDouble(static_cast<double>(r));
+      else return false;
+    } else if (type == varVariant) {
+      e->AssignInt64(r);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  // A Double with a Double or a plain Integer, either side: a Double, as the float rule gives it.
+  double x, y;
+  const bool floatX = e->GetDouble(x), floatY = !whole && bv.GetDouble(y);
+  if (!floatX) {
+    if (et != varInteger || !e->GetWholeInt(a)) return false;
+    x = static_cast<double>(a);
+  }
+  if (!floatY) {
+    if (!whole) return false;
+    y = b;
+  }
+  if (!floatX && !floatY) return false;
+  const double r = Minus ? x - y : x + y;
+  // An overflow raises on the assignment's way.
+  if (std::isinf(r) && std::isfinite(x) && std::isfinite(y)) return false;
+  if (type != varVariant && type != varDouble) return false;
+  e->AssignDouble(r);
+  return true;
 }
 
 bool TfsDesignator::FetchHeld(Integer& I, Variant& V) {

@@ -292,6 +292,21 @@ public:
   // read changes nothing, so whoever reads there instead of fetching reads the same value.
   const Variant* PeekItem() const { return FShape == dsHeldElement ? QuickHeldItem() : nullptr; }
 
+  // v[i], v[i, j] or v[i][j] (an element of a Variant's array, of a row held in one), its
+  // indexes read from slots, when Read, read now, names the same element (the same shape over
+  // the same variable, each index the same variable's or an equal plain Integer): the element
+  // where it lies, to be changed there, as the write's quick way finds it; Type the array's
+  // element type, varVariant where a value goes in as it is. nullptr for any other shape, value
+  // or element, and for an array another variant shares too. Finding it changes no value.
+  Variant* ElementToChange(const TfsDesignator& Read, TVarType& Type);
+  // That element changed by By, added (or taken away: Minus), where Read reads it: the sum
+  // worked out as the expression would (two plain Integers an Integer while it fits, an Int64
+  // beyond; a Double with a Double or a plain Integer a Double) and put in as the write puts it.
+  // By reads without effects; BySlot: its value is what its slot holds. False, nothing
+  // changed, for any other element, value or array type, and for a float overflow (which the
+  // expression raises).
+  bool ChangeElementBy(const TfsDesignator& Read, TfsCustomVariable* By, bool BySlot, bool Minus);
+
   // o.P, a property of the object a variable or parameter holds (late bound too, bound now as an
   // evaluation binds it): true with the object (nullptr for none) and the property. False for
   // any other chain, where nothing but the late binding ran.
@@ -308,6 +323,9 @@ public:
   }
   // Whether the chain may name such a property: o.P already, or late bound.
   bool MayNameProperty() const { return (FShape == dsObjectMember && FProperty) || FShape == dsPending; }
+  // Whether the chain may name an element ElementToChange finds: one of a Variant's array
+  // already, or late bound.
+  bool MayNameElement() const { return FShape == dsHeldElement || FShape == dsLateTail || FShape == dsPending; }
 
   // Type, read-only flag and shape from the items.
   void Finish();
@@ -479,6 +497,8 @@ protected:
     if (held.IntHeld || !i.IntHeld) return nullptr;
     return held.Value.OwnItemRef(i.Int, Type);
   }
+  // Whether Other names the element this chain names (ElementToChange).
+  bool SameElementAs(const TfsDesignator& Other) const;
   [[gnu::noinline]] bool FetchHeld(Integer& I, Variant& V);
   [[gnu::noinline]] bool FetchHeldGeneral(Integer& I, Variant& V);
   [[gnu::always_inline]] inline bool WriteHeldElement(const Variant* AValue, Integer WriteInt);

@@ -517,11 +517,11 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
   st->Prepare();
   TfsStatement* made = st.get();
   // `x := x + e1 + e2 ...` appends in place while x holds a text; `o.P := o.P + e` changes an
-  // Integer property where it lies.
+  // Integer property where it lies, `v[i][j] := v[i][j] + e` an element.
   if (typeid(*made) == typeid(TfsAssignmentStmt)) {
     if (TfsAppendPieces pieces = TfsAppendPieces::Of(st->Source(), st->Target()); pieces.Sources.size() >= 2)
       made = new TfsAssignAppendStmt(st.get(), std::move(pieces));
-    else if (TfsStatement* change = TfsPropertyChangeStmt::Of(st.get()))
+    else if (TfsStatement* change = TfsPlaceChangeStmt::Of(st.get()))
       made = change;
   }
   st.release();

@@ -241,8 +241,8 @@ public:
   bool FlowInterrupted() const { return (Flow() | FStopWord->load(std::memory_order_relaxed)) != 0; }
   // The end of a loop's round, Stop being the loop's stop word (TfsStatement::StopWord): true
   // when the loop leaves (break, exit, raise or a stop), else a continue asked for in the round is
-  // over. Each word is read once.
-  bool RoundEnds(const std::atomic<std::uint32_t>& Stop) {
+  // over. Each word is read once. Inline in every loop's round, as fsLoopWatchPoint.
+  [[gnu::always_inline]] bool RoundEnds(const std::atomic<std::uint32_t>& Stop) {
     const std::uint32_t flow = Flow();
     if (((flow & (kBreak | kExit | kRaise)) | Stop.load(std::memory_order_relaxed)) != 0) return true;
     if (flow & kContinue) FFlow.store(flow & ~static_cast<std::uint32_t>(kContinue), std::memory_order_relaxed);

@@ -552,12 +552,20 @@ void TfsAssignDivStmt::Perform() {
   FTarget->StoreValue(t / FSource->FetchValue());
 }
 
+namespace {
+
+// The texts of A and B joined, out of line: a join whose source calls a function, on the way of
+// a recursion, keeps the strings' work out of its frame.
+[[gnu::noinline]] Variant JoinedTexts(const Variant& A, const Variant& B) { return Variant(VarToStr(A) + VarToStr(B)); }
+
+}  // namespace
+
 void TfsAssignJoinStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
   if (AppendInPlace(FTarget, FSource, true, FConstantSource)) return;
   const Variant t = FTarget->FetchValue();
-  FTarget->StoreValue(Variant(VarToStr(t) + VarToStr(FSource->FetchValue())));
+  FTarget->StoreValue(JoinedTexts(t, FSource->FetchValue()));
 }
 
 // ---------------------------------------------------------------- appends
@@ -640,36 +648,40 @@ TfsAppendPieces TfsAppendPieces::Of(TfsCustomVariable* Root, TfsCustomVariable* 
   return r;
 }
 
-// ---------------------------------------------------------------- a property changed
+// ------------------------------------------------------- a property or an element changed
 
-TfsPropertyChangeStmt::TfsPropertyChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By,
-                                             bool Minus, bool Integer)
+TfsPlaceChangeStmt::TfsPlaceChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By, bool Minus,
+                                       bool Integer)
     : TfsStatement(Plain->Script(), Plain->SourcePosValue(), Plain->UnitName()),
       FPlain(Plain),
       FTarget(Plain->Designator()),
       FRead(Read),
       FBy(By),
       FMinus(Minus),
-      FInteger(Integer) {}
+      FInteger(Integer),
+      FBySlot(typeid(*By) == typeid(TfsVariable) || typeid(*By) == typeid(TfsParamItem) ||
+              typeid(*By) == typeid(TfsOperandNode)) {}
 
-TfsPropertyChangeStmt::~TfsPropertyChangeStmt() = default;
+TfsPlaceChangeStmt::~TfsPlaceChangeStmt() = default;
 
-TfsStatement* TfsPropertyChangeStmt::Of(TfsAssignmentStmt* Plain) {
+TfsStatement* TfsPlaceChangeStmt::Of(TfsAssignmentStmt* Plain) {
   if (typeid(*Plain) != typeid(TfsAssignmentStmt)) return nullptr;
   TfsDesignator* target = Plain->Designator();
-  if (!target || Plain->Target() != target || !target->MayNameProperty()) return nullptr;
+  if (!target || Plain->Target() != target || !(target->MayNameProperty() || target->MayNameElement())) return nullptr;
   TfsCustomVariable* source = Plain->Source();
   if (!source->IsKind(fsvkOperatorNode)) return nullptr;
   auto* op = static_cast<TfsOperatorNode*>(source);
   if ((op->OpCode != opPlus && op->OpCode != opMinus) || !op->Arithmetic || op->StrCat) return nullptr;
   TfsCustomVariable* left = op->LeftValue;
-  if (!left || !left->IsKind(fsvkDesignator) || !static_cast<TfsDesignator*>(left)->MayNameProperty()) return nullptr;
+  if (!left || !left->IsKind(fsvkDesignator)) return nullptr;
+  if (const auto* read = static_cast<TfsDesignator*>(left); !read->MayNameProperty() && !read->MayNameElement())
+    return nullptr;
   if (!op->RightValue || !fsReadsWithoutEffects(op->RightValue)) return nullptr;
-  return new TfsPropertyChangeStmt(Plain, static_cast<TfsDesignator*>(left), op->RightValue, op->OpCode == opMinus,
-                                   op->IntegerPath);
+  return new TfsPlaceChangeStmt(Plain, static_cast<TfsDesignator*>(left), op->RightValue, op->OpCode == opMinus,
+                                op->IntegerPath);
 }
 
-void TfsPropertyChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide) {
+void TfsPlaceChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide) {
   // The target that names what was read is not bound again: it would find what the read found.
   if (FTarget->SamePropertyAs(*FRead)) {
     if (Property->WriteWhole(Read, R)) return;
@@ -682,12 +694,12 @@ void TfsPropertyChangeStmt::Store(TObject* Read, TfsPropertyHelper* Property, In
   else FTarget->StoreInt(static_cast<Integer>(R));
 }
 
-bool TfsPropertyChangeStmt::ByInteger(Integer& B) {
+bool TfsPlaceChangeStmt::ByInteger(Integer& B) {
   Variant v;
   return FBy->FetchInt(B, v);
 }
 
-void TfsPropertyChangeStmt::Perform() {
+void TfsPlaceChangeStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
   TObject* o = nullptr;
@@ -710,6 +722,8 @@ void TfsPropertyChangeStmt::Perform() {
           !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r)))
         return Store(o, p, r, wide || r < INT32_MIN || r > INT32_MAX);
     }
+  } else if (!FInteger && FTarget->ChangeElementBy(*FRead, FBy, FBySlot, FMinus)) {
+    return;
   }
   FPlain->PerformUnreported();
 }
@@ -1321,7 +1335,7 @@ void TfsRepeatStmt::Perform() {
       break;
     }
     if (TestHolds(FTest, bound, *FCondition, room) == !InverseCondition) break;
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1347,7 +1361,7 @@ void TfsWhileStmt::Perform() {
     } else if (PerformRound(*this, stop) && s->RoundEnds(stop)) {
       break;
     }
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1374,7 +1388,7 @@ void TfsForStmt::Perform() {
       else slot.Int = static_cast<Integer>(i);
       PerformBlock();
       if (s->RoundEnds(stop)) break;
-      fsWatchPoint();
+      fsLoopWatchPoint();
     }
   };
   if (Down) rounds(-1);
@@ -1407,7 +1421,7 @@ void TfsVbForStmt::Perform() {
       else if (slot.IntHeld) slot.Int = static_cast<int>(n);
       else FVariable->SetRawInt(static_cast<int>(n));
       if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
-      fsWatchPoint();
+      fsLoopWatchPoint();
     }
     s->SetBreakRequested(false);
     return;
@@ -1416,7 +1430,7 @@ void TfsVbForStmt::Perform() {
     FVariable->RawValue() = i;
     if (PerformRound(*this, stop) && s->RoundEnds(stop)) break;
     i = i + step;
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1476,12 +1490,12 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
     } else {
       StepBlock.PerformBlock();
       if (!slot.IntHeld) {
-        fsWatchPoint();
+        fsLoopWatchPoint();
         return false;
       }
       a = slot.Int;
     }
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
 }
 
@@ -1588,7 +1602,7 @@ void TfsCppForStmt::Perform() {
     } else {
       FSecondStmt->PerformBlock();
     }
-    fsWatchPoint();
+    fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
 }
@@ -1718,7 +1732,7 @@ void TfsAssignAppendStmt::CheckParts(TfsProgramCheck& Check) const {
   for (TfsCustomVariable* piece : FPieces.Sources) Check.Need(piece != nullptr, SourcePosValue());
 }
 
-void TfsPropertyChangeStmt::CheckParts(TfsProgramCheck& Check) const { Check.Statement(FPlain.get(), SourcePosValue()); }
+void TfsPlaceChangeStmt::CheckParts(TfsProgramCheck& Check) const { Check.Statement(FPlain.get(), SourcePosValue()); }
 
 void TfsAppendThroughStmt::CheckParts(TfsProgramCheck& Check) const {
   Check.Statement(FFirst.get(), SourcePosValue());

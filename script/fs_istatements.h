@@ -15,8 +15,8 @@
 //
 // Loops look in with the run's watch on every round (fs_iwatch.h), so a run with a time limit
 // (TfsScript::RunTimeLimit) or a host watching it ends with an error instead of hanging.
-// Declares TfsAssignmentStmt and its five compound forms, TfsCallStmt, TfsIfStmt,
-// TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
+// Declares TfsAssignmentStmt and its five compound forms, TfsPlaceChangeStmt, TfsCallStmt,
+// TfsIfStmt, TfsCaseSelector, TfsCaseStmt, TfsRepeatStmt, TfsWhileStmt, TfsForStmt, TfsVbForStmt,
 // TfsCppForStmt, TfsTryStmt, TfsRaiseStmt, TfsBreakStmt, TfsContinueStmt, TfsExitStmt,
 // TfsReturnStmt and TfsWithStmt.
 #include "script/fs_istatement.h"
@@ -187,20 +187,26 @@ private:
 // that reads without effects. The property is read from the object straight, e evaluated, the
 // sum worked out as the expression would (in 32 bits on the Integer path, else an Integer while
 // it fits and an Int64 beyond) and, where the target is that same property of that same object,
-// written back straight; any other target stores the sum as the assignment would. Whatever
-// this way does not serve (no object, a value that is no whole number, an Int64 overflow) takes
-// the assignment as written, which reads everything again: none of it has effects.
-class TfsPropertyChangeStmt final : public TfsStatement {
+// written back straight; any other target stores the sum as the assignment would.
+// The same for `v[i][j] := v[i][j] + e` (v[i] and v[i, j] alike), an element of a Variant's
+// array or of a row held in one, its indexes read from slots, off the Integer path: the element
+// found once where it lies, for the read and the write, the sum worked out as the expression
+// would (two plain Integers an Integer while it fits, an Int64 beyond; a Double with a Double
+// or a plain Integer a Double) and stored there as the write stores it.
+// Whatever these ways do not serve (no object, another element, a value that is no number, an
+// overflow) takes the assignment as written, which reads everything again: none of it has
+// effects.
+class TfsPlaceChangeStmt final : public TfsStatement {
 public:
   // The statement standing in for Plain (prepared), or nullptr, Plain left as it is, for any
   // other assignment.
   static TfsStatement* Of(TfsAssignmentStmt* Plain);
-  ~TfsPropertyChangeStmt() override;
+  ~TfsPlaceChangeStmt() override;
   void Perform() override;
   void CheckParts(TfsProgramCheck& Check) const override;
 
 private:
-  TfsPropertyChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By, bool Minus, bool Integer);
+  TfsPlaceChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* Read, TfsCustomVariable* By, bool Minus, bool Integer);
   // The sum R (an Int64 where Wide, else an Integer) into the target, as the assignment stores
   // it: straight into the property where the target is Property of Read, the object read.
   [[gnu::always_inline]] inline void Store(TObject* Read, TfsPropertyHelper* Property, Int64 R, bool Wide);
@@ -214,6 +220,8 @@ private:
   TfsCustomVariable* FBy;
   bool FMinus;
   bool FInteger;  // the operator's 32-bit path
+  // e is a variable, a parameter or a constant: its value is what its slot holds.
+  bool FBySlot;
 };
 
 class TfsCallStmt final : public TfsStatement {

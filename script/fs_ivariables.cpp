@@ -185,6 +185,8 @@ Variant AsText(const Variant& V) { return V.VType() == varString ? V : Variant(V
 
 }  // namespace
 
+void TfsVariable::InitValue(TfsSlot& S) const { S.Value = FInitialValue; }
+
 void TfsVariable::SetInitialValue(const Variant& Value) {
   FInitialValue = FKeepsText ? AsText(Value) : Value;
   FInitialInt = FInitialValue.VType() == varInteger;

@@ -453,9 +453,12 @@ public:
       S.Int = FInitialIntValue;
       S.IntHeld = true;
     } else if (!FInitialNull) {
-      S.Value = FInitialValue;
+      InitValue(S);
     }
   }
+  // The initial value that is no plain Integer into S, out of line: a call's entry, on the way
+  // of every recursion, keeps the copy's registers out of its frame.
+  [[gnu::noinline]] void InitValue(TfsSlot& S) const;
 
 protected:
   bool EvaluateInt(Integer& I, Variant& V) override { return ReadSlot(I, V); }

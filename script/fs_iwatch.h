@@ -11,8 +11,8 @@
 //   TfsRunWatch watch(100, [&](long long RunMs) { Application->ProcessMessages(); return Cancelled; });
 //   Script.RunProgram();   // raises EfsRunStopped (SScriptStopped) once Cancelled is set
 //
-// Declares EfsRunStopped, TfsRunWatch, TfsRunScope, TfsRunTimeScope, fsWatchPoint and
-// fsWatchTick.
+// Declares EfsRunStopped, TfsRunWatch, TfsRunScope, TfsRunTimeScope, fsWatchPoint,
+// fsLoopWatchPoint and fsWatchTick.
 #include "core/Exceptions.h"
 
 #include <atomic>
@@ -29,6 +29,12 @@ void fsWatchTick();
 
 // Where loops and calls look in: nearly free while the flag is down.
 inline void fsWatchPoint() {
+  if (fsWatchDue.load(std::memory_order_relaxed)) [[unlikely]]
+    fsWatchTick();
+}
+// The same inline in every loop's round, where a call of its own would cost a tight loop more
+// than the test does.
+[[gnu::always_inline]] inline void fsLoopWatchPoint() {
   if (fsWatchDue.load(std::memory_order_relaxed)) [[unlikely]]
     fsWatchTick();
 }

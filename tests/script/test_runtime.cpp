@@ -1290,6 +1290,100 @@ TEST(ScriptRuntime, ALoopOverRowsWritesItsOwnCopiesOfWhatIsShared) {
   RunNestedArrayCases(cases);
 }
 
+// An element changed by a sum of itself, r[k][1] := r[k][1] + e, as the expression computes it
+// whatever the element and e hold. The rows start [0, 0], [1, 10], [2, 20]; rounds 1 to 6 add
+// i into r[i mod 3][1] (11, 22, 3, then 15, 27, 9), w sharing r's array from round 3 on and
+// keeping 3, 11 and 22. Then 15 - 0.25 is 14.75, + 1 15.75; 2147483647 + 1 leaves 32 bits: the
+// Int64 2147483648 (VarType 20); 'ab' + 'cd' joins; r[k][0] := r[j][0] + 1 with k = j changes
+// r[1][0] to 2, with k = 0 reads r[1][0] into r[0][0] (7); 2 + 0.25 is 2.25. An array of Doubles
+// takes 0.5 + 2 as 2.5; an array of Integers takes 5 + 0.75 rounded to 6. 1e308 + 1e308
+// overflows, leaving the element as it was.
+TEST(ScriptRuntime, AnElementChangedBySumsOfItselfGetsWhatTheExpressionGives) {
+  const char* const kEnd = "raised: 浮点运算溢出 after 9|15|27|3|11|22|14.75|15.75|2147483648|20|abcd|2|7|2|2.25|2.5|6";
+  const TNestedArrayCase cases[] = {
+      {"PascalScript",
+       "var r, w, a, b: Variant; k, i, j: Integer; d: Double; s: String;\r\n"
+       "begin\r\n"
+       "  r := VarArrayCreate([0, 2], 12);\r\n"
+       "  for k := 0 to 2 do begin r[k] := VarArrayCreate([0, 1], 12); r[k][0] := k; r[k][1] := 10 * k end;\r\n"
+       "  for i := 1 to 6 do\r\n"
+       "  begin\r\n"
+       "    k := i mod 3;\r\n"
+       "    r[k][1] := r[k][1] + i;\r\n"
+       "    if i = 3 then w := r\r\n"
+       "  end;\r\n"
+       "  Emit(r[0][1]); Emit(r[1][1]); Emit(r[2][1]); Emit(w[0][1]); Emit(w[1][1]); Emit(w[2][1]);\r\n"
+       "  d := 0.25; r[1][1] := r[1][1] - d; Emit(r[1][1]); r[1][1] := r[1][1] + 1; Emit(r[1][1]);\r\n"
+       "  r[2][1] := 2147483647; r[2][1] := r[2][1] + 1; Emit(r[2][1]); Emit(VarType(r[2][1]));\r\n"
+       "  r[0][1] := 'ab'; s := 'cd'; r[0][1] := r[0][1] + s; Emit(r[0][1]);\r\n"
+       "  j := 1; k := 1; r[k][0] := r[j][0] + 1; k := 0; r[k][0] := r[j][0] + 5; Emit(r[1][0]); Emit(r[0][0]);\r\n"
+       "  k := 2; Emit(r[k][0]); r[k][0] := r[k][0] + d; Emit(r[k][0]);\r\n"
+       "  a := VarArrayCreate([0, 2], 5); a[1] := 0.5; i := 1; a[i] := a[i] + 2; Emit(a[i]);\r\n"
+       "  b := VarArrayCreate([0, 1], 3); b[0] := 5; i := 0; b[i] := b[i] + 0.75; Emit(b[i]);\r\n"
+       "  d := 1.0e308; r[k][0] := d; r[k][0] := r[k][0] + d\r\n"
+       "end.",
+       kEnd},
+      {"C++Script",
+       "{ Variant r, w, a, b; int k, i, j; float d; String s;\r\n"
+       "  r = VarArrayCreate([0, 2], 12);\r\n"
+       "  for (k = 0; k < 3; k++) { r[k] = VarArrayCreate([0, 1], 12); r[k][0] = k; r[k][1] = 10 * k; }\r\n"
+       "  for (i = 1; i <= 6; i++) {\r\n"
+       "    k = i % 3;\r\n"
+       "    r[k][1] = r[k][1] + i;\r\n"
+       "    if (i == 3) w = r;\r\n"
+       "  }\r\n"
+       "  Emit(r[0][1]); Emit(r[1][1]); Emit(r[2][1]); Emit(w[0][1]); Emit(w[1][1]); Emit(w[2][1]);\r\n"
+       "  d = 0.25; r[1][1] = r[1][1] - d; Emit(r[1][1]); r[1][1] = r[1][1] + 1; Emit(r[1][1]);\r\n"
+       "  r[2][1] = 2147483647; r[2][1] = r[2][1] + 1; Emit(r[2][1]); Emit(VarType(r[2][1]));\r\n"
+       "  r[0][1] = \"ab\"; s = \"cd\"; r[0][1] = r[0][1] + s; Emit(r[0][1]);\r\n"
+       "  j = 1; k = 1; r[k][0] = r[j][0] + 1; k = 0; r[k][0] = r[j][0] + 5; Emit(r[1][0]); Emit(r[0][0]);\r\n"
+       "  k = 2; Emit(r[k][0]); r[k][0] = r[k][0] + d; Emit(r[k][0]);\r\n"
+       "  a = VarArrayCreate([0, 2], 5); a[1] = 0.5; i = 1; a[i] = a[i] + 2; Emit(a[i]);\r\n"
+       "  b = VarArrayCreate([0, 1], 3); b[0] = 5; i = 0; b[i] = b[i] + 0.75; Emit(b[i]);\r\n"
+       "  d = 1.0e308; r[k][0] = d; r[k][0] = r[k][0] + d; }",
+       kEnd},
+      {"BasicScript",
+       "Dim r, w, a, b\r\nDim k As Integer\r\nDim i As Integer\r\nDim j As Integer\r\nDim d As Double\r\nDim s As String\r\n"
+       "r = VarArrayCreate([0, 2], 12)\r\n"
+       "For k = 0 To 2\r\n  r[k] = VarArrayCreate([0, 1], 12)\r\n  r[k][0] = k\r\n  r[k][1] = 10 * k\r\nNext\r\n"
+       "For i = 1 To 6\r\n"
+       "  k = i Mod 3\r\n"
+       "  r[k][1] = r[k][1] + i\r\n"
+       "  If i = 3 Then w = r\r\n"
+       "Next\r\n"
+       "Emit(r[0][1])\r\nEmit(r[1][1])\r\nEmit(r[2][1])\r\nEmit(w[0][1])\r\nEmit(w[1][1])\r\nEmit(w[2][1])\r\n"
+       "d = 0.25\r\nr[1][1] = r[1][1] - d\r\nEmit(r[1][1])\r\nr[1][1] = r[1][1] + 1\r\nEmit(r[1][1])\r\n"
+       "r[2][1] = 2147483647\r\nr[2][1] = r[2][1] + 1\r\nEmit(r[2][1])\r\nEmit(VarType(r[2][1]))\r\n"
+       "r[0][1] = \"ab\"\r\ns = \"cd\"\r\nr[0][1] = r[0][1] + s\r\nEmit(r[0][1])\r\n"
+       "j = 1\r\nk = 1\r\nr[k][0] = r[j][0] + 1\r\nk = 0\r\nr[k][0] = r[j][0] + 5\r\nEmit(r[1][0])\r\nEmit(r[0][0])\r\n"
+       "k = 2\r\nEmit(r[k][0])\r\nr[k][0] = r[k][0] + d\r\nEmit(r[k][0])\r\n"
+       "a = VarArrayCreate([0, 2], 5)\r\na[1] = 0.5\r\ni = 1\r\na[i] = a[i] + 2\r\nEmit(a[i])\r\n"
+       "b = VarArrayCreate([0, 1], 3)\r\nb[0] = 5\r\ni = 0\r\nb[i] = b[i] + 0.75\r\nEmit(b[i])\r\n"
+       "d = 1.0e308\r\nr[k][0] = d\r\nr[k][0] = r[k][0] + d\r\n",
+       kEnd},
+      {"JScript",
+       "var r, w, a, b, k, i, j, d, s;\r\n"
+       "r = VarArrayCreate([0, 2], 12);\r\n"
+       "for (k = 0; k < 3; k++) { r[k] = VarArrayCreate([0, 1], 12); r[k][0] = k; r[k][1] = 10 * k; }\r\n"
+       "for (i = 1; i <= 6; i++) {\r\n"
+       "  k = i % 3;\r\n"
+       "  r[k][1] = r[k][1] + i;\r\n"
+       "  if (i == 3) w = r;\r\n"
+       "}\r\n"
+       "Emit(r[0][1]); Emit(r[1][1]); Emit(r[2][1]); Emit(w[0][1]); Emit(w[1][1]); Emit(w[2][1]);\r\n"
+       "d = 0.25; r[1][1] = r[1][1] - d; Emit(r[1][1]); r[1][1] = r[1][1] + 1; Emit(r[1][1]);\r\n"
+       "r[2][1] = 2147483647; r[2][1] = r[2][1] + 1; Emit(r[2][1]); Emit(VarType(r[2][1]));\r\n"
+       "r[0][1] = \"ab\"; s = \"cd\"; r[0][1] = r[0][1] + s; Emit(r[0][1]);\r\n"
+       "j = 1; k = 1; r[k][0] = r[j][0] + 1; k = 0; r[k][0] = r[j][0] + 5; Emit(r[1][0]); Emit(r[0][0]);\r\n"
+       "k = 2; Emit(r[k][0]); r[k][0] = r[k][0] + d; Emit(r[k][0]);\r\n"
+       "a = VarArrayCreate([0, 2], 5); a[1] = 0.5; i = 1; a[i] = a[i] + 2; Emit(a[i]);\r\n"
+       "b = VarArrayCreate([0, 1], 3); b[0] = 5; i = 0; b[i] = b[i] + 0.75; Emit(b[i]);\r\n"
+       "d = 1.0e308; r[k][0] = d; r[k][0] = r[k][0] + d;\r\n",
+       kEnd},
+  };
+  RunNestedArrayCases(cases);
+}
+
 // v[Pick(k)][j], Pick counting its calls: the index before the second bracket is evaluated
 // once for each read and each write, whatever the element holds. v is [w, 'abc', w] with
 // w = [7, 8]: v[0][1] is 8; v[2][0] := 5 writes v's own copy of w (w keeps 7); v[1][2] is the
