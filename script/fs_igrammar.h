@@ -123,8 +123,12 @@ struct TfsGrammarItem {
   bool Skippable = false;
   // The levels a PlainRef or SingleItem passes, followed until an item that is neither
   // (ShortcutTo); 0 for any other item, and deeper than the matcher's nesting limit where they
-  // lead round in a ring. Small, to keep the item in its two cache lines.
+  // lead round in a ring. Small, to keep the item in its two cache lines. kWritesAddOnly for
+  // a reference that only writes its `add` (no node, err or children) to a rule of no items
+  // (no node, add or err): such a rule is answered for wherever it is tried, matching nothing,
+  // so the reference is only the element it writes.
   std::int16_t ShortcutLevels = 0;
+  static constexpr std::int16_t kWritesAddOnly = -1;
   // How much deeper than the item the trial nests: at most the nesting limit and one, which
   // fits 16 bits (the flags below take the other two bytes of the word).
   std::int16_t TrialDepth = 0;

@@ -309,6 +309,20 @@ void TfsGrammar::ComputeShortcuts() {
     item.ShortcutTo = static_cast<int>(at - FItems.data());
     item.ShortcutWrapped = wrapped;
   }
+  // `<empty add="op" addtext="("/>` around every comparison: the rule it names has no First
+  // token at all, so it is never tried, only answered for as matching nothing.
+  auto noFirst = [](const TfsFirstTokens& f) {
+    for (int i = 0; i < 4; ++i)
+      if (f.Punct[i] != 0 || f.Words[i] != 0) return false;
+    return !f.Any && f.Classes == 0;
+  };
+  for (TfsGrammarItem& item : FItems) {
+    if (item.Kind != K::RuleRef || item.RuleIndex < 0 || !item.HasAdd || item.HasNode || item.HasErr || item.ChildCount != 0) continue;
+    const TfsGrammarItem& rule = FItems[static_cast<std::size_t>(item.RuleIndex)];
+    if (rule.ChildCount == 0 && !rule.HasNode && !rule.HasAdd && !rule.HasErr && rule.Nullable && rule.Skippable &&
+        !rule.MayRecord && !rule.ReadsToken && rule.TrialDepth == 0 && noFirst(rule.First))
+      item.ShortcutLevels = TfsGrammarItem::kWritesAddOnly;
+  }
 }
 
 void TfsGrammar::ComputeRetried() {

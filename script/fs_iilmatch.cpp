@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 
 namespace {
 
@@ -137,20 +136,39 @@ void TfsILOutput::MoveInto(TfsXMLItem* Parent) {
 
 // ---------------------------------------------------------------- TfsILErrorState
 
+void TfsILErrorState::Record(const String& Message, int Position, bool Term) {
+  if (FPending) return;
+  FPending = true;
+  FMessage = &Message;
+  FPosition = Position;
+  FTerm = Term;
+  FFinal = false;
+  ++FSerial;
+}
+
 void TfsILErrorState::Record(const String& Message, const String& Pos, bool Term) {
   if (FPending) return;
   FPending = true;
-  FMessage = Message;
+  FOwnMessage = Message;
+  FMessage = &FOwnMessage;
+  FPosition = 0;
   FPos = Pos;
   FTerm = Term;
   FFinal = false;
   ++FSerial;
 }
 
+String TfsILErrorState::Pos(const TfsParser& Text) const {
+  if (!FPending) return String();
+  return FPosition > 0 ? Text.PositionToLineCol(FPosition) : FPos;
+}
+
 void TfsILErrorState::Drop() {
   if (FFinal) return;
   FPending = false;
-  FMessage.clear();
+  FOwnMessage.clear();
+  FMessage = &FOwnMessage;
+  FPosition = 0;
   FPos.clear();
   FTerm = false;
 }
@@ -363,7 +381,18 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   // is a sixteenth, as CheckNesting would have, each in this same frame.
   const TfsGrammarItem* tried = &Tried;
   bool wrapped = false;
-  if (FShortcuts && Tried.ShortcutLevels > 0) {
+  if (Tried.ShortcutLevels == TfsGrammarItem::kWritesAddOnly) {
+    if (FAnswerTrials) {
+      // As its trial: the reference tried, its rule answered for one level deeper (looking
+      // ahead, matching nothing), the reference's `add` written.
+      CountTrial();
+      CheckNesting(Depth);
+      Peek();
+      if (Depth + 1 > FNestingLimit) [[unlikely]] NestedTooDeep();
+      WriteAdd(Tried, String());
+      return true;
+    }
+  } else if (Tried.ShortcutLevels > 0 && FShortcuts) {
     const int levels = Tried.ShortcutLevels;
     if (((Depth + 15) & ~15) < Depth + levels) CheckStackSpace(kStackReserve);
     Depth += levels;
@@ -616,7 +645,7 @@ bool TfsILMatcher::MatchLoop(const TfsGrammarItem& Item, int Depth, int Start) {
   // operator short of its operand; dropped, the text after it would be read as something else.
   // It is an error where the iteration stopped (the item's own, when it recorded one).
   if (!iterationMatched && lastEnd != iterationStart) {
-    if (!FError.Pending()) FError.Record(kSyntaxErrorText, LineCol(FirstTokenPos(lastEnd)), false);
+    if (!FError.Pending()) FError.Record(kSyntaxErrorText, FirstTokenPos(lastEnd), false);
     return false;
   }
   // A separator promises another item: `F(1, )`, `var x, : Integer`, `case i of 1, : ...`.
@@ -651,7 +680,7 @@ void TfsILMatcher::BreakList(const TfsGrammarItem& Item, int At, bool Begun, int
   // stopped. An error pending from before stays the first one.
   if (!FError.Pending()) {
     const String& message = !Begun && Item.HasItemErr ? Item.Texts->ErrText : kSyntaxErrorText;
-    FError.Record(message, LineCol(Begun ? At : FirstTokenPos(At)), false);
+    FError.Record(message, Begun ? At : FirstTokenPos(At), false);
   }
   if (FError.Serial() > SerialBefore) FError.Seal();
 }
@@ -753,7 +782,7 @@ void TfsILMatcher::WriteReference(const String& Text) {
 
 void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {
   if (!Item.HasErr || FError.Pending()) return;
-  FError.Record(Item.Texts->ErrText, LineCol(FirstTokenPos(Start)), Item.Term);
+  FError.Record(Item.Texts->ErrText, FirstTokenPos(Start), Item.Term);
 }
 
 int TfsILMatcher::SkipToFirstToken(int Start) {
@@ -764,16 +793,6 @@ int TfsILMatcher::SkipToFirstToken(int Start) {
   FLexer.MoveTo(here);
   RememberSkip(Start, first);
   return first;
-}
-
-String TfsILMatcher::LineCol(int Position) {
-  int line = 0, column = 0;
-  LineColOf(Position, line, column);
-  char buffer[32];
-  char* p = std::to_chars(buffer, buffer + 16, line).ptr;  // room left for ':' and the column
-  *p++ = ':';
-  p = std::to_chars(p, buffer + sizeof buffer, column).ptr;
-  return String(buffer, p);
 }
 
 void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
@@ -805,6 +824,13 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   } else if (FColumnLine == line && FColumnEnd >= from && FColumnEnd <= end) {
     from = FColumnEnd;
     column = FColumn;
+  } else if (FColumnLine == line && FColumnEnd >= from) {
+    // Back from there, as a node closed where it began on this line: the characters between
+    // taken off, not the line counted again from its start.
+    column = FColumn;
+    for (int i = end; i < FColumnEnd; ++i)
+      if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) --column;
+    from = end;
   }
   for (int i = from; i < end; ++i)
     if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) ++column;

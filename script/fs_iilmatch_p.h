@@ -65,12 +65,18 @@ private:
   std::vector<TfsXMLItem*> FItems;
 };
 
-// The first error recorded and not dropped since the run began.
+// The first error recorded and not dropped since the run began. Errors are recorded at nearly
+// every list's end and most are dropped again: one found in the text being matched keeps its
+// position until it is reported, and is turned into "line:column" only then.
 class TfsILErrorState {
 public:
+  TfsILErrorState() = default;
+  TfsILErrorState(const TfsILErrorState&) = delete;
+  TfsILErrorState& operator=(const TfsILErrorState&) = delete;
   bool Pending() const { return FPending; }
-  const String& Message() const { return FMessage; }
-  const String& Pos() const { return FPos; }
+  const String& Message() const { return *FMessage; }
+  // "line:column" of the error, a position in Text converted by Text's lexer.
+  String Pos(const TfsParser& Text) const;
   // Whether the item that recorded it has term="1".
   bool Term() const { return FTerm; }
   // Counts the errors recorded, so a loop knows whether the pending one arose in its last
@@ -78,7 +84,11 @@ public:
   int Serial() const { return FSerial; }
   // Whether no loop may drop it: a list broken after a separator.
   bool Final() const { return FFinal; }
-  // Records the error unless one is pending.
+  // Records the error unless one is pending: at Position of the text being matched. Message
+  // stays while the state is in use (a grammar's text or a constant).
+  void Record(const String& Message, int Position, bool Term);
+  // The same with the position already written out (an error in another text) and a message
+  // of its own.
   void Record(const String& Message, const String& Pos, bool Term);
   // Makes the pending error final: it no longer ends a loop quietly.
   void Seal() {
@@ -90,7 +100,9 @@ public:
 
 private:
   bool FPending = false;
-  String FMessage;
+  const String* FMessage = &FOwnMessage;
+  String FOwnMessage;
+  int FPosition = 0;  // 0 when FPos holds it written out
   String FPos;
   bool FTerm = false;
   bool FFinal = false;
@@ -237,9 +249,7 @@ private:
   };
   static constexpr unsigned kSkips = 16;
   void RememberSkip(int From, int To) { FSkips[static_cast<unsigned>(From) % kSkips] = {From, To}; }
-  // "L:C" of a position, as TfsParser.PositionToLineCol.
-  String LineCol(int Position);
-  // The same as numbers, both from 1. Inline for an ASCII text on the line of the position
+  // Line and column of a position, both from 1, as TfsParser::PositionToLineCol. Inline for an ASCII text on the line of the position
   // asked for before (the position of nearly every element written); else LineColOfFar.
   void LineColOf(int Position, int& Line, int& Col);
   void LineColOfFar(int Position, int& Line, int& Col);

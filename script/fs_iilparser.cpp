@@ -198,7 +198,7 @@ TfsILParser::TParseResult TfsILParser::Parse(const String& Text, TfsXMLItem* Pro
   }
   if (error.Pending()) {
     result.Message = error.Message().empty() ? kSyntaxError : error.Message();
-    result.Pos = error.Pos();
+    result.Pos = error.Pos(*FLexer);
     return result;
   }
   Program->Clear();

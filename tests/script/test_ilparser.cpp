@@ -21,6 +21,8 @@
 #include <iterator>
 #include <map>
 
+#include <vector>
+
 namespace {
 
 // An element as a compact text: name, ":text" when it has one, "@unit" for a `uses`, then
@@ -190,6 +192,50 @@ TEST(ScriptFrontEnd, PositionsOfExpressionsAndLeaves) {
   TfsXMLItem* root = parser.ILDoc()->Root();
   EXPECT_EQ(root->Name(), "program");
   EXPECT_EQ(root->Items(root->Count() - 1)->Name(), "types");
+}
+
+// A column counts characters: on a line with wide characters the elements written forward and
+// the nodes closed back where they began are at their characters, however the line is walked.
+TEST(ScriptFrontEnd, PositionsOnLinesWithWideCharacters) {
+  TfsScript script(nullptr);
+  TfsILParser parser(&script);
+  parser.LoadGrammar("PascalScript");
+  // Columns by hand: "begin s := '中文' + '张三' + x;" has s at 7, the expression from 12 to
+  // 27 (after x), the strings ending at 15 and 22, the operators at 17 and 24.
+  ASSERT_TRUE(parser.SourceToIL("begin s := '中文' + '张三' + x;\r\n  t := '三' + s end."));
+  TfsXMLItem* block = parser.ILDoc()->Root()->Items(0);
+  struct TCase {
+    std::vector<int> Path;
+    const char* Name;
+    const char* Pos;
+    const char* Pos1;
+  };
+  const TCase cases[] = {
+      {{0}, "assignstmt", "1:7", ""},
+      {{0, 1}, "expr", "1:12", "1:27"},
+      {{0, 1, 0}, "string", "1:16", ""},
+      {{0, 1, 1}, "op", "1:18", ""},
+      {{0, 1, 2}, "string", "1:23", ""},
+      {{0, 1, 3}, "op", "1:25", ""},
+      {{1}, "assignstmt", "2:3", ""},
+      {{1, 1}, "expr", "2:8", "2:15"},
+      {{1, 1, 0}, "string", "2:11", ""},
+  };
+  for (const TCase& c : cases) {
+    const TfsXMLItem* item = block;
+    for (int i : c.Path) {
+      ASSERT_LT(i, item->Count()) << c.Name;
+      item = item->Items(i);
+    }
+    EXPECT_EQ(item->Name(), c.Name);
+    EXPECT_EQ(item->Prop("pos"), c.Pos) << c.Name << " " << c.Path.size();
+    EXPECT_EQ(item->Prop("pos1"), c.Pos1) << c.Name << " " << c.Path.size();
+  }
+  // An error found on such a line is told at its character too: the operand missing at the
+  // `;` (column 19).
+  TResult r = Compile("begin s := '中文' + ;\r\nend.");
+  EXPECT_FALSE(r.Ok);
+  EXPECT_EQ(r.Pos, "1:19") << r.Error;
 }
 
 TEST(ScriptFrontEnd, HighByteIdentifiers) {
