@@ -702,6 +702,7 @@ bool TfsPlaceChangeStmt::ByInteger(Integer& B) {
 void TfsPlaceChangeStmt::Perform() {
   ReportRunLine();
   if (Stopped()) return;
+  if (FMisses >= kMissesBeforePlain) return FPlain->PerformUnreported();
   TObject* o = nullptr;
   TfsPropertyHelper* p = nullptr;
   Int64 w, r;
@@ -712,6 +713,7 @@ void TfsPlaceChangeStmt::Perform() {
       // assignment's way), then e; the result wraps.
       if (p->ReadWhole(o, w, wide) && w >= INT32_MIN && w <= INT32_MAX) {
         const auto a = static_cast<Cardinal>(static_cast<Integer>(w)), b = static_cast<Cardinal>(FBy->FetchAsInteger());
+        FMisses = 0;
         return Store(o, p, static_cast<Integer>(FMinus ? a - b : a + b), false);
       }
     } else {
@@ -719,12 +721,16 @@ void TfsPlaceChangeStmt::Perform() {
       Integer b;
       const TfsSlot& held = FBy->Slot();
       if ((held.IntHeld ? (b = held.Int, true) : ByInteger(b)) && p->ReadWhole(o, w, wide) &&
-          !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r)))
+          !(FMinus ? __builtin_sub_overflow(w, static_cast<Int64>(b), &r) : __builtin_add_overflow(w, static_cast<Int64>(b), &r))) {
+        FMisses = 0;
         return Store(o, p, r, wide || r < INT32_MIN || r > INT32_MAX);
+      }
     }
   } else if (!FInteger && FTarget->ChangeElementBy(*FRead, FBy, FBySlot, FMinus)) {
+    FMisses = 0;
     return;
   }
+  ++FMisses;
   FPlain->PerformUnreported();
 }
 

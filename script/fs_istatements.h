@@ -222,6 +222,10 @@ private:
   bool FInteger;  // the operator's 32-bit path
   // e is a variable, a parameter or a constant: its value is what its slot holds.
   bool FBySlot;
+  // Rounds in a row whose read and write named no one place: a statement whose two sides never
+  // do (r[k][2] := r[k][1] + 1) is the plain assignment once it has had kMissesBeforePlain.
+  std::uint8_t FMisses = 0;
+  static constexpr std::uint8_t kMissesBeforePlain = 16;
 };
 
 class TfsCallStmt final : public TfsStatement {
