@@ -104,7 +104,10 @@ void SetUpDrawingHelpers() {
   });
 }
 
-double DrawingHelpersCpuNs() {
+namespace {
+
+// The helpers' processor time (nanoseconds, since they were set up).
+double HelpersCpuNs() {
   SetUpDrawingHelpers();
   THelpers& h = Helpers();
   std::lock_guard hold(h.Lock);
@@ -125,8 +128,10 @@ double DrawingHelpersCpuNs() {
   return h.Spent;
 }
 
+}  // namespace
+
 double DrawingCpuNs() {
-  const double helpers = DrawingHelpersCpuNs();
+  const double helpers = HelpersCpuNs();
   timespec own{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &own);
   return Ns(own) + helpers;

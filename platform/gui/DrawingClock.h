@@ -22,9 +22,6 @@ constexpr double kDrawingThreads = 2;
 // Nanoseconds. Sets the helpers up when first called.
 double DrawingCpuNs();
 
-// The helpers' processor time alone (nanoseconds, since they were set up).
-double DrawingHelpersCpuNs();
-
 // Keeps the toolkit's helpers to one thread that stays. Once for the process (the program's
 // start calls it, before anything is drawn; the clock calls it too).
 void SetUpDrawingHelpers();

@@ -1384,6 +1384,41 @@ TEST(ScriptRuntime, AnElementChangedBySumsOfItselfGetsWhatTheExpressionGives) {
   RunNestedArrayCases(cases);
 }
 
+// r[k][j] := r[k][0] + 1 over two rows of [0, 0]: for rounds 1 to 20 j is 1, so the write never
+// lands where the read reads (each r[k][1] becomes 1) and the statement stops looking for one
+// place; from round 21 j is 0 and each round adds 1 to r[k][0] where it lies, ten times in each
+// row.
+TEST(ScriptRuntime, AWriteThatLongNamedAnotherElementStillAddsOnceItNamesItsOwn) {
+  const TNestedArrayCase cases[] = {
+      {"PascalScript",
+       "var r: Variant; k, i, j: Integer;\r\n"
+       "begin\r\n"
+       "  r := VarArrayCreate([0, 1], 12);\r\n"
+       "  for k := 0 to 1 do begin r[k] := VarArrayCreate([0, 1], 12); r[k][0] := 0; r[k][1] := 0 end;\r\n"
+       "  for i := 1 to 40 do\r\n"
+       "  begin\r\n"
+       "    k := i mod 2;\r\n"
+       "    if i <= 20 then j := 1 else j := 0;\r\n"
+       "    r[k][j] := r[k][0] + 1\r\n"
+       "  end;\r\n"
+       "  Emit(r[0][0]); Emit(r[0][1]); Emit(r[1][0]); Emit(r[1][1])\r\n"
+       "end.",
+       "10|1|10|1"},
+      {"JScript",
+       "var r, k, i, j;\r\n"
+       "r = VarArrayCreate([0, 1], 12);\r\n"
+       "for (k = 0; k < 2; k++) { r[k] = VarArrayCreate([0, 1], 12); r[k][0] = 0; r[k][1] = 0; }\r\n"
+       "for (i = 1; i <= 40; i++) {\r\n"
+       "  k = i % 2;\r\n"
+       "  if (i <= 20) j = 1; else j = 0;\r\n"
+       "  r[k][j] = r[k][0] + 1;\r\n"
+       "}\r\n"
+       "Emit(r[0][0]); Emit(r[0][1]); Emit(r[1][0]); Emit(r[1][1]);\r\n",
+       "10|1|10|1"},
+  };
+  RunNestedArrayCases(cases);
+}
+
 // v[Pick(k)][j], Pick counting its calls: the index before the second bracket is evaluated
 // once for each read and each write, whatever the element holds. v is [w, 'abc', w] with
 // w = [7, 8]: v[0][1] is 8; v[2][0] := 5 writes v's own copy of w (w keeps 7); v[1][2] is the
