@@ -40,25 +40,25 @@ inline TPoint Centre(TControl* C) { return C->ClientToScreen({C->Width() / 2, C-
 
 inline void MoveTo(TPoint P) {
   xdesktop::MovePointer(P.X, P.Y);
-  Settle(60);
+  Settle();
 }
 
 inline void ClickAt(TPoint P) {
   MoveTo(P);
   xdesktop::PressButton(1);
-  Settle(60);
+  Settle();
   xdesktop::ReleaseButton(1);
-  Settle(200);
+  Settle();
 }
 
 // Pressed at From, carried in steps to To and let go there.
 inline void DragTo(TPoint From, TPoint To) {
   MoveTo(From);
   xdesktop::PressButton(1);
-  Settle(60);
+  Settle();
   for (int i = 1; i <= 8; ++i) MoveTo({From.X + (To.X - From.X) * i / 8, From.Y + (To.Y - From.Y) * i / 8});
   xdesktop::ReleaseButton(1);
-  Settle(250);
+  Settle();
 }
 
 class DesignerDesktopTest : public ::testing::Test {
@@ -72,12 +72,12 @@ protected:
     // Maximised, as the program's designer opens.
     xdesktop::RequestMaximize(XOf(W));
     WaitFor([&] { return WidgetOf(W)->isMaximized(); });
-    Settle(300);
+    Settle();
   }
   void TearDown() override {
     delete W;
     Report.reset();
-    Settle(100);
+    Settle();
   }
 
   // The report the designer opens: one report page, "Page1", unless a test builds more.
@@ -98,10 +98,10 @@ protected:
   // 文件 → 新对话框: the new page's form, shown and managed.
   TCustomForm* NewDialog() {
     W->NewDialogCmd->Execute();
-    Settle(300);
+    Settle();
     TCustomForm* form = W->DesignedDialogForm();
     if (!form || !Managed(form)) return nullptr;
-    Settle(200);
+    Settle();
     return form;
   }
   TToolButton* PaletteButtonOf(const char* ClassName) {

@@ -48,7 +48,7 @@ TEST_F(DesignerDesktopTest, TheDialogFormIsOwnedByTheDesignerAndStaysAboveIt) {
   ClickAt(TabCentre(2));
   ASSERT_EQ(W->DesignedDialogForm(), form);
   ASSERT_TRUE(Managed(form));
-  Settle(200);
+  Settle();
   EXPECT_EQ(xdesktop::Property32(XOf(form), "WM_TRANSIENT_FOR"), (std::vector<std::uint32_t>{XOf(W)}));
   EXPECT_TRUE(FormAboveDesigner(form));
 }

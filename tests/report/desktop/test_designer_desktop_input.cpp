@@ -332,7 +332,7 @@ TEST_F(DesignerDialogInputTest, ThePreviewShowsTheDialogInOnePlaceFromEveryTab) 
       }
     }));
     W->PreviewCmd->Execute();
-    Settle(200);
+    Settle();
     return frame;
   };
   const QRect screen = QApplication::primaryScreen()->geometry();
@@ -447,7 +447,7 @@ TEST_F(DesignerDialogInputTest, TheDialogFormMovedAndSizedByItsFrameIsSavedOneSt
       }
     }));
     W->PreviewCmd->Execute();
-    Settle(200);
+    Settle();
   }
   ASSERT_TRUE(shown) << "no dialog showed";
   EXPECT_EQ(*shown, sized) << "the preview's dialog has the new size";
@@ -486,7 +486,7 @@ TEST_F(DesignerDialogInputTest, OneActionOnTheDialogFormIsOneUndoStep) {
     bool done = WaitFor(Done);
     xdesktop::ReleaseKey(KeySymOf(Letter));
     xdesktop::ReleaseKey(kCtrlKey);
-    Settle(100);
+    Settle();
     return done;
   };
 
@@ -524,7 +524,7 @@ TEST_F(DesignerDialogInputTest, OneActionOnTheDialogFormIsOneUndoStep) {
   ASSERT_TRUE(heldCtrlKey('V', [&] { return DialogObjects() == pasted; })) << "Ctrl+V pastes";
   xdesktop::TypeKey(0xFF1B);  // Esc
   EXPECT_TRUE(WaitFor([&] { return DialogObjects() == both; })) << "Esc takes the paste back";
-  Settle(100);
+  Settle();
   EXPECT_EQ(W->UndoBuffer()->UndoCount(), steps) << "no step for a paste taken back";
   xdesktop::SaveScreenshot("designer_dialog_undo_steps");
 }

@@ -49,11 +49,11 @@ protected:
     Report.ShowReport();
     ASSERT_TRUE(WaitFor([&] { return Preview() && !Preview()->Preparing() && Preview()->PageCount() > 1; }));
     ASSERT_TRUE(Managed(Window()));
-    Settle(300);
+    Settle();
   }
   void TearDown() override {
     if (TfrxPreviewForm* w = Window()) w->Close();
-    Settle(100);
+    Settle();
   }
   TfrxPreviewForm* Window() { return dynamic_cast<TfrxPreviewForm*>(Report.PreviewForm()); }
   TfrxPreview* Preview() { return Window() ? Window()->Preview() : nullptr; }
@@ -101,12 +101,12 @@ TEST_F(PreviewDesktopTest, TheWheelScrollsTheOutlineOrThePagesUnderTheMouse) {
 
   const double zoom = static_cast<double>(Preview()->Zoom());
   xdesktop::PressKey(kControlKeySym);
-  Settle(60);
+  Settle();
   xdesktop::TurnWheel(1);
   EXPECT_TRUE(WaitFor([&] { return std::abs(static_cast<double>(Preview()->Zoom()) - (zoom + 0.1)) < 1e-9; }))
       << "Ctrl with the wheel over the pages zooms, to " << static_cast<double>(Preview()->Zoom());
   xdesktop::ReleaseKey(kControlKeySym);
-  Settle(60);
+  Settle();
   EXPECT_EQ(treeTop(), top);
   xdesktop::SaveScreenshot("preview_wheel_zoom");
 }

@@ -5,8 +5,9 @@
 
 #include "GuiTestUtil.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -23,14 +24,11 @@ inline bool Managed(TWinControl* Form) {
       });
 }
 
-// Lets the server and the manager answer what was asked of them.
-inline void Settle(int Ms = 150) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < Ms) {
-    Application->ProcessMessages();
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  }
+// Lets the server, the manager and the program answer everything asked of them so far: waits
+// for those answers in order (xdesktop::Sync), however long a loaded machine takes for them.
+inline void Settle() {
+  EXPECT_TRUE(xdesktop::Sync()) << "the window manager or the program did not answer";
+  Application->ProcessMessages();
 }
 
 }  // namespace desktoptest

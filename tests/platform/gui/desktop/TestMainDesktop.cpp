@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   }
   InitApplication(argc, argv);
   int rc = RUN_ALL_TESTS();
+  xdesktop::LeaveProgram();
   DoneApplication();
   xdesktop::Stop();
   return rc;

@@ -1,7 +1,10 @@
 // The tests' desktop: Xvfb and openbox as child processes, and X properties read with xcb.
 #include "XDesktop.h"
 
+#include <QtCore/QAbstractNativeEventFilter>
+#include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 
 #include <xcb/xcb.h>
@@ -193,7 +196,106 @@ bool Start() {
   return false;
 }
 
+namespace {
+
+// How long a party that does answer may take on a machine under load before Sync gives up on it.
+constexpr int kAnswerMs = 30000;
+
+// An unmapped window of the test's own, whose frame extents the manager is asked for: it answers
+// by setting them, in the order it reads what it was sent.
+xcb_window_t gProbe = 0;
+
+bool ManagerAnswered() {
+  xcb_connection_t* c = Conn();
+  if (!gProbe) {
+    gProbe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, gProbe, Root(), 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  xcb_delete_property(c, gProbe, Atom("_NET_FRAME_EXTENTS"));
+  SendToRoot(gProbe, "_NET_REQUEST_FRAME_EXTENTS", 0);
+  QElapsedTimer t;
+  t.start();
+  while (Property32(gProbe, "_NET_FRAME_EXTENTS").empty()) {
+    if (t.elapsed() > kAnswerMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Notes the marks the test sends the program's own connection, as the program reads them.
+class TMarkFilter : public QAbstractNativeEventFilter {
+public:
+  xcb_atom_t Type = XCB_ATOM_NONE;
+  std::uint32_t Seen = 0;
+  bool nativeEventFilter(const QByteArray& EventType, void* Message, qintptr*) override {
+    if (EventType != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(Message);
+    if ((ev->response_type & 0x7F) != XCB_CLIENT_MESSAGE) return false;
+    auto* cm = reinterpret_cast<xcb_client_message_event_t*>(ev);
+    if (cm->type != Type) return false;
+    Seen = cm->data.data32[0];
+    return true;
+  }
+};
+
+TMarkFilter* gFilter = nullptr;
+QWidget* gMarkWindow = nullptr;
+std::uint32_t gMarks = 0;
+
+void Pump() {
+  if (QCoreApplication::instance()) QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+bool ProgramAnswered() {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+  if (!gFilter) {
+    gFilter = new TMarkFilter;
+    QCoreApplication::instance()->installNativeEventFilter(gFilter);
+    gMarkWindow = new QWidget;  // never shown: a window of the program's own connection
+    gMarkWindow->setAttribute(Qt::WA_DontShowOnScreen);
+  }
+  gFilter->Type = Atom("_KELM_TEST_MARK");
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = static_cast<xcb_window_t>(gMarkWindow->winId());
+  ev.type = gFilter->Type;
+  ev.data.data32[0] = ++gMarks;
+  xcb_send_event(Conn(), 0, ev.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+  xcb_flush(Conn());
+  QElapsedTimer t;
+  t.start();
+  while (gFilter->Seen != gMarks) {
+    if (t.elapsed() > kAnswerMs) return false;
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  }
+  // What dispatching those events posted.
+  Pump();
+  return true;
+}
+
+}  // namespace
+
+bool Sync() {
+  std::free(xcb_get_input_focus_reply(Conn(), xcb_get_input_focus(Conn()), nullptr));
+  return ManagerAnswered() && ProgramAnswered();
+}
+
+void LeaveProgram() {
+  if (!gFilter) return;
+  if (QCoreApplication::instance()) {
+    QCoreApplication::instance()->removeNativeEventFilter(gFilter);
+    delete gMarkWindow;
+  }
+  delete gFilter;
+  gFilter = nullptr;
+  gMarkWindow = nullptr;
+}
+
 void Stop() {
+  LeaveProgram();
+  gProbe = 0;
   if (gConn) {
     xcb_disconnect(gConn);
     gConn = nullptr;

@@ -65,6 +65,14 @@ struct TScreenRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
 TScreenRect Geometry(XWindow Window);
+// Waits until everything asked of the desktop so far has had its effect, in the order things
+// happen rather than by a time: the server has taken every request and input, the window
+// manager has acted on all it was sent until then (it answers a request of its own, sent last,
+// only after those), and the program has dispatched every event the server sent it until then
+// and what those posted. False when the manager or the program does not answer at all.
+bool Sync();
+// What Sync keeps in the program (a hidden window, an event filter) goes before the program ends.
+void LeaveProgram();
 // The screen as the user sees it.
 QImage Screenshot();
 // Saves a screenshot into $KELM_SCREENSHOT_DIR/<Name>.png when that variable is set.

@@ -76,7 +76,7 @@ TEST(WindowManager, AModalDialogIsTransientForTheWindowItWasShownOverAndStaysAbo
       transientFor = xdesktop::Property32(XOf(&dialog), "WM_TRANSIENT_FOR");
       // The user clicks the main window's frame: the dialog must not go behind it.
       xdesktop::RequestActivate(XOf(main.Form));
-      Settle(300);
+      Settle();
       WaitFor([&] { return xdesktop::ActiveWindow() == XOf(&dialog); });
       auto stack = xdesktop::Stacking();
       auto top = std::find_if(stack.rbegin(), stack.rend(), [&](XWindow w) {
@@ -106,10 +106,10 @@ TEST(WindowManager, AFormWithAnOwnerIsTransientForItAndStaysAboveIt) {
   owned.SetPopupParent(main.Form);
   owned.Show();
   ASSERT_TRUE(Managed(&owned));
-  Settle(200);
+  Settle();
   EXPECT_EQ(xdesktop::Property32(XOf(&owned), "WM_TRANSIENT_FOR"), (std::vector<std::uint32_t>{XOf(main.Form)}));
   xdesktop::RequestActivate(XOf(main.Form));
-  Settle(300);
+  Settle();
   auto stack = xdesktop::Stacking();
   auto top = std::find_if(stack.rbegin(), stack.rend(), [&](XWindow w) { return w == XOf(main.Form) || w == XOf(&owned); });
   ASSERT_NE(top, stack.rend());
@@ -118,7 +118,7 @@ TEST(WindowManager, AFormWithAnOwnerIsTransientForItAndStaysAboveIt) {
   owned.SetPopupParent(nullptr);
   owned.Show();
   ASSERT_TRUE(Managed(&owned));
-  Settle(200);
+  Settle();
   EXPECT_TRUE(xdesktop::Property32(XOf(&owned), "WM_TRANSIENT_FOR").empty()) << "without an owner it stands alone";
 }
 
@@ -158,7 +158,7 @@ TEST(WindowManager, AFixedBorderGivesAFixedSizeAndNoMaximise) {
       EXPECT_FALSE(allows("_NET_WM_ACTION_MAXIMIZE_HORZ"));
       // Asked to maximise all the same, it keeps its size.
       xdesktop::RequestMaximize(XOf(&f));
-      Settle(300);
+      Settle();
       EXPECT_EQ(f.ClientWidth(), w);
       EXPECT_EQ(f.ClientHeight(), h);
       xdesktop::SaveScreenshot(std::string("fixed-") + EnumName(c.Style));
@@ -191,14 +191,14 @@ protected:
 
 void PointerTo(int X, int Y) {
   xdesktop::MovePointer(X, Y);
-  Settle(60);
+  Settle();
 }
 
 // Pressed at From, carried in steps to To and let go there, as a person drags.
 void DragPointer(QPoint From, QPoint To) {
   PointerTo(From.x(), From.y());
   xdesktop::PressButton(1);
-  Settle(60);
+  Settle();
   for (int i = 1; i <= 8; ++i) PointerTo(From.x() + (To.x() - From.x()) * i / 8, From.y() + (To.y() - From.y()) * i / 8);
   xdesktop::ReleaseButton(1);
 }
@@ -220,9 +220,9 @@ TEST(WindowManager, AFormDraggedByItsFrameHearsTheMoveAndSizeLoop) {
   f.SetBounds(200, 150, 320, 220);
   f.Show();
   ASSERT_TRUE(Managed(&f));
-  Settle(200);
+  Settle();
   f.SetBounds(220, 160, 330, 230);
-  Settle(300);
+  Settle();
   EXPECT_EQ(f.Heard, std::vector<std::string>{}) << "shown, moved and sized by the program";
 
   // By the title bar, 90 right and 40 down.
@@ -295,7 +295,7 @@ TEST(WindowManager, AFormShowsItsFrameAtItsPlaceEveryTime) {
       EXPECT_TRUE(placed()) << "the frame at " << frameAt().x() << "," << frameAt().y();
       f.Hide();
     }
-    Settle(100);
+    Settle();
   }
   f.SetPopupParent(nullptr);
 
@@ -323,7 +323,7 @@ TEST(WindowManager, AFormShowsItsFrameAtItsPlaceEveryTime) {
       EXPECT_TRUE(centred());
       g.Hide();
     }
-    Settle(100);
+    Settle();
   }
 }
 
