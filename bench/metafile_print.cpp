@@ -16,9 +16,10 @@
 //   colours) read and played into the same square, and onto a bitmap of its own size; the peer
 //   draws the same shapes (goal 1.3 x each).
 // - Mix modes on paper: 1,000 rectangles mixed by XOR and NOTXOR, and 500 of a hatch mixed by
-//   XOR, each followed by a line, played into the same square of a 600-dpi PDF, against the same
-//   pictures of plain fills (goal 10 x); the mixed PDFs read back by pdftoppm show the pixels
-//   the pictures played onto a bitmap show.
+//   XOR, each followed by a line, and the 1,000 rectangles one after another without the lines,
+//   played into the same square of a 600-dpi PDF, against the same pictures of plain fills
+//   (goal 10 x); the mixed PDFs read back by pdftoppm show the pixels the pictures played onto a
+//   bitmap show.
 // Before timing, the program checks what both sides wrote: both PDFs of the report hold the 400
 // texts (pdftotext) and no image (pdfimages), both PDFs of the rectangles draw every rectangle
 // (qpdf), both PDFs of the mixed primitives (at 600 dpi and at 96) hold every text and no
@@ -547,8 +548,9 @@ constexpr int kMixRectangles = 1000, kHatchedMixRectangles = 500, kMixSide = 100
 // Count rectangles mixed by XOR and NOTXOR in turn (Hatched: of a crossed hatch over an opaque
 // background, all by XOR) over a 1,000-unit picture, each followed by a line of the copy mode
 // from its corner (four records each): on paper every rectangle is a patch of pixels between
-// vectors. Its twin (Mixed false) draws the same rectangles in the copy mode, plain fills.
-std::shared_ptr<const TBytes> MixModesEmf(bool Mixed, bool Hatched, int Count) {
+// vectors (without Lines, the same rectangles one after another). Its twin (Mixed false) draws
+// the same rectangles in the copy mode, plain fills.
+std::shared_ptr<const TBytes> MixModesEmf(bool Mixed, bool Hatched, int Count, bool Lines = true) {
   metafile_writer::TEmfWriter w;
   w.Select(w.Pen(0, 1, Rgb(0, 0, 0)));
   w.Select(Hatched ? w.Brush(2, Rgb(0xF0, 0x5A, 0x96), 5) : w.Brush(0, Rgb(40, 160, 220)));  // HS_DIAGCROSS
@@ -562,7 +564,8 @@ std::shared_ptr<const TBytes> MixModesEmf(bool Mixed, bool Hatched, int Count) {
     w.Rop2(!Mixed ? 13 : Hatched || i % 2 == 0 ? 7 : 10);  // R2_COPYPEN; R2_XORPEN, R2_NOTXORPEN
     w.Rectangle(x, y, x + wd, y + ht);
     w.Rop2(13);
-    w.LineTo(x + wd + next(40), y + ht + next(40));
+    const int toX = x + wd + next(40), toY = y + ht + next(40);
+    if (Lines) w.LineTo(toX, toY);
   }
   const String bytes = w.Bytes(kMixSide, kMixSide);
   return std::make_shared<const TBytes>(bytes.begin(), bytes.end());
@@ -571,6 +574,12 @@ std::shared_ptr<const TBytes> MixModesEmf(bool Mixed, bool Hatched, int Count) {
 const std::shared_ptr<const TBytes>& MixModes(bool Mixed) {
   static const std::shared_ptr<const TBytes> mixed = MixModesEmf(true, false, kMixRectangles),
                                              plain = MixModesEmf(false, false, kMixRectangles);
+  return Mixed ? mixed : plain;
+}
+
+const std::shared_ptr<const TBytes>& MixModeRuns(bool Mixed) {
+  static const std::shared_ptr<const TBytes> mixed = MixModesEmf(true, false, kMixRectangles, false),
+                                             plain = MixModesEmf(false, false, kMixRectangles, false);
   return Mixed ? mixed : plain;
 }
 
@@ -638,7 +647,7 @@ bool CheckMixModes(const char* What, const std::shared_ptr<const TBytes>& (*Emf)
     return std::max(0, int(std::count(list.begin(), list.end(), '\n')) - 2);
   };
   const int mixedImages = images(mixed), plainImages = images(plain);
-  std::printf("%s mixed among lines to PDF: %d images, %lld bytes, %ld of %ld pixels away from edges "
+  std::printf("%s to PDF: %d images, %lld bytes, %ld of %ld pixels away from edges "
               "differ from the bitmap's; as plain fills: %d images, %lld bytes\n",
               What, mixedImages, (long long)std::filesystem::file_size(mixed), differing, compared, plainImages,
               (long long)std::filesystem::file_size(plain));
@@ -718,8 +727,9 @@ bool CheckOutputs() {
                 played ? "played whole" : "cut", inked, peerInked, apart);
     ok = ok && played && inked > ours.width() * ours.height() / 2 && apart * 4 < peerInked;
   }
-  ok = CheckMixModes("1,000 rectangles", MixModes, true) && ok;
-  ok = CheckMixModes("500 hatched rectangles", HatchedMixModes, false) && ok;
+  ok = CheckMixModes("1,000 rectangles mixed among lines", MixModes, true) && ok;
+  ok = CheckMixModes("500 hatched rectangles mixed among lines", HatchedMixModes, false) && ok;
+  ok = CheckMixModes("1,000 rectangles mixed one after another", MixModeRuns, true) && ok;
   PlayOntoBitmap();
   const QImage played = Bitmap().copy();
   DrawRectanglesBitmap();
@@ -800,6 +810,14 @@ void BM_MixModesPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_MixModesPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The same rectangles mixed by XOR and NOTXOR one after another, no line between them, and the
+// same as plain fills, each onto a page of a PDF at 600 dpi.
+void BM_MixModeRunsPdf(benchmark::State& state) {
+  MeasurePdfPair(state, "mix-mode-runs", [](const std::string& File) { return PlayOntoPdf(File, MixModeRuns(true)); },
+                 [](const std::string& File) { return PlayOntoPdf(File, MixModeRuns(false)); });
+}
+BENCHMARK(BM_MixModeRunsPdf)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // 500 rectangles of a crossed hatch mixed by XOR among lines, and the same as plain hatched
 // fills, each onto a page of a PDF at 600 dpi.
 void BM_HatchedMixModesPdf(benchmark::State& state) {
@@ -849,6 +867,10 @@ int main(int argc, char** argv) {
                             "mix modes on PDF vs plain fills: 1,000 rectangles mixed by XOR and NOTXOR among lines "
                             "played onto a PDF page at 600 dpi / "
                             "the same rectangles as plain fills",
+                            10);
+      bench::PrintTimeRatio(times, "BM_MixModeRunsPdf",
+                            "mix modes on PDF vs plain fills: 1,000 rectangles mixed by XOR and NOTXOR one after "
+                            "another played onto a PDF page at 600 dpi / the same rectangles as plain fills",
                             10);
       bench::PrintTimeRatio(times, "BM_HatchedMixModesPdf",
                             "mix modes on PDF vs plain fills: 500 hatched rectangles mixed by XOR among lines played "

@@ -18,6 +18,7 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 
 #include <algorithm>
 #include <cassert>
@@ -498,6 +499,170 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   }
 }
 
+// ---------------------------------------------------------------- outlines of runs
+
+namespace {
+
+using TInterval = std::pair<int, int>;  // [first, second)
+
+// The parts of A (sorted, apart) outside B (sorted, apart), appended to Out.
+void Subtract(const std::vector<TInterval>& A, const std::vector<TInterval>& B, std::vector<TInterval>& Out) {
+  std::size_t j = 0;
+  for (const TInterval& a : A) {
+    int from = a.first;
+    while (j < B.size() && B[j].second <= from) ++j;
+    for (std::size_t k = j; k < B.size() && B[k].first < a.second; ++k) {
+      if (B[k].first > from) Out.push_back({from, B[k].first});
+      from = std::max(from, B[k].second);
+    }
+    if (from < a.second) Out.push_back({from, a.second});
+  }
+}
+
+std::int64_t CornerKey(int X, int Y) { return (std::int64_t(Y) << 32) | std::uint32_t(X); }
+QPoint CornerOf(std::int64_t Key) { return QPoint(int(std::uint32_t(Key)), int(Key >> 32)); }
+
+// The corners of a closed outline kept: those farther than Tolerance from the straight edge that
+// would replace them (split at the corner farthest from the first, each half by halves).
+void Simplify(std::vector<QPoint>& Corners, double Tolerance, QPolygonF& Out) {
+  const std::size_t n = Corners.size();
+  Out.clear();
+  if (n < 4 || Tolerance <= 0) {
+    for (const QPoint& c : Corners) Out << QPointF(c);
+    return;
+  }
+  std::size_t far = 0;
+  double most = -1;
+  for (std::size_t i = 1; i < n; ++i) {
+    const QPoint d = Corners[i] - Corners[0];
+    const double dd = double(d.x()) * d.x() + double(d.y()) * d.y();
+    if (dd > most) most = dd, far = i;
+  }
+  std::vector<char> keep(n + 1, 0);
+  keep[0] = keep[far] = keep[n] = 1;
+  auto at = [&](std::size_t i) { return QPointF(Corners[i % n]); };
+  std::vector<std::pair<std::size_t, std::size_t>> stack{{0, far}, {far, n}};
+  while (!stack.empty()) {
+    const auto [a, b] = stack.back();
+    stack.pop_back();
+    if (b <= a + 1) continue;
+    // Distances from the line through A and B, times its length (no root in the loop).
+    const QPointF pa = at(a), d = at(b) - pa;
+    const double length = std::hypot(d.x(), d.y());
+    double worst = -1;
+    std::size_t at_worst = a;
+    for (std::size_t i = a + 1; i < b; ++i) {
+      const QPointF p = at(i) - pa;
+      const double cross = length > 0 ? std::abs(d.x() * p.y() - d.y() * p.x()) : std::hypot(p.x(), p.y());
+      if (cross > worst) worst = cross, at_worst = i;
+    }
+    if (worst > Tolerance * std::max(length, 1.0)) {
+      keep[at_worst] = 1;
+      stack.push_back({a, at_worst});
+      stack.push_back({at_worst, b});
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (keep[i]) Out << at(i);
+}
+
+}  // namespace
+
+std::size_t OutlineOfRuns(const TPatchRuns& Runs, std::uint32_t Labels, double Tolerance, std::vector<QPolygonF>& Out) {
+  // The edges between the pixels in and those out, each with the pixels in on its left as it
+  // goes (y down): a row's runs that stay alike over several rows (a band) make one edge down
+  // their left and one up their right; where a band's runs differ from those above, the parts
+  // of either alone make the edges across.
+  struct TEdge {
+    std::int64_t From, To;
+  };
+  std::vector<TEdge> edges;
+  std::vector<TInterval> above, here, parts;
+  int bandTop = 0;
+  auto closeBand = [&](int Y) {
+    for (const TInterval& i : above) {
+      edges.push_back({CornerKey(i.first, bandTop), CornerKey(i.first, Y)});
+      edges.push_back({CornerKey(i.second, Y), CornerKey(i.second, bandTop)});
+    }
+    parts.clear();
+    Subtract(here, above, parts);  // in below only: the top of what is in, leftwards
+    for (const TInterval& i : parts) edges.push_back({CornerKey(i.second, Y), CornerKey(i.first, Y)});
+    parts.clear();
+    Subtract(above, here, parts);  // in above only: the bottom, rightwards
+    for (const TInterval& i : parts) edges.push_back({CornerKey(i.first, Y), CornerKey(i.second, Y)});
+    std::swap(above, here);
+    bandTop = Y;
+  };
+  const int rows = Runs.Rows();
+  for (int y = 0; y <= rows; ++y) {
+    here.clear();
+    if (y < rows)
+      for (int k = Runs.RowStart[std::size_t(y)]; k < Runs.RowStart[std::size_t(y) + 1]; ++k) {
+        const TPatchRuns::TRun& r = Runs.Runs[std::size_t(k)];
+        if (!(Labels >> r.Label & 1u)) continue;
+        if (!here.empty() && here.back().second == r.X0) here.back().second = r.X1;
+        else here.push_back({r.X0, r.X1});
+      }
+    if (here != above) closeBand(y);
+  }
+  // Edges joined end to start into closed outlines; where two outlines touch at a corner either
+  // way of going on closes them (the even-odd fill counts edges, not how they are joined).
+  std::vector<std::pair<std::int64_t, std::uint32_t>> starts(edges.size());
+  for (std::size_t i = 0; i < edges.size(); ++i) starts[i] = {edges[i].From, std::uint32_t(i)};
+  std::sort(starts.begin(), starts.end());
+  std::vector<char> used(edges.size(), 0);
+  std::vector<QPoint> corners;
+  QPolygonF polygon;
+  std::size_t count = 0;
+  for (std::size_t first = 0; first < edges.size(); ++first) {
+    if (used[first]) continue;
+    corners.clear();
+    std::size_t e = first;
+    const std::int64_t start = edges[first].From;
+    for (;;) {
+      used[e] = 1;
+      const QPoint from = CornerOf(edges[e].From);
+      // A corner only where the outline turns.
+      if (corners.size() >= 2) {
+        const QPoint a = corners[corners.size() - 2], b = corners.back();
+        if ((a.x() == b.x() && b.x() == from.x()) || (a.y() == b.y() && b.y() == from.y())) corners.pop_back();
+      }
+      corners.push_back(from);
+      if (edges[e].To == start) break;
+      // Where two outlines touch at a corner (pixels meeting only there), the edge turning right
+      // goes on: the pixels of a thin slanted line make one outline, not one each.
+      const QPoint in = CornerOf(edges[e].To) - from;
+      std::size_t next = edges.size();
+      for (auto it = std::lower_bound(starts.begin(), starts.end(), std::make_pair(edges[e].To, std::uint32_t(0)));
+           it != starts.end() && it->first == edges[e].To; ++it) {
+        if (used[it->second]) continue;
+        const QPoint out = CornerOf(edges[it->second].To) - CornerOf(edges[it->second].From);
+        const bool right = in.x() * out.y() - in.y() * out.x() > 0;
+        if (next == edges.size() || right) next = it->second;
+        if (right) break;
+      }
+      if (next == edges.size()) break;  // cannot happen: every corner is passed through
+      e = next;
+    }
+    // The last corner and the first may lie on one edge with their neighbours.
+    while (corners.size() >= 3) {
+      const QPoint a = corners[corners.size() - 2], b = corners.back(), c = corners.front();
+      if ((a.x() == b.x() && b.x() == c.x()) || (a.y() == b.y() && b.y() == c.y())) corners.pop_back();
+      else break;
+    }
+    while (corners.size() >= 3) {
+      const QPoint a = corners.back(), b = corners[0], c = corners[1];
+      if ((a.x() == b.x() && b.x() == c.x()) || (a.y() == b.y() && b.y() == c.y())) corners.erase(corners.begin());
+      else break;
+    }
+    if (corners.size() < 3) continue;
+    Simplify(corners, Tolerance, polygon);
+    count += std::size_t(polygon.size());
+    Out.push_back(polygon);
+  }
+  return count;
+}
+
 // ---------------------------------------------------------------- raster patches
 
 namespace {
@@ -542,6 +707,9 @@ struct TRecordPlayer::TShadow {
   QRect RunBox;
   bool RunClipped = false;
   QRegion RunClip;
+  TPatchRuns Changed;        // the pixels a run changed (ChangedRuns), rows from RunTop's
+  int RunTop = 0;
+  std::vector<QRgb> Colours;  // of its runs' labels (from 1)
   ~TShadow() {
     Player.reset();
     if (Painter.isActive()) Painter.end();
@@ -666,49 +834,203 @@ bool TRecordPlayer::JoinPatchRun(const QRect& R) {
   return true;
 }
 
+namespace {
+
+// Writing a page's patch, as processor time (ns): an image, fixed and for each of its pixels
+// (packed, compressed, with its mask); a fill, fixed and for each corner of its outline (written
+// as text and compressed with the page).
+constexpr double kImageTime = 40000, kImagePixelTime = 30, kFillTime = 3000, kCornerTime = 600;
+// The most colours a patch's runs name (its labels are bits of a word).
+constexpr int kMaxPatchColours = 31;
+
+}  // namespace
+
+int TRecordPlayer::ChangedRuns(const QRegion& Run, QRect& Changed, double& Corners) {
+  TShadow& s = *FShadow;
+  TPatchRuns& runs = s.Changed;
+  const QRect box = Run.boundingRect();
+  const int rows = box.height();
+  runs.Runs.clear();
+  runs.RowStart.assign(std::size_t(rows) + 1, 0);
+  s.Colours.assign(1, 0);
+  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+  QRgb lastColour = 0;
+  std::uint8_t lastLabel = 0;
+  int nextRow = 0;                             // the first row whose start is not yet set
+  std::size_t aboveStart = 0, aboveCount = 0;  // the runs of the last row that had any
+  int aboveY = INT_MIN;
+  Corners = 0;
+  // The run's rectangles by bands (one row range each, sorted along it), each row's runs in turn.
+  for (auto it = Run.begin(); it != Run.end();) {
+    const int bandTop = it->top(), bandBottom = it->bottom();
+    const auto bandEnd = std::find_if(it, Run.end(), [&](const QRect& R) { return R.top() != bandTop; });
+    for (int y = bandTop; y <= bandBottom; ++y) {
+      if (y % kBitmapRowsAsked == 0 && !Going()) return -1;
+      const int row = y - box.top();
+      while (nextRow <= row) runs.RowStart[std::size_t(nextRow++)] = int(runs.Runs.size());
+      const std::size_t rowStart = runs.Runs.size();
+      const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
+      const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
+      for (auto part = it; part != bandEnd; ++part)
+        for (int x = part->left(); x <= part->right(); ++x) {
+          const QRgb c = now[x];
+          if (c == was[x]) continue;
+          if (c != lastColour || lastLabel == 0) {
+            std::size_t l = 1;
+            while (l < s.Colours.size() && s.Colours[l] != c) ++l;
+            if (l == s.Colours.size()) {
+              if (l > std::size_t(kMaxPatchColours)) return 0;
+              s.Colours.push_back(c);
+            }
+            lastColour = c;
+            lastLabel = std::uint8_t(l);
+          }
+          if (runs.Runs.size() > rowStart && runs.Runs.back().X1 == x && runs.Runs.back().Label == lastLabel) ++runs.Runs.back().X1;
+          else runs.Runs.push_back({x, x + 1, lastLabel});
+        }
+      const std::size_t count = runs.Runs.size() - rowStart;
+      if (count == 0) continue;
+      left = std::min(left, runs.Runs[rowStart].X0);
+      right = std::max(right, runs.Runs.back().X1 - 1);
+      top = std::min(top, y);
+      bottom = y;
+      // The corners the outlines can have at most: where a row's runs differ from those above.
+      const bool same = count == aboveCount && y == aboveY + 1 &&
+                        std::equal(runs.Runs.begin() + std::ptrdiff_t(rowStart), runs.Runs.end(),
+                                   runs.Runs.begin() + std::ptrdiff_t(aboveStart),
+                                   [](const TPatchRuns::TRun& A, const TPatchRuns::TRun& B) {
+                                     return A.X0 == B.X0 && A.X1 == B.X1 && A.Label == B.Label;
+                                   });
+      if (!same) Corners += 2.0 * double(count + aboveCount);
+      aboveStart = rowStart;
+      aboveCount = count;
+      aboveY = y;
+    }
+    it = bandEnd;
+  }
+  Corners += 2.0 * double(aboveCount);
+  while (nextRow <= rows) runs.RowStart[std::size_t(nextRow++)] = int(runs.Runs.size());
+  if (right < 0) return 1;
+  Changed = QRect(QPoint(left, top), QPoint(right, bottom));
+  return 2;
+}
+
+bool TRecordPlayer::PatchOutlines(const QRect& Changed, double Corners, std::vector<std::pair<QRgb, QPainterPath>>& Fills) {
+  TShadow& s = *FShadow;
+  const TPatchRuns& runs = s.Changed;
+  const int labels = int(s.Colours.size()) - 1;
+  // Outlines of many stairs (slanted lines, hatches) cost more than the pixels' image.
+  const double imageTime = kImageTime + kImagePixelTime * AreaOf(Changed);
+  if (kFillTime * labels + kCornerTime * Corners > imageTime) return false;
+  std::array<double, kMaxPatchColours + 1> pixels{};
+  for (const TPatchRuns::TRun& r : runs.Runs) pixels[r.Label] += r.X1 - r.X0;
+  std::size_t most = 1;
+  for (std::size_t l = 2; l <= std::size_t(labels); ++l)
+    if (pixels[l] > pixels[most]) most = l;
+  // The most common colour fills the outline of all the pixels, each other colour its own over it
+  // (no seam of what lies under between two colours). Stairs of single pixels (a slanted line's,
+  // its steps uneven) are straight edges within about a pixel of the shadow's, and of the page's
+  // where the shadow's are larger.
+  const double tolerance = std::min(1.25, 1.5 * s.Scale);
+  double fillTime = 0;
+  std::vector<QPolygonF> polygons;
+  const QTransform toOut = QTransform::fromTranslate(s.Origin.x(), s.RunTop + s.Origin.y()) *
+                           QTransform::fromScale(1 / s.Scale, 1 / s.Scale);
+  auto fill = [&](std::uint32_t Labels, QRgb Colour) {
+    polygons.clear();
+    const std::size_t corners = OutlineOfRuns(runs, Labels, tolerance, polygons);
+    fillTime += kFillTime + kCornerTime * double(corners);
+    if (fillTime > imageTime) return false;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (const QPolygonF& p : polygons) {
+      path.addPolygon(toOut.map(p));
+      path.closeSubpath();
+    }
+    Fills.emplace_back(Colour, std::move(path));
+    return true;
+  };
+  const std::uint32_t all = labels == 31 ? ~1u : ((1u << (labels + 1)) - 2u);
+  bool fills = fill(all, s.Colours[most]);
+  for (std::size_t l = 1; fills && l <= std::size_t(labels); ++l)
+    if (l != most) fills = fill(1u << l, s.Colours[l]);
+  if (!fills) Fills.clear();
+  return fills;
+}
+
 void TRecordPlayer::DrawPatchRun() {
   if (!FPatchRun) return;
   FPatchRun = false;
   TShadow& s = *FShadow;
   const QRegion run = std::exchange(s.Run, QRegion());
   [[maybe_unused]] const QRect box = std::exchange(s.RunBox, QRect());
-  // The pixels the run changed; the rest of its box stays as the page has it.
-  int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
-  for (const QRect& part : run)
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-      if (y % kBitmapRowsAsked == 0 && !Going()) return;
-      const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
-      const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
-      for (int x = part.left(); x <= part.right(); ++x)
-        if (now[x] != was[x]) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = std::max(bottom, y);
-        }
-    }
-  if (right < 0) return;
-  const QRect changed(QPoint(left, top), QPoint(right, bottom));
-  assert(box.contains(changed));
-  QImage patch(changed.size(), QImage::Format_ARGB32);
-  if (patch.isNull()) {
-    Refuse();
+  // The pixels the run changed, as runs of a colour along its rows; the rest of its box stays as
+  // the page has it.
+  s.RunTop = run.boundingRect().top();
+  QRect changed;
+  double corners = 0;
+  const int found = ChangedRuns(run, changed, corners);
+  if (found < 0) return;
+  if (found == 0) {  // more colours than runs name: the pixels as they are
+    int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
+    for (const QRect& part : run)
+      for (int y = part.top(); y <= part.bottom(); ++y) {
+        if (y % kBitmapRowsAsked == 0 && !Going()) return;
+        const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
+        const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
+        for (int x = part.left(); x <= part.right(); ++x)
+          if (now[x] != was[x]) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      }
+    if (right < 0) return;
+    changed = QRect(QPoint(left, top), QPoint(right, bottom));
+  } else if (found == 1) {
     return;
   }
-  patch.fill(0);
-  for (const QRect& whole : run) {
-    const QRect part = whole & changed;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-      if (y % kBitmapRowsAsked == 0 && !Going()) return;
-      const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
-      const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
-      auto* out = reinterpret_cast<QRgb*>(patch.scanLine(y - top)) - left;
-      for (int x = part.left(); x <= part.right(); ++x)
-        if (now[x] != was[x]) out[x] = now[x] | 0xFF000000u;
-    }
-  }
+  assert(box.contains(changed));
   const QRect place = changed.translated(s.Origin);
   const QRectF out(place.left() / s.Scale, place.top() / s.Scale, place.width() / s.Scale, place.height() / s.Scale);
+  // A patch of a few colours over flat drawings goes into the page as the outline of each
+  // colour's pixels filled with it, where its corners cost less to write than the pixels.
+  std::vector<std::pair<QRgb, QPainterPath>> fills;
+  QImage patch;
+  if (found == 0 || !PatchOutlines(changed, corners, fills)) {
+    patch = QImage(changed.size(), QImage::Format_ARGB32);
+    if (patch.isNull()) {
+      Refuse();
+      return;
+    }
+    patch.fill(0);
+    const int left = changed.left(), top = changed.top();
+    if (found == 2) {
+      const TPatchRuns& runs = s.Changed;
+      for (int row = 0; row < runs.Rows(); ++row) {
+        if (row % kBitmapRowsAsked == 0 && !Going()) return;
+        if (runs.RowStart[std::size_t(row)] == runs.RowStart[std::size_t(row) + 1]) continue;
+        auto* to = reinterpret_cast<QRgb*>(patch.scanLine(s.RunTop + row - top)) - left;
+        for (int k = runs.RowStart[std::size_t(row)]; k < runs.RowStart[std::size_t(row) + 1]; ++k) {
+          const TPatchRuns::TRun& r = runs.Runs[std::size_t(k)];
+          std::fill(to + r.X0, to + r.X1, s.Colours[r.Label] | 0xFF000000u);
+        }
+      }
+    } else {
+      for (const QRect& whole : run) {
+        const QRect part = whole & changed;
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+          if (y % kBitmapRowsAsked == 0 && !Going()) return;
+          const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
+          const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
+          auto* to = reinterpret_cast<QRgb*>(patch.scanLine(y - top)) - left;
+          for (int x = part.left(); x <= part.right(); ++x)
+            if (now[x] != was[x]) to[x] = now[x] | 0xFF000000u;
+        }
+      }
+    }
+  }
   // Drawn under the clip its records had, its work charged as they joined it: drawn too when a
   // record after the run stopped the play.
   const bool clipped = std::exchange(S.Clipped, s.RunClipped);
@@ -716,7 +1038,10 @@ void TRecordPlayer::DrawPatchRun() {
   ClipChanged();
   const bool over = std::exchange(FOverBound, false);
   FCharged = true;
-  if (BeginDraw(R2_COPYPEN, out)) FPainter->drawImage(out, patch);
+  if (BeginDraw(R2_COPYPEN, out)) {
+    if (fills.empty()) FPainter->drawImage(out, patch);
+    for (const auto& [colour, path] : fills) FPainter->fillPath(path, QColor::fromRgb(colour));
+  }
   FOverBound = FOverBound || over;
   S.Clipped = clipped;
   S.Clip = std::move(clip);

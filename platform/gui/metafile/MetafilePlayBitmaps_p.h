@@ -4,6 +4,7 @@
 #include "gui/metafile/MetafilePlayRecord_p.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPolygonF>
 #include <QtCore/QPointF>
 
 #include <cstdint>
@@ -35,3 +36,21 @@ struct TPlayVertex {
 // its alpha with KeepAlpha only (a blend of the source's alpha); otherwise the pixel is opaque.
 QImage DecodeDib(TRecordView Info, TRecordView Bits, std::uint32_t Usage, const TPlayPalette* Palette,
                  bool KeepAlpha = false, String* Why = nullptr);
+
+// The pixels of a raster patch as runs along its rows: row Y's runs are Runs[RowStart[Y]] up to
+// Runs[RowStart[Y + 1]], sorted by X, apart; a run's Label (1 to 31) names its colour.
+struct TPatchRuns {
+  struct TRun {
+    int X0, X1;  // [X0, X1)
+    std::uint8_t Label;
+  };
+  std::vector<TRun> Runs;
+  std::vector<int> RowStart;  // one more than the rows
+  int Rows() const { return int(RowStart.size()) - 1; }
+};
+
+// The outline of the pixels of the runs whose label is in Labels (bit L for label L), as closed
+// polygons in the pixels' corners' grid: filled by the even-odd rule they cover those pixels.
+// Straight edges are one edge; stairs of single pixels within Tolerance of a straight edge are
+// that edge (0 keeps every corner). Returns how many corners the polygons have.
+std::size_t OutlineOfRuns(const TPatchRuns& Runs, std::uint32_t Labels, double Tolerance, std::vector<QPolygonF>& Out);

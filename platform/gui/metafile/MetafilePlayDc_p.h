@@ -524,6 +524,13 @@ private:
   bool JoinPatchRun(const QRect& R);
   // The run's patch drawn (the pixels it changed), when one is under way; the run ended.
   void DrawPatchRun();
+  // The pixels of the run's region Run that its records changed, as runs of a colour along its
+  // rows (and within Changed), and how many corners their outlines can have at most: 2; 1 when
+  // none changed; 0 when they have more colours than runs name; -1 when the play stops.
+  int ChangedRuns(const QRegion& Run, QRect& Changed, double& Corners);
+  // Those runs as the outline of each colour's pixels filled with it, in the order drawn, when
+  // that costs less to write than their image (else false).
+  bool PatchOutlines(const QRect& Changed, double Corners, std::vector<std::pair<QRgb, QPainterPath>>& Fills);
   // How many pixels of a patch stand for one of the picture at its own size, along a side: the
   // device's (Zoom), at most what a 600-dpi page gives the picture at its own size.
   double PatchZoom() const;

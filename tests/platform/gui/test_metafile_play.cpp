@@ -9,12 +9,14 @@
 #include "RunCommand.h"
 #include "TempFolder.h"
 
+#include "gui/metafile/MetafilePlayBitmaps_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 
 #include <QtCore/QBuffer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
 #include <QtGui/QPicture>
 #include <QtGui/QRawFont>
 #include <QtGui/QPdfWriter>
@@ -1242,3 +1244,108 @@ TEST(MetafilePlay, TextsComeInDrawingOrderWhereTheyAreDrawn) {
 }
 
 }  // namespace
+
+// A raster patch on paper may go as the outline of each colour's pixels, filled. Filled by the
+// even-odd rule on pixels, with no corner dropped, the outlines cover exactly the pixels of the
+// labels asked for: shapes with holes, pixels that meet only at a corner, several labels.
+namespace {
+
+// Pixels of a small picture as runs: each character a pixel, '.' none, a digit its label.
+TPatchRuns RunsOf(const std::vector<std::string>& Rows) {
+  TPatchRuns runs;
+  for (const std::string& row : Rows) {
+    runs.RowStart.push_back(int(runs.Runs.size()));
+    for (int x = 0; x < int(row.size()); ++x) {
+      if (row[std::size_t(x)] == '.') continue;
+      const auto label = std::uint8_t(row[std::size_t(x)] - '0');
+      if (!runs.Runs.empty() && int(runs.Runs.size()) > runs.RowStart.back() && runs.Runs.back().X1 == x &&
+          runs.Runs.back().Label == label)
+        ++runs.Runs.back().X1;
+      else runs.Runs.push_back({x, x + 1, label});
+    }
+  }
+  runs.RowStart.push_back(int(runs.Runs.size()));
+  return runs;
+}
+
+// The pixels the polygons cover, filled on pixels by the even-odd rule, scaled up Zoom times
+// (a pixel covered when its centre is).
+QImage Filled(const std::vector<QPolygonF>& Polygons, int W, int H, int Zoom) {
+  QImage image(W * Zoom, H * Zoom, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  QPainterPath path;
+  path.setFillRule(Qt::OddEvenFill);
+  for (const QPolygonF& polygon : Polygons) {
+    path.addPolygon(QTransform::fromScale(Zoom, Zoom).map(polygon));
+    path.closeSubpath();
+  }
+  p.fillPath(path, Qt::black);
+  return image;
+}
+
+}  // namespace
+
+TEST(MetafilePatchOutlines, FilledWithEveryCornerTheyCoverTheLabelsPixelsAndNoOthers) {
+  const std::vector<std::string> picture = {
+      "..........1111.....",  //
+      ".111111...1111...2.",  //
+      ".1....1......1..2..",  // a ring, a square with a notch
+      ".1.22.1.......12...",  // a label inside the ring's hole
+      ".1.22.1.......2....",  //
+      ".111111.1.1.12.....",  // pixels meeting only at corners, of both labels
+      "1.......1.1.1......",  //
+      ".1.1.1...1.2.......",  //
+      "2.2.2.2.1.1........",  //
+  };
+  const TPatchRuns runs = RunsOf(picture);
+  const int w = int(picture[0].size()), h = int(picture.size());
+  const struct {
+    std::uint32_t Labels;
+    const char* What;
+  } cases[] = {{1u << 1, "label 1"}, {1u << 2, "label 2"}, {(1u << 1) | (1u << 2), "both"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::vector<QPolygonF> polygons;
+    const std::size_t corners = OutlineOfRuns(runs, c.Labels, 0, polygons);
+    std::size_t counted = 0;
+    for (const QPolygonF& p : polygons) counted += std::size_t(p.size());
+    EXPECT_EQ(corners, counted);
+    constexpr int zoom = 4;
+    const QImage filled = Filled(polygons, w, h, zoom);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const char ch = picture[std::size_t(y)][std::size_t(x)];
+        const bool in = ch != '.' && (c.Labels >> (ch - '0') & 1u);
+        EXPECT_EQ(filled.pixel(x * zoom + zoom / 2, y * zoom + zoom / 2) == qRgb(0, 0, 0), in) << x << ", " << y;
+      }
+  }
+  // A square is its four corners, a ring eight.
+  std::vector<QPolygonF> square;
+  EXPECT_EQ(OutlineOfRuns(RunsOf({"....", ".11.", ".11.", "...."}), 1u << 1, 0, square), 4u);
+  std::vector<QPolygonF> ring;
+  EXPECT_EQ(OutlineOfRuns(RunsOf({"111", "1.1", "111"}), 1u << 1, 0, ring), 8u);
+}
+
+// A slanted line's stairs of single pixels, within 1.25 pixels of a straight edge, are that edge: a
+// thin line of 40 rows is a handful of corners, and covers about its pixels (its area within a
+// pixel of each of its rows).
+TEST(MetafilePatchOutlines, StairsOfSinglePixelsAreOneStraightEdge) {
+  std::vector<std::string> line(40, std::string(60, '.'));
+  for (int y = 0; y < 40; ++y)
+    for (int x = y * 3 / 2; x < y * 3 / 2 + 3; ++x) line[std::size_t(y)][std::size_t(x)] = '1';
+  const TPatchRuns runs = RunsOf(line);
+  std::vector<QPolygonF> exact, straight;
+  const std::size_t all = OutlineOfRuns(runs, 1u << 1, 0, exact), few = OutlineOfRuns(runs, 1u << 1, 1.25, straight);
+  EXPECT_GT(all, 100u);
+  EXPECT_LE(few, 8u);
+  ASSERT_EQ(straight.size(), 1u);
+  // The area by the shoelace formula: 40 rows of 3 pixels, give or take a pixel each.
+  double area = 0;
+  const QPolygonF& p = straight.front();
+  for (int i = 0; i < p.size(); ++i) {
+    const QPointF a = p[i], b = p[(i + 1) % p.size()];
+    area += a.x() * b.y() - b.x() * a.y();
+  }
+  EXPECT_NEAR(std::abs(area) / 2, 120.0, 40.0);
+}

@@ -287,6 +287,70 @@ const TRow kRows[] = {
          EXPECT_LE(Apart(d.At(120, y), Qt24(kWhite)), 1) << y;
        }
      }},
+    {"a rectangle mixed by XOR over 40 stripes of as many colours, a line of the copy mode beside it, another over "
+     "three stripes: each stripe's colour mixed, the line and the gap between them as drawn",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       for (int i = 0; i < 40; ++i) {  // [2 i, 2 i + 2) x [0, 32)
+         w.Select(w.Brush(0, mw::Rgb(6 * i, 255 - 6 * i, (37 * i) & 0xFF)));
+         w.Rectangle(2 * i, 0, 2 * i + 3, 33);
+       }
+       const std::uint32_t three[] = {kUnder, mw::Rgb(200, 30, 30), 0};
+       for (int i = 0; i < 3; ++i) {  // [88 + 14 i, 102 + 14 i) x [0, 32)
+         w.Select(w.Brush(0, three[i]));
+         w.Rectangle(88 + 14 * i, 0, 103 + 14 * i, 33);
+       }
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(0, 0, 81, 65);  // [0, 80) x [0, 64)
+       w.Rop2(13);
+       w.Select(w.Pen(0, 2, 0));
+       w.MoveTo(84, 0);
+       w.LineTo(84, 64);  // black, x from 83 to 85
+       w.Select(w.Pen(5, 0, 0));
+       w.Rop2(7);
+       w.Rectangle(88, 0, 129, 65);  // [88, 128) x [0, 64)
+     },
+     [](const TDrawn& d) {
+       for (int i = 0; i < 40; ++i)
+         EXPECT_LE(Apart(d.At(2 * i + 1, 16), Qt24(kPen ^ mw::Rgb(6 * i, 255 - 6 * i, (37 * i) & 0xFF))), 1) << "stripe " << i;
+       const std::uint32_t three[] = {kUnder, mw::Rgb(200, 30, 30), 0};
+       for (int i = 0; i < 3; ++i) EXPECT_LE(Apart(d.At(95 + 14 * i, 16), Qt24(kPen ^ three[i])), 1) << "stripe " << i;
+       for (const double x : {40.0, 110.0}) EXPECT_LE(Apart(d.At(x, 48), Qt24(kPen ^ kWhite)), 1) << x;
+       for (const double y : {8.0, 48.0}) {
+         EXPECT_EQ(d.At(84, y), 0u) << y;
+         EXPECT_EQ(d.At(81.5, y), 0xFFFFFFu) << y;
+         EXPECT_EQ(d.At(86.5, y), 0xFFFFFFu) << y;
+       }
+     }},
+    {"a rectangle mixed by NOTXOR over a coloured square holding a white hole, one by XOR after it over part of both: "
+     "each part mixed with what lies under it, the hole's too",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rectangle(16, 8, 113, 57);  // [16, 112) x [8, 56)
+       w.Select(w.Brush(0, kWhite));
+       w.Rectangle(24, 24, 57, 41);  // the hole [24, 56) x [24, 40)
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(10);
+       w.Rectangle(8, 4, 121, 61);  // [8, 120) x [4, 60)
+       w.Select(w.Brush(0, mw::Rgb(0x11, 0xEE, 0x44)));
+       w.Rop2(7);
+       w.Rectangle(40, 16, 89, 49);  // [40, 88) x [16, 48)
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t square = Mixed(10, kPen, kUnder), hole = Mixed(10, kPen, kWhite), second = mw::Rgb(0x11, 0xEE, 0x44);
+       const struct {
+         double X, Y;
+         std::uint32_t Colour;
+       } points[] = {
+           {4, 2, kWhite},  {124, 62, kWhite}, {12, 30, hole},   {64, 58, hole},   {30, 12, square}, {100, 30, square},
+           {30, 32, hole},  {50, 32, second ^ hole}, {44, 20, second ^ square}, {80, 44, second ^ square}, {86, 30, second ^ square},
+       };
+       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+     }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
@@ -511,8 +575,9 @@ TEST_F(MetafileDevices, EachRowDrawsByGdisRulesOnEveryDevice) {
 // Records a page's vectors cannot draw (a mix mode) are drawn as patches of pixels: those of a
 // run of such records, one after another, go into the page as one image when the run ends, and
 // a play on paper keeps within a few seconds' work for the picture, whatever its resolution.
-// Two runs of hatches mixed by XOR, a square of solid green between them: two images in the
-// file (pdfimages lists each with its mask), the green over the first run and under the second.
+// Two runs of hatches mixed by XOR, a square of solid green between them: at most an image for
+// each in the file (pdfimages lists each with its mask), the green over the first run and under
+// the second.
 TEST(MetafileDevicePatches, ARunOfRecordsDrawnAsPatchesIsOneImageInThePageWithinPapersBound) {
   const fs::path dir = printtest::PrintTempFolder("metafile_patches");
   mw::TEmfWriter w;
@@ -549,7 +614,10 @@ TEST(MetafileDevicePatches, ARunOfRecordsDrawnAsPatchesIsOneImageInThePageWithin
     fields >> page >> num >> type;
     pictures += type == "image";
   }
-  EXPECT_EQ(pictures, 2) << images;
+  // Each run is at most one image: the first, of a hatch, is; the second, the hatch mixed back to
+  // white over the right half, may be the outline of its one colour filled instead.
+  EXPECT_GE(pictures, 1) << images;
+  EXPECT_LE(pictures, 2) << images;
   const QImage page = ReadBack(file, 128, 64);
   ASSERT_FALSE(page.isNull());
   TDrawn d;
