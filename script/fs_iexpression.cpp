@@ -1181,6 +1181,11 @@ void TfsExpression::AddVariableOperand(TfsCustomVariable* AVariable) { AttachNod
 void TfsExpression::AddSetOperand(TfsSetExpression* ASet) { AttachNode(new TfsSetNode(ASet)); }
 
 void TfsExpression::AddOperator(const String& Word) {
+  std::unique_ptr<TfsExpressionNode> none;
+  AddOperator(Word, none);
+}
+
+void TfsExpression::AddOperator(const String& Word, std::unique_ptr<TfsExpressionNode>& Spare) {
   // The tree has no node above its top while it grows: where the top changes, FRoot follows.
   // ")" closes the nearest "(" and leaves no node: none is made for it.
   if (Word == ")") {
@@ -1195,11 +1200,18 @@ void TfsExpression::AddOperator(const String& Word) {
     else if (parent->Left == b) parent->Left = child;
     else parent->Right = child;
     if (child) child->Parent = parent;
-    delete b;
+    // A bracket holds nothing once closed but its links, set again when it is used again.
+    if (!Spare && !b->Right) {
+      b->Parent = nullptr;
+      Spare.reset(b);
+    } else {
+      delete b;
+    }
     FCurrent = child ? child : parent;
     return;
   }
-  TfsOperatorNode* n = CreateOperatorNode(Word);
+  TfsOperatorNode* n = Spare && Word.size() == 1 && Word[0] == '(' ? static_cast<TfsOperatorNode*>(Spare.release())
+                                                                    : CreateOperatorNode(Word);
   if (!n) throw EConvertError(Format(SScriptInvalidOperator, {Word}));
   n->SetSourcePos(FSourcePos);
   if (n->OpCode == opLeftBracket || n->OpCode == opUnMinus || n->OpCode == opNot || !FCurrent) {

@@ -194,6 +194,10 @@ public:
   void AddSetOperand(TfsSetExpression* ASet);
   // Raises EConvertError for a word that is no operator.
   void AddOperator(const String& Word);
+  // The same, the bracket node a ")" closes kept in Spare for the next "(" (of this expression
+  // or another) instead of freed: a builder makes and drops one for nearly every comparison a
+  // program writes between brackets. Spare holds an unused bracket node or nothing.
+  void AddOperator(const String& Word, std::unique_ptr<TfsExpressionNode>& Spare);
   // Types the tree (a Null constant when nothing was added): '' when the operand types fit,
   // else the position of the first offending operator.
   String Finish();

@@ -96,6 +96,8 @@ TfsSourcePos PosOf(const TfsXMLItem* E) {
 
 TfsILBuilder::TfsILBuilder(TfsILParser* AParser) : FParser(AParser), FRoot(AParser->Script()) {}
 
+TfsILBuilder::~TfsILBuilder() = default;
+
 void TfsILBuilder::SetPos(const TfsXMLItem* E) {
   // The builder meets the elements about in the order the front end made them, side by side
   // in its arena; a long program's are cold by now, so the ones a few places on are asked for
@@ -755,7 +757,7 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
     Expr->SetSourcePos(FParser->BuildErrorSourcePos());
     if (Is(c, fsil::Op)) {
       String scratch;
-      Expr->AddOperator(TextOf(c, scratch));  // the words are read ignoring case
+      Expr->AddOperator(TextOf(c, scratch), FSpareBracket);  // the words are read ignoring case
     } else if (Is(c, fsil::NumberLiteral) || Is(c, fsil::StringLiteral)) {
       String scratch;
       Expr->AddConstOperand(ParseConstantText(TextOf(c, scratch)));

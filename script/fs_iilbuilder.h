@@ -11,6 +11,7 @@
 class TfsClassVariable;
 class TfsDesignator;
 class TfsExpression;
+class TfsExpressionNode;
 class TfsILParser;
 class TfsSetExpression;
 class TfsStatement;
@@ -21,6 +22,7 @@ enum TfsDesignatorMode { dmPlain, dmNew, dmDelete };
 class TfsILBuilder {
 public:
   explicit TfsILBuilder(TfsILParser* AParser);
+  ~TfsILBuilder();
 
   // Builds the parser's intermediate program into its script; failures go into the script's
   // CompileError, CompileErrorPos and CompileErrorUnit.
@@ -99,4 +101,6 @@ private:
   bool FErrorUnitKnown = false;
   // Statements being built around the one being built now, in this routine's body.
   int FStatementDepth = 0;
+  // A closed bracket's node, for the next bracket any expression opens (TfsExpression::AddOperator).
+  std::unique_ptr<TfsExpressionNode> FSpareBracket;
 };

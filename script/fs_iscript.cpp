@@ -173,9 +173,9 @@ TfsScript::TItem* TfsScript::FindItem(const String& AName) const {
   return FindKey(FoldName(AName, buffer));
 }
 
-TfsScript::TItem* TfsScript::FindKey(std::string_view Key) const {
+TfsScript::TItem* TfsScript::FindKey(std::string_view Key, std::size_t Hash) const {
   if (FIndexUsed != 0)
-    if (const std::size_t at = IndexFind(Key, HashKey(Key)); at != std::size_t(-1)) return FIndex[at].Item;
+    if (const std::size_t at = IndexFind(Key, Hash); at != std::size_t(-1)) return FIndex[at].Item;
   return FOnDemand ? RegisterOnDemand(Key) : nullptr;
 }
 
@@ -341,8 +341,9 @@ TfsCustomVariable* TfsScript::LookupName(const String& AName) const {
   // here and the answer folds another name.
   thread_local String key;
   FoldName(AName, key);
+  const std::size_t hash = HashKey(key);
   for (const TfsScript* s = this; s; s = s->FParentScript)
-    if (TItem* item = s->FindKey(key); item && item->Variable) return item->Variable;
+    if (TItem* item = s->FindKey(key, hash); item && item->Variable) return item->Variable;
   return nullptr;
 }
 

@@ -355,8 +355,10 @@ private:
   using TItemRun = std::vector<std::unique_ptr<TItem>>;
   // The newest entry of the name, nullptr when none.
   TItem* FindItem(const String& AName) const;
-  // The same for a name folded already.
-  TItem* FindKey(std::string_view Key) const;
+  // The same for a name folded already, and for one whose HashKey is known: a lookup up a
+  // chain of scripts hashes the name once.
+  TItem* FindKey(std::string_view Key) const { return FindKey(Key, HashKey(Key)); }
+  TItem* FindKey(std::string_view Key, std::size_t Hash) const;
   // The first entry of the key in a sorted run, or nullptr.
   static TItem* FindIn(const TItemRun& Run, std::string_view Key);
   // PutItem for an object whose variable side is known (nullptr: none); the entry made.

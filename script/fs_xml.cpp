@@ -5,6 +5,7 @@
 #include "core/ClassBuilder.h"
 #include "core/Exceptions.h"
 #include "core/NamedEncodings.h"
+#include "core/ObjectHandles.h"
 #include "core/StrUtils.h"
 #include "core/Streams.h"
 #include "core/UserTexts.h"
@@ -83,7 +84,12 @@ void TfsXMLItem::ClearFromEnd() {
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + 64), 1);
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + 128), 1);
     if (child->Count() > 0) child->ClearFromEnd();  // most are leaves
-    delete child;  // childless now, and out of this list already
+    // Childless now, and out of this list already. An element of an arena that holds nothing
+    // else (short name and text, its list in the element or in the arena's slots, no handle)
+    // stays where it lies, for the arena to free in one go: a long program's front end leaves
+    // a hundred thousand of them, each otherwise a destructor walk.
+    if (child->FInArena && child->OwnsNoMemory() && !MayHoldHandle(child)) continue;
+    delete child;
   }
 }
 

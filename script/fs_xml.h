@@ -94,7 +94,8 @@ public:
   // last child first and each child's subtree the same way. The front end makes an element
   // after its children, side by side in its arena: its long trees, cold when they go, are
   // then walked down through memory in one stream instead of jumping to each element's first
-  // child.
+  // child. An element of an arena that owns nothing else is left to the arena, its
+  // destructor not run.
   void ClearFromEnd();
   // A new empty element appended as last child.
   TfsXMLItem* Add() { return static_cast<TfsXMLItem*>(AddChild()); }

@@ -12,8 +12,8 @@ class TXmlItem;
 // back to the heap on its own; elements freed lately (the thread's blocks, core/BlockPool.h,
 // still in the cache) are used first, so a short program's elements come from there as
 // before. An element from the arena is destroyed like any other (delete, Clear, its parent's
-// end); its memory stays with the arena until the arena ends, so the arena must outlive every
-// element made in it. Its chunks are a TBlockArena's (core/BlockArena.h), kept by the thread
+// end), or, owning nothing else, left to the arena by ClearFromEnd; its memory stays with the
+// arena until the arena ends, so the arena must outlive every element made in it. Its chunks are a TBlockArena's (core/BlockArena.h), kept by the thread
 // for the next.
 class TfsXMLArena {
 public:

@@ -216,12 +216,14 @@ void Forget(const TObject* obj) {
 
 }  // namespace
 
-TObject::~TObject() {
+bool MayHoldHandle(const TObject* Obj) {
   // An object with a handle keeps the count of entries above zero until its entry goes, and
   // its bucket marked in the filter in use and in every filter replaced since it got it.
-  if (gLive.load(std::memory_order_acquire) != 0 &&
-      gFilter.load(std::memory_order_acquire)->Marked(this))
-    Forget(this);
+  return gLive.load(std::memory_order_acquire) != 0 && gFilter.load(std::memory_order_acquire)->Marked(Obj);
+}
+
+TObject::~TObject() {
+  if (MayHoldHandle(this)) Forget(this);
 }
 
 Integer HandleOf(const TObject* Obj) {

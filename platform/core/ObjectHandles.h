@@ -23,6 +23,11 @@ inline TObject* ObjectOf(Integer Handle);
 template <class T> T* ObjectOf(Integer Handle) { return dynamic_cast<T*>(ObjectOf(Handle)); }
 // Number of live handles (objects that were given one and still exist).
 int ObjectHandleCount();
+// Whether the object may have been given a handle; false only when it certainly has none, so
+// that its end has nothing to tell the table (~TObject asks the same). An owner that lets
+// objects go with their memory, without their destructors (an arena's elements that own
+// nothing else), asks first.
+bool MayHoldHandle(const TObject* Obj);
 
 namespace object_handles_detail {
 

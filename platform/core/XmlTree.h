@@ -160,6 +160,15 @@ protected:
   // Takes the last child out of the list, without a parent now: a kind that frees its children
   // itself, from the end, lets each go without its end looking for it in the list. nullptr
   // when there are none.
+  // Whether the element holds no memory of its own beyond itself: its name and attribute text
+  // kept inside the strings, its child list inside the element or in lent slots, no binary
+  // values. Such an element, childless and without a parent, whose memory its kind keeps (an
+  // arena) and which holds no handle (MayHoldHandle), may end with that memory, unwalked by its
+  // destructor.
+  bool OwnsNoMemory() const {
+    constexpr std::size_t local = String().capacity();
+    return FName.capacity() <= local && FText.capacity() <= local && !FItems.HoldsBlock() && !(FFlags & kBinaries);
+  }
   TXmlItem* ReleaseLastChild() {
     if (FItems.Size() == 0) return nullptr;
     TXmlItem* child = FItems[FItems.Size() - 1];
@@ -218,6 +227,8 @@ private:
       (Capacity() > kInline ? FHeap : FInline)[FSize++] = Item;
     }
     void PopBack() { --FSize; }
+    // A heap block of the list's own, freed with it.
+    bool HoldsBlock() const { return OwnsBlock(); }
     void EraseAt(std::uint32_t Index);
     // Moves the last entry to Index.
     void MoveLastTo(std::uint32_t Index);

@@ -18,6 +18,8 @@
 #include "core/UserTexts.h"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -258,4 +260,41 @@ TEST(ScriptIncompletePrograms, TheWholeProgramCheckFindsEveryMissingPart) {
     TfsProgramCheck wholeBuilt;
     EXPECT_TRUE(wholeBuilt.Statements(whole->MainStatement(), 0, whole->MainStatement()->StatementCount())) << c.What;
   }
+}
+
+// Expressions built one after another hand the node of a closed bracket to the next bracket
+// opened: each reads as written (values worked out by hand), a ")" without its "(" is still
+// refused, and the node kept goes with its holder.
+TEST(ScriptIncompletePrograms, BracketsKeptForTheNextExpressionReadAsWritten) {
+  auto s = NewTestScript();
+  std::unique_ptr<TfsExpressionNode> spare;
+  auto build = [&](const std::vector<const char*>& Items) {
+    auto x = std::make_unique<TfsExpression>(s.get());
+    for (const char* item : Items) {
+      if (item[0] >= '0' && item[0] <= '9') x->AddConstOperand(Variant(item[0] - '0'));
+      else x->AddOperator(item, spare);
+    }
+    return x;
+  };
+  struct TCase {
+    std::vector<const char*> Items;
+    int Value;
+  };
+  const TCase cases[] = {
+      {{"(", "1", "+", "2", ")", "*", "(", "3", "+", "4", ")"}, 21},
+      {{"(", "(", "2", ")", ")", "-", "(", "1", ")"}, 1},
+      {{"9", "-", "(", "4", "-", "(", "2", "-", "1", ")", ")"}, 6},
+      {{"2", "*", "(", "3", ")", "+", "1"}, 7},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const TCase& c : cases) {
+      auto x = build(c.Items);
+      ASSERT_EQ(x->Finish(), "");
+      EXPECT_EQ(x->FetchValue().AsInteger(), c.Value) << c.Items.size() << " items, round " << round;
+    }
+  EXPECT_NE(spare, nullptr);
+  EXPECT_THROW(build({"(", "1", ")", "+", "1", ")"}), EConvertError);
+  auto x = build({"(", "5", ")"});
+  ASSERT_EQ(x->Finish(), "");
+  EXPECT_EQ(x->FetchValue().AsInteger(), 5);
 }

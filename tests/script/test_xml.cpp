@@ -2,6 +2,7 @@
 #include "TornSaves.h"
 #include "script/fs_xml.h"
 #include "core/BlockPool.h"
+#include "core/ObjectHandles.h"
 #include "core/Sanitizer.h"
 #include "core/Streams.h"
 #include "core/FileUtils.h"
@@ -170,6 +171,30 @@ TEST(ScriptXml, ClearFromEndFreesTheSubtreesAndKeepsTheElement) {
   EXPECT_EQ(root.Data(), 3);
   root.Add()->SetName("again");
   EXPECT_EQ(root.Items(0)->Name(), "again");
+}
+
+TEST(ScriptXml, ClearFromEndEndsEveryElementThatHoldsAHandle) {
+  // Arena elements that own nothing else are left to the arena without their destructors; one
+  // given a handle must still end, or the handle would lead to memory the arena is done with.
+  // More elements than the thread keeps freed, so the later ones are the arena's own; names
+  // short and long (owning their memory), handles on leaves and on parents.
+  const int n = 20000;
+  TfsXMLArena arena;
+  TfsXMLItem root;
+  std::vector<Integer> handles;
+  for (int i = 0; i < n; ++i) {
+    TfsXMLItem* e = arena.NewItem();
+    e->SetName("e");
+    root.AddItem(e);
+    TfsXMLItem* leaf = arena.NewItem();
+    leaf->SetName(i % 3 ? String("leaf") : "a name too long to sit inside the String");
+    e->AddItem(leaf);
+    if (i % 97 == 0) handles.push_back(HandleOf(i % 2 ? leaf : e));
+  }
+  for (Integer h : handles) ASSERT_NE(ObjectOf(h), nullptr);
+  root.ClearFromEnd();
+  EXPECT_EQ(root.Count(), 0);
+  for (Integer h : handles) EXPECT_EQ(ObjectOf(h), nullptr);
 }
 
 TEST(ScriptXml, ChildListsInArenaMemoryGrowMoveAndGo) {

@@ -48,6 +48,23 @@ TEST(ObjectHandles, AHandleIsStableAndDiesWithItsObject) {
   EXPECT_EQ(ObjectHandleCount(), before);
 }
 
+// Whether an object may hold a handle: never "no" for one that holds one. With no handle live
+// anywhere, "no" for every object.
+TEST(ObjectHandles, AnObjectWithAHandleMayHoldOne) {
+  std::vector<std::unique_ptr<TComponent>> objects;
+  for (int i = 0; i < 200; ++i) objects.push_back(std::make_unique<TComponent>(nullptr));
+  const int live = ObjectHandleCount();
+  std::vector<Integer> handles;
+  for (int i = 0; i < 200; i += 3) handles.push_back(HandleOf(objects[static_cast<std::size_t>(i)].get()));
+  for (int i = 0; i < 200; i += 3) EXPECT_TRUE(MayHoldHandle(objects[static_cast<std::size_t>(i)].get())) << i;
+  for (int i = 0; i < 200; i += 3) objects[static_cast<std::size_t>(i)].reset();
+  EXPECT_EQ(ObjectHandleCount(), live);
+  if (live == 0)
+    for (const auto& o : objects) {
+      if (o) EXPECT_FALSE(MayHoldHandle(o.get()));
+    }
+}
+
 TEST(ObjectHandles, OwnedComponentsFreedWithTheirOwnerLoseTheirHandles) {
   auto owner = std::make_unique<TComponent>(nullptr);
   auto* child = new TComponent(owner.get());

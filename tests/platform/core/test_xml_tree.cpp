@@ -201,6 +201,45 @@ TEST(XmlTree, AReleasedLastChildIsOutOfTheListWithItsSubtree) {
   EXPECT_EQ(root.ChildCount(), 1);
 }
 
+// An element holds memory of its own for a name or text too long to sit inside the String and
+// for a child list grown out of the element, and none for a list in slots lent to it: only
+// then may a kind that keeps the element's memory let it go unwalked.
+TEST(XmlTree, AnElementOwnsMemoryOnlyForLongValuesAndItsOwnList) {
+  struct TOwningItem : TXmlItem {
+    using TXmlItem::LendChildSlots;
+    using TXmlItem::OwnsNoMemory;
+  };
+  const String longValue(100, 'x');
+  struct TCase {
+    const char* What;
+    void (*Make)(TOwningItem&, const String&);
+    bool OwnsNone;
+  };
+  const TCase cases[] = {
+      {"fresh", [](TOwningItem&, const String&) {}, true},
+      {"short name and text", [](TOwningItem& e, const String&) { e.SetName("expr"); e.SetText("text=\"x\""); }, true},
+      {"long name", [](TOwningItem& e, const String& v) { e.SetName(v); }, false},
+      {"long text", [](TOwningItem& e, const String& v) { e.SetText(v); }, false},
+      {"long text replaced by a short one", [](TOwningItem& e, const String& v) { e.SetText(v); e.SetText("a"); }, false},
+      {"two children inside", [](TOwningItem& e, const String&) { e.AddChild(); e.AddChild(); }, true},
+      {"three children", [](TOwningItem& e, const String&) { for (int i = 0; i < 3; ++i) e.AddChild(); }, false},
+      {"three children freed", [](TOwningItem& e, const String&) { for (int i = 0; i < 3; ++i) e.AddChild(); e.FreeChildren(); }, true},
+  };
+  for (const TCase& c : cases) {
+    TOwningItem e;
+    c.Make(e, longValue);
+    EXPECT_EQ(e.OwnsNoMemory(), c.OwnsNone) << c.What;
+  }
+  // Lent slots stay the lender's; a child beyond them moves the list to a block of its own.
+  TXmlItem* slots[4];
+  TOwningItem lent;
+  lent.LendChildSlots(slots, 4);
+  for (int i = 0; i < 4; ++i) lent.AddChild();
+  EXPECT_TRUE(lent.OwnsNoMemory());
+  lent.AddChild();
+  EXPECT_FALSE(lent.OwnsNoMemory());
+}
+
 // An element without a parent takes a loose one without looking up its ancestors: every way
 // of handing it an element, loose or placed, still ends as a tree, or is refused.
 TEST(XmlTree, AnElementWithoutParentAdoptsEveryKindOfElement) {
