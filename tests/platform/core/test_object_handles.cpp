@@ -59,10 +59,13 @@ TEST(ObjectHandles, AnObjectWithAHandleMayHoldOne) {
   for (int i = 0; i < 200; i += 3) EXPECT_TRUE(MayHoldHandle(objects[static_cast<std::size_t>(i)].get())) << i;
   for (int i = 0; i < 200; i += 3) objects[static_cast<std::size_t>(i)].reset();
   EXPECT_EQ(ObjectHandleCount(), live);
-  if (live == 0)
+  if (live == 0) {
     for (const auto& o : objects) {
-      if (o) EXPECT_FALSE(MayHoldHandle(o.get()));
+      if (o) {
+        EXPECT_FALSE(MayHoldHandle(o.get()));
+      }
     }
+  }
 }
 
 TEST(ObjectHandles, OwnedComponentsFreedWithTheirOwnerLoseTheirHandles) {
