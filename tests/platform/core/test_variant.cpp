@@ -502,8 +502,8 @@ TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
     // Short texts are walked, long ones indexed: both sizes.
     String text;
     const int pieceCount = round % 2 ? 300 : 12;
-    // Every fourth round without a raw stray byte until a change writes one: each character
-    // then starts where no continuation byte is, and is found by counting those.
+    // Every fourth round a text of well-formed characters only (until a change writes a stray
+    // byte), as most texts are.
     static const int wellFormed[] = {0, 1, 2, 3, 8, 9, 10, 11};
     for (int k = 0; k < pieceCount; ++k)
       text += pieces[round % 4 == 3 ? wellFormed[next(std::size(wellFormed))] : next(std::size(pieces))];
