@@ -114,6 +114,7 @@ const TVarTextIndex& TVarText::BuiltIndex() const {
     chars += n;
   }
   assert(pos == size && chars <= size);
+  FIndex->KeepCoarse();
   FChars = chars;
   return *FIndex;
 }
@@ -175,6 +176,10 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   } else {
     const TVarTextIndex& index = BuiltIndex();
     if (Index >= FChars) return kUnknown;
+    if (const std::size_t guess = index.Guess(Index); guess < size) {
+      __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
+      __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));
+    }
     at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);
   }
   if (at == kUnknown) return kUnknown;
@@ -241,6 +246,7 @@ void TVarText::Replace(std::size_t Start, std::size_t End, std::string_view Byte
                                        [](std::size_t B, const TIndex::TStep& S) { return B < S.Offset; });
     const std::size_t startingBefore = static_cast<std::size_t>(from - steps.begin());
     steps.resize(startingBefore > 0 ? startingBefore - 1 : 0);
+    FIndex->KeepCoarse();
     // What is kept ends before the characters the change may touch.
     assert(steps.empty() || steps.back().Offset < a);
   }
@@ -268,6 +274,11 @@ String TVarText::Inconsistency() const {
   if (!FIndex) return String();
   const std::vector<TIndex::TStep>& steps = FIndex->Steps;
   if (steps.size() > (chars + TIndex::kStep - 1) / TIndex::kStep) return "more steps than the text has";
+  const std::vector<std::uint64_t>& coarse = FIndex->Coarse;
+  if (coarse.size() != (steps.size() + TIndex::kCoarseSteps - 1) / TIndex::kCoarseSteps)
+    return "the coarse table's size";
+  for (std::size_t c = 0; c < coarse.size(); ++c)
+    if (coarse[c] != steps[c * TIndex::kCoarseSteps].Offset) return "coarse start " + std::to_string(c);
   std::size_t pos = 0;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     if (steps[k].Offset != pos) return "step " + std::to_string(k) + "'s start";

@@ -1,6 +1,7 @@
 #pragma once
 // The index of steps a long string variant's text keeps of its characters (TVarText in
 // core/VarText.h), private to the source that builds and reads it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,4 +33,26 @@ struct TVarTextIndex {
     }
   };
   std::vector<TStep> Steps;
+  // Where every kCoarseSteps-th step starts, a table small enough to stay in the processor's
+  // cache: a character asked for at random costs a look into the steps and one into the text,
+  // each a wait on memory for a long text, and the second depends on the first. From this table
+  // the text's bytes about the character are guessed (characters between two of its starts are
+  // about equally long) and fetched while the step is read, so that the two waits overlap.
+  static constexpr std::size_t kCoarseShift = 5;
+  static constexpr std::size_t kCoarseSteps = std::size_t(1) << kCoarseShift;
+  std::vector<std::uint64_t> Coarse;
+  // The table made to agree with the steps held: those it has for steps still held stay.
+  void KeepCoarse() {
+    const std::size_t n = (Steps.size() + kCoarseSteps - 1) >> kCoarseShift;
+    std::size_t c = std::min(Coarse.size(), n);
+    Coarse.resize(n);
+    for (; c < n; ++c) Coarse[c] = Steps[c << kCoarseShift].Offset;
+  }
+  // The guess of where character Index starts, or SIZE_MAX where no two starts hold it.
+  std::size_t Guess(std::size_t Index) const {
+    constexpr std::size_t chars = kCoarseSteps * kStep;
+    const std::size_t c = Index / chars;
+    if (c + 1 >= Coarse.size()) return SIZE_MAX;
+    return static_cast<std::size_t>(Coarse[c] + (Index % chars) * (Coarse[c + 1] - Coarse[c]) / chars);
+  }
 };

@@ -502,7 +502,11 @@ TEST(VariantText, WhatATextLearnsOfItsCharactersStaysRightThroughChanges) {
     // Short texts are walked, long ones indexed: both sizes.
     String text;
     const int pieceCount = round % 2 ? 300 : 12;
-    for (int k = 0; k < pieceCount; ++k) text += pieces[next(std::size(pieces))];
+    // Every fourth round a text of well-formed characters only (until a change writes a stray
+    // byte), as most texts are.
+    static const int wellFormed[] = {0, 1, 2, 3, 8, 9, 10, 11};
+    for (int k = 0; k < pieceCount; ++k)
+      text += pieces[round % 4 == 3 ? wellFormed[next(std::size(wellFormed))] : next(std::size(pieces))];
     Variant v(text);
     check(v, "fresh");
     for (int edit = 0; edit < 12; ++edit) {
