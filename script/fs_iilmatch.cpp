@@ -592,7 +592,18 @@ bool TfsILMatcher::SameToken(const String& Token, const String& Text) const {
 bool TfsILMatcher::MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start) {
   // Each failed alternative went back to its own start and keeps what it wrote.
   const int end = Item.FirstChild + Item.ChildCount;
-  for (int i = Item.FirstChild; i < end; ++i)
+  int i = Item.FirstChild;
+  const TfsSwitchDispatch* d;
+  if (FAnswerTrials && !FError.Pending() && (d = FGrammar.Dispatch(Item)) && Depth + 1 + d->MaxDepth <= FNestingLimit) {
+    // The leading alternatives the token ahead lies outside of are answered for at once, as
+    // Match would, none nesting too deep: their token looked for where each reader would.
+    const TPeek& p = Peek();
+    const int key = p.Punct ? p.Char : p.WordMask ? 256 + p.WordId : TfsGrammarKeys::kOtherToken;
+    const int answered = std::min(d->ByKey[key], d->ByClasses[p.Classes]);
+    if (const std::uint8_t reads = d->Reads[static_cast<std::size_t>(answered)]) FFurthest = std::max(FFurthest, reads & 2 ? p.IdentTried : p.Start);
+    i += answered;
+  }
+  for (; i < end; ++i)
     if (Match(FGrammar.Item(i), Depth + 1)) return true;
   if (Item.Kind == K::OptionalSwitch) return true;
   RecordError(Item, Start);
