@@ -806,6 +806,23 @@ int TfsILMatcher::SkipToFirstToken(int Start) {
   return first;
 }
 
+void TfsILMatcher::CountColumns(int Line) {
+  // Up to the next line's first byte, or the byte after the text (the NUL the lexer appends).
+  const std::vector<int>& starts = FLexer.LineStarts();
+  const auto line = static_cast<std::size_t>(Line);
+  const int from = starts[line];
+  const int to = line + 1 < starts.size() ? starts[line + 1] : FLexer.Size() + 1;
+  const char* const text = FLexer.Text().data();
+  FColumns.resize(static_cast<std::size_t>(std::max(to - from, 0)) + 1);
+  int count = 0;
+  FColumns[0] = 0;
+  for (int i = from; i < to; ++i) {
+    count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    FColumns[static_cast<std::size_t>(i - from) + 1] = count;
+  }
+  FColumnsLine = Line;
+}
+
 void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   // The lexer's own conversion, without its search from scratch: positions asked for mostly
   // lie on the line of the one before.
@@ -824,30 +841,15 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
     line = std::max(line, 0);
     FLastLine = line;
   }
-  const String& text = FLexer.Text();
   const int end = std::min(Position - 1, FLexer.Size() + 1);
-  // Counted on from the last position asked for when it lies earlier on this line.
-  int from = starts[static_cast<std::size_t>(line)];
-  int column = 1;
-  if (FLexer.LineAscii(line)) {
-    column += std::max(end - from, 0);
-    from = end;
-  } else if (FColumnLine == line && FColumnEnd >= from && FColumnEnd <= end) {
-    from = FColumnEnd;
-    column = FColumn;
-  } else if (FColumnLine == line && FColumnEnd >= from) {
-    // Back from there, as a node closed where it began on this line: the characters between
-    // taken off, not the line counted again from its start.
-    column = FColumn;
-    for (int i = end; i < FColumnEnd; ++i)
-      if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) --column;
-    from = end;
+  const int from = starts[static_cast<std::size_t>(line)];
+  int column = 1 + std::max(end - from, 0);
+  if (!FLexer.LineAscii(line)) {
+    // A character is a byte that continues none: the counts of the line's bytes are taken
+    // once, when the matching reaches it, and serve every position asked for on it.
+    if (FColumnsLine != line) CountColumns(line);
+    column = 1 + FColumns[static_cast<std::size_t>(std::clamp(end - from, 0, static_cast<int>(FColumns.size()) - 1))];
   }
-  for (int i = from; i < end; ++i)
-    if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) ++column;
-  FColumnLine = line;
-  FColumnEnd = std::max(end, from);
-  FColumn = column;
   Line = line + 1;
   Col = column;
 }

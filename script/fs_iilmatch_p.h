@@ -253,6 +253,7 @@ private:
   // asked for before (the position of nearly every element written); else LineColOfFar.
   void LineColOf(int Position, int& Line, int& Col);
   void LineColOfFar(int Position, int& Line, int& Col);
+  void CountColumns(int Line);
   bool SameToken(const String& Token, const String& Text) const;
 
   TfsILParser& FParser;
@@ -291,8 +292,8 @@ private:
   TRetriedMatch FRetried;
   TRetriedStart FRetriedStarts[kRetriedStarts];
   int FLastLine = 0;  // the line of the last position converted
-  // The column counted up to offset FColumnEnd of line FColumnLine.
-  int FColumnLine = -1;
-  int FColumnEnd = 0;
-  int FColumn = 1;
+  // For line FColumnsLine (one with a byte above 127): the characters among its first N bytes,
+  // by N.
+  int FColumnsLine = -1;
+  std::vector<int> FColumns;
 };
