@@ -281,6 +281,10 @@ inline const TfsILMatcher::TPeek& TfsILMatcher::Peek() { return FPeek.Position =
 
 const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   const int here = FLexer.Position();
+  if (FPeekAfterWord.Position == here) [[unlikely]] {
+    std::swap(FPeek, FPeekAfterWord);
+    return FPeek;
+  }
   FPeek = TPeek();
   FPeek.Position = here;
   FLexer.SkipBlanksAndComments();
@@ -499,10 +503,13 @@ bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
     return false;
   const int start = FLexer.Position();
   FLexer.MoveTo(first.WordEnd);
-  const TPeek second = TakePeek();
+  TakePeek();
   FLexer.MoveTo(start);
-  // The look-ahead at the rule's start serves the trial or the next alternative.
+  // The look-ahead at the rule's start serves the trial or the next alternative; the one after
+  // the word is kept for the trial.
+  FPeekAfterWord = FPeek;
   FPeek = first;
+  const TPeek& second = FPeekAfterWord;
   if (Admits(next.First, second)) return false;
   // The trial: the word read at Depth + 1 (its element, made one level under the rule's node,
   // dropped with it), then the second item answered for there, failing.

@@ -284,6 +284,9 @@ private:
   // ASCII word), or exactly when none has a capital: a word's id tells whether it is reserved.
   bool FReservedById;
   TPeek FPeek;
+  // The look-ahead FailsAtSecondToken took after a word: the trial that reads the word, when
+  // the rule is tried after all, looks there next.
+  TPeek FPeekAfterWord;
   // What each byte may begin or continue, for the look-ahead: the lexer's settings, which stay
   // while the matching runs.
   enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
