@@ -152,6 +152,26 @@ struct TfsGrammarItem {
 // Two cache lines, and a size the matcher indexes the items by with a shift.
 static_assert(sizeof(void*) != 8 || sizeof(TfsGrammarItem) == 128, "TfsGrammarItem outgrew its two cache lines");
 
+struct TfsGrammarKeys {
+  static constexpr int kOtherToken = 512;
+};
+
+// How many leading alternatives of a switch the token ahead lets the matcher answer for at
+// once, while no error is pending: each lies outside the token's First, may be answered for
+// and matches nothing. The token is told by its key (its punctuation character, 256 + its word
+// id below 256, kOtherToken for any other) and by its kFirst... classes; the lesser of the two
+// counts holds.
+struct TfsSwitchDispatch {
+  std::uint8_t ByKey[TfsGrammarKeys::kOtherToken + 1];
+  std::uint8_t ByClasses[16];
+  // The deepest trial among the alternatives that may be answered so: deeper than the nesting
+  // limit allows from where the switch is tried, the matcher answers for them one by one.
+  int MaxDepth = 0;
+  // For the first K alternatives: whether their trials read a token (1) or an identifier among
+  // them (2); entries 0 .. ChildCount.
+  std::vector<std::uint8_t> Reads;
+};
+
 // One child of `parser`: its name lower-cased and its `text`.
 struct TfsKeywordSet;
 
@@ -185,6 +205,11 @@ public:
   const TfsXMLItem* Types() const { return FTypes; }
   const std::vector<TfsGrammarItem>& Items() const { return FItems; }
   const TfsGrammarItem& Item(int Index) const { return FItems[static_cast<std::size_t>(Index)]; }
+  // The table of a switch that has one; nullptr for any other item. Kept by item apart from the items, which have no room left in their two cache lines.
+  const TfsSwitchDispatch* Dispatch(const TfsGrammarItem& Item) const {
+    const int index = FDispatchOf[static_cast<std::size_t>(&Item - FItems.data())];
+    return index < 0 ? nullptr : &FDispatch[static_cast<std::size_t>(index)];
+  }
   // The index of the rule definition `program`; -1 when the grammar has none.
   int ProgramRule() const { return FProgramRule; }
   // The id of a keyword text in the First sets; -1 for a text no item names. The texts are
@@ -222,6 +247,8 @@ private:
   void ComputeShortcuts();
   // Retried of every rule definition.
   void ComputeRetried();
+  // Dispatch of every switch that has one.
+  void ComputeDispatch();
   void AddWordIds();
   void MakeLexerSettings();
 
@@ -233,6 +260,8 @@ private:
   std::vector<std::pair<String, String>> FErrors;  // key lower-cased, message
   const TfsXMLItem* FTypes = nullptr;
   std::vector<TfsGrammarItem> FItems;
+  std::vector<TfsSwitchDispatch> FDispatch;
+  std::vector<int> FDispatchOf;  // by item: its index in FDispatch, -1 when it has none
   std::vector<std::pair<String, int>> FWordIds;  // sorted by text
   // Open addressing over FWordIds by a hash of the lower-cased bytes: the matcher asks for
   // the word ahead at nearly every position. Slots hold an index, -1 when empty; the size is

@@ -284,6 +284,47 @@ void TfsGrammar::ComputeFirstTokens() {
   ComputeShortcuts();
   ComputeRetried();
   for (TfsGrammarItem& item : FItems) item.AnswerAtStart = item.Retried || item.SecondTokenTest;
+  ComputeDispatch();
+}
+
+void TfsGrammar::ComputeDispatch() {
+  // With no error pending an alternative is answered for when it may be (Skippable, records
+  // nothing) and its First lacks the token; one that matches nothing there ends the switch
+  // as matched, so the answers stop before it (Match answers for it).
+  auto answerable = [](const TfsGrammarItem& Alt) { return Alt.Skippable && !Alt.MayRecord && !Alt.Nullable; };
+  auto hasBit = [](const std::uint64_t* Bits, unsigned Bit) { return ((Bits[Bit >> 6] >> (Bit & 63)) & 1) != 0; };
+  constexpr int kOther = TfsGrammarKeys::kOtherToken;
+  FDispatchOf.assign(FItems.size(), -1);
+  for (std::size_t n = 0; n < FItems.size(); ++n) {
+    const TfsGrammarItem& item = FItems[n];
+    if (item.Kind != K::Switch && item.Kind != K::OptionalSwitch) continue;
+    // Worth a look only where two or more may be passed at once; the counts fit a byte.
+    if (item.ChildCount < 3 || item.ChildCount > 255) continue;
+    auto alt = [&](int i) -> const TfsGrammarItem& { return FItems[static_cast<std::size_t>(item.FirstChild + i)]; };
+    if (!answerable(alt(0)) || !answerable(alt(1))) continue;
+    TfsSwitchDispatch d;
+    for (int key = 0; key <= kOther; ++key) {
+      int i = 0;
+      for (; i < item.ChildCount && answerable(alt(i)); ++i)
+        if ((key < 256 && hasBit(alt(i).First.Punct, static_cast<unsigned>(key))) ||
+            (key >= 256 && key < kOther && hasBit(alt(i).First.Words, static_cast<unsigned>(key - 256))))
+          break;
+      d.ByKey[key] = static_cast<std::uint8_t>(i);
+    }
+    for (int classes = 0; classes < 16; ++classes) {
+      int i = 0;
+      while (i < item.ChildCount && answerable(alt(i)) && (alt(i).First.Classes & classes) == 0) ++i;
+      d.ByClasses[classes] = static_cast<std::uint8_t>(i);
+    }
+    d.Reads.assign(static_cast<std::size_t>(item.ChildCount) + 1, 0);
+    for (int i = 0; i < item.ChildCount; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      d.Reads[k + 1] = static_cast<std::uint8_t>(d.Reads[k] | (alt(i).ReadsToken ? 1 : 0) | (alt(i).ReadsToken && alt(i).ReadsIdent ? 2 : 0));
+      if (answerable(alt(i))) d.MaxDepth = std::max(d.MaxDepth, static_cast<int>(alt(i).TrialDepth));
+    }
+    FDispatchOf[n] = static_cast<int>(FDispatch.size());
+    FDispatch.push_back(std::move(d));
+  }
 }
 
 void TfsGrammar::ComputeShortcuts() {

@@ -281,6 +281,10 @@ inline const TfsILMatcher::TPeek& TfsILMatcher::Peek() { return FPeek.Position =
 
 const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   const int here = FLexer.Position();
+  if (FPeekAfterWord.Position == here) [[unlikely]] {
+    std::swap(FPeek, FPeekAfterWord);
+    return FPeek;
+  }
   FPeek = TPeek();
   FPeek.Position = here;
   FLexer.SkipBlanksAndComments();
@@ -499,10 +503,13 @@ bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
     return false;
   const int start = FLexer.Position();
   FLexer.MoveTo(first.WordEnd);
-  const TPeek second = TakePeek();
+  TakePeek();
   FLexer.MoveTo(start);
-  // The look-ahead at the rule's start serves the trial or the next alternative.
+  // The look-ahead at the rule's start serves the trial or the next alternative; the one after
+  // the word is kept for the trial.
+  FPeekAfterWord = FPeek;
   FPeek = first;
+  const TPeek& second = FPeekAfterWord;
   if (Admits(next.First, second)) return false;
   // The trial: the word read at Depth + 1 (its element, made one level under the rule's node,
   // dropped with it), then the second item answered for there, failing.
@@ -592,7 +599,18 @@ bool TfsILMatcher::SameToken(const String& Token, const String& Text) const {
 bool TfsILMatcher::MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start) {
   // Each failed alternative went back to its own start and keeps what it wrote.
   const int end = Item.FirstChild + Item.ChildCount;
-  for (int i = Item.FirstChild; i < end; ++i)
+  int i = Item.FirstChild;
+  const TfsSwitchDispatch* d;
+  if (FAnswerTrials && !FError.Pending() && (d = FGrammar.Dispatch(Item)) && Depth + 1 + d->MaxDepth <= FNestingLimit) {
+    // The leading alternatives the token ahead lies outside of are answered for at once, as
+    // Match would, none nesting too deep: their token looked for where each reader would.
+    const TPeek& p = Peek();
+    const int key = p.Punct ? p.Char : p.WordMask ? 256 + p.WordId : TfsGrammarKeys::kOtherToken;
+    const int answered = std::min(d->ByKey[key], d->ByClasses[p.Classes]);
+    if (const std::uint8_t reads = d->Reads[static_cast<std::size_t>(answered)]) FFurthest = std::max(FFurthest, reads & 2 ? p.IdentTried : p.Start);
+    i += answered;
+  }
+  for (; i < end; ++i)
     if (Match(FGrammar.Item(i), Depth + 1)) return true;
   if (Item.Kind == K::OptionalSwitch) return true;
   RecordError(Item, Start);
@@ -795,6 +813,23 @@ int TfsILMatcher::SkipToFirstToken(int Start) {
   return first;
 }
 
+void TfsILMatcher::CountColumns(int Line) {
+  // Up to the next line's first byte, or the byte after the text (the NUL the lexer appends).
+  const std::vector<int>& starts = FLexer.LineStarts();
+  const auto line = static_cast<std::size_t>(Line);
+  const int from = starts[line];
+  const int to = line + 1 < starts.size() ? starts[line + 1] : FLexer.Size() + 1;
+  const char* const text = FLexer.Text().data();
+  FColumns.resize(static_cast<std::size_t>(std::max(to - from, 0)) + 1);
+  int count = 0;
+  FColumns[0] = 0;
+  for (int i = from; i < to; ++i) {
+    count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    FColumns[static_cast<std::size_t>(i - from) + 1] = count;
+  }
+  FColumnsLine = Line;
+}
+
 void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
   // The lexer's own conversion, without its search from scratch: positions asked for mostly
   // lie on the line of the one before.
@@ -813,30 +848,15 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
     line = std::max(line, 0);
     FLastLine = line;
   }
-  const String& text = FLexer.Text();
   const int end = std::min(Position - 1, FLexer.Size() + 1);
-  // Counted on from the last position asked for when it lies earlier on this line.
-  int from = starts[static_cast<std::size_t>(line)];
-  int column = 1;
-  if (FLexer.LineAscii(line)) {
-    column += std::max(end - from, 0);
-    from = end;
-  } else if (FColumnLine == line && FColumnEnd >= from && FColumnEnd <= end) {
-    from = FColumnEnd;
-    column = FColumn;
-  } else if (FColumnLine == line && FColumnEnd >= from) {
-    // Back from there, as a node closed where it began on this line: the characters between
-    // taken off, not the line counted again from its start.
-    column = FColumn;
-    for (int i = end; i < FColumnEnd; ++i)
-      if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) --column;
-    from = end;
+  const int from = starts[static_cast<std::size_t>(line)];
+  int column = 1 + std::max(end - from, 0);
+  if (!FLexer.LineAscii(line)) {
+    // A character is a byte that continues none: the counts of the line's bytes are taken
+    // once, when the matching reaches it, and serve every position asked for on it.
+    if (FColumnsLine != line) CountColumns(line);
+    column = 1 + FColumns[static_cast<std::size_t>(std::clamp(end - from, 0, static_cast<int>(FColumns.size()) - 1))];
   }
-  for (int i = from; i < end; ++i)
-    if ((static_cast<unsigned char>(text[static_cast<std::size_t>(i)]) & 0xC0) != 0x80) ++column;
-  FColumnLine = line;
-  FColumnEnd = std::max(end, from);
-  FColumn = column;
   Line = line + 1;
   Col = column;
 }

@@ -253,6 +253,7 @@ private:
   // asked for before (the position of nearly every element written); else LineColOfFar.
   void LineColOf(int Position, int& Line, int& Col);
   void LineColOfFar(int Position, int& Line, int& Col);
+  void CountColumns(int Line);
   bool SameToken(const String& Token, const String& Text) const;
 
   TfsILParser& FParser;
@@ -283,6 +284,9 @@ private:
   // ASCII word), or exactly when none has a capital: a word's id tells whether it is reserved.
   bool FReservedById;
   TPeek FPeek;
+  // The look-ahead FailsAtSecondToken took after a word: the trial that reads the word, when
+  // the rule is tried after all, looks there next.
+  TPeek FPeekAfterWord;
   // What each byte may begin or continue, for the look-ahead: the lexer's settings, which stay
   // while the matching runs.
   enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
@@ -291,8 +295,8 @@ private:
   TRetriedMatch FRetried;
   TRetriedStart FRetriedStarts[kRetriedStarts];
   int FLastLine = 0;  // the line of the last position converted
-  // The column counted up to offset FColumnEnd of line FColumnLine.
-  int FColumnLine = -1;
-  int FColumnEnd = 0;
-  int FColumn = 1;
+  // For line FColumnsLine (one with a byte above 127): the characters among its first N bytes,
+  // by N.
+  int FColumnsLine = -1;
+  std::vector<int> FColumns;
 };

@@ -314,6 +314,41 @@ TEST(ScriptFirstTokens, TestGrammarsParseAlikeBothWays) {
       "a := stop",           "a\r\n\r\n b", "",  "a :=", "a := ( ( ( (", "a := (((((((((((((((((((((1)))))))))))))))))))))",
   };
   for (const char* s : sources) EXPECT_EQ(ParseSkipping("@tFirst", s, true), ParseSkipping("@tFirst", s, false)) << s;
+  // A switch whose leading alternatives a token lies outside of is passed over at once: words,
+  // punctuation, numbers, strings and names before an alternative that writes before it fails,
+  // one that matches nothing, one that records an error, and one reached only after others
+  // were tried. Where the matching
+  // looked furthest (a reserved word where a name was looked for ends at the word's end) and a
+  // pending error decide where a broken statement is refused.
+  RegisterGrammar("@tSwitch",
+                  "<?xml version=\"1.0\"?><language text=\"@tSwitch\"><parser><keywords><go/><stop/></keywords>"
+                  "<errors><err1 text=\"Value expected\"/></errors></parser><types/><empty/>"
+                  "<program><loop><stmt/></loop></program>"
+                  "<stmt><switch><sequence><keyword text=\"go\"/><char text=\";\"/></sequence>"
+                  "<sequence><char text=\"+\"/><number add=\"n\"/></sequence>"
+                  "<sequence><ident add=\"name\"/><char text=\"=\"/><value/></sequence>"
+                  "<sequence><string add=\"s\"/><char text=\";\"/></sequence>"
+                  "<sequence><char text=\"#\"/><value/></sequence>"
+                  "<sequence><empty add=\"mark\"/><char text=\"!\"/></sequence>"
+                  "<optional><char text=\".\"/></optional></switch></stmt>"
+                  "<value><switch><number add=\"n\"/><string add=\"s\"/><keyword text=\"go\"/><ident add=\"v\"/>"
+                  "<char text=\"{\" err=\"err1\"/>"
+                  "<sequence><char text=\"(\"/><value/><char text=\")\" err=\"err1\"/></sequence></switch></value>"
+                  "</language>");
+  {
+    // Text no statement takes is refused where the name's reader stopped: after the word.
+    const TOutcome r = ParseSkipping("@tSwitch", "stop", true);
+    EXPECT_EQ(r.Error, "语法错误");
+    EXPECT_EQ(r.Pos, "1:5");
+    const TOutcome after = ParseSkipping("@tSwitch", "go;\r\n  stop x", true);
+    EXPECT_EQ(after.Error, "语法错误");
+    EXPECT_EQ(after.Pos, "2:7");
+  }
+  const char* const switchSources[] = {
+      "go; +1 x = 2 'a'; # 3 .", "x = (((1)))", "x = ((1)", "x = stop", "stop", "x = (", "+", "+ x", "#", "# stop",
+      "# {", "{", "!", "go", "go go;", "x =", "'a'", "x = 'b' !", "# (go", "# (x y", "x = ( stop )", "", ". x = 1",
+  };
+  for (const char* s : switchSources) EXPECT_EQ(ParseSkipping("@tSwitch", s, true), ParseSkipping("@tSwitch", s, false)) << s;
   // Rules that only stand for one another round a ring, behind a chain and straight from the
   // program: the matching nests without end, and stops at the limit where it began.
   RegisterGrammar("@tRing",

@@ -231,6 +231,30 @@ TEST(ScriptFrontEnd, PositionsOnLinesWithWideCharacters) {
     EXPECT_EQ(item->Prop("pos"), c.Pos) << c.Name << " " << c.Path.size();
     EXPECT_EQ(item->Prop("pos1"), c.Pos1) << c.Name << " " << c.Path.size();
   }
+  // An expression that goes on past the wide line's end: it ends on the next line and begins
+  // back on the wide one, after a statement was written there. By hand: on line 2 " x; t :=
+  // '张' end." the expression ends after x (3), t stands at 5 and its expression at 10 .. 13.
+  ASSERT_TRUE(parser.SourceToIL("begin s := '中文' +\r\n x; t := '张' end."));
+  block = parser.ILDoc()->Root()->Items(0);
+  const TCase across[] = {
+      {{0}, "assignstmt", "1:7", ""},
+      {{0, 1}, "expr", "1:12", "2:3"},
+      {{0, 1, 0}, "string", "1:16", ""},
+      {{0, 1, 1}, "op", "1:18", ""},
+      {{1}, "assignstmt", "2:5", ""},
+      {{1, 1}, "expr", "2:10", "2:13"},
+      {{1, 1, 0}, "string", "2:13", ""},
+  };
+  for (const TCase& c : across) {
+    const TfsXMLItem* item = block;
+    for (int i : c.Path) {
+      ASSERT_LT(i, item->Count()) << c.Name;
+      item = item->Items(i);
+    }
+    EXPECT_EQ(item->Name(), c.Name);
+    EXPECT_EQ(item->Prop("pos"), c.Pos) << c.Name << " " << c.Path.size();
+    EXPECT_EQ(item->Prop("pos1"), c.Pos1) << c.Name << " " << c.Path.size();
+  }
   // An error found on such a line is told at its character too: the operand missing at the
   // `;` (column 19).
   TResult r = Compile("begin s := '中文' + ;\r\nend.");
