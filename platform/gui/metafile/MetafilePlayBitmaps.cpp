@@ -237,7 +237,9 @@ QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usag
   if (runLengths) pixels = pixels > kMaxPackedDibPixels ? 0 : pixels;  // refused
   else if (compression == kBiJpeg || compression == kBiPng) pixels = std::min(pixels, kMaxPackedDibPixels);
   else pixels = std::min<std::int64_t>(pixels, std::int64_t(Bits.Size) * 8);  // rows missing are refused
-  if (runLengths ? !Afford(RunLengthWork(double(pixels))) : !AffordPixels(pixels)) return QImage();
+  // Made of 32 bits (from run lengths: of 8 first).
+  const TWork fresh = FreshBlockWork(4.0 * double(pixels)) + (runLengths ? FreshBlockWork(double(pixels)) : TWork{});
+  if (runLengths ? !Afford(RunLengthWork(double(pixels)) + fresh) : !(AffordPixels(pixels) && (fresh.Time == 0 || Afford(fresh)))) return QImage();
   return DecodeDib(Info, Bits, Usage, S.Palette.get(), KeepAlpha);
 }
 
@@ -317,8 +319,9 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   // Paper draws a copy as it is; what combines the bitmap with the page is a patch.
   const Byte code = Byte((Rop >> 16) & 0xFF);
   if (!DrawsHere(box, code == 0xCC)) return;
-  if (!AffordImage(box & QRectF(FReach)) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
-    return;
+  // The source's pixels are walked once whatever the device (a sixteenth of a pixel made): what
+  // paper writes more is the device's pixels, charged below.
+  if (!AffordImage(box & QRectF(FReach)) || !AffordPixels(std::int64_t(src.width() * src.height()) / 16)) return;
   QImage image = Source;
   // A bitmap shrunk onto the device loses pixels by the stretch mode's rule, at the device's
   // resolution, before it is drawn (one pixel to a pixel or more, then).
