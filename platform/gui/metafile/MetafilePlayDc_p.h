@@ -392,7 +392,8 @@ public:
   // which the estimates may pass).
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
-  // The charge pass: the pixels of the drawings so far that read the page (TCut::PatchArea).
+  // The charge pass: the pixels of the drawings so far that read the page, or that paper writes
+  // into it as a raster (TCut::PatchArea).
   double PatchArea() const { return FPatchArea; }
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
