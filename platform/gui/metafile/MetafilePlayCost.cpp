@@ -112,10 +112,10 @@ constexpr TWork kVectorElement{0, 0, 30};
 // region written, a text (its font and place set), a glyph of it, a glyph written as its
 // outline (larger than a page). A PDF writes numbers as text and curves as six of them; a
 // recording keeps its commands and each state change whole (a hatch's tile with it).
-constexpr TPaperRates kPdfRates{100, 80, 400, 180, 450, 800, 800, 3000, 2500, 3400, 8000, 300, 45000};
+constexpr TPaperRates kPdfRates{100, 40, 400, 180, 450, 800, 800, 3000, 2500, 3400, 5000, 250, 45000};
 constexpr TPaperRates kRecordingRates{900, 140, 1800, 150, 150, 900, 1500, 12000, 3000, 700, 14000, 120, 20000};
 // Paper of another kind: the greater of the two.
-constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 300, 45000};
+constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 250, 45000};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
