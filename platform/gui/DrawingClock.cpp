@@ -4,6 +4,7 @@
 #include <QtCore/QThreadPool>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -87,7 +88,16 @@ void LookForHelpers(THelpers& H) {
 
 }  // namespace
 
+void SetUpDrawingMemory() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, int(kKeptBlockBytes));
+    mallopt(M_TRIM_THRESHOLD, int(2 * kKeptBlockBytes));
+  });
+}
+
 void SetUpDrawingHelpers() {
+  SetUpDrawingMemory();
   static std::once_flag once;
   std::call_once(once, [] {
     QThreadPool* pool = QThreadPool::globalInstance();

@@ -22,6 +22,19 @@ constexpr double kDrawingThreads = 2;
 // Nanoseconds. Sets the helpers up when first called.
 double DrawingCpuNs();
 
-// Keeps the toolkit's helpers to one thread that stays. Once for the process (the program's
-// start calls it, before anything is drawn; the clock calls it too).
+// Keeps the toolkit's helpers to one thread that stays, and the allocator's memory for large
+// blocks as it settles (below). Once for the process (the program's start calls it, before
+// anything is drawn; the clock calls it too).
 void SetUpDrawingHelpers();
+
+// A drawing's large blocks (a bitmap made from a record and its copy of 32 bits, a band of a
+// fill) come from memory the allocator keeps, not from pages the kernel hands out anew: by
+// default the allocator moves its thresholds as blocks come and go, so the same drawing either
+// reused the pages of the one before or had each of its pages faulted in and cleared again (a
+// bitmap of 3 million pixels shrunk to one: 3 ms one way, 20-50 ms the other, by what the
+// device had freed before). The thresholds are fixed where the allocator would move them to at
+// the most: blocks up to 32 MB from its heap, up to 64 MB of free memory kept at the heap's top
+// (what is freed beyond that goes back to the system; a block larger than 32 MB is always
+// fresh pages, and is charged so). Part of SetUpDrawingHelpers.
+constexpr double kKeptBlockBytes = 32 << 20;
+void SetUpDrawingMemory();

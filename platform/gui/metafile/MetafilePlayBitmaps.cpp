@@ -238,7 +238,9 @@ QImage TRecordPlayer::Dib(TRecordView Info, TRecordView Bits, std::uint32_t Usag
   if (runLengths) pixels = pixels > kMaxPackedDibPixels ? 0 : pixels;  // refused
   else if (compression == kBiJpeg || compression == kBiPng) pixels = std::min(pixels, kMaxPackedDibPixels);
   else pixels = std::min<std::int64_t>(pixels, std::int64_t(Bits.Size) * 8);  // rows missing are refused
-  if (runLengths ? !Afford(RunLengthWork(double(pixels))) : !AffordPixels(pixels)) return QImage();
+  // Made of 32 bits (from run lengths: of 8 first).
+  const TWork fresh = FreshBlockWork(4.0 * double(pixels)) + (runLengths ? FreshBlockWork(double(pixels)) : TWork{});
+  if (runLengths ? !Afford(RunLengthWork(double(pixels)) + fresh) : !(AffordPixels(pixels) && (fresh.Time == 0 || Afford(fresh)))) return QImage();
   return DecodeDib(Info, Bits, Usage, S.Palette.get(), KeepAlpha);
 }
 
@@ -318,8 +320,9 @@ void TRecordPlayer::BlitOnto(const std::array<QPointF, 3>& Corners, const QImage
   // Paper draws a copy as it is; what combines the bitmap with the page is a patch.
   const Byte code = Byte((Rop >> 16) & 0xFF);
   if (!DrawsHere(box, code == 0xCC)) return;
-  if (!AffordImage(box & QRectF(FReach)) || !AffordPixels(std::int64_t(src.width() * src.height()) / (FRaster ? 16 : 1)))
-    return;
+  // The source's pixels are walked once whatever the device (a sixteenth of a pixel made): what
+  // paper writes more is the device's pixels, charged below.
+  if (!AffordImage(box & QRectF(FReach)) || !AffordPixels(std::int64_t(src.width() * src.height()) / 16)) return;
   QImage image = Source;
   // A bitmap shrunk onto the device loses pixels by the stretch mode's rule, at the device's
   // resolution, before it is drawn (one pixel to a pixel or more, then).
@@ -431,13 +434,25 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   }
   box &= QRectF(FReach).adjusted(-1, -1, 1, 1);
   if (box.isEmpty() || !Reaches(box)) return;
-  const double k = DevicePixels(1);  // raster pixels per out pixel
+  // Raster pixels per out pixel: on paper the patches' resolution, as far as the picture's work
+  // grown by its pixels stays within a share of paper's time (a page of 600 dpi weighs 39 times
+  // the pixels of the picture at its own size; a picture of such records would be stopped by its
+  // device where the screen drew it whole).
+  // The charge pass counts their pixels with the patches': paper writes them as a raster, as it
+  // writes a patch.
+  if (FCharging) {
+    const QRect counted = box.toAlignedRect() & FReach;
+    if (!counted.isEmpty()) FPatchArea += double(counted.width()) * counted.height();
+  }
+  const double k = FRaster ? 1 : ShadowZoom() / FZoom;
   const QRect grid = QRectF(box.topLeft() * k, box.bottomRight() * k).toAlignedRect();
   // The pixels of each triangle at the device's resolution are weighed, and each of its rows
-  // set up; a band's raster is held while it is made.
+  // set up; a band's raster is held while it is made. Paper writes the raster into the page.
   const double raster = std::min(double(grid.width()) * grid.height(), double(kMaxGradientBand));
+  const double written = FRaster ? 0 : kWrittenPixel * double(grid.width()) * grid.height();
   if (!DrawsHere(box, true) || !AffordArea(box, 4.0 * double(Triangles.size()), false) ||
-      !Afford(TrianglesWork(std::min(inside * k * k, 1e18), std::min(crossed * k, 1e18), raster)) || !BeginDraw(R2_COPYPEN, box))
+      !Afford(TrianglesWork(std::min(inside * k * k, 1e18), std::min(crossed * k, 1e18), raster) + TWork{written}) ||
+      !BeginDraw(R2_COPYPEN, box))
     return;
   // In bands of rows, each a raster of at most kMaxGradientBand pixels.
   const int rows = std::max(1, int(kMaxGradientBand / std::max(1, grid.width())));

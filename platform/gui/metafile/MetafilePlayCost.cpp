@@ -91,6 +91,10 @@ constexpr double kShadowBoxPatternPixel = 0.7;
 // up, the rasteriser's start (a small rectangle filled or a short line stroked takes about
 // 0.5 µs, its record read and dispatched among it).
 constexpr double kDrawing = 450;
+// A rectangle filled or drawn with a one-pixel outline in one pass, its record played (the
+// painter's rectangles call, without an outline's elements: 20,000 of 5 x 5 pixels take about
+// 7 ms).
+constexpr double kPlainRectangle = 400;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
 constexpr double kClippedSolidSpan = 6, kClippedSpan = 60;
@@ -108,10 +112,10 @@ constexpr TWork kVectorElement{0, 0, 30};
 // region written, a text (its font and place set), a glyph of it, a glyph written as its
 // outline (larger than a page). A PDF writes numbers as text and curves as six of them; a
 // recording keeps its commands and each state change whole (a hatch's tile with it).
-constexpr TPaperRates kPdfRates{100, 80, 400, 180, 450, 800, 800, 1000, 2500, 3400, 8000, 500, 45000};
+constexpr TPaperRates kPdfRates{100, 40, 400, 180, 450, 800, 800, 3000, 2500, 3400, 5000, 250, 45000};
 constexpr TPaperRates kRecordingRates{900, 140, 1800, 150, 150, 900, 1500, 12000, 3000, 700, 14000, 120, 20000};
 // Paper of another kind: the greater of the two.
-constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 500, 45000};
+constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 250, 45000};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
@@ -121,6 +125,9 @@ constexpr TWork kBitmapPixel{2, 4};
 constexpr double kTrianglePixel = 45, kTriangleRow = 200;
 constexpr TWork kRunLengthPixel{1, 8};
 constexpr double kShrinkPixel = 0.6;
+// A page of 4 KB of a block the allocator does not keep, faulted in and cleared by the system
+// (a virtual machine's, busy: 13-16 µs).
+constexpr double kFreshPage = 12000;
 // A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
 // of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
 // fill does for each pixel of its em square, and, for each row, a time for each edge that
@@ -417,6 +424,15 @@ TBoxCharge TRecordPlayer::BoxCharge(double Elements, bool Solid) const {
   return BoxChargeOf(Elements, BoxRateOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
+TBoxCharge TRecordPlayer::RectangleCharge(bool Solid, bool Plain) const {
+  TBoxCharge charge = BoxCharge(5, Solid);
+  if (Plain) {
+    charge.Drawing = kPlainRectangle;
+    charge.ElementTime = 0;
+  }
+  return charge;
+}
+
 bool TRecordPlayer::AffordArea(const QRectF& Out, double Elements, bool Solid) {
   if (!FRaster)
     return Afford(TWork{Paper().Drawing + Elements * Paper().BoxElement + (S.Pen->Null() ? Paper().FilledBox : 0) +
@@ -561,6 +577,8 @@ TWork TRecordPlayer::TrianglesWork(double Pixels, double Rows, double Raster) co
 TWork TRecordPlayer::RunLengthWork(double Pixels) const { return kRunLengthPixel * Pixels; }
 
 TWork TRecordPlayer::ShrinkWork(double Pixels) const { return {Pixels * kShrinkPixel, Pixels * 4}; }
+
+TWork TRecordPlayer::FreshBlockWork(double Bytes) const { return {Bytes >= kKeptBlockBytes ? Bytes / 4096 * kFreshPage : 0}; }
 
 bool TRecordPlayer::AffordPixels(std::int64_t Pixels) { return Afford(kBitmapPixel * double(std::max<std::int64_t>(Pixels, 0))); }
 

@@ -571,7 +571,8 @@ bool TRecordPlayer::RegionOp(const QRegion& A, const QRegion& B, int Mode, QRegi
     Refuse();
     return false;
   }
-  if (!Afford(RegionWork(A.rectCount() + B.rectCount(), most))) return false;
+  // A copy shares the region's rectangles: nothing walked, nothing made.
+  if (!Afford(Mode == U_RGN_COPY ? TWork{} : RegionWork(A.rectCount() + B.rectCount(), most))) return false;
   switch (Mode) {
     case U_RGN_AND: Made = A.intersected(B); break;
     case U_RGN_OR: Made = A.united(B); break;

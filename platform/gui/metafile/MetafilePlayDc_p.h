@@ -357,6 +357,9 @@ public:
   // 32 bits), and one of Pixels shrunk by the stretch mode's rule: each source pixel read.
   TWork RunLengthWork(double Pixels) const;
   TWork ShrinkWork(double Pixels) const;
+  // A block of Bytes made for a drawing: one larger than the allocator keeps (DrawingClock.h)
+  // is fresh pages, each faulted in and cleared by the system.
+  TWork FreshBlockWork(double Bytes) const;
   // Ends the play as past its bound: what is asked cannot be drawn as it should.
   void Refuse() { FOverBound = true; }
   // Whether the drawing is still wanted: false once the job it draws for was cancelled
@@ -389,7 +392,8 @@ public:
   // which the estimates may pass).
   double Work() const { return FWork; }
   double Bound() const { return FBound; }
-  // The charge pass: the pixels of the drawings so far that read the page (TCut::PatchArea).
+  // The charge pass: the pixels of the drawings so far that read the page, or that paper writes
+  // into it as a raster (TCut::PatchArea).
   double PatchArea() const { return FPatchArea; }
 
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
@@ -679,6 +683,9 @@ private:
   TWork BoxWork(double Width, double Height, double Elements, bool Solid) const;
   // The same as a charge for boxes of whole pixels drawn in the state in force.
   TBoxCharge BoxCharge(double Elements, bool Solid) const;
+  // A rectangle's: Plain, one filled or drawn with a one-pixel outline in one pass (with the
+  // run it joins), set up for less than a box of an outline of its elements.
+  TBoxCharge RectangleCharge(bool Solid, bool Plain) const;
   // What a pixel costs with a solid colour (or a tile, a gradient, a bitmap) and the mix mode
   // in force; the clip's spans Rows rows of a drawing cross, blended apart.
   double PixelRate(bool Solid) const;

@@ -608,7 +608,7 @@ TRecordPlayer::TRectState TRecordPlayer::RectState(int Inside) const {
           .Solid = solid,
           .Copy = S.Rop2 == R2_COPYPEN,
           .Gaps = MixesGaps(),
-          .Charge = BoxCharge(5, solid)};
+          .Charge = RectangleCharge(solid, !MixesGaps() && (S.Pen->Null() || OnePixelPen(*S.Pen)))};
 }
 
 void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State) {

@@ -115,7 +115,8 @@ public:
     std::int64_t At = 0;
     double Work = 0;  // what the records played cost at the picture's own size (the pass that decided)
     // The pixels, at the picture's own size, of the drawings among them that read the page (a
-    // mix mode, a raster operation): on paper each is a raster patch.
+    // mix mode, a raster operation): on paper each is a raster patch; and of those paper writes
+    // as a raster all the same (gradient triangles).
     double PatchArea = 0;
   };
   // Decides it when it is not decided yet; false, nothing decided, when the job the charge pass

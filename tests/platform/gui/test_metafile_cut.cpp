@@ -139,6 +139,42 @@ TEST(MetafileCut, EachPictureIsDrawnOrCutAtTheSameRecordOnEveryOutput) {
 }
 
 
+// Gradient triangles over the whole picture, record after record: paper writes each record's
+// triangles as a raster. At 600 dpi a raster of the device's own pixels weighs 39 times those
+// of the picture at its own size, and took this picture past paper's time, stopped there where
+// the screen drew it whole; at the resolution that keeps it within that time it is whole on the
+// page too, its colours those of its corners (worked out by hand below), the green square after
+// it drawn.
+TEST(MetafileCut, GradientTrianglesWholeAtTheirOwnSizeAreWholeInAPdf) {
+  mw::TEmfWriter w;
+  for (int i = 0; i < 70; ++i)
+    w.GradientTriangles({{0, 0, mw::Rgb(255, 0, 0)}, {160, 0, mw::Rgb(0, 255, 0)}, {0, 120, mw::Rgb(0, 0, 255)},
+                         {160, 120, mw::Rgb(255, 255, 0)}},
+                        {{0, 1, 2}, {1, 2, 3}});
+  cm::EndWithGreenSquare(w, 160);
+  const cm::TCutPicture picture{"gradient triangles", w.Bytes(160, 120), 160, 120, 0, 0};
+  auto records = TMetafileRecords::Read(TBytes(picture.Bytes.begin(), picture.Bytes.end()));
+  ASSERT_EQ(records->Error(), "");
+  TempFolder dir;
+  const TCutDrawn own = CutDrawnOn(*records, picture, kCutOutputs[0], dir);
+  ASSERT_EQ(own.Cost.CutAt, 0);
+  ASSERT_TRUE(own.Green);
+  const TCutDrawn pdf = CutDrawnOn(*records, picture, {"a PDF of 600 dpi", 0}, dir);
+  EXPECT_LE(pdf.Cost.Work, pdf.Cost.Bound) << "its estimate on paper within paper's time";
+  EXPECT_FALSE(pdf.Cost.DeviceBound);
+  EXPECT_EQ(pdf.Cost.Played, own.Cost.Played);
+  EXPECT_EQ(records->PlayedInPart(), "");
+  EXPECT_TRUE(pdf.Green);
+  // At (150.5, 110.5) the triangle of the green, blue and yellow corners weighs them 0.079,
+  // 0.059 and 0.862: red 220, green 240, blue 15.
+  const QImage page(QString::fromStdString(dir / "cut.png"));
+  ASSERT_FALSE(page.isNull());
+  const QRgb c = page.pixel(150, 110);
+  EXPECT_NEAR(qRed(c), 220, 25);
+  EXPECT_NEAR(qGreen(c), 240, 25);
+  EXPECT_NEAR(qBlue(c), 15, 25);
+}
+
 // ---------------------------------------------------------------- a device's own bounds
 
 // Twenty bars slanted across the picture made the clip, and rectangles outlined and hatched

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
 #include <cinttypes>
 #include <condition_variable>
@@ -278,6 +280,37 @@ TEST(DrawingClock, CountsWhatThePaintersHelperSpentOnAFill) {
   EXPECT_LT(own, 0.5 * all) << "the helper filled most of the rows";
   EXPECT_GT(drawing, 0.9 * all);
   EXPECT_LE(drawing, all + 1e6);
+}
+
+// A bitmap of a few million pixels made, freed and made again (each record of such a picture,
+// each play of it) takes the pages the first one left: the kernel faults in few of them anew,
+// whatever was freed between (a device's page of its own freed larger still). Faults counted by
+// the kernel for this thread.
+TEST(DrawingClock, ALargeBitmapMadeAgainReusesThePagesOfTheOneBefore) {
+  SetUpDrawingHelpers();
+  auto faults = [] {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_minflt);
+  };
+  constexpr int kWidth = 2048, kHeight = 1536;  // 12 MB at 32 bits
+  const double pages = double(kWidth) * kHeight * 4 / 4096;
+  auto make = [&](QRgb Fill) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Fill);
+    return image.pixel(kWidth - 1, kHeight - 1);
+  };
+  ASSERT_EQ(make(0xFF102030u), 0xFF102030u);
+  {
+    // A device's own block, larger, made and freed between two of the drawing's.
+    QImage page(4096, 2048, QImage::Format_RGB32);
+    page.fill(Qt::white);
+  }
+  const double before = faults();
+  ASSERT_EQ(make(0xFF405060u), 0xFF405060u);
+  const double again = faults() - before;
+  std::printf("a bitmap of %.0f pages made again: %.0f pages faulted in\n", pages, again);
+  EXPECT_LT(again, pages / 10);
 }
 
 // A play whose own thread stays well within its guard is still stopped once the fills it had
