@@ -92,8 +92,9 @@ String ReadEmf(const TBytes& D, TMetafileRecords::TLayout& L, QSize& Natural) {
     if (size > D.size() - at) return RecordWhy(index, SMetaRecordPastEnd);
     if (type == U_EMR_HEADER) return RecordWhy(index, SMetaRecordHeader);
     const TRecordView record = file.Sub(at, size);
-    if (EmfPlayOf(type) && !EmfRecordSafe(record, type)) return RecordWhy(index, SMetaRecordDamaged);
-    NoteLost(L, index, EmfPlusOnly(record) ? SMetaLostEmfPlusOnly : EmfRecordTake(type).Lost);
+    const TEmfRead read = EmfReadRecord(record, type);
+    if (!read.Safe) return RecordWhy(index, SMetaRecordDamaged);
+    NoteLost(L, index, read.Lost);
     at += size;
     if (type == U_EMR_EOF) {
       L.End = at;

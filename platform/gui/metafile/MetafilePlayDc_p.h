@@ -605,6 +605,13 @@ private:
   // A rectangle of a plain pen on pixels, its corners out points: charged, then waiting with
   // the run or drawn.
   void PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State);
+  // Its steps: the rectangle's pixels found and charged, Box set to them when it goes on to the
+  // painter (false: nothing of it reaches the device, it stopped the play, or the charge pass
+  // charged it and is done with it); then waiting with the run, or drawn.
+  [[gnu::always_inline]] inline bool ChargeRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State, QRect& Box);
+  void DrawPixelRectangle(const QRect& Box, const TRectState& State);
+  // The rectangle waits with those waiting when it may (DrawPixelRectangle's first way).
+  [[gnu::always_inline]] inline bool RectangleWaits(const QRect& Box, const TRectState& State);
   // The record played last was a rectangle drawn by PixelRectangle (cleared at every record).
   bool FRectangleRun = false;
   // On pixels: R (device pixels) drawn as the painter's drawRect draws it with its pen and

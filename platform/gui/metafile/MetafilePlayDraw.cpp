@@ -611,7 +611,7 @@ TRecordPlayer::TRectState TRecordPlayer::RectState(int Inside) const {
           .Charge = RectangleCharge(solid, !MixesGaps() && (S.Pen->Null() || OnePixelPen(*S.Pen)))};
 }
 
-void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State) {
+bool TRecordPlayer::ChargeRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State, QRect& Box) {
   const QPointF a = TopLeft, b = BottomRight;
   // Whole pixels: the outline runs through the pixels from left to right - 1, a shape without
   // one is a pixel smaller still.
@@ -620,22 +620,44 @@ void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, const T
   if (l > r) std::swap(l, r);
   if (t > btm) std::swap(t, btm);
   const QRect box(QPoint(l + i, t + i), QPoint(r - 2 - i, btm - 2 - i));
-  if (r - l < 1 || btm - t < 1 || !RectsMeet(FReach, box.adjusted(-1, -1, 2, 2))) return;
+  if (r - l < 1 || btm - t < 1 || !RectsMeet(FReach, box.adjusted(-1, -1, 2, 2))) return false;
   // On pixels every drawing is drawn here (its pixels counted in the charge pass when paper
   // would make a patch of it).
   if (!State.Copy) DrawsHere(QRectF(box.adjusted(-i - 1, -i - 1, i + 2, i + 2)), false);
   const QRect charged = box.adjusted(-i, -i, i + 1, i + 1);
-  if (!(charged.isValid() && FReach.isValid() ? AffordBox(charged, State.Charge) : AffordArea(charged, 5, State.Solid))) return;
+  if (!(charged.isValid() && FReach.isValid() ? AffordBox(charged, State.Charge) : AffordArea(charged, 5, State.Solid))) return false;
+  // The charge pass draws nothing: once the records' clip was charged (the first drawing after
+  // it changed, BeginDraw), a rectangle's charge is all it takes there.
+  if (FCharging && !FClipStale && !FPatchRun) {
+    FCharged = false;
+    return false;
+  }
+  Box = box;
+  return true;
+}
+
+bool TRecordPlayer::RectangleWaits(const QRect& Box, const TRectState& State) {
   // The pixels a one-pixel outline and the fill cover: left to right - 1.
+  const QRect cover = Box.adjusted(0, 0, 1, 1);
+  if (State.NullPen || State.Gaps || FRects.empty() || FRects.size() >= kMaxWaitingRects || RectsMeet(FRectsCover, cover))
+    return false;
+  // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
+  // clip are still those the painter was given for it.
+  FRects.push_back(Box);
+  FRectsCover = RectsCover(FRectsCover, cover);
+  return true;
+}
+
+void TRecordPlayer::PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State) {
+  QRect box;
+  if (ChargeRectangle(TopLeft, BottomRight, State, box) && !RectangleWaits(box, State)) DrawPixelRectangle(box, State);
+}
+
+void TRecordPlayer::DrawPixelRectangle(const QRect& Box, const TRectState& State) {
+  const QRect& box = Box;
+  const int i = State.Inside;
   const QRect cover = box.adjusted(0, 0, 1, 1);
   const bool gaps = State.Gaps;
-  if (!State.NullPen && !gaps && !FRects.empty() && FRects.size() < kMaxWaitingRects && !RectsMeet(FRectsCover, cover)) {
-    // The records since the first waiting one were rectangles alone: pen, brush, mix mode and
-    // clip are still those the painter was given for it.
-    FRects.push_back(box);
-    FRectsCover = RectsCover(FRectsCover, cover);
-    return;
-  }
   FlushRects();
   if (!BeginDraw(S.Rop2, box.adjusted(-i - 1, -i - 1, i + 2, i + 2))) return;
   if (State.NullPen) {
@@ -682,7 +704,8 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
     const std::uint32_t type = field(At), size = field(At + 4);
     if (type != U_EMR_RECTANGLE || size < 24) break;
     FCharged = false;
-    PixelRectangle(point(At + 8), point(At + 16), state);
+    QRect box;
+    if (ChargeRectangle(point(At + 8), point(At + 16), state, box) && !RectangleWaits(box, state)) DrawPixelRectangle(box, state);
     if (OverBound() || Abandoned()) return played;
     At += size;
     ++played;

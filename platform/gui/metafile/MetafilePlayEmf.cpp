@@ -756,10 +756,21 @@ TRecordTake EmfRecordTake(std::uint32_t Type) {
   return {.Known = true, .Played = k->Play != nullptr, .Unused = k->Unused, .Lost = k->Lost ? *k->Lost : nullptr};
 }
 
-bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) {
-  const TEmfRecordKind* k = EmfKindOf(Type);
-  if (k && k->Check) return k->Check(R);
+namespace {
+bool KindSafe(const TEmfRecordKind* K, const TRecordView& R) {
+  if (K && K->Check) return K->Check(R);
   return U_emf_record_safe(reinterpret_cast<const char*>(R.P)) != 0;
+}
+}  // namespace
+
+bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) { return KindSafe(EmfKindOf(Type), R); }
+
+TEmfRead EmfReadRecord(const TRecordView& R, std::uint32_t Type) {
+  const TEmfRecordKind* k = EmfKindOf(Type);
+  if (!k) return {.Lost = SMetaLostUnknown};
+  if (k->Play && !KindSafe(k, R)) return {.Safe = false};
+  if (Type == U_EMR_COMMENT && EmfPlusOnly(R)) return {.Lost = SMetaLostEmfPlusOnly};
+  return {.Lost = k->Lost ? *k->Lost : nullptr};
 }
 
 bool EmfPlusOnly(const TRecordView& R) {

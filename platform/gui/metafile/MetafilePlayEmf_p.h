@@ -20,3 +20,12 @@ bool EmfRecordSafe(const TRecordView& Record, std::uint32_t Type);
 // Whether a record is the comment that starts the EMF+ records of a file drawn by them alone
 // (its EMF records, if any, draw only part of it).
 bool EmfPlusOnly(const TRecordView& Record);
+// What reading takes of a record, its type looked up once: whether it may be played (a played
+// type's fields checked, EmfRecordSafe; one passed over always may), and what of the picture it
+// draws that cannot be drawn here (EmfRecordTake's Lost, or the EMF+ records alone, EmfPlusOnly;
+// null: nothing).
+struct TEmfRead {
+  bool Safe = true;
+  const char* Lost = nullptr;
+};
+TEmfRead EmfReadRecord(const TRecordView& Record, std::uint32_t Type);

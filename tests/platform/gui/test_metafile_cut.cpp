@@ -962,3 +962,26 @@ TEST(MetafileCut, RectanglesOneAfterAnotherDrawWhatTheRecordsBeforeTheirCutDraw)
     EXPECT_TRUE(cutImage == beforeImage);
   }
 }
+
+// The charge of a clip is the drawing's that first meets it, whatever kind that drawing is: a
+// rectangle on pixels (charged apart from its drawing) takes the clip's charge with its own just
+// as an ellipse does. Each drawing lies inside the clip's single rectangle, so the clip changes
+// nothing of their own charges, and each picture's charge with the clip less the same picture's
+// without it is the clip's alone: the same for both kinds, and not nothing.
+TEST(MetafileCut, AClipIsChargedWithTheFirstDrawingOfAnyKindThatMeetsIt) {
+  auto work = [](bool Clipped, bool Rectangles) {
+    mw::TEmfWriter w;
+    if (Clipped) w.Record(30, {10, 10, 200, 140});  // INTERSECTCLIPRECT
+    for (int i = 0; i < 3; ++i) {
+      if (Rectangles) w.Rectangle(20 + i * 40, 20, 50 + i * 40, 60);
+      else w.Ellipse(20 + i * 40, 20, 50 + i * 40, 60);
+    }
+    const String bytes = w.Bytes(240, 160);
+    const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(records->Error(), "");
+    return records->CutWithin(HUGE_VAL).Work;
+  };
+  const double byRectangles = work(true, true) - work(false, true), byEllipses = work(true, false) - work(false, false);
+  EXPECT_GT(byEllipses, 0);
+  EXPECT_NEAR(byRectangles, byEllipses, 1e-6 * byEllipses);
+}
