@@ -210,6 +210,20 @@ TEST(ScriptFrontEnd, PositionsOnLinesWithWideCharacters) {
     const char* Pos;
     const char* Pos1;
   };
+  // Each element found by its path from the block: its name and where it begins and ends.
+  auto checkAll = [](const TfsXMLItem* Block, const auto& Cases) {
+    for (const TCase& c : Cases) {
+      SCOPED_TRACE(c.Name);
+      const TfsXMLItem* item = Block;
+      for (int i : c.Path) {
+        ASSERT_LT(i, item->Count());
+        item = item->Items(i);
+      }
+      EXPECT_EQ(item->Name(), c.Name);
+      EXPECT_EQ(item->Prop("pos"), c.Pos) << c.Path.size();
+      EXPECT_EQ(item->Prop("pos1"), c.Pos1) << c.Path.size();
+    }
+  };
   const TCase cases[] = {
       {{0}, "assignstmt", "1:7", ""},
       {{0, 1}, "expr", "1:12", "1:27"},
@@ -221,16 +235,7 @@ TEST(ScriptFrontEnd, PositionsOnLinesWithWideCharacters) {
       {{1, 1}, "expr", "2:8", "2:15"},
       {{1, 1, 0}, "string", "2:11", ""},
   };
-  for (const TCase& c : cases) {
-    const TfsXMLItem* item = block;
-    for (int i : c.Path) {
-      ASSERT_LT(i, item->Count()) << c.Name;
-      item = item->Items(i);
-    }
-    EXPECT_EQ(item->Name(), c.Name);
-    EXPECT_EQ(item->Prop("pos"), c.Pos) << c.Name << " " << c.Path.size();
-    EXPECT_EQ(item->Prop("pos1"), c.Pos1) << c.Name << " " << c.Path.size();
-  }
+  checkAll(block, cases);
   // An expression that goes on past the wide line's end: it ends on the next line and begins
   // back on the wide one, after a statement was written there. By hand: on line 2 " x; t :=
   // '张' end." the expression ends after x (3), t stands at 5 and its expression at 10 .. 13.
@@ -245,16 +250,7 @@ TEST(ScriptFrontEnd, PositionsOnLinesWithWideCharacters) {
       {{1, 1}, "expr", "2:10", "2:13"},
       {{1, 1, 0}, "string", "2:13", ""},
   };
-  for (const TCase& c : across) {
-    const TfsXMLItem* item = block;
-    for (int i : c.Path) {
-      ASSERT_LT(i, item->Count()) << c.Name;
-      item = item->Items(i);
-    }
-    EXPECT_EQ(item->Name(), c.Name);
-    EXPECT_EQ(item->Prop("pos"), c.Pos) << c.Name << " " << c.Path.size();
-    EXPECT_EQ(item->Prop("pos1"), c.Pos1) << c.Name << " " << c.Path.size();
-  }
+  checkAll(block, across);
   // An error found on such a line is told at its character too: the operand missing at the
   // `;` (column 19).
   TResult r = Compile("begin s := '中文' + ;\r\nend.");
