@@ -3,6 +3,7 @@
 #include "gui/Application.h"
 
 #include "IsolatedSettings.h"
+#include "KeysLetGo.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   IsolatedTestSettings settings;
   InitApplication(argc, argv);
+  LetGoOfKeysBeforeEachCase();
   int rc = RUN_ALL_TESTS();
   DoneApplication();
   return rc;

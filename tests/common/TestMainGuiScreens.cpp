@@ -5,6 +5,7 @@
 #include "gui/TestScreens.h"
 
 #include "IsolatedSettings.h"
+#include "KeysLetGo.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   IsolatedTestSettings settings;
   if (!ConfigureOffscreenScreens({Rect(0, 0, 800, 600), Rect(800, 0, 1824, 768)})) return 1;
   InitApplication(argc, argv);
+  LetGoOfKeysBeforeEachCase();
   RemoveOffscreenScreensFile();
   int rc = RUN_ALL_TESTS();
   DoneApplication();

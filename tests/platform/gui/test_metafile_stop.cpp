@@ -339,8 +339,10 @@ TEST_F(MetafileStopTest, APlayIsGuardedOnTheWorkThePaintersHelperDoesForIt) {
   ASSERT_FALSE(whole.Guarded);
   ASSERT_GT(whole.Played, 100u);
   ASSERT_GT(all, 1.5 * own) << "the helper filled a good part of the rows";
-  // Between what the play's thread spent on the whole picture and what the process did.
-  const double guard = (own + all) / 2;
+  // Above what the play's thread spent on the whole picture, and a quarter of the way from there
+  // to what the process did: the same picture played again on a loaded machine can cost a
+  // third less in all (31.7 ms after 43.5 ms was seen), and must still pass the guard.
+  const double guard = own + (all - own) / 4;
   SetMetafileGuardForTests(guard);
   double ownGuarded = 0, allGuarded = 0;
   const TMetafileRecords::TPlayCost guarded = play(ownGuarded, allGuarded);
