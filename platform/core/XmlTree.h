@@ -157,9 +157,6 @@ protected:
     kBinaries = 4,      // FText is raw: the kind keeps binary values (BinaryValues)
   };
 
-  // Takes the last child out of the list, without a parent now: a kind that frees its children
-  // itself, from the end, lets each go without its end looking for it in the list. nullptr
-  // when there are none.
   // Whether the element holds no memory of its own beyond itself: its name and attribute text
   // kept inside the strings, its child list inside the element or in lent slots, no binary
   // values. Such an element, childless and without a parent, whose memory its kind keeps (an
@@ -169,6 +166,9 @@ protected:
     constexpr std::size_t local = String().capacity();
     return FName.capacity() <= local && FText.capacity() <= local && !FItems.HoldsBlock() && !(FFlags & kBinaries);
   }
+  // Takes the last child out of the list, without a parent now: a kind that frees its children
+  // itself, from the end, lets each go without its end looking for it in the list. nullptr
+  // when there are none.
   TXmlItem* ReleaseLastChild() {
     if (FItems.Size() == 0) return nullptr;
     TXmlItem* child = FItems[FItems.Size() - 1];

@@ -604,7 +604,7 @@ private:
   TRectState RectState(int Inside) const;
   // A rectangle of a plain pen on pixels, its corners out points: charged, then waiting with
   // the run or drawn.
-  void PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State);
+  [[gnu::always_inline]] inline void PixelRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State);
   // Its steps: the rectangle's pixels found and charged, Box set to them when it goes on to the
   // painter (false: nothing of it reaches the device, it stopped the play, or the charge pass
   // charged it and is done with it); then waiting with the run, or drawn.

@@ -704,8 +704,7 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
     const std::uint32_t type = field(At), size = field(At + 4);
     if (type != U_EMR_RECTANGLE || size < 24) break;
     FCharged = false;
-    QRect box;
-    if (ChargeRectangle(point(At + 8), point(At + 16), state, box) && !RectangleWaits(box, state)) DrawPixelRectangle(box, state);
+    PixelRectangle(point(At + 8), point(At + 16), state);
     if (OverBound() || Abandoned()) return played;
     At += size;
     ++played;

@@ -750,10 +750,15 @@ TEmfPlay EmfPlayOf(std::uint32_t Type) {
   return k ? k->Play : nullptr;
 }
 
+namespace {
+// What of the picture a record of the kind draws that cannot be drawn here (null: nothing).
+const char* KindLost(const TEmfRecordKind* K) { return !K ? SMetaLostUnknown : K->Lost ? *K->Lost : nullptr; }
+}  // namespace
+
 TRecordTake EmfRecordTake(std::uint32_t Type) {
   const TEmfRecordKind* k = EmfKindOf(Type);
-  if (!k) return {.Lost = SMetaLostUnknown};
-  return {.Known = true, .Played = k->Play != nullptr, .Unused = k->Unused, .Lost = k->Lost ? *k->Lost : nullptr};
+  if (!k) return {.Lost = KindLost(k)};
+  return {.Known = true, .Played = k->Play != nullptr, .Unused = k->Unused, .Lost = KindLost(k)};
 }
 
 namespace {
@@ -767,10 +772,9 @@ bool EmfRecordSafe(const TRecordView& R, std::uint32_t Type) { return KindSafe(E
 
 TEmfRead EmfReadRecord(const TRecordView& R, std::uint32_t Type) {
   const TEmfRecordKind* k = EmfKindOf(Type);
-  if (!k) return {.Lost = SMetaLostUnknown};
-  if (k->Play && !KindSafe(k, R)) return {.Safe = false};
+  if (k && k->Play && !KindSafe(k, R)) return {.Safe = false};
   if (Type == U_EMR_COMMENT && EmfPlusOnly(R)) return {.Lost = SMetaLostEmfPlusOnly};
-  return {.Lost = k->Lost ? *k->Lost : nullptr};
+  return {.Lost = KindLost(k)};
 }
 
 bool EmfPlusOnly(const TRecordView& R) {

@@ -243,10 +243,6 @@ TMarkFilter* gFilter = nullptr;
 QWidget* gMarkWindow = nullptr;
 std::uint32_t gMarks = 0;
 
-void Pump() {
-  if (QCoreApplication::instance()) QApplication::processEvents(QEventLoop::AllEvents);
-}
-
 bool ProgramAnswered() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
   if (!gFilter) {
@@ -271,7 +267,7 @@ bool ProgramAnswered() {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   }
   // What dispatching those events posted.
-  Pump();
+  QApplication::processEvents(QEventLoop::AllEvents);
   return true;
 }
 
