@@ -366,6 +366,15 @@ bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
   CountTrial();
   CheckNesting(Depth);
   const int start = FLexer.Position();
+  if (PeekServes(Item)) {
+    // Most tokens tried: no text made unless the item's `add` writes it.
+    if (MatchPeeked(Item)) {
+      if (Item.HasAdd) WriteAdd(Item, Item.HasAddText ? String() : PeekedText(Item));
+      return true;
+    }
+    Refused(Item, start);
+    return false;
+  }
   String token;
   if (MatchToken(Item, token)) {
     if (Item.HasAdd) WriteAdd(Item, std::move(token));
@@ -529,43 +538,59 @@ bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
   return true;
 }
 
+inline bool TfsILMatcher::PeekServes(const TfsGrammarItem& Item) {
+  if (!FAnswerTrials) return false;
+  // A word is read from the look-ahead at this position, taken now when there is none; a
+  // character only from one taken already, and only after blanks and comments.
+  if (Item.Kind == K::Keyword || Item.Kind == K::Ident) {
+    Peek();
+    return true;
+  }
+  return Item.Kind == K::Char && !Item.NoSkip && FPeek.Position == FLexer.Position();
+}
+
+inline bool TfsILMatcher::MatchPeeked(const TfsGrammarItem& Item) {
+  // A word is compared with the item's text by id: both ids fold ASCII case as SameText does,
+  // or neither, and every text an item names has one. A character is compared as it stands:
+  // no case folds a punctuation character. The lexer is left as its reader would leave it, and
+  // the token looked for where that reader would have: a reader that found nothing stays
+  // there, and an identifier's reader stops after a reserved word.
+  bool matched;
+  if (Item.Kind == K::Char) {
+    FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
+    FFurthest = std::max(FFurthest, FPeek.Start);
+    const String& text = Item.Texts->Text;
+    matched = FPeek.Punct && (text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char));
+  } else {
+    const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
+    FLexer.TakeWord(FPeek.Start, end);
+    const bool found = FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek));
+    FFurthest = std::max(FFurthest, found ? FPeek.Start : end);
+    matched = found && (Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId);
+  }
+  FTokensMatched += matched;
+  return matched;
+}
+
+String TfsILMatcher::PeekedText(const TfsGrammarItem& Item) const {
+  if (Item.Kind == K::Char) return String(1, static_cast<char>(FPeek.Char));
+  return FLexer.Text().substr(static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(FPeek.WordEnd - FPeek.Start));
+}
+
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
-  // A word taken from the look-ahead is compared with the item's text by id: both ids fold
-  // ASCII case as SameText does, or neither, and every text an item names has one. A
-  // character taken from it is compared as it stands: no case folds a punctuation character.
-  // Either is copied only for an `add` that writes it.
-  bool byId = false;
-  bool byChar = false;
-  bool found = false;  // a token was read (byId, byChar)
+  // A token the look-ahead serves is copied only for an `add` that writes it.
+  if (PeekServes(Item)) {
+    const bool matched = MatchPeeked(Item);
+    if (matched && Item.HasAdd && !Item.HasAddText) Token = PeekedText(Item);
+    return matched;
+  }
   switch (Item.Kind) {
     case K::Char:
-      if (!Item.NoSkip && FAnswerTrials && FPeek.Position == FLexer.Position()) {
-        // Blanks and comments skipped by the look-ahead already.
-        FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
-        found = FPeek.Punct;
-        if (found && Item.HasAdd && !Item.HasAddText) Token.assign(1, static_cast<char>(FPeek.Char));
-        byChar = true;
-        break;
-      }
       if (!Item.NoSkip) FLexer.SkipBlanksAndComments();
       Token = FLexer.ReadPunctuation();
       break;
     case K::Keyword:
-    case K::Ident:
-      if (FAnswerTrials) {
-        // The look-ahead at this position (taken now when there is none) finds the word and
-        // whether it is reserved as the lexer's readers would, and serves the next items too.
-        Peek();
-        const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
-        FLexer.TakeWord(FPeek.Start, end);
-        found = FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek));
-        if (found && Item.HasAdd && !Item.HasAddText)
-          Token.assign(FLexer.Text(), static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
-        byId = true;
-      } else {
-        Token = Item.Kind == K::Keyword ? FLexer.ReadWordToken() : FLexer.ReadIdentToken();
-      }
-      break;
+    case K::Ident: Token = Item.Kind == K::Keyword ? FLexer.ReadWordToken() : FLexer.ReadIdentToken(); break;
     case K::Number: Token = FLexer.ReadNumberLiteral(); break;
     case K::String:
       Token = FLexer.ReadStringLiteral();
@@ -575,17 +600,12 @@ bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
       break;
     default: assert(false);
   }
-  if (!byId && !byChar) found = !Token.empty();
+  const bool found = !Token.empty();
   // Where this token was looked for: a reader that found nothing stays there.
   const int tried = !found ? FLexer.Position() : Item.Kind == K::Char ? FLexer.Position() - 1 : FLexer.TokenStart();
   FFurthest = std::max(FFurthest, tried);
-  bool matched = false;
-  if (found) {
-    const String& text = Item.Texts->Text;
-    if (byId) matched = Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId;
-    else if (byChar) matched = text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char);
-    else matched = text.empty() || SameToken(Token, text);
-  }
+  const String& text = Item.Texts->Text;
+  const bool matched = found && (text.empty() || SameToken(Token, text));
   FTokensMatched += matched;
   return matched;
 }

@@ -185,6 +185,11 @@ private:
   bool FailsAtSecondToken(const TfsGrammarItem& Item, int Depth);
   // Reads the item's token; Token is its text where the item's `add` writes it.
   bool MatchToken(const TfsGrammarItem& Item, String& Token);
+  // Whether the item's token is read from the look-ahead (taken now for a word), and then
+  // MatchToken's reading without the token's text, and that text when an `add` writes it.
+  bool PeekServes(const TfsGrammarItem& Item);
+  bool MatchPeeked(const TfsGrammarItem& Item);
+  String PeekedText(const TfsGrammarItem& Item) const;
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
   // A list whose iteration after a separator failed: the error there, sealed. At: where the
