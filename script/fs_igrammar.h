@@ -219,9 +219,11 @@ public:
   // taken in by WordHashStep.
   int WordId(std::string_view Word, std::uint32_t Hash, bool FoldCase) const;
   static constexpr std::uint32_t WordHash = 2166136261u;
-  static std::uint32_t WordHashStep(std::uint32_t Hash, unsigned char C) {
+  static std::uint32_t WordHashStep(std::uint32_t Hash, unsigned char C) { return WordHashStepLower(Hash, C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C); }
+  // The same for a byte lower-cased already.
+  static std::uint32_t WordHashStepLower(std::uint32_t Hash, unsigned char Lower) {
     // FNV-1a over the lower-cased bytes: a word that equals a text exactly hashes as it does.
-    return (Hash ^ (C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C)) * 16777619u;
+    return (Hash ^ Lower) * 16777619u;
   }
   // Whether the word of an id is one of the grammar's keywords (ASCII case folded). Every
   // keyword has an id, so a word without one is no keyword.

@@ -209,6 +209,7 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
     FCharKinds[c] = static_cast<unsigned char>((FLexer.IdentChars().Contains(b) ? kIdentChar : 0) | (digit ? kDigitChar : 0) |
                                                (IsPunct(b) ? kPunctChar : 0) | (digit || b == hex ? kNumberChar : 0) |
                                                (b == '#' || c == quote ? kStringChar : 0));
+    FWordBytes[c] = FCharKinds[c] & kIdentChar ? static_cast<std::uint16_t>(256 | (b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b)) : 0;
   }
 }
 
@@ -311,12 +312,12 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
       std::uint32_t hash = TfsGrammar::WordHash;
       unsigned bytes = 0;
       int end = start;
-      for (unsigned char b; end <= size && (FCharKinds[b = static_cast<unsigned char>(text[end - 1])] & kIdentChar); ++end) {
-        hash = TfsGrammar::WordHashStep(hash, b);
-        bytes |= b;
+      for (unsigned w; end <= size && (w = FWordBytes[static_cast<unsigned char>(text[end - 1])]) != 0; ++end) {
+        hash = TfsGrammar::WordHashStepLower(hash, static_cast<unsigned char>(w));
+        bytes |= w;  // lower-casing keeps a byte above 127 as it is
       }
       FPeek.Word = true;
-      FPeek.Ascii = bytes < 128;
+      FPeek.Ascii = (bytes & 128) == 0;
       FPeek.WordEnd = end;
       // Keyword texts are lower-cased; a token equals one ignoring ASCII case, or exactly.
       FPeek.WordId = FGrammar.WordId(std::string_view(text + (start - 1), static_cast<std::size_t>(end - start)), hash, !FLexer.CaseSensitive());
@@ -360,6 +361,47 @@ inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
     }
   }
   return Item.PlainToken ? TryToken(Item, Depth) : Try(Item, Depth);
+}
+
+[[gnu::always_inline]] inline bool TfsILMatcher::MatchChildrenHere(const TfsGrammarItem& Item, int Depth) {
+  // The end read from the item at each turn: nothing more to keep in the caller's frame.
+  for (int i = Item.FirstChild; i < Item.FirstChild + Item.ChildCount; ++i)
+    if (!Match(FGrammar.Item(i), Depth + 1)) return false;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool TfsILMatcher::PeekServes(const TfsGrammarItem& Item) {
+  if (!FAnswerTrials) return false;
+  // A word is read from the look-ahead at this position, taken now when there is none; a
+  // character only from one taken already, and only after blanks and comments.
+  if (Item.Kind == K::Keyword || Item.Kind == K::Ident) {
+    Peek();
+    return true;
+  }
+  return Item.Kind == K::Char && !Item.NoSkip && FPeek.Position == FLexer.Position();
+}
+
+[[gnu::always_inline]] inline bool TfsILMatcher::MatchPeeked(const TfsGrammarItem& Item) {
+  // A word is compared with the item's text by id: both ids fold ASCII case as SameText does,
+  // or neither, and every text an item names has one. A character is compared as it stands:
+  // no case folds a punctuation character. The lexer is left as its reader would leave it, and
+  // the token looked for where that reader would have: a reader that found nothing stays
+  // there, and an identifier's reader stops after a reserved word.
+  bool matched;
+  if (Item.Kind == K::Char) {
+    FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
+    FFurthest = std::max(FFurthest, FPeek.Start);
+    const String& text = Item.Texts->Text;
+    matched = FPeek.Punct && (text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char));
+  } else {
+    const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
+    FLexer.TakeWord(FPeek.Start, end);
+    const bool found = FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek));
+    FFurthest = std::max(FFurthest, found ? FPeek.Start : end);
+    matched = found && (Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId);
+  }
+  FTokensMatched += matched;
+  return matched;
 }
 
 bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
@@ -469,12 +511,13 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     // now, before its own children: what a referenced rule wrote.
     if (Item.Kind != K::Rule && Item.HasNode) CloseNode(Item, true, start, startLines, Depth);
     if (Item.HasAdd) WriteAdd(Item, String());
-    matched = MatchChildren(Item, Depth);
+    matched = MatchChildrenHere(Item, Depth);
   }
   if (!matched) {
     Refused(Item, start);
   }
-  FOpenNodes -= ruleWraps;
+  // Asked again rather than kept: one value less held across the children's matching.
+  FOpenNodes -= Item.Kind == K::Rule && Item.HasNode && !Item.NodeIsUses;
   if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
   return matched;
 }
@@ -531,46 +574,7 @@ bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
   return true;
 }
 
-bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) {
-  const int end = Item.FirstChild + Item.ChildCount;
-  for (int i = Item.FirstChild; i < end; ++i)
-    if (!Match(FGrammar.Item(i), Depth + 1)) return false;
-  return true;
-}
-
-inline bool TfsILMatcher::PeekServes(const TfsGrammarItem& Item) {
-  if (!FAnswerTrials) return false;
-  // A word is read from the look-ahead at this position, taken now when there is none; a
-  // character only from one taken already, and only after blanks and comments.
-  if (Item.Kind == K::Keyword || Item.Kind == K::Ident) {
-    Peek();
-    return true;
-  }
-  return Item.Kind == K::Char && !Item.NoSkip && FPeek.Position == FLexer.Position();
-}
-
-inline bool TfsILMatcher::MatchPeeked(const TfsGrammarItem& Item) {
-  // A word is compared with the item's text by id: both ids fold ASCII case as SameText does,
-  // or neither, and every text an item names has one. A character is compared as it stands:
-  // no case folds a punctuation character. The lexer is left as its reader would leave it, and
-  // the token looked for where that reader would have: a reader that found nothing stays
-  // there, and an identifier's reader stops after a reserved word.
-  bool matched;
-  if (Item.Kind == K::Char) {
-    FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
-    FFurthest = std::max(FFurthest, FPeek.Start);
-    const String& text = Item.Texts->Text;
-    matched = FPeek.Punct && (text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char));
-  } else {
-    const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
-    FLexer.TakeWord(FPeek.Start, end);
-    const bool found = FPeek.Word && !(Item.Kind == K::Ident && Reserved(FPeek));
-    FFurthest = std::max(FFurthest, found ? FPeek.Start : end);
-    matched = found && (Item.TextWordId < 0 || FPeek.WordId == Item.TextWordId);
-  }
-  FTokensMatched += matched;
-  return matched;
-}
+bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) { return MatchChildrenHere(Item, Depth); }
 
 String TfsILMatcher::PeekedText(const TfsGrammarItem& Item) const {
   if (Item.Kind == K::Char) return String(1, static_cast<char>(FPeek.Char));

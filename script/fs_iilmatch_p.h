@@ -180,6 +180,9 @@ private:
   // writes and its children.
   bool TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
+  // The same in the caller's frame: Try's, where most children are matched, without a frame
+  // of its own between one level of nesting and the next.
+  bool MatchChildrenHere(const TfsGrammarItem& Item, int Depth);
   // For a TfsGrammarItem::SecondTokenTest rule at the lexer's position: true when its trial
   // would fail after its word, having done what that trial does but write (and take back).
   bool FailsAtSecondToken(const TfsGrammarItem& Item, int Depth);
@@ -296,6 +299,9 @@ private:
   // while the matching runs.
   enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
   unsigned char FCharKinds[256];
+  // For a byte that continues a word: 256 and the byte lower-cased (ASCII capitals only), as
+  // the word's hash takes it in; 0 for any other byte.
+  std::uint16_t FWordBytes[256];
   TSkip FSkips[kSkips];
   TRetriedMatch FRetried;
   TRetriedStart FRetriedStarts[kRetriedStarts];

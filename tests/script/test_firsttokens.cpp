@@ -90,6 +90,10 @@ TEST(ScriptFirstTokens, SyntaxErrorsInEveryLanguage) {
       // Reserved words no rule names, in any case, over ASCII text and over text that is not.
       {"PascalScript", "var GoTo: Integer; begin end.", "Identifier expected", "1:5"},
       {"PascalScript", "var s: String; label: Integer; begin s := '\xC3\xA4' end.", "'BEGIN' expected", "1:16"},
+      // Keywords and names written in capitals, found ignoring case where the language does.
+      {"PascalScript", "VAR x: Integer; BEGIN x := 1 + ; END.", "语法错误", "1:32"},
+      {"PascalScript", "BeGiN X := NOT ; eNd.", "Expression expected", "1:16"},
+      {"BasicScript", "X = 1 +\r\nY = 2", "语法错误", "1:8"},
       {"C++Script", "{ x = 1 + ; }", "语法错误", "1:11"},
       {"C++Script", "{ while (x) { y = 1; } z = ; }", "Expression expected", "1:28"},
       {"C++Script", "int while; { }", "'{' expected", "1:1"},
