@@ -5,13 +5,15 @@
 #include <algorithm>
 
 #include <pthread.h>
+#include "core/ThreadData.h"
 #include "core/UserTexts.h"
 
 
 namespace {
 
 const char* StackLow() {
-  thread_local const char* low = [] {
+  // Asked by every recursion guard, the compiler's matcher many thousand times a compile.
+  KELM_FIXED_TLS thread_local const char* low = [] {
     pthread_attr_t attr;
     void* addr = nullptr;
     std::size_t size = 0;
