@@ -223,6 +223,8 @@ bool TfsILMatcher::MatchRule(int Index) {
 namespace {
 
 [[noreturn, gnu::noinline]] void NestedTooDeep() { throw TfsILMatcher::TNestedTooDeep(); }
+// Apart, so that the message's text takes no room in the recursive frame that raises it.
+[[noreturn, gnu::noinline]] void InvalidLanguage() { throw Exception(fsMessage(fsInvalidLanguage)); }
 
 }  // namespace
 
@@ -444,7 +446,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
       CheckNesting(Depth);
       Peek();
       if (Depth + 1 > FNestingLimit) [[unlikely]] NestedTooDeep();
-      WriteAdd(Tried, String());
+      WriteAdd(Tried);
       return true;
     }
   } else if (Tried.ShortcutLevels > 0 && FShortcuts) {
@@ -497,7 +499,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
       MatchOptional(Item, Depth, start);
       return true;
     case K::RuleRef: {
-      if (Item.RuleIndex < 0) throw Exception(fsMessage(fsInvalidLanguage));
+      if (Item.RuleIndex < 0) [[unlikely]] InvalidLanguage();
       // The reference's element holds what the rule writes (not what its children write).
       const bool wraps = Item.HasNode && !Item.NodeIsUses;
       FOpenNodes += wraps;
@@ -510,7 +512,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     // A rule definition wraps what its items wrote once they have run; any other item wraps
     // now, before its own children: what a referenced rule wrote.
     if (Item.Kind != K::Rule && Item.HasNode) CloseNode(Item, true, start, startLines, Depth);
-    if (Item.HasAdd) WriteAdd(Item, String());
+    if (Item.HasAdd) WriteAdd(Item);
     matched = MatchChildrenHere(Item, Depth);
   }
   if (!matched) {
@@ -799,6 +801,8 @@ void TfsILMatcher::InlineUses(int StartLines, int Depth) {
     if (!unit.empty()) FParser.InlineUnit(unit, FOutput, FError, FParser.FNestingBase + Depth, FParser.FILDepthBase + FOpenNodes);
   }
 }
+
+void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item) { WriteAdd(Item, String()); }
 
 void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   CheckOutputDepth(1);

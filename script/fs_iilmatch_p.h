@@ -240,6 +240,9 @@ private:
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
   void InlineUses(int StartLines, int Depth);
   void WriteAdd(const TfsGrammarItem& Item, String&& Token);
+  // The same for an item whose `add` writes no token: the empty text is made in a frame of
+  // its own, not in the recursive Try's.
+  [[gnu::noinline]] void WriteAdd(const TfsGrammarItem& Item);
   void WriteReference(const String& Text);
   void RecordError(const TfsGrammarItem& Item, int Start);
   // An item that did not match: its error recorded, the lexer back where it began.
