@@ -200,7 +200,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)) {
+                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)),
+      FStackFloor(kStackReserve) {
   const unsigned char hex = static_cast<unsigned char>(FLexer.HexSequence()[0]);
   const int quote = FLexer.StringQuotes().empty() ? -1 : static_cast<unsigned char>(FLexer.StringQuotes()[0]);
   for (int c = 0; c < 256; ++c) {
@@ -238,7 +239,7 @@ void TfsILMatcher::TrialCheck() {
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
   if (Depth > FNestingLimit) [[unlikely]] NestedTooDeep();
-  if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
+  if (Depth % 16 == 0) FStackFloor.Check();
 }
 
 inline void TfsILMatcher::CheckOutputDepth(int Levels) const {
@@ -398,7 +399,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     }
   } else if (Tried.ShortcutLevels > 0 && FShortcuts) {
     const int levels = Tried.ShortcutLevels;
-    if (((Depth + 15) & ~15) < Depth + levels) CheckStackSpace(kStackReserve);
+    if (((Depth + 15) & ~15) < Depth + levels) FStackFloor.Check();
     Depth += levels;
     tried = &FGrammar.Item(Tried.ShortcutTo);
     wrapped = Tried.ShortcutWrapped;

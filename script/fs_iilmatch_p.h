@@ -11,6 +11,7 @@
 // proportional to the output however deep the nodes are.
 // Declares TfsILOutput, TfsILErrorState and TfsILMatcher.
 #include "script/fs_igrammar.h"
+#include "core/StackSpace.h"
 
 #include <memory>
 #include <vector>
@@ -287,6 +288,8 @@ private:
   // The look-ahead FailsAtSecondToken took after a word: the trial that reads the word, when
   // the rule is tried after all, looks there next.
   TPeek FPeekAfterWord;
+  // The stack kept free below the matching, the thread's bounds read once per compile.
+  const TStackFloor FStackFloor;
   // What each byte may begin or continue, for the look-ahead: the lexer's settings, which stay
   // while the matching runs.
   enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
