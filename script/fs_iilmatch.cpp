@@ -59,7 +59,7 @@ TfsILOutput::~TfsILOutput() {
   if (FKeptAside) delete FKept;
 }
 
-TfsXMLItem* TfsILOutput::Add(const String& Name) {
+TfsXMLItem* TfsILOutput::Add(TXmlSharedName Name) {
   std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
   item->SetName(Name);
   FItems.push_back(item.get());
@@ -72,7 +72,7 @@ void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
   Item.release();
 }
 
-TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
+TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
   assert(Index >= 0 && Index <= Count());
   const auto first = FItems.begin() + Index;
   if (first == FItems.end()) return Add(Name);
@@ -729,7 +729,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
-  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
+  FOutput.Wrap(StartLines, Item.Texts->NodeName)->SetILPositions(line, col, line1, col1);
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }
 
@@ -781,7 +781,7 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   CheckOutputDepth(1);
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
-  TfsXMLItem* added = FOutput.Add(Item.Texts->Add);
+  TfsXMLItem* added = FOutput.Add(Item.Texts->AddName);
   if (Item.HasAddText) added->SetILAttrs(Item.Texts->AddValue, true, line, col);
   else added->SetILAttrs(std::move(Token), true, line, col);
 }
@@ -792,11 +792,13 @@ void TfsILMatcher::WriteReference(const String& Text) {
   CheckOutputDepth(3);  // dsgn, expr, string
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
+  static const TXmlSharedName node = XmlSharedName(fsil::Node), string = XmlSharedName(fsil::StringLiteral),
+                               expr = XmlSharedName(fsil::Expr), dsgn = XmlSharedName(fsil::Dsgn);
   const int start = FOutput.Count();
-  FOutput.Add("node")->SetILAttrs(String(fsil::GetFunction), true, line, col);
-  FOutput.Add("string")->SetILAttrs("'" + Text + "'", true, line, col);
-  FOutput.Wrap(start + 1, "expr")->SetILPositions(line, col, line, col);
-  FOutput.Wrap(start, "dsgn")->SetILPositions(line, col);
+  FOutput.Add(node)->SetILAttrs(String(fsil::GetFunction), true, line, col);
+  FOutput.Add(string)->SetILAttrs("'" + Text + "'", true, line, col);
+  FOutput.Wrap(start + 1, expr)->SetILPositions(line, col, line, col);
+  FOutput.Wrap(start, dsgn)->SetILPositions(line, col);
 }
 
 void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {

@@ -32,11 +32,11 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   void Reserve(std::size_t Items) { FItems.reserve(Items); }
   // A new element without children or attributes at the end of the row.
-  TfsXMLItem* Add(const String& Name);
+  TfsXMLItem* Add(TXmlSharedName Name);
   // Takes the element (one without a parent) to the end of the row.
   void Add(std::unique_ptr<TfsXMLItem> Item);
   // The elements from Index on become the children of a new element, which takes their place.
-  TfsXMLItem* Wrap(int Index, const String& Name);
+  TfsXMLItem* Wrap(int Index, TXmlSharedName Name);
   // Drops the elements from Index on.
   void Truncate(int Index);
   // Takes the elements from Index on out of the row.

@@ -96,9 +96,9 @@ void TfsXMLItem::ClearFromEnd() {
 void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {
   Clear();
   if (!Item) return;
-  SetName(Item->Name());
+  CopyName(*Item);
   FText = Item->FText;
-  FFlags = Item->FFlags;
+  SetTextFlags(Item->FFlags);
   FData = Item->FData;
   FHasValue = Item->FHasValue;
   FPos = Item->FPos;

@@ -134,7 +134,7 @@ private:
   void SetILNumbers(bool HasValue, const TILPositions& Pos) {
     FPos = Pos;
     FHasValue = HasValue;
-    FFlags = kTextDeferred | kValuesKept;
+    SetTextFlags(kTextDeferred | kValuesKept);
   }
   String ILProp(const String& AName) const;
 
