@@ -192,6 +192,7 @@ void TfsGrammar::ReadItem(const TfsXMLItem* Element, TfsGrammarItem& Item) const
   Item.HasAddText = !addText.empty();
   Item.Texts->AddText = EscapeAttrText(addText);
   Item.Texts->AddValue = addText;
+  Item.Texts->SharedAddValue = XmlSharedName(Item.Texts->AddValue);
 }
 
 void TfsGrammar::ResolveRules() {

@@ -69,6 +69,8 @@ struct TfsGrammarTexts {
   // Node and Add as the names the elements written get, shared by all of them.
   TXmlSharedName NodeName;
   TXmlSharedName AddName;
+  // AddValue, shared by every element written with it.
+  TXmlSharedName SharedAddValue;
 };
 
 struct TfsGrammarItem {

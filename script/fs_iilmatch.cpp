@@ -782,7 +782,7 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
   TfsXMLItem* added = FOutput.Add(Item.Texts->AddName);
-  if (Item.HasAddText) added->SetILAttrs(Item.Texts->AddValue, true, line, col);
+  if (Item.HasAddText) added->SetILAttrs(Item.Texts->SharedAddValue, line, col);
   else added->SetILAttrs(std::move(Token), true, line, col);
 }
 
