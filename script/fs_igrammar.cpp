@@ -170,6 +170,7 @@ void TfsGrammar::ReadItem(const TfsXMLItem* Element, TfsGrammarItem& Item) const
   Item.Kind = KindOf(Item.Texts->Name);
   Item.Texts->Text = LowerCase(Element->Prop("text"));
   Item.Texts->Node = LowerCase(Element->Prop("node"));
+  Item.Texts->NodeName = XmlSharedName(Item.Texts->Node);
   Item.NodeIsUses = Item.Texts->Node == "uses";
   Item.NodeIsExpr = Item.Texts->Node == "expr";
   String err = Element->Prop("err");
@@ -185,11 +186,13 @@ void TfsGrammar::ReadItem(const TfsXMLItem* Element, TfsGrammarItem& Item) const
   Item.NoSkip = Item.Kind == TfsGrammarKind::Char && skip == "0";
   Item.DropError = IsLoop(Item.Kind) && skip == "1";
   Item.Texts->Add = Element->Prop("add");
+  Item.Texts->AddName = XmlSharedName(Item.Texts->Add);
   Item.HasAdd = !Item.Texts->Add.empty();
   String addText = Element->Prop("addtext");
   Item.HasAddText = !addText.empty();
   Item.Texts->AddText = EscapeAttrText(addText);
   Item.Texts->AddValue = addText;
+  Item.Texts->SharedAddValue = XmlSharedName(Item.Texts->AddValue);
 }
 
 void TfsGrammar::ResolveRules() {

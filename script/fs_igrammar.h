@@ -23,6 +23,7 @@
 // the parser reaches it. A text that is no well-formed document raises SInvalidFileFormat.
 // Declares TfsGrammarKind, TfsGrammarItem, TfsGrammarSetting and TfsGrammar.
 #include "core/System.h"
+#include "core/XmlTree.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,11 @@ struct TfsGrammarTexts {
   String AddValue;  // the same unescaped
   String ErrText;  // the message of the `err` key; '' when the key is missing
   String Name;     // the element's name as written (a rule's, or the referenced rule's)
+  // Node and Add as the names the elements written get, shared by all of them.
+  TXmlSharedName NodeName;
+  TXmlSharedName AddName;
+  // AddValue, shared by every element written with it.
+  TXmlSharedName SharedAddValue;
 };
 
 struct TfsGrammarItem {

@@ -142,7 +142,13 @@ TfsClassVariable* TfsILBuilder::FindClass(const String& Name) {
   return c;
 }
 
-TfsTypeCode TfsILBuilder::TypeCodeOf(String& TypeName) {
+const String& TfsILBuilder::AliasedTypeName(const String& TypeName) {
+  const TfsXMLItem* program = FParser->CurrentProgramNode();
+  if (program != FAliasesOf) {
+    FAliasedTypes.clear();
+    FAliasesOf = program;
+  }
+  if (auto known = FAliasedTypes.find(TypeName); known != FAliasedTypes.end()) return known->second;
   String t = TypeName;
   auto alias = [&t](const TfsXMLItem* Program) {
     if (!Program) return false;
@@ -157,7 +163,12 @@ TfsTypeCode TfsILBuilder::TypeCodeOf(String& TypeName) {
     t = types->Items(a)->Prop(String(fsil::AttrType));
     return true;
   };
-  if (!alias(FParser->CurrentProgramNode()) && FParser->ILDoc()) alias(FParser->ILDoc()->Root());
+  if (!alias(program) && FParser->ILDoc()) alias(FParser->ILDoc()->Root());
+  return FAliasedTypes.emplace(TypeName, std::move(t)).first->second;
+}
+
+TfsTypeCode TfsILBuilder::TypeCodeOf(String& TypeName) {
+  const String& t = AliasedTypeName(TypeName);
   TfsTypeCode code = TypeCodeOfName(t, FRoot);
   if (code == tcClass) FindClass(t);
   return code;

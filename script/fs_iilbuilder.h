@@ -7,6 +7,7 @@
 #include "script/fs_ivariables.h"
 
 #include <memory>
+#include <unordered_map>
 
 class TfsClassVariable;
 class TfsDesignator;
@@ -87,6 +88,10 @@ private:
   void MatchArguments(TfsDesignator* D);
   void BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, TfsScript* S);
   Variant EvaluateNow(TfsXMLItem* X, TfsScript* S);
+  // The type name a name stands for after the aliases of the program being built (`int`
+  // stands for `integer`), the name itself when none: a long program names the same few types
+  // thousands of times, and the aliases do not change while it is built.
+  const String& AliasedTypeName(const String& TypeName);
 
   TfsILParser* FParser;
   TfsScript* FRoot;
@@ -103,4 +108,7 @@ private:
   int FStatementDepth = 0;
   // A closed bracket's node, for the next bracket any expression opens (TfsExpression::AddOperator).
   std::unique_ptr<TfsExpressionNode> FSpareBracket;
+  // AliasedTypeName's answers for the program element FAliasesOf.
+  const TfsXMLItem* FAliasesOf = nullptr;
+  std::unordered_map<String, String> FAliasedTypes;
 };

@@ -59,7 +59,7 @@ TfsILOutput::~TfsILOutput() {
   if (FKeptAside) delete FKept;
 }
 
-TfsXMLItem* TfsILOutput::Add(const String& Name) {
+TfsXMLItem* TfsILOutput::Add(TXmlSharedName Name) {
   std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
   item->SetName(Name);
   FItems.push_back(item.get());
@@ -72,7 +72,7 @@ void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
   Item.release();
 }
 
-TfsXMLItem* TfsILOutput::Wrap(int Index, const String& Name) {
+TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
   assert(Index >= 0 && Index <= Count());
   const auto first = FItems.begin() + Index;
   if (first == FItems.end()) return Add(Name);
@@ -200,7 +200,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FAnswerTrials(TfsILParser::FirstTokenSkipping() && FLexer.SkipBlanks()),
       FShortcuts(TfsILParser::FirstTokenSkipping()),
       FReservedById(FLexer.SharedKeywords() && FLexer.SharedKeywords() == Grammar.KeywordSet().get() &&
-                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)) {
+                    (FLexer.CaseSensitive() ? FLexer.SharedKeywords()->Lower : FLexer.SharedKeywords()->Ascii)),
+      FStackFloor(kStackReserve) {
   const unsigned char hex = static_cast<unsigned char>(FLexer.HexSequence()[0]);
   const int quote = FLexer.StringQuotes().empty() ? -1 : static_cast<unsigned char>(FLexer.StringQuotes()[0]);
   for (int c = 0; c < 256; ++c) {
@@ -241,7 +242,7 @@ void TfsILMatcher::TrialCheck() {
 
 inline void TfsILMatcher::CheckNesting(int Depth) const {
   if (Depth > FNestingLimit) [[unlikely]] NestedTooDeep();
-  if (Depth % 16 == 0) CheckStackSpace(kStackReserve);
+  if (Depth % 16 == 0) FStackFloor.Check();
 }
 
 inline void TfsILMatcher::CheckOutputDepth(int Levels) const {
@@ -451,7 +452,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
     }
   } else if (Tried.ShortcutLevels > 0 && FShortcuts) {
     const int levels = Tried.ShortcutLevels;
-    if (((Depth + 15) & ~15) < Depth + levels) CheckStackSpace(kStackReserve);
+    if (((Depth + 15) & ~15) < Depth + levels) FStackFloor.Check();
     Depth += levels;
     tried = &FGrammar.Item(Tried.ShortcutTo);
     wrapped = Tried.ShortcutWrapped;
@@ -754,7 +755,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
-  FOutput.Wrap(StartLines, Item.Texts->Node)->SetILPositions(line, col, line1, col1);
+  FOutput.Wrap(StartLines, Item.Texts->NodeName)->SetILPositions(line, col, line1, col1);
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }
 
@@ -808,8 +809,8 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   CheckOutputDepth(1);
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
-  TfsXMLItem* added = FOutput.Add(Item.Texts->Add);
-  if (Item.HasAddText) added->SetILAttrs(Item.Texts->AddValue, true, line, col);
+  TfsXMLItem* added = FOutput.Add(Item.Texts->AddName);
+  if (Item.HasAddText) added->SetILAttrs(Item.Texts->SharedAddValue, line, col);
   else added->SetILAttrs(std::move(Token), true, line, col);
 }
 
@@ -819,11 +820,13 @@ void TfsILMatcher::WriteReference(const String& Text) {
   CheckOutputDepth(3);  // dsgn, expr, string
   int line = 0, col = 0;
   LineColOf(FLexer.Position(), line, col);
+  static const TXmlSharedName node = XmlSharedName(fsil::Node), string = XmlSharedName(fsil::StringLiteral),
+                               expr = XmlSharedName(fsil::Expr), dsgn = XmlSharedName(fsil::Dsgn);
   const int start = FOutput.Count();
-  FOutput.Add("node")->SetILAttrs(String(fsil::GetFunction), true, line, col);
-  FOutput.Add("string")->SetILAttrs("'" + Text + "'", true, line, col);
-  FOutput.Wrap(start + 1, "expr")->SetILPositions(line, col, line, col);
-  FOutput.Wrap(start, "dsgn")->SetILPositions(line, col);
+  FOutput.Add(node)->SetILAttrs(String(fsil::GetFunction), true, line, col);
+  FOutput.Add(string)->SetILAttrs("'" + Text + "'", true, line, col);
+  FOutput.Wrap(start + 1, expr)->SetILPositions(line, col, line, col);
+  FOutput.Wrap(start, dsgn)->SetILPositions(line, col);
 }
 
 void TfsILMatcher::RecordError(const TfsGrammarItem& Item, int Start) {

@@ -11,6 +11,7 @@
 // proportional to the output however deep the nodes are.
 // Declares TfsILOutput, TfsILErrorState and TfsILMatcher.
 #include "script/fs_igrammar.h"
+#include "core/StackSpace.h"
 
 #include <memory>
 #include <vector>
@@ -31,11 +32,11 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   void Reserve(std::size_t Items) { FItems.reserve(Items); }
   // A new element without children or attributes at the end of the row.
-  TfsXMLItem* Add(const String& Name);
+  TfsXMLItem* Add(TXmlSharedName Name);
   // Takes the element (one without a parent) to the end of the row.
   void Add(std::unique_ptr<TfsXMLItem> Item);
   // The elements from Index on become the children of a new element, which takes their place.
-  TfsXMLItem* Wrap(int Index, const String& Name);
+  TfsXMLItem* Wrap(int Index, TXmlSharedName Name);
   // Drops the elements from Index on.
   void Truncate(int Index);
   // Takes the elements from Index on out of the row.
@@ -298,6 +299,8 @@ private:
   // The look-ahead FailsAtSecondToken took after a word: the trial that reads the word, when
   // the rule is tried after all, looks there next.
   TPeek FPeekAfterWord;
+  // The stack kept free below the matching, the thread's bounds read once per compile.
+  const TStackFloor FStackFloor;
   // What each byte may begin or continue, for the look-ahead: the lexer's settings, which stay
   // while the matching runs.
   enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };

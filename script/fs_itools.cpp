@@ -90,7 +90,15 @@ String VariableTypeName(const TfsCustomVariable* Item) {
 
 Variant ParseConstantText(const String& Text) {
   if (Text.empty()) return Null();
-  if (Text[0] == '\'') return Variant(Text.size() >= 2 ? Text.substr(1, Text.size() - 2) : String());
+  if (Text[0] == '\'') return Variant(Text.size() >= 2 ? std::string_view(Text).substr(1, Text.size() - 2) : std::string_view());
+  // Most literals are a few decimal digits: read at once, as the general reading below would
+  // (nine digits stay within 32 bits).
+  if (Text.size() <= 9) {
+    Integer small = 0;
+    std::size_t n = 0;
+    for (; n < Text.size() && Text[n] >= '0' && Text[n] <= '9'; ++n) small = small * 10 + (Text[n] - '0');
+    if (n == Text.size()) return Variant(small);
+  }
   Int64 i = 0;
   if (TryStrToInt64(Text, i)) {
     // Negative values come only from signature defaults and stay within 32 bits.

@@ -96,24 +96,14 @@ void TfsXMLItem::ClearFromEnd() {
 void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {
   Clear();
   if (!Item) return;
-  SetName(Item->Name());
+  CopyName(*Item);
   FText = Item->FText;
-  FFlags = Item->FFlags;
+  SetTextFlags(Item->FFlags);
   FData = Item->FData;
-  FHasValue = Item->FHasValue;
+  FValue = Item->FValue;
   FPos = Item->FPos;
   ReserveItems(Item->Count());
   for (int i = 0; i < Item->Count(); ++i) Add()->CopyFrom(Item->Items(i));
-}
-
-void TfsXMLItem::SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FText = Value;
-  SetILNumbers(HasValue, {Line, Col, Line1, Col1});
-}
-
-void TfsXMLItem::SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1, int Col1) {
-  FText = std::move(Value);
-  SetILNumbers(HasValue, {Line, Col, Line1, Col1});
 }
 
 void AppendLineCol(String& S, int Line, int Col) {
@@ -137,9 +127,9 @@ void AppendLineCol(String& S, int Line, int Col) {
 
 void TfsXMLItem::ComposeText() const {
   String text;
-  if (FHasValue) {
+  if (const String* value = DeferredValue()) {
     text += "text=\"";
-    text += EscapeAttrText(FText);
+    text += EscapeAttrText(*value);
     text += '"';
   }
   if (FPos.Line > 0) {
@@ -148,10 +138,10 @@ void TfsXMLItem::ComposeText() const {
     AppendLineCol(text, FPos.Line, FPos.Col);
     text += '"';
   }
-  if (FPos.Line1 > 0) {
+  if (const TILPositions::TLineCol pos1 = KeptPos1(); pos1.Line > 0) {
     if (!text.empty()) text += ' ';
     text += "pos1=\"";
-    AppendLineCol(text, FPos.Line1, FPos.Col1);
+    AppendLineCol(text, pos1.Line, pos1.Col);
     text += '"';
   }
   FText = std::move(text);
@@ -175,9 +165,9 @@ String TfsXMLItem::ILProp(const String& AName) const {
       break;
     case 4:
       if (is("text")) {
-        if (FHasValue) result = FText;
-      } else if (is("pos1") && FPos.Line1 > 0) {
-        AppendLineCol(result, FPos.Line1, FPos.Col1);
+        if (const String* value = DeferredValue()) result = *value;
+      } else if (is("pos1") && KeptPos1().Line > 0) {
+        AppendLineCol(result, KeptPos1().Line, KeptPos1().Col);
       }
       break;
     default:
@@ -188,7 +178,8 @@ String TfsXMLItem::ILProp(const String& AName) const {
 
 String TfsXMLItem::TextProp() const {
   if (!(FFlags & kTextDeferred)) return Prop("text");
-  return FHasValue ? FText : String();
+  const String* value = DeferredValue();
+  return value ? *value : String();
 }
 
 String TfsXMLItem::PosProp() const {

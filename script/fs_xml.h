@@ -20,6 +20,7 @@
 #include "core/XmlTree.h"
 
 #include <new>
+#include <utility>
 
 class TfsXMLItem final : public TXmlItem {
   KELM_CLASS(TfsXMLItem, TXmlItem)
@@ -40,19 +41,34 @@ public:
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
   // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order.
   // Text puts them together only when someone asks for it; SetText replaces them.
-  void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
-  void SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0);
+  void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0) {
+    FText = Value;
+    SetILNumbers(HasValue ? kOwnValue : kNoValue, Line, Col, Line1, Col1);
+  }
+  void SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0) {
+    FText = std::move(Value);
+    SetILNumbers(HasValue ? kOwnValue : kNoValue, Line, Col, Line1, Col1);
+  }
+  // The same with a `text` value kept once for the process (a grammar's replacement text,
+  // written into every element of that kind), pointed at instead of copied; no `pos1`.
+  void SetILAttrs(TXmlSharedName Value, int Line, int Col) {
+    FText.clear();
+    SetILNumbers(kSharedValue, Line, Col, 0, 0);
+    FPos.Shared = &Value.Text();
+  }
   // SetILAttrs without `text`: a node's element, made by the thousand, holds its positions only.
   void SetILPositions(int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText.clear();
-    SetILNumbers(false, {Line, Col, Line1, Col1});
+    SetILNumbers(kNoValue, Line, Col, Line1, Col1);
   }
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;
   // The `text` value as kept, without a copy, when the front end gave it as a value (SetILAttrs
   // with HasValue, no SetText since); nullptr otherwise, and TextProp answers.
-  const String* KeptText() const { return (FFlags & kTextDeferred) && FHasValue ? &FText : nullptr; }
+  const String* KeptText() const {
+    return FFlags & kTextDeferred ? DeferredValue() : nullptr;
+  }
   String PosProp() const;
   // Whether the attributes were given as values (SetILAttrs, no SetText since); then Line and
   // Col get `pos` as numbers, Line 0 when there is none.
@@ -65,8 +81,8 @@ public:
   // The same for `pos1`.
   bool ILPosition1(int& Line, int& Col) const {
     if (!(FFlags & kValuesKept)) return false;
-    Line = FPos.Line1;
-    Col = FPos.Col1;
+    Line = KeptPos1().Line;
+    Col = KeptPos1().Col;
     return true;
   }
   TfsXMLItem* Parent() const { return static_cast<TfsXMLItem*>(TXmlItem::Parent()); }
@@ -128,14 +144,32 @@ protected:
   void ComposeText() const override;
 
 private:
+  // Where the `text` value is: none, FText, or FPos.Shared.
+  enum : std::uint8_t { kNoValue, kOwnValue, kSharedValue };
   struct TILPositions {
-    int Line = 0, Col = 0, Line1 = 0, Col1 = 0;
+    struct TLineCol {
+      int Line, Col;
+    };
+    int Line = 0, Col = 0;
+    // `pos1`, or the shared `text` value of an element that has one (and no `pos1`).
+    union {
+      TLineCol Pos1 = {0, 0};
+      const String* Shared;
+    };
   };
-  void SetILNumbers(bool HasValue, const TILPositions& Pos) {
-    FPos = Pos;
-    FHasValue = HasValue;
-    FFlags = kTextDeferred | kValuesKept;
+  void SetILNumbers(std::uint8_t Value, int Line, int Col, int Line1, int Col1) {
+    FPos.Line = Line;
+    FPos.Col = Col;
+    FPos.Pos1 = {Line1, Col1};
+    FValue = Value;
+    SetTextFlags(kTextDeferred | kValuesKept);
   }
+  // The `text` value while kTextDeferred is set; nullptr when there is none.
+  const String* DeferredValue() const {
+    return FValue == kOwnValue ? &FText : FValue == kSharedValue ? FPos.Shared : nullptr;
+  }
+  // `pos1` while kValuesKept is set; Line 0 when there is none.
+  TILPositions::TLineCol KeptPos1() const { return FValue == kSharedValue ? TILPositions::TLineCol{0, 0} : FPos.Pos1; }
   String ILProp(const String& AName) const;
 
   friend class TfsXMLArena;
@@ -146,8 +180,9 @@ private:
   [[noreturn]] static void DocumentRootMoved();
 
   // Small, behind the tree's own fields: the element takes two whole cache lines. While
-  // kTextDeferred is set, FText holds the unescaped `text` value and these the rest.
-  bool FHasValue = false;
+  // kTextDeferred is set, FText holds the unescaped `text` value (or FPos the shared one) and
+  // these the rest.
+  std::uint8_t FValue = kNoValue;
   bool FInArena = false;  // made by TfsXMLArena::NewItem
   bool FDocumentRoot = false;  // a document's Root, owned by the document for its life
   Integer FData = 0;      // the caller's value

@@ -42,3 +42,11 @@ std::size_t StackSpaceLeft() {
 void CheckStackSpace(std::size_t Reserve) {
   if (StackSpaceLeft() < Reserve) throw EStackOverflow(SStackOverflow);
 }
+
+TStackFloor::TStackFloor(std::size_t Reserve) {
+  const char* low = StackLow();
+  const auto floor = reinterpret_cast<std::uintptr_t>(low);
+  FFloor = low && floor + Reserve > floor ? floor + Reserve : 0;
+}
+
+void TStackFloor::Overflow() { throw EStackOverflow(SStackOverflow); }

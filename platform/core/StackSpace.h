@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 
 #include <cstddef>
+#include <cstdint>
 
 KELM_EXCEPTION(EStackOverflow, Exception);
 
@@ -19,3 +20,33 @@ constexpr std::size_t kStackBudget = std::size_t{64} << 20;
 std::size_t StackSpaceLeft();
 // Raises EStackOverflow when fewer than Reserve bytes are left.
 void CheckStackSpace(std::size_t Reserve = 64 * 1024);
+
+// CheckStackSpace with the thread's bounds read once: a recursion that checks every few levels
+// (a compile matching a long program checks tens of thousands of times) compares where its
+// frame lies with a floor instead of asking for the thread's bounds each time. Made and used
+// on one thread; it answers as CheckStackSpace(Reserve) would.
+class TStackFloor {
+public:
+  explicit TStackFloor(std::size_t Reserve = 64 * 1024);
+  // Raises EStackOverflow when fewer than Reserve bytes are left below the caller's frame.
+  void Check() const {
+    if (StackPointer() < FFloor) [[unlikely]] Overflow();
+  }
+
+private:
+  // Read from the register, so that the check takes no room in the caller's frame (an
+  // address taken of a local, or of the frame, would).
+  static std::uintptr_t StackPointer() {
+    std::uintptr_t sp;
+#if defined(__x86_64__)
+    asm("mov %%rsp, %0" : "=r"(sp));
+#elif defined(__aarch64__)
+    asm("mov %0, sp" : "=r"(sp));
+#else
+    sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#endif
+    return sp;
+  }
+  [[noreturn]] static void Overflow();
+  std::uintptr_t FFloor;  // 0 when the bounds are unknown: never refused
+};

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_set>
 #include <vector>
 
 void XmlFormatError() { throw Exception(SInvalidFileFormat); }
@@ -126,9 +128,29 @@ void TXmlItem::TChildList::Clear() {
 
 // ================================================================ TXmlItem
 
+// ================================================================ TXmlSharedName
+
+namespace {
+
+const String kEmptyName;
+
+}  // namespace
+
+TXmlSharedName::TXmlSharedName() : FText(&kEmptyName) {}
+
+TXmlSharedName XmlSharedName(std::string_view Text) {
+  // A set's elements stay where they are as it grows; it is never freed, so that elements
+  // freed late in the process's end still point at their names.
+  static std::mutex lock;
+  static auto* names = new std::unordered_set<String>;
+  const std::lock_guard<std::mutex> hold(lock);
+  return TXmlSharedName(&*names->emplace(Text).first);
+}
+
 TXmlItem::~TXmlItem() {
   FreeChildren();
   if (FParent) FParent->Detach(this);
+  if (!(FFlags & kSharedName)) FOwnName.~String();
 }
 
 TXmlItem* TXmlItem::NewItem() const { return new TXmlItem; }
@@ -204,7 +226,7 @@ int TXmlItem::IndexOfChild(const TXmlItem* Item) const {
 
 int TXmlItem::IndexOfChildName(std::string_view Name) const {
   for (std::uint32_t i = 0; i < FItems.Size(); ++i)
-    if (AnsiSameText(FItems[i]->FName, Name)) return static_cast<int>(i);
+    if (AnsiSameText(FItems[i]->Name(), Name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -212,7 +234,7 @@ TXmlItem* TXmlItem::ChildByName(const String& Name) {
   const int i = IndexOfChildName(Name);
   if (i >= 0) return FItems[static_cast<std::uint32_t>(i)];
   TXmlItem* item = AddChild();
-  item->FName = Name;
+  item->SetName(Name);
   return item;
 }
 
@@ -253,7 +275,7 @@ String TXmlItem::AttrValue(std::string_view Name, TXmlNamedEntities Named) const
 
 void TXmlItem::SetAttrValue(const String& Name, const String& Value) {
   (void)Text();
-  FFlags = 0;  // the text is all there is from now on
+  FFlags &= kSharedName;  // the text is all there is from now on
   String& text = FText;
   std::size_t at = FindAttr(text, Name);
   if (at != String::npos) {
@@ -580,10 +602,10 @@ bool TXmlReader::ReadTree(TXmlItem* Item, int Depth) {
   // refused instead of running into the end of the stack. The stack is measured every few
   // levels: a level takes far less than the reserve.
   if (Depth > MaxXmlDepth || (Depth % 8 == 0 && StackSpaceLeft() < 64 * 1024)) FormatError();
-  String& name = Item->FName;
+  String& name = Item->OwnName();
   if (Item->FFlags & TXmlItem::kBinaries) Item->DropBinaries();
   ReadRawTag(name, Item->FText);
-  Item->FFlags = 0;
+  Item->FFlags = 0;  // the name is the element's own now
   if (!FTagBinaries.empty()) {
     KeepBinaries(Item, std::move(FTagBinaries));
     FTagBinaries.clear();

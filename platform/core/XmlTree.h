@@ -40,6 +40,26 @@
 #include <vector>
 
 class TStream;
+class TXmlItem;
+
+// A name kept once for the whole process, for elements that point at it instead of holding a
+// copy of their own (TXmlItem::SetName): the names of a fixed vocabulary, such as a grammar's
+// elements, given to elements by the hundred thousand. Every distinct text asked for is kept
+// until the process ends, so names read from a user's text are no shared names. The default is
+// the empty name.
+class TXmlSharedName {
+public:
+  TXmlSharedName();
+  const String& Text() const { return *FText; }
+
+private:
+  explicit TXmlSharedName(const String* Text) : FText(Text) {}
+  friend TXmlSharedName XmlSharedName(std::string_view Text);
+  friend class TXmlItem;
+  const String* FText;
+};
+// The shared name of that text, made when first asked for. Safe from any thread.
+TXmlSharedName XmlSharedName(std::string_view Text);
 
 constexpr int MaxXmlDepth = 4096;
 
@@ -70,10 +90,18 @@ public:
   ~TXmlItem() override;
 
   // ---- the element's own values
-  const String& Name() const { return FName; }
+  const String& Name() const { return FFlags & kSharedName ? *FSharedName : FOwnName; }
   // Two forms, so that a name is copied once: elements get their names by the thousand.
-  void SetName(const String& Value) { FName = Value; }
-  void SetName(String&& Value) { FName = std::move(Value); }
+  void SetName(const String& Value) { OwnName() = Value; }
+  void SetName(String&& Value) { OwnName() = std::move(Value); }
+  // The shared name itself, not a copy: the same Name as SetName(Value.Text()) gives.
+  void SetName(TXmlSharedName Value) {
+    if (!(FFlags & kSharedName)) {
+      FOwnName.~String();
+      FFlags |= kSharedName;
+    }
+    FSharedName = Value.FText;
+  }
   // The raw attribute text: what stands in the tag after the blank that follows the name. An
   // element holding binary values gets their digits written into it, for good: a caller that
   // can take the values as bytes asks for RawText and Binaries instead.
@@ -84,12 +112,12 @@ public:
   void SetText(const String& Value) {
     if (FFlags & kBinaries) DropBinaries();
     FText = Value;
-    FFlags = 0;
+    FFlags &= kSharedName;
   }
   void SetText(String&& Value) {
     if (FFlags & kBinaries) DropBinaries();
     FText = std::move(Value);
-    FFlags = 0;
+    FFlags &= kSharedName;
   }
   // The attribute text with each binary value left out (its quotes kept, empty), and the
   // values; nullptr when the element holds none, and RawText is then Text.
@@ -150,12 +178,21 @@ public:
   void SetAttrValue(const String& Name, const String& Value);
 
 protected:
-  // FFlags: the element's attributes are not (only) in FText. Any text set or read clears them.
+  // FFlags: the element's attributes are not (only) in FText; any text set or read clears
+  // those. kSharedName tells where the name is, and only a new name changes it.
   enum : std::uint8_t {
     kTextDeferred = 1,  // FText holds the kind's own form; ComposeText writes it out
     kValuesKept = 2,    // the kind keeps attribute values in fields of its own too
     kBinaries = 4,      // FText is raw: the kind keeps binary values (BinaryValues)
+    kSharedName = 8,    // the name is FSharedName's, not FOwnName
   };
+  // The attribute flags as Flags has them, the name's kept.
+  void SetTextFlags(std::uint8_t Flags) { FFlags = static_cast<std::uint8_t>((FFlags & kSharedName) | (Flags & ~kSharedName)); }
+  // Item's name, shared when Item's is.
+  void CopyName(const TXmlItem& Item) {
+    if (Item.FFlags & kSharedName) SetName(TXmlSharedName(Item.FSharedName));
+    else SetName(Item.FOwnName);
+  }
 
   // Whether the element holds no memory of its own beyond itself: its name and attribute text
   // kept inside the strings, its child list inside the element or in lent slots, no binary
@@ -164,7 +201,8 @@ protected:
   // destructor.
   bool OwnsNoMemory() const {
     constexpr std::size_t local = String().capacity();
-    return FName.capacity() <= local && FText.capacity() <= local && !FItems.HoldsBlock() && !(FFlags & kBinaries);
+    return ((FFlags & kSharedName) || FOwnName.capacity() <= local) && FText.capacity() <= local && !FItems.HoldsBlock() &&
+           !(FFlags & kBinaries);
   }
   // Takes the last child out of the list, without a parent now: a kind that frees its children
   // itself, from the end, lets each go without its end looking for it in the list. nullptr
@@ -265,11 +303,23 @@ private:
   [[noreturn]] static void IndexError(int Index);
   // Text's work: the deferred form written out, binary values written in as digits.
   void ComposeAll() const;
+  // The name as the element's own string, made so when it was shared.
+  String& OwnName() {
+    if (FFlags & kSharedName) [[unlikely]] {
+      ::new (&FOwnName) String();
+      FFlags &= static_cast<std::uint8_t>(~kSharedName);
+    }
+    return FOwnName;
+  }
 
   // What a walk that looks for elements by name reads comes first: with the virtual table these
   // fill the first 64 bytes, so that one cache line of an element tells its name and children.
   TChildList FItems;
-  String FName;
+  // The name: the element's own, or a shared one (kSharedName).
+  union {
+    String FOwnName{};
+    const String* FSharedName;
+  };
   TXmlItem* FParent = nullptr;
 
 protected:

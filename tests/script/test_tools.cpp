@@ -100,6 +100,10 @@ TEST(ScriptTools, ConstantTexts) {
       {"'it''s'", varString, "it''s"},          {"''", varString, ""},
       {"1.5", varDouble, "1.5"},                {"2e3", varDouble, "2000"},
       {"", varNull, ""},
+      // Short runs of digits, the literals most programs hold, and the lengths around nine.
+      {"0", varInteger, "0"},                   {"007", varInteger, "7"},
+      {"999999999", varInteger, "999999999"},   {"1000000000", varInteger, "1000000000"},
+      {"'", varString, ""},                     {"'x'", varString, "x"},
   };
   TRestore<char> comma(FormatSettings().DecimalSeparator, ',');
   for (const Case& c : cases) {
@@ -109,6 +113,7 @@ TEST(ScriptTools, ConstantTexts) {
     else EXPECT_EQ(VarToStr(v), c.Value) << c.Text;
   }
   EXPECT_THROW(ParseConstantText("abc"), EConvertError);
+  EXPECT_THROW(ParseConstantText("12a"), EConvertError);
 
   EXPECT_EQ(SourcePosToPoint("12:7"), (TPoint{7, 12}));
   EXPECT_EQ(SourcePosToPoint(""), (TPoint{0, 0}));

@@ -382,6 +382,24 @@ TEST(ScriptXml, TypedAttributesReadAndWriteAsTheirText) {
     copy.CopyFrom(&typed);
     EXPECT_EQ(copy.Text(), c.Text);
     EXPECT_EQ(copy.Prop("text"), plain.Prop("text"));
+    if (!c.HasValue || c.Line1 != 0) continue;
+    // A value kept once for the process, pointed at, answers as the element's own does.
+    const TXmlSharedName value = XmlSharedName(c.Value);
+    TfsXMLItem shared;
+    shared.SetILAttrs(value, c.Line, c.Col);
+    EXPECT_EQ(shared.KeptText(), &value.Text());
+    EXPECT_EQ(shared.TextProp(), c.Value);
+    int line = -1, col = -1;
+    ASSERT_TRUE(shared.ILPosition1(line, col));
+    EXPECT_EQ(line, 0);
+    for (const char* name : names) EXPECT_EQ(shared.Prop(name), plain.Prop(name)) << name;
+    TfsXMLItem sharedCopy;
+    sharedCopy.CopyFrom(&shared);
+    EXPECT_EQ(sharedCopy.TextProp(), c.Value);
+    EXPECT_EQ(shared.Text(), c.Text);
+    EXPECT_EQ(sharedCopy.Text(), c.Text);
+    for (const char* name : names) EXPECT_EQ(shared.Prop(name), plain.Prop(name)) << name;
+    EXPECT_EQ(value.Text(), c.Value);
   }
 
   // Text set later replaces the typed values everywhere; a document writes the composed text.

@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 TEST(ObjectHandles, NilAndUnknownIdsAnswerNothing) {
   EXPECT_EQ(HandleOf(nullptr), 0);
@@ -344,4 +348,67 @@ TEST(StackSpace, AnUnlimitedStackIsGuardedAsALimitedOne) {
   if (!RunCaseUnderLimits(rlim_t{4} << 30, run)) GTEST_SKIP() << run.Output;
   EXPECT_EQ(run.Status, 0) << run.Output;
   EXPECT_NE(run.Output.find("[  PASSED  ] 1 test"), std::string::npos) << run.Output;
+}
+
+namespace {
+// Frames of 4 KiB down to where the floor stops them; Lowest is the deepest frame's address.
+int RecurseToFloor(const TStackFloor& Floor, int Depth, std::uintptr_t& Lowest) {
+  Floor.Check();
+  volatile char pad[4096];
+  pad[0] = static_cast<char>(Depth);
+  Lowest = reinterpret_cast<std::uintptr_t>(&pad[0]);
+  return RecurseToFloor(Floor, Depth + 1, Lowest) + pad[0];
+}
+
+// Runs Body on a thread of its own whose stack is StackSize bytes.
+template <typename F>
+void OnStackOf(std::size_t StackSize, F Body) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, StackSize), 0);
+  pthread_t thread;
+  auto run = [](void* Arg) -> void* {
+    (*static_cast<F*>(Arg))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &Body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+}  // namespace
+
+// The floor read once answers where the thread's stack ends: on a thread of 1 MiB, a reserve
+// larger than the whole stack is refused at once, and a recursion stops with 堆栈溢出 when
+// about 1 MiB less the reserve is used, not sooner and before the stack's end.
+TEST(StackSpace, AFloorReadOnceStopsWhereTheReserveBegins) {
+  constexpr std::size_t kStack = std::size_t{1} << 20, kReserve = 256 * 1024;
+  bool refusedWhole = false, topPassed = false, stopped = false;
+  std::string message;
+  std::uintptr_t top = 0, lowest = 0;
+  OnStackOf(kStack, [&] {
+    char here = 0;
+    top = reinterpret_cast<std::uintptr_t>(&here);
+    try {
+      TStackFloor(2 * kStack).Check();
+    } catch (const EStackOverflow&) {
+      refusedWhole = true;
+    }
+    TStackFloor(64 * 1024).Check();
+    topPassed = true;
+    try {
+      RecurseToFloor(TStackFloor(kReserve), 0, lowest);
+    } catch (const EStackOverflow& e) {
+      stopped = true;
+      message = e.Message();
+    }
+  });
+  EXPECT_TRUE(refusedWhole);
+  EXPECT_TRUE(topPassed);
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(message, "堆栈溢出");
+  // What the recursion used: the stack less the reserve, give or take a frame and what the
+  // thread keeps at its top (its own data, the test's first frames).
+  const std::size_t used = top - lowest;
+  EXPECT_GT(used, kStack - kReserve - 64 * 1024);
+  EXPECT_LT(used, kStack - kReserve + 16 * 1024);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // A kind of its own, as each engine has one.
@@ -219,6 +221,8 @@ TEST(XmlTree, AnElementOwnsMemoryOnlyForLongValuesAndItsOwnList) {
       {"fresh", [](TOwningItem&, const String&) {}, true},
       {"short name and text", [](TOwningItem& e, const String&) { e.SetName("expr"); e.SetText("text=\"x\""); }, true},
       {"long name", [](TOwningItem& e, const String& v) { e.SetName(v); }, false},
+      {"long shared name", [](TOwningItem& e, const String& v) { e.SetName(XmlSharedName(v)); }, true},
+      {"long name after a shared one", [](TOwningItem& e, const String& v) { e.SetName(XmlSharedName("a")); e.SetName(v); }, false},
       {"long text", [](TOwningItem& e, const String& v) { e.SetText(v); }, false},
       {"long text replaced by a short one", [](TOwningItem& e, const String& v) { e.SetText(v); e.SetText("a"); }, false},
       {"two children inside", [](TOwningItem& e, const String&) { e.AddChild(); e.AddChild(); }, true},
@@ -273,4 +277,44 @@ TEST(XmlTree, AnElementWithoutParentAdoptsEveryKindOfElement) {
     EXPECT_EQ(receiver.ChildAt(0)->Name(), c.Given == OwnChild ? "second" : "first");
     EXPECT_EQ(other.ChildCount(), c.Given == OfAnotherTree ? 0 : 1);
   }
+}
+
+// A shared name is one string for every element given it, from any thread; an element that has
+// one answers, finds, writes and copies it as its own, and a later name, a text set or a tag
+// read replace it without touching the shared string.
+TEST(XmlTree, ASharedNameIsPointedAtAndReplacedLikeAnOwnName) {
+  const TXmlSharedName shared = XmlSharedName("caseselector");
+  const String* elsewhere = nullptr;
+  std::thread([&elsewhere] { elsewhere = &XmlSharedName("caseselector").Text(); }).join();
+  EXPECT_EQ(elsewhere, &shared.Text());
+  EXPECT_NE(&XmlSharedName("caseSelector").Text(), &shared.Text());
+  EXPECT_EQ(TXmlSharedName().Text(), "");
+
+  TXmlItem root;
+  root.SetName("r");
+  TXmlItem* a = root.AddChild();
+  a->SetName(shared);
+  a->SetText("k=\"1\"");
+  TXmlItem* b = root.AddChild();
+  b->SetName(shared);
+  b->SetName("own");
+  b->SetAttrValue("v", "2");
+  EXPECT_EQ(&a->Name(), &shared.Text());
+  EXPECT_EQ(b->Name(), "own");
+  EXPECT_EQ(root.IndexOfChildName("CASESELECTOR"), 0);
+  EXPECT_EQ(root.ChildByName("caseselector"), a);
+  TStringStream out("");
+  TXmlWriter writer(&out);
+  writer.WriteTree(&root);
+  writer.Flush();
+  EXPECT_EQ(out.DataString(), "<r><caseselector k=\"1\"/><own v=\"2\"/></r>");
+
+  // A tag read into the element replaces the shared name with the one read.
+  TStringStream in("<?xml version=\"1.0\"?><read/>");
+  TXmlReader reader(&in);
+  reader.ReadHeader();
+  reader.ReadTree(a);
+  EXPECT_EQ(a->Name(), "read");
+  EXPECT_EQ(shared.Text(), "caseselector");
+  EXPECT_EQ(XmlSharedName("caseselector").Text(), "caseselector");
 }
