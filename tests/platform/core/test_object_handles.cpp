@@ -353,6 +353,7 @@ TEST(StackSpace, AnUnlimitedStackIsGuardedAsALimitedOne) {
 namespace {
 // Frames of 4 KiB down to where the floor stops them; Lowest is the deepest frame's address.
 int RecurseToFloor(const TStackFloor& Floor, int Depth, std::uintptr_t& Lowest) {
+  if (Depth > 1000000) return 0;  // 4 GB of frames: never reached while the floor holds
   Floor.Check();
   volatile char pad[4096];
   pad[0] = static_cast<char>(Depth);
