@@ -557,6 +557,11 @@ bool TfsSysFunctions::DirectExp(TfsCustomVariable* const* Args, Integer*, Varian
 bool TfsSysFunctions::DirectLn(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<LnOf>(Args, V); }
 
 bool TfsSysFunctions::DirectStrToInt(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  // A string variable's text read where it lies, without a copy of its value to let go again:
+  // nothing runs between the read and the conversion (StrToInt(v) in a loop over a list's values).
+  if (Args[0]->IsKind(fsvkString))
+    if (const TfsSlot& s = Args[0]->Slot(); !s.IntHeld && fsIsTextType(s.Value.VType()))
+      return IntegerAnswer(StrToInt(VarStrRef(s.Value)), I, V);
   String room;
   return IntegerAnswer(StrToInt(TDirectArg(Args[0]).Text(room)), I, V);
 }
