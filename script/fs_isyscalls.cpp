@@ -566,9 +566,10 @@ namespace {
 }  // namespace
 
 bool TfsSysFunctions::DirectStrToInt(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
-  // A string variable's text read where it lies, without a copy of its value to let go again:
-  // nothing runs between the read and the conversion (StrToInt(v) in a loop over a list's values).
-  if (Args[0]->IsKind(fsvkString))
+  // A variable's or parameter's text read where it lies (their value is what their slot holds),
+  // without a copy of the value to let go again: nothing runs between the read and the
+  // conversion (StrToInt(v) in a loop over a list's values).
+  if (Args[0]->IsKind(fsvkVariable | fsvkParam))
     if (const TfsSlot& s = Args[0]->Slot(); !s.IntHeld && fsIsTextType(s.Value.VType()))
       return IntegerAnswer(StrToInt(VarStrRef(s.Value)), I, V);
   return StrToIntEvaluated(Args[0], I, V);
