@@ -556,9 +556,23 @@ bool TfsSysFunctions::DirectTan(TfsCustomVariable* const* Args, Integer*, Varian
 bool TfsSysFunctions::DirectExp(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<ExpOf>(Args, V); }
 bool TfsSysFunctions::DirectLn(TfsCustomVariable* const* Args, Integer*, Variant& V) { return FloatOfFloat<LnOf>(Args, V); }
 
-bool TfsSysFunctions::DirectStrToInt(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+// Any argument evaluated, out of line: a recursion through the argument keeps this frame only,
+// as large as it was before the string variable's way below.
+namespace {
+[[gnu::noinline]] bool StrToIntEvaluated(TfsCustomVariable* Arg, Integer* I, Variant& V) {
   String room;
-  return IntegerAnswer(StrToInt(TDirectArg(Args[0]).Text(room)), I, V);
+  return IntegerAnswer(StrToInt(TDirectArg(Arg).Text(room)), I, V);
+}
+}  // namespace
+
+bool TfsSysFunctions::DirectStrToInt(TfsCustomVariable* const* Args, Integer* I, Variant& V) {
+  // A variable's or parameter's text read where it lies (their value is what their slot holds),
+  // without a copy of the value to let go again: nothing runs between the read and the
+  // conversion (StrToInt(v) in a loop over a list's values).
+  if (Args[0]->IsKind(fsvkVariable | fsvkParam))
+    if (const TfsSlot& s = Args[0]->Slot(); !s.IntHeld && fsIsTextType(s.Value.VType()))
+      return IntegerAnswer(StrToInt(VarStrRef(s.Value)), I, V);
+  return StrToIntEvaluated(Args[0], I, V);
 }
 bool TfsSysFunctions::DirectStrToInt64(TfsCustomVariable* const* Args, Integer*, Variant& V) {
   String room;

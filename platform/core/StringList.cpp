@@ -819,12 +819,15 @@ std::string_view TStringList::LineView(int Index, String&) const {
 }
 
 void TStringList::PutValue(int Index, std::string_view Name, std::string_view Value) {
-  CheckIndex(Index);
+  // The count asked of the lines themselves, which the index reads: a value written through
+  // Values comes here at every write.
+  if (static_cast<unsigned>(Index) >= static_cast<unsigned>(FLines.Count())) CheckIndex(Index);
   String& line = FLines[Index].Text;
   // A handler told of the change first may change the list under it: the whole line then goes
   // in as a line does; so it does when the name changes case, and in a sorted list, where the
   // line may move.
-  if (FSorted || (OnChanging() && UpdateCount() == 0) || line.size() <= Name.size() ||
+  const TChangeEvents* events = ChangeEvents();
+  if (FSorted || (events && events->OnChanging && UpdateCount() == 0) || line.size() <= Name.size() ||
       !SameBytes(line.data(), Name.data(), Name.size()))
     return TStrings::PutValue(Index, Name, Value);
   // The line's name is Name but for case, and has the same bytes: its separator follows.
@@ -975,15 +978,20 @@ int TStringList::FindName(std::string_view Name, std::size_t& NameLength) const 
   // A lookup made with the lines as the last one found them (none changed between).
   if (const TNameIndex* names = NameIndex(); names && !names->Slots.empty() && names->Separator == NameValueSeparator()) {
     // The bytes asked for where they were last time (the usual case): found without a walk.
+    // The entry is followed along its probe run, as NamePlace finds it: a few of a list's names
+    // share their first entry with another, and they are asked for as often as the rest.
     const std::vector<TNamePlace>& places = FSide->Names->Places;
     if (!places.empty() && !Name.empty()) {
-      const TNamePlace& first = places[AddressHash(Name.data()) & (places.size() - 1)];
-      if (first.At == Name.data() && static_cast<std::size_t>(first.NameLength) == Name.size() &&
-          SameBytes(first.Text->data(), Name.data(), Name.size())) {
+      const std::size_t mask = places.size() - 1;
+      std::size_t at = AddressHash(Name.data()) & mask;
+      while (places[at].At && places[at].At != Name.data()) at = (at + 1) & mask;
+      const TNamePlace& place = places[at];
+      if (place.At && static_cast<std::size_t>(place.NameLength) == Name.size() &&
+          SameBytes(place.Text->data(), Name.data(), Name.size())) {
         // The line found for these bytes has kept its name (the index would have gone with it),
         // and the bytes are still that name: the same text the index answered this line for.
         NameLength = Name.size();
-        return first.Line;
+        return place.Line;
       }
     }
     return IndexedName(Name, NameLength);

@@ -258,6 +258,12 @@ TEST(ScriptSysLib, ConversionsAndMathsTakeArgumentsOfEveryKind) {
        "raised: " + Format(SInvalidInteger, {""}) + " after |False"},
       {"var v: Variant; begin v := 'x'; Emit(Sqrt(v)) end.",
        "raised: 无法把类型为 (String) 的 Variant 转换为类型 (Double)"},
+      // Texts held by a string variable, a Variant one and parameters of both kinds.
+      {"function F(p: String; q: Variant): Integer; begin Result := StrToInt(p) + StrToInt(q) end;"
+       " var s: String; w: Variant; begin s := ' 7'; w := '$10'; Emit(StrToInt(s)); Emit(StrToInt(w)); Emit(F(s, w))"
+       " end.",
+       "7|16|23", "3 3 3"},
+      {"var s: String; begin s := '12 '; Emit(StrToInt(s)) end.", Raised(SInvalidInteger, "12 ")},
   });
 }
 

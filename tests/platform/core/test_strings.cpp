@@ -581,6 +581,36 @@ TEST(TStringsValues, ANameKeptInOneTextAndChangedInPlace) {
   lookups({{"乙乙", 7}, {"庚", 0}});
 }
 
+// Many names, each kept in a text of its own and asked for again and again by the same bytes
+// (a script's array of names): enough of them that several share where their bytes are first
+// looked for, so the lookups by place go past another name's entry. Every read answers the value
+// last written for that name, worked out beside the list in a plain table.
+TEST(TStringsValues, ManyNamesKeptInTextsOfTheirOwnReadAndWritten) {
+  constexpr int kNames = 300;
+  TStringList l;
+  std::vector<String> names;
+  std::vector<int> values;
+  for (int k = 0; k < kNames; ++k) {
+    names.push_back("项目" + std::to_string(k) + "号");  // past the short texts' room: each on its own
+    names.back().reserve(64);
+    values.push_back(k * 10);
+    l.Add(names.back() + "=" + std::to_string(k * 10));
+  }
+  for (int round = 0; round < 4; ++round)
+    for (int i = 0; i < kNames * 3; ++i) {
+      const int k = (i * 7 + round) % kNames;
+      ASSERT_EQ(l.Values(names[k]), std::to_string(values[k])) << names[k] << " in round " << round;
+      values[k] = (values[k] + 13) % 1000;
+      l.SetValues(names[k], std::to_string(values[k]));
+    }
+  for (int k = 0; k < kNames; ++k) ASSERT_EQ(l[k], names[k] + "=" + std::to_string(values[k]));
+  // A line whose name changes: its old name, asked by the same bytes, is found no more.
+  l.SetStrings(5, "改名=1");
+  EXPECT_EQ(l.IndexOfName(names[5]), -1);
+  EXPECT_EQ(l.IndexOfName(names[6]), 6);
+  EXPECT_EQ(l.Values("改名"), "1");
+}
+
 TEST(TStringsValues, OtherSeparator) {
   TStringList l;
   l.SetNameValueSeparator(':');
