@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -773,6 +775,94 @@ TEST(TStringList, ASortedListsSearchesAgreeWithTheCollationAfterEveryChange) {
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(searchesWhileChanging, 0);
+}
+
+// A long sorted list (thousands of lines, kept in many chunks) built from texts whose first
+// eight bytes tie where the texts differ later, whose prefixes differ only in case, or which
+// have no quick key at all. The expected order is worked out beside the list: each text goes
+// where a binary search by the collation's comparison (CollateCompare, the list's documented
+// order) puts it, before the texts equal to it. After every few hundred changes every line, and
+// a Find of present and absent texts, are compared with that; lines are then deleted at random
+// down to none, and the emptied list is filled again.
+TEST(TStringList, ALongSortedListKeepsTheCollationsOrderWhereHeadsTieAndAsItEmpties) {
+  const char* const han[] = {"张", "王", "李", "赵", "刘", "陈", "阿", "座", "編", "龘", "𠀋", "丂"};
+  const char* const latin[] = {"Café", "cafe", "CAFÉ", "cafè", "Ärger", "ärger", "Zoë", "zoe", "Ωmega", "ωmega"};
+  struct TFamily {
+    const char* what;
+    std::function<String(std::mt19937&)> text;
+  };
+  auto pick = [](std::mt19937& r, auto& table) { return String(table[r() % std::size(table)]); };
+  auto number = [](std::mt19937& r, int below) { return std::to_string(r() % below); };
+  const TFamily families[] = {
+      {"one long shared prefix, past the head (Chinese and ASCII)", [&](std::mt19937& r) {
+         switch (r() % 3) {
+           case 0: return String("客户编号") + pick(r, han) + number(r, 500);
+           case 1: return String("PRODUCT-") + number(r, 3000);
+           default: return String("PRODUCT") + (r() % 2 ? "" : "-") + number(r, 40);
+         }
+       }},
+      {"prefixes equal but for case", [&](std::mt19937& r) {
+         String t = "itemcode";
+         for (char& c : t)
+           if (r() % 2) c = static_cast<char>(c - 'a' + 'A');
+         return t + (r() % 4 ? number(r, 200) : String());
+       }},
+      {"non-ASCII and Chinese texts, with and without quick keys", [&](std::mt19937& r) {
+         switch (r() % 4) {
+           case 0: return pick(r, han) + pick(r, han) + (r() % 3 ? pick(r, han) : String());
+           case 1: return pick(r, latin) + (r() % 2 ? number(r, 30) : String());
+           case 2: return String("（") + pick(r, han) + "）" + pick(r, han);
+           default: return pick(r, han) + "·" + pick(r, latin) + (r() % 2 ? "１" : "２");
+         }
+       }},
+  };
+  for (const TFamily& family : families)
+    for (const bool sensitive : {false, true}) {
+      SCOPED_TRACE(std::string(family.what) + (sensitive ? ", with regard to case" : ", without regard to case"));
+      const TCollationCase c = sensitive ? TCollationCase::Sensitive : TCollationCase::Insensitive;
+      // The expected lines by their places in texts (every text made, in the order made).
+      Lines texts;
+      std::vector<std::size_t> expected;
+      auto before = [&](std::size_t a, const String& b) { return CollateCompare(texts[a], b, c) < 0; };
+      std::mt19937 r(sensitive ? 7 : 11);
+      TStringList l;
+      l.SetSorted(true);
+      l.SetCaseSensitive(sensitive);
+      l.SetDuplicates(dupAccept);
+      auto check = [&](const char* stage) {
+        SCOPED_TRACE(stage);
+        ASSERT_EQ(l.Count(), static_cast<int>(expected.size()));
+        for (int i = 0; i < l.Count(); ++i) ASSERT_EQ(l[i], texts[expected[static_cast<std::size_t>(i)]]) << i;
+        for (int k = 0; k < 40; ++k) {
+          const String probe = k % 2 && !expected.empty() ? texts[expected[r() % expected.size()]] : family.text(r);
+          const auto at = std::lower_bound(expected.begin(), expected.end(), probe, before);
+          const bool present = at != expected.end() && CollateCompare(texts[*at], probe, c) == 0;
+          int index = -1;
+          EXPECT_EQ(l.Find(probe, index), present) << probe;
+          EXPECT_EQ(index, at - expected.begin()) << probe;
+        }
+      };
+      for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 4000; ++i) {
+          texts.push_back(family.text(r));
+          const String& t = texts.back();
+          const auto at = std::lower_bound(expected.begin(), expected.end(), t, before);
+          const int index = static_cast<int>(at - expected.begin());
+          expected.insert(at, texts.size() - 1);
+          ASSERT_EQ(l.Add(t), index) << t;
+          if (i % 500 == 499) check("while adding");
+          if (HasFatalFailure()) return;
+        }
+        for (int step = 0; !expected.empty(); ++step) {
+          const std::size_t at = r() % expected.size();
+          expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+          l.Delete(static_cast<int>(at));
+          if (step % 400 == 0 || expected.size() < 3) check("while deleting");
+          if (HasFatalFailure()) return;
+        }
+        check("emptied");
+      }
+    }
 }
 
 TEST(TStringList, DuplicatesOnASortedList) {
