@@ -1,7 +1,8 @@
 #pragma once
 // How much stack the current thread has left, for recursion guards: a routine that recurses on
 // input (nested documents, script calls) checks it and raises EStackOverflow SStackOverflow (堆栈溢出)
-// instead of running into the end of the stack.
+// instead of running into the end of the stack. TStackFloor is the same check for a recursion
+// that asks often: the thread's bounds read once.
 #include "core/Exceptions.h"
 
 #include <cstddef>

@@ -28,7 +28,7 @@
 // nothing between them (RawText), and Binaries says where each value goes; Text gives the
 // whole text as written, digits and all. The reader decodes them as it reads, for a kind that
 // asks (TXmlReader::SetKeepBinaries); the writer writes their digits straight to the stream.
-// Declares TXmlBinary, TXmlItem, TXmlReader and TXmlWriter.
+// Declares TXmlBinary, TXmlSharedName, TXmlItem, TXmlReader and TXmlWriter.
 #include "core/SharedBytes.h"
 #include "core/XmlText.h"
 
