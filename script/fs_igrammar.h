@@ -178,6 +178,45 @@ struct TfsSwitchDispatch {
   std::vector<std::uint8_t> Reads;
 };
 
+// The items after a reference that TfsGrammar::Chains, in the rule that holds it.
+struct TfsChainTail {
+  // Every item may be answered for as Match would at a token outside its First, recording
+  // nothing and matching nothing there; false when there are none.
+  bool Answerable = false;
+  std::uint8_t Reads = 0;  // their trials read a token (1), an identifier among them (2)
+  std::int16_t Depth = 0;  // the deepest of their trials
+  TfsFirstTokens First;    // their tokens together
+};
+
+// The way from a rule that Chains to the item its references lead to first, when nothing on
+// it reads a token: each reference opens its rule; the items before one either match nothing
+// as Match answers for them (Answers), or are references writing only their `add`. At a token
+// that every reference on the way may begin (Refs, of those Match would look at) and no
+// answered item may, the matcher takes the way at once.
+struct TfsChainPlan {
+  struct TStep {
+    int Item;        // the rule opened, or the reference whose `add` is written
+    bool Opens;      // else writes Item's `add`
+    int Depth;       // an opened rule's depth, from the first rule's
+    int Resume;      // for a rule opened: where the rule below it goes on
+  };
+  bool Valid = false;
+  bool HasRefs = false;
+  TfsFirstTokens Refs;     // the tokens every reference looked at may begin
+  TfsFirstTokens Answers;  // the tokens any answered item may begin
+  std::uint8_t Reads = 0;  // the answered items' trials read a token (1), an identifier (2)
+  // The deepest any check on the way looks, from the first rule's depth.
+  int MaxDepth = 0;
+  // By the first rule's depth modulo 16: whether the way checks the stack (bit set).
+  std::uint16_t StackChecks = 0;
+  int Trials = 0;          // the trials on the way: a rule opened or an `add` written, one each
+  int Next = 0;            // the item the last rule opened goes on with
+  std::vector<TStep> Steps;
+  // The rules the matcher holds open in one frame, the first included: enough for the
+  // precedence levels of an expression.
+  static constexpr int kMaxLevels = 5;
+};
+
 // One child of `parser`: its name lower-cased and its `text`.
 struct TfsKeywordSet;
 
@@ -216,6 +255,15 @@ public:
     const int index = FDispatchOf[static_cast<std::size_t>(&Item - FItems.data())];
     return index < 0 ? nullptr : &FDispatch[static_cast<std::size_t>(index)];
   }
+  // For a reference: whether its shortcut (ShortcutLevels > 0) ends at a rule that the matcher
+  // opens in the frame of the rule holding the reference, nesting the two without a frame of
+  // its own (a precedence level of an expression within the one below it). For a rule: whether
+  // one of its items is such a reference. Kept apart from the items, like Dispatch.
+  bool Chains(const TfsGrammarItem& Item) const { return FChains[static_cast<std::size_t>(&Item - FItems.data())] != 0; }
+  // For a rule that Chains: its way to the first item it leads to; not Valid when there is none.
+  const TfsChainPlan& ChainPlan(const TfsGrammarItem& Item) const { return FChainPlans[static_cast<std::size_t>(&Item - FItems.data())]; }
+  // For a reference that Chains: the items after it in its rule.
+  const TfsChainTail& ChainTail(const TfsGrammarItem& Item) const { return FChainTails[static_cast<std::size_t>(&Item - FItems.data())]; }
   // The index of the rule definition `program`; -1 when the grammar has none.
   int ProgramRule() const { return FProgramRule; }
   // The id of a keyword text in the First sets; -1 for a text no item names. The texts are
@@ -257,6 +305,9 @@ private:
   void ComputeRetried();
   // Dispatch of every switch that has one.
   void ComputeDispatch();
+  // Chains, ChainTail and ChainPlan of every item.
+  void ComputeChains();
+  TfsChainPlan MakeChainPlan(int Rule) const;
   void AddWordIds();
   void MakeLexerSettings();
 
@@ -270,6 +321,9 @@ private:
   std::vector<TfsGrammarItem> FItems;
   std::vector<TfsSwitchDispatch> FDispatch;
   std::vector<int> FDispatchOf;  // by item: its index in FDispatch, -1 when it has none
+  std::vector<unsigned char> FChains;  // by item: Chains
+  std::vector<TfsChainTail> FChainTails;  // by item: ChainTail
+  std::vector<TfsChainPlan> FChainPlans;  // by item: ChainPlan
   std::vector<std::pair<String, int>> FWordIds;  // sorted by text
   // Open addressing over FWordIds by a hash of the lower-cased bytes: the matcher asks for
   // the word ahead at nearly every position. Slots hold an index, -1 when empty; the size is

@@ -284,7 +284,119 @@ void TfsGrammar::ComputeFirstTokens() {
   ComputeShortcuts();
   ComputeRetried();
   for (TfsGrammarItem& item : FItems) item.AnswerAtStart = item.Retried || item.SecondTokenTest;
+  ComputeChains();
   ComputeDispatch();
+}
+
+void TfsGrammar::ComputeChains() {
+  // A reference leads on when the shortcut ends at a rule the matcher may open in the frame
+  // of the rule that refers to it: any rule but a uses clause, which inlines units when it
+  // closes, and one looked at before its trial.
+  auto opens = [](const TfsGrammarItem& Rule) { return Rule.Kind == K::Rule && !Rule.NodeIsUses && !Rule.AnswerAtStart; };
+  FChains.assign(FItems.size(), 0);
+  for (std::size_t n = 0; n < FItems.size(); ++n) {
+    const TfsGrammarItem& item = FItems[n];
+    if (item.Kind == K::RuleRef && item.ShortcutLevels > 0 && opens(FItems[static_cast<std::size_t>(item.ShortcutTo)])) FChains[n] = 1;
+  }
+  for (std::size_t n = 0; n < FItems.size(); ++n) {
+    const TfsGrammarItem& item = FItems[n];
+    if (item.Kind != K::Rule || item.NodeIsUses) continue;
+    for (int i = item.FirstChild; i < item.FirstChild + item.ChildCount; ++i)
+      if (FChains[static_cast<std::size_t>(i)]) FChains[n] = 1;
+  }
+  // What follows such a reference in its rule, when every item of it may be answered for
+  // (Match's answer, recording nothing, matching nothing): the items' tokens together.
+  FChainTails.assign(FItems.size(), TfsChainTail());
+  for (const TfsGrammarItem& rule : FItems) {
+    if (rule.Kind != K::Rule) continue;
+    const int end = rule.FirstChild + rule.ChildCount;
+    for (int i = rule.FirstChild; i < end; ++i) {
+      if (!FChains[static_cast<std::size_t>(i)] || i + 1 == end) continue;
+      TfsChainTail& tail = FChainTails[static_cast<std::size_t>(i)];
+      tail.Answerable = true;
+      for (int k = i + 1; k < end && tail.Answerable; ++k) {
+        const TfsGrammarItem& next = FItems[static_cast<std::size_t>(k)];
+        tail.Answerable = next.Skippable && !next.MayRecord && next.Nullable;
+        Unite(tail.First, next.First);
+        tail.Depth = std::max(tail.Depth, next.TrialDepth);
+        if (next.ReadsToken) tail.Reads = static_cast<std::uint8_t>(tail.Reads | (next.ReadsIdent ? 3 : 1));
+      }
+      tail.First.Classes = static_cast<std::uint8_t>((tail.First.Number ? kFirstNumber : 0) | (tail.First.String ? kFirstString : 0) |
+                                                     (tail.First.AnyWord ? kFirstWord : 0) | (tail.First.AnyIdent ? kFirstIdent : 0));
+    }
+  }
+  FChainPlans.assign(FItems.size(), TfsChainPlan());
+  for (std::size_t n = 0; n < FItems.size(); ++n)
+    if (FItems[n].Kind == K::Rule && FChains[n]) FChainPlans[n] = MakeChainPlan(static_cast<int>(n));
+}
+
+TfsChainPlan TfsGrammar::MakeChainPlan(int Rule) const {
+  // The checks of each trial on the way, by depth from the first rule's: nesting, stack (a
+  // multiple of 16 among the depths a trial passes), trials counted.
+  TfsChainPlan plan;
+  bool refsSet = false;
+  std::uint16_t stack = 0;
+  auto checkStack = [&](int From, int To) {  // a multiple of 16 in [Base + From, Base + To]
+    for (int base = 0; base < 16; ++base)
+      if (To - From >= 15 || ((base + From + 15) & ~15) <= base + To) stack = static_cast<std::uint16_t>(stack | (1u << base));
+  };
+  int depth = 0;
+  int levels = 1;
+  const TfsGrammarItem* rule = &FItems[static_cast<std::size_t>(Rule)];
+  int i = rule->FirstChild;
+  for (;;) {
+    if (i >= rule->FirstChild + rule->ChildCount) return TfsChainPlan();  // a rule ends on the way
+    const TfsGrammarItem& child = FItems[static_cast<std::size_t>(i)];
+    if (child.Skippable && !child.MayRecord && child.Nullable && !FChains[static_cast<std::size_t>(i)]) {
+      Unite(plan.Answers, child.First);
+      plan.MaxDepth = std::max(plan.MaxDepth, depth + 1 + child.TrialDepth);
+      if (child.ReadsToken) plan.Reads = static_cast<std::uint8_t>(plan.Reads | (child.ReadsIdent ? 3 : 1));
+      ++i;
+      continue;
+    }
+    if (child.ShortcutLevels == TfsGrammarItem::kWritesAddOnly) {
+      plan.Steps.push_back({i, false, 0, 0});
+      plan.MaxDepth = std::max(plan.MaxDepth, depth + 2);
+      checkStack(depth + 1, depth + 1);
+      ++plan.Trials;
+      ++i;
+      continue;
+    }
+    if (FChains[static_cast<std::size_t>(i)] && levels < TfsChainPlan::kMaxLevels) {
+      const int inner = depth + 1 + child.ShortcutLevels;
+      if (inner > kDepthCap) break;
+      if (child.Skippable) {
+        if (!refsSet) plan.Refs = child.First;
+        for (int k = 0; k < 4 && refsSet; ++k) {
+          plan.Refs.Punct[k] &= child.First.Punct[k];
+          plan.Refs.Words[k] &= child.First.Words[k];
+        }
+        if (refsSet) plan.Refs.Classes &= child.First.Classes;
+        refsSet = true;
+      }
+      checkStack(depth + 1, inner);
+      plan.MaxDepth = std::max(plan.MaxDepth, inner);
+      ++plan.Trials;
+      plan.Steps.push_back({child.ShortcutTo, true, inner, i + 1});
+      ++levels;
+      depth = inner;
+      rule = &FItems[static_cast<std::size_t>(child.ShortcutTo)];
+      i = rule->FirstChild;
+      continue;
+    }
+    break;
+  }
+  // Only a way that opens a rule is worth taking at once; it ends at the item it leads to.
+  bool opens = false;
+  for (const TfsChainPlan::TStep& step : plan.Steps) opens |= step.Opens;
+  if (!opens) return TfsChainPlan();
+  plan.Valid = true;
+  plan.HasRefs = refsSet;
+  plan.Next = i;
+  plan.StackChecks = stack;
+  plan.Answers.Classes = static_cast<std::uint8_t>((plan.Answers.Number ? kFirstNumber : 0) | (plan.Answers.String ? kFirstString : 0) |
+                                                   (plan.Answers.AnyWord ? kFirstWord : 0) | (plan.Answers.AnyIdent ? kFirstIdent : 0));
+  return plan;
 }
 
 void TfsGrammar::ComputeDispatch() {

@@ -463,6 +463,7 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   const int start = FLexer.Position();
   if (Item.AnswerAtStart && FShortcuts) [[unlikely]]
     if (const int answer = AnswerAtStart(Item, start, Depth)) return answer > 0;
+  if (Item.Kind == K::Rule && !Item.NodeIsUses && FShortcuts && FGrammar.Chains(Item)) return MatchChain(Item, Depth, start);
   // Where the item's element begins in the row: read only by an item with a node.
   const int startLines = Item.HasNode ? FOutput.Count() : 0;
   // A rule's element holds all that its items write.
@@ -523,6 +524,134 @@ bool TfsILMatcher::Try(const TfsGrammarItem& Tried, int Depth) {
   FOpenNodes -= Item.Kind == K::Rule && Item.HasNode && !Item.NodeIsUses;
   if (Item.Kind == K::Rule && Item.HasNode) CloseNode(Item, matched, start, startLines, Depth);
   return matched;
+}
+
+bool TfsILMatcher::MatchChain(const TfsGrammarItem& Item, int Depth, int Start) {
+  // Each open rule as Try would hold it: its items matched in turn one level deeper, a
+  // reference that leads on opening the rule it leads to above it. A rule's element, `add`,
+  // error and return to its start come in the order Try's would: the innermost rule first.
+  // The rule open innermost is held in locals, the ones below it in Below: by index, for a
+  // frame that takes no more stack than the frames of Try it saves.
+  struct TLevel {
+    int Rule;
+    int Next;  // the item to match next
+    int Depth;
+    int Start;
+    int StartLines;
+  };
+  TLevel below[kChainLevels - 1];
+  const TfsGrammarItem* const items = &FGrammar.Item(0);
+  int count = 0;  // entries of below
+  const TfsGrammarItem* rule = &Item;
+  const TfsGrammarItem* next = items + Item.FirstChild;
+  const TfsGrammarItem* end = next + Item.ChildCount;
+  int depth = Depth;
+  int start = Start;
+  int startLines = Item.HasNode ? FOutput.Count() : 0;
+  FOpenNodes += Item.HasNode;  // a uses clause is never opened here
+  if (Item.HasAdd) WriteAdd(Item);
+  if (const TfsChainPlan& plan = FGrammar.ChainPlan(Item); plan.Valid && FAnswerTrials) {
+    // The way to the item the references lead to, taken at once where the token ahead decides
+    // it and none of the trials on it would count or nest to an end: what is left of them is
+    // what they write, the trials counted, and the stack checked once in this frame, where
+    // any of them would have checked it.
+    const TPeek& p = Peek();
+    if ((!plan.HasRefs || Admits(plan.Refs, p)) && !Admits(plan.Answers, p) && depth + plan.MaxDepth <= FNestingLimit &&
+        FTrials + plan.Trials < FTrialCheck) {
+      if ((plan.StackChecks >> (depth & 15)) & 1) FStackFloor.Check();
+      FTrials += plan.Trials;
+      if (plan.Reads) FFurthest = std::max(FFurthest, plan.Reads & 2 ? p.IdentTried : p.Start);
+      for (const TfsChainPlan::TStep& step : plan.Steps) {
+        const TfsGrammarItem& item = items[step.Item];
+        if (!step.Opens) {
+          WriteAdd(item);
+          continue;
+        }
+        below[count++] = {static_cast<int>(rule - items), step.Resume, depth, start, startLines};
+        rule = &item;
+        depth = Depth + step.Depth;
+        startLines = rule->HasNode ? FOutput.Count() : 0;
+        FOpenNodes += rule->HasNode;
+        if (rule->HasAdd) WriteAdd(*rule);
+      }
+      next = items + plan.Next;
+      end = items + rule->FirstChild + rule->ChildCount;
+    }
+  }
+  for (;;) {
+    if (next < end) {
+      const TfsGrammarItem& child = *next++;
+      if (child.ShortcutLevels > 0 && count < kChainLevels - 1 && FGrammar.Chains(child)) {
+        // Match, answering for the reference where it may; else Try's way through its
+        // shortcut to the rule, which opens here.
+        if (MayAnswer(child)) {
+          const TPeek& p = Peek();
+          if (!Admits(child.First, p)) {
+            if (depth + 1 + child.TrialDepth > FNestingLimit) [[unlikely]] NestedTooDeep();
+            if (child.ReadsToken) FFurthest = std::max(FFurthest, child.ReadsIdent ? p.IdentTried : p.Start);
+            if (child.Nullable) continue;
+            goto refused;
+          }
+        }
+        const int inner = depth + 1 + child.ShortcutLevels;
+        if (((depth + 1 + 15) & ~15) < inner) FStackFloor.Check();
+        CountTrial();
+        CheckNesting(inner);
+        below[count++] = {static_cast<int>(rule - items), static_cast<int>(next - items), depth, start, startLines};
+        rule = items + child.ShortcutTo;
+        next = items + rule->FirstChild;
+        end = next + rule->ChildCount;
+        depth = inner;
+        start = FLexer.Position();
+        startLines = rule->HasNode ? FOutput.Count() : 0;
+        FOpenNodes += rule->HasNode;
+        if (rule->HasAdd) WriteAdd(*rule);
+        continue;
+      }
+      if (child.ShortcutLevels == TfsGrammarItem::kWritesAddOnly && FAnswerTrials) {
+        // Try's answer for it, without the call.
+        CountTrial();
+        CheckNesting(depth + 1);
+        Peek();
+        if (depth + 2 > FNestingLimit) [[unlikely]] NestedTooDeep();
+        WriteAdd(child);
+        continue;
+      }
+      if (Match(child, depth + 1)) continue;
+    refused:
+      // The rule fails, and with it each one below it, whose reference it was.
+      for (;;) {
+        Refused(*rule, start);
+        FOpenNodes -= rule->HasNode;
+        if (rule->HasNode) FOutput.Truncate(startLines);
+        if (count == 0) return false;
+        const TLevel& l = below[--count];
+        rule = items + l.Rule;
+        start = l.Start;
+        startLines = l.StartLines;
+      }
+    }
+    // The rule matched, and so may the ones below it: where what follows each one's reference
+    // may be answered for at the token ahead, the rule below matches there too, as each item
+    // answered for in turn would have it.
+    for (;;) {
+      FOpenNodes -= rule->HasNode;
+      if (rule->HasNode) CloseNode(*rule, true, start, startLines, depth);
+      if (count == 0) return true;
+      const TLevel& l = below[--count];
+      rule = items + l.Rule;
+      next = items + l.Next;
+      end = items + rule->FirstChild + rule->ChildCount;
+      depth = l.Depth;
+      start = l.Start;
+      startLines = l.StartLines;
+      const TfsChainTail& tail = FGrammar.ChainTail(next[-1]);
+      if (!tail.Answerable || !FAnswerTrials) break;
+      const TPeek& p = Peek();
+      if (Admits(tail.First, p) || depth + 1 + tail.Depth > FNestingLimit) break;
+      if (tail.Reads) FFurthest = std::max(FFurthest, tail.Reads & 2 ? p.IdentTried : p.Start);
+    }
+  }
 }
 
 bool TfsILMatcher::TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines) {
@@ -759,7 +888,7 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }
 
-int TfsILMatcher::AnswerAtStart(const TfsGrammarItem& Item, int Start, int Depth) {
+[[gnu::always_inline]] inline int TfsILMatcher::AnswerAtStart(const TfsGrammarItem& Item, int Start, int Depth) {
   if (Item.Retried && RetriedStart(Item, Start, Depth)) return 1;
   if (Item.SecondTokenTest && FAnswerTrials && FailsAtSecondToken(Item, Depth)) return -1;
   return 0;

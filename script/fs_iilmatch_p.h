@@ -181,6 +181,13 @@ private:
   // writes and its children.
   bool TryTokenItem(const TfsGrammarItem& Item, int Depth, int Start, int StartLines);
   bool MatchChildren(const TfsGrammarItem& Item, int Depth);
+  // Try's part for a rule that TfsGrammar::Chains, from where Try stands (counted, nesting
+  // checked, at Start): the rule's items, and the items of each rule a reference among them
+  // leads to, in one frame. An operand under an expression's precedence levels is matched
+  // without a frame, count or check for each level beyond what the trial of each does.
+  bool MatchChain(const TfsGrammarItem& Item, int Depth, int Start);
+  // The rules MatchChain keeps open at once; a reference deeper than that is tried as any other.
+  static constexpr int kChainLevels = TfsChainPlan::kMaxLevels;
   // The same in the caller's frame: Try's, where most children are matched, without a frame
   // of its own between one level of nesting and the next.
   bool MatchChildrenHere(const TfsGrammarItem& Item, int Depth);

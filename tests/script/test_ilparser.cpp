@@ -431,6 +431,71 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
   }
 }
 
+// Rules that lead into one another through plain references, as the precedence levels of an
+// expression do: each level's element, `add` and closing `add` where its rule puts them, an
+// operand under every level, an operator at any level, a prefix tried where it stands, and a
+// level that fails taking back what it wrote, each rule's error where its reference names one.
+TEST(ScriptFrontEnd, RulesLeadingIntoOneAnother) {
+  RegisterTestGrammar("@tLevels",
+                      "<program><expr/></program>"
+                      "<expr node=\"e\"><lvl1/><optionalloop><char text=\"|\" add=\"or\"/><lvl1 err=\"err1\"/></optionalloop></expr>"
+                      "<lvl1><empty add=\"open\"/><lvl2/><optionalloop><char text=\"+\" add=\"and\"/><lvl2/></optionalloop>"
+                      "<empty add=\"close\"/></lvl1>"
+                      "<lvl2 add=\"l2\"><optional><char text=\"-\" add=\"neg\"/></optional><lvl3/></lvl2>"
+                      "<lvl3 node=\"n3\"><atom/><optionalloop><char text=\"*\" add=\"mul\"/><atom/></optionalloop></lvl3>"
+                      "<atom><switch><ident add=\"id\"/><number add=\"num\"/>"
+                      "<sequence><char text=\"(\"/><expr/><char text=\")\" err=\"err1\"/></sequence></switch></atom>");
+  // Only the operator loop of the level below looks at the token after an operand: an
+  // identifier's reader looks past a reserved word.
+  RegisterTestGrammar("@tLevelTail",
+                      "<program><sum/></program><sum><prod/><optionalloop><ident add=\"op\"/><prod/></optionalloop></sum>"
+                      "<prod node=\"p\"><ident add=\"id\"/></prod>",
+                      "<keywords><begin/></keywords>");
+  // A level that fails takes back its element before the next alternative is tried.
+  RegisterTestGrammar("@tLevelFails",
+                      "<program><switch><sum/><sequence><number add=\"x\"/><char text=\"!\"/></sequence></switch></program>"
+                      "<sum><prod/><optional><char text=\"+\"/></optional></sum><prod node=\"p\"><number add=\"n\"/><char text=\";\"/></prod>");
+  struct Case {
+    const char* Grammar;
+    const char* Source;
+    const char* Program;  // nullptr when rejected
+    const char* Error;
+    const char* Pos;
+  };
+  const Case cases[] = {
+      {"@tLevels", "a", "e[open l2 n3[id:a] close]", "", ""},
+      {"@tLevels", "7", "e[open l2 n3[num:7] close]", "", ""},
+      {"@tLevels", "-a", "e[open l2 neg:- n3[id:a] close]", "", ""},
+      {"@tLevels", "a * 2", "e[open l2 n3[id:a mul:* num:2] close]", "", ""},
+      {"@tLevels", "a + b", "e[open l2 n3[id:a] and:+ l2 n3[id:b] close]", "", ""},
+      {"@tLevels", "a * 2 | b + -c", "e[open l2 n3[id:a mul:* num:2] close or:| open l2 n3[id:b] and:+ l2 neg:- n3[id:c] close]", "", ""},
+      {"@tLevels", "(a)", "e[open l2 n3[e[open l2 n3[id:a] close]] close]", "", ""},
+      {"@tLevels", "((1) | -(b))",
+       "e[open l2 n3[e[open l2 n3[e[open l2 n3[num:1] close]] close or:| open l2 neg:- n3[e[open l2 n3[id:b] close]] close]] close]", "", ""},
+      {"@tLevels", "a |", nullptr, "Name expected", "1:4"},     // the level's reference names what is missing
+      {"@tLevels", "a | -", nullptr, "Name expected", "1:5"},   // ... where the level began
+      {"@tLevels", "(a", nullptr, "Name expected", "1:3"},
+      {"@tLevels", "a +", nullptr, "语法错误", "1:4"},           // an operator without its operand
+      {"@tLevels", "-", nullptr, "语法错误", "1:2"},
+      {"@tLevels", "a b", nullptr, "语法错误", "1:3"},           // text left after the match
+      {"@tLevelTail", "a b c", "p[id:a] op:b p[id:c]", "", ""},
+      {"@tLevelTail", "a begin", nullptr, "语法错误", "1:8"},    // where the operator loop looked
+      {"@tLevelFails", "1;", "p[n:1]", "", ""},
+      {"@tLevelFails", "1!", "x:1", "", ""},
+  };
+  for (const Case& c : cases) {
+    TResult r = Compile(c.Source, c.Grammar);
+    if (!c.Program) {
+      EXPECT_FALSE(r.Ok) << c.Grammar << " " << c.Source;
+      EXPECT_EQ(r.Error, c.Error) << c.Grammar << " " << c.Source;
+      EXPECT_EQ(r.Pos, c.Pos) << c.Grammar << " " << c.Source;
+      continue;
+    }
+    EXPECT_TRUE(r.Ok) << c.Grammar << " " << c.Source << ": " << r.Error << " at " << r.Pos;
+    EXPECT_EQ(r.Program, c.Program) << c.Grammar << " " << c.Source;
+  }
+}
+
 // Every list of the four grammars names what its separator promises, its own error or its
 // item's, so that a separator without its item is told in the language's words. A list whose
 // item may be empty (Pascal's empty statement) needs none.
