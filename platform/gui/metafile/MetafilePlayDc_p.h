@@ -35,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -399,11 +400,17 @@ public:
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   void MoveTo(QPointF P);
   void LineTo(QPointF P);
-  void Polyline(const std::vector<QPointF>& Points, bool FromCurrent);
+  void Polyline(std::span<const QPointF> Points, bool FromCurrent);
   void PolyBezier(const std::vector<QPointF>& Points, bool FromCurrent);
-  void Polygon(const std::vector<QPointF>& Points);
-  void PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
-  void PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
+  void Polygon(std::span<const QPointF> Points);
+  void PolyPolygon(std::span<const QPointF> Points, const std::vector<std::uint32_t>& Counts);
+  void PolyPolyline(std::span<const QPointF> Points, const std::vector<std::uint32_t>& Counts);
+  // Room for the points of the record being played, emptied: kept from record to record, so a
+  // picture of many lines reads each one's points without making room for them again.
+  std::vector<QPointF>& RecordPoints() {
+    FRecordPoints.clear();
+    return FRecordPoints;
+  }
   void Rectangle(const QRectF& Box);
   // An EMF's rectangle records from At that follow one drawn on pixels by PixelRectangle (set
   // FRectangleRun), at most Most of them: drawn the same way, At moved past those played whole,
@@ -736,6 +743,11 @@ private:
   // The path being recorded (out pixels) and whether one is open or was ended.
   bool FInPath = false;
   QPainterPath FPath;
+  // The points of the record being played (RecordPoints), and a line's or a polygon's out
+  // points and its figure (Polyline, Polygon): each kept between records for its room.
+  std::vector<QPointF> FRecordPoints;
+  QPolygonF FFigurePoints;
+  QPainterPath FFigure;
   // The segments of a one-pixel line as the painter is given them (StrokeOut), kept between
   // strokes for their room.
   QVector<QLineF> FHairlines;
