@@ -364,8 +364,14 @@ public:
   // Ends the play as past its bound: what is asked cannot be drawn as it should.
   void Refuse() { FOverBound = true; }
   // Whether the drawing is still wanted: false once the job it draws for was cancelled
-  // (asked by every charge, and between the pieces of a long drawing).
-  bool Wanted();
+  // (asked by every charge, and between the pieces of a long drawing). A play on a thread that
+  // runs no job is always wanted: it asks nothing more (a picture of a million rectangles asks
+  // here twice for each).
+  bool Wanted() {
+    if (FAbandoned) return false;
+    if (FOnJob && BackgroundJobCancelled()) FAbandoned = true;
+    return !FAbandoned;
+  }
   // Whether the play stopped at its bound (the picture's in the charge pass, the device's in a
   // play).
   bool OverBound() const { return FOverBound; }
@@ -706,6 +712,8 @@ private:
   double ClippedRowWork(double Rows, double Rate) const;
   bool FOverBound = false;
   bool FAbandoned = false;
+  // Whether the play runs inside a job's Work (only there can it be cancelled).
+  const bool FOnJob = BackgroundJobRunning();
   // The guard: the thread's processor time when the play began (or a little more, taken from
   // the thread's last reading), what it may spend, whether it stopped the play; a shadow's play
   // asks its page's play (FGuardOf). The processor time last read and the wall clock then (it
