@@ -290,6 +290,8 @@ int BackgroundJobsBusy() { return Workers().Busy(); }
 
 bool BackgroundJobCancelled() { return tRunningJob && Workers().Cancelled(*tRunningJob); }
 
+bool BackgroundJobRunning() { return tRunningJob != nullptr; }
+
 TBackgroundHold::TBackgroundHold() { Workers().Hold(1); }
 
 TBackgroundHold::~TBackgroundHold() { Workers().Hold(-1); }

@@ -67,6 +67,11 @@ int BackgroundJobsBusy();
 // makes. False on a thread that runs no job (the user-interface thread). Cheap enough to ask
 // between any two steps of a long work.
 bool BackgroundJobCancelled();
+// Whether the calling thread runs a job's Work now: false on the user-interface thread and any
+// other that runs no job, where BackgroundJobCancelled is always false. The answer holds until
+// the Work returns, so work that asks BackgroundJobCancelled at every step (a metafile's play, a
+// million times) may ask this once first and leave out the rest where no job runs.
+bool BackgroundJobRunning();
 
 // For tests: while one lives, the workers start no job; jobs wait for them in the queue (a
 // window's drawing is in flight for as long as the test needs, on any machine).

@@ -359,13 +359,6 @@ bool TRecordPlayer::SampleGuard() {
   return false;
 }
 
-bool TRecordPlayer::Wanted() {
-  if (FAbandoned) return false;
-  // A drawing whose job was cancelled stops at its next charge: nobody will show it.
-  if (BackgroundJobCancelled()) FAbandoned = true;
-  return !FAbandoned;
-}
-
 namespace {
 
 // The work of Area pixels at Rate crossed by Rows rows of edges (PixelWork); of Rows rows of a

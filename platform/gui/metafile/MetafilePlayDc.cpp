@@ -57,16 +57,20 @@ constexpr struct {
 };
 constexpr std::size_t kStockCount = std::size(kStock);
 
-// A stock pen or brush never changes (a solid or null brush makes no tile): each thread makes
-// each one once, however many plays select it however often.
+// A stock pen, brush or font never changes (a solid or null brush makes no tile): each thread
+// makes each one once, however many plays select it however often.
 struct TStockObjects {
   std::shared_ptr<const TPlayPen> Pens[kStockCount];
   std::shared_ptr<const TPlayBrush> Brushes[kStockCount];
+  // The stock fonts, all the default font (its cell's em, measured when first needed, the
+  // same for every play).
+  std::shared_ptr<const TPlayFont> Font;
 };
 
 TStockObjects& StockObjects() {
   thread_local TStockObjects made = [] {
     TStockObjects o;
+    o.Font = std::make_shared<const TPlayFont>();
     for (std::size_t i = 0; i < kStockCount; ++i) {
       const auto& s = kStock[i];
       assert(s.BrushStyle == -1 || s.BrushStyle == BS_SOLID || s.BrushStyle == BS_NULL);
@@ -121,7 +125,7 @@ void TRecordPlayer::Begin(const QRectF& Target, bool ClipToTarget) {
   // A device context starts with the black pen and the white brush.
   S.Pen = StockObjects().Pens[StockIndex(U_BLACK_PEN)];
   S.Brush = StockObjects().Brushes[StockIndex(U_WHITE_BRUSH)];
-  S.Font = std::make_shared<TPlayFont>();
+  S.Font = StockObjects().Font;
   if (FCharging) {
     // The charge pass's painter is its own: nothing to save, the device the picture's pixels.
     FDeviceBounds = QRect(QPoint(0, 0), Target.size().toSize());
@@ -296,7 +300,7 @@ void TRecordPlayer::SelectStock(std::uint32_t Stock) {
   }
   // The stock fonts are the default font; the default palette has no entries of its own.
   if (Stock >= U_OEM_FIXED_FONT && Stock <= U_DEFAULT_GUI_FONT && Stock != U_DEFAULT_PALETTE)
-    S.Font = std::make_shared<TPlayFont>();
+    S.Font = StockObjects().Font;
   else if (Stock == U_DEFAULT_PALETTE)
     S.Palette.reset();
 }

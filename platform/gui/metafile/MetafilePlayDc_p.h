@@ -35,6 +35,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -363,8 +364,14 @@ public:
   // Ends the play as past its bound: what is asked cannot be drawn as it should.
   void Refuse() { FOverBound = true; }
   // Whether the drawing is still wanted: false once the job it draws for was cancelled
-  // (asked by every charge, and between the pieces of a long drawing).
-  bool Wanted();
+  // (asked by every charge, and between the pieces of a long drawing). A play on a thread that
+  // runs no job is always wanted: it asks nothing more (a picture of a million rectangles asks
+  // here twice for each).
+  bool Wanted() {
+    if (FAbandoned) return false;
+    if (FOnJob && BackgroundJobCancelled()) FAbandoned = true;
+    return !FAbandoned;
+  }
   // Whether the play stopped at its bound (the picture's in the charge pass, the device's in a
   // play).
   bool OverBound() const { return FOverBound; }
@@ -399,11 +406,17 @@ public:
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   void MoveTo(QPointF P);
   void LineTo(QPointF P);
-  void Polyline(const std::vector<QPointF>& Points, bool FromCurrent);
+  void Polyline(std::span<const QPointF> Points, bool FromCurrent);
   void PolyBezier(const std::vector<QPointF>& Points, bool FromCurrent);
-  void Polygon(const std::vector<QPointF>& Points);
-  void PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
-  void PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts);
+  void Polygon(std::span<const QPointF> Points);
+  void PolyPolygon(std::span<const QPointF> Points, const std::vector<std::uint32_t>& Counts);
+  void PolyPolyline(std::span<const QPointF> Points, const std::vector<std::uint32_t>& Counts);
+  // Room for the points of the record being played, emptied: kept from record to record, so a
+  // picture of many lines reads each one's points without making room for them again.
+  std::vector<QPointF>& RecordPoints() {
+    FRecordPoints.clear();
+    return FRecordPoints;
+  }
   void Rectangle(const QRectF& Box);
   // An EMF's rectangle records from At that follow one drawn on pixels by PixelRectangle (set
   // FRectangleRun), at most Most of them: drawn the same way, At moved past those played whole,
@@ -699,6 +712,8 @@ private:
   double ClippedRowWork(double Rows, double Rate) const;
   bool FOverBound = false;
   bool FAbandoned = false;
+  // Whether the play runs inside a job's Work (only there can it be cancelled).
+  const bool FOnJob = BackgroundJobRunning();
   // The guard: the thread's processor time when the play began (or a little more, taken from
   // the thread's last reading), what it may spend, whether it stopped the play; a shadow's play
   // asks its page's play (FGuardOf). The processor time last read and the wall clock then (it
@@ -736,6 +751,11 @@ private:
   // The path being recorded (out pixels) and whether one is open or was ended.
   bool FInPath = false;
   QPainterPath FPath;
+  // The points of the record being played (RecordPoints), and a line's or a polygon's out
+  // points and its figure (Polyline, Polygon): each kept between records for its room.
+  std::vector<QPointF> FRecordPoints;
+  QPolygonF FFigurePoints;
+  QPainterPath FFigure;
   // The segments of a one-pixel line as the painter is given them (StrokeOut), kept between
   // strokes for their room.
   QVector<QLineF> FHairlines;

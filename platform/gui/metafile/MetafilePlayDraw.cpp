@@ -467,7 +467,7 @@ void TRecordPlayer::LineTo(QPointF P) {
   DrawFigure(line, false, true);
 }
 
-void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurrent) {
+void TRecordPlayer::Polyline(std::span<const QPointF> Points, bool FromCurrent) {
   if (Points.empty()) return;
   if (FInPath) {
     if (!FromCurrent || FPath.elementCount() == 0) FPath.moveTo(OutExact(FromCurrent ? S.Position : Points.front()));
@@ -475,21 +475,28 @@ void TRecordPlayer::Polyline(const std::vector<QPointF>& Points, bool FromCurren
     if (FromCurrent) S.Position = Points.back();
     return;
   }
-  QPainterPath line(Out(FromCurrent ? S.Position : Points.front()));
-  // Room for every point at once: a chart's line of many points would otherwise grow the path
-  // again and again.
-  line.reserve(int(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
-  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i) line.lineTo(Out(Points[i]));
+  // The out points first, a point the same as the one before it left out (as the path's own
+  // lineTo leaves it), then the path made of them at once, in room kept from line to line: a
+  // chart's line of many points costs the path's checks of each point once, not again and
+  // again, and no room made for each line.
+  QPolygonF& points = FFigurePoints;
+  points.clear();
+  points.reserve(qsizetype(std::min<std::size_t>(Points.size() + 1, INT_MAX)));
+  points << Out(FromCurrent ? S.Position : Points.front());
+  for (std::size_t i = FromCurrent ? 0 : 1; i < Points.size(); ++i)
+    if (const QPointF p = Out(Points[i]); !(p == points.constLast())) points << p;
   if (FromCurrent) S.Position = Points.back();
   if (Points.size() < 2 && !FromCurrent) return;
-  DrawFigure(line, false, true);
+  FFigure.clear();
+  FFigure.addPolygon(points);
+  DrawFigure(FFigure, false, true);
 }
 
-void TRecordPlayer::PolyPolyline(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts) {
+void TRecordPlayer::PolyPolyline(std::span<const QPointF> Points, const std::vector<std::uint32_t>& Counts) {
   std::size_t at = 0;
   for (std::uint32_t n : Counts) {
     if (n > Points.size() - at) return;
-    Polyline(std::vector<QPointF>(Points.begin() + std::ptrdiff_t(at), Points.begin() + std::ptrdiff_t(at + n)), false);
+    Polyline(Points.subspan(at, n), false);
     at += n;
   }
 }
@@ -531,18 +538,20 @@ void TRecordPlayer::PolyDraw(const std::vector<QPointF>& Points, const std::vect
 
 // ---------------------------------------------------------------- shapes
 
-void TRecordPlayer::Polygon(const std::vector<QPointF>& Points) {
+void TRecordPlayer::Polygon(std::span<const QPointF> Points) {
   if (Points.size() < 2) return;
-  QPolygonF poly;
-  poly.reserve(qsizetype(Points.size()));
-  for (QPointF p : Points) poly << (FInPath ? OutExact(p) : Out(p));
-  QPainterPath out;
-  out.addPolygon(poly);
-  out.closeSubpath();
-  DrawFigure(out, true, true);
+  // Made in the room kept from figure to figure (Polyline).
+  QPolygonF& points = FFigurePoints;
+  points.clear();
+  points.reserve(qsizetype(Points.size()));
+  for (QPointF p : Points) points << (FInPath ? OutExact(p) : Out(p));
+  FFigure.clear();
+  FFigure.addPolygon(points);
+  FFigure.closeSubpath();
+  DrawFigure(FFigure, true, true);
 }
 
-void TRecordPlayer::PolyPolygon(const std::vector<QPointF>& Points, const std::vector<std::uint32_t>& Counts) {
+void TRecordPlayer::PolyPolygon(std::span<const QPointF> Points, const std::vector<std::uint32_t>& Counts) {
   // One figure: the fill mode decides the holes between its polygons.
   QPainterPath out;
   std::size_t at = 0;

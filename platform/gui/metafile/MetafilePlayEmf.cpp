@@ -32,11 +32,11 @@ QRectF EmfRectL(const TRecordView& R, std::size_t At) {
 }
 
 // Up to Count points from At, as many as the record holds.
-std::vector<QPointF> EmfPoints(const TRecordView& R, std::size_t At, std::uint64_t Count, bool Short) {
+const std::vector<QPointF>& EmfPoints(P& Player, const TRecordView& R, std::size_t At, std::uint64_t Count, bool Short) {
   const std::size_t each = Short ? 4 : 8;
   const std::size_t fit = R.Has(At, 0) ? (R.Size - At) / each : 0;
   const std::size_t n = std::size_t(std::min<std::uint64_t>(Count, fit));
-  std::vector<QPointF> out;
+  std::vector<QPointF>& out = Player.RecordPoints();
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i) out.push_back(Short ? EmfPoint16(R, At + i * each) : EmfPointL(R, At + i * each));
   return out;
@@ -169,9 +169,9 @@ void EmfResizePalette(P& Player, const TRecordView& R) {
 
 // POLYLINE, POLYGON, POLYBEZIER and their ..TO forms; the 16-bit ones share their layout with
 // shorter points.
-std::vector<QPointF> EmfPolyPoints(const TRecordView& R, bool Short) {
+const std::vector<QPointF>& EmfPolyPoints(P& Player, const TRecordView& R, bool Short) {
   const std::size_t countAt = offsetof(U_EMRPOLYLINE, cptl);
-  return EmfPoints(R, countAt + 4, R.U32(countAt), Short);
+  return EmfPoints(Player, R, countAt + 4, R.U32(countAt), Short);
 }
 
 // SELECTOBJECT and SELECTPALETTE: a stock object or one of the table.
@@ -188,7 +188,7 @@ void EmfPolyPoly(P& Player, const TRecordView& R, bool Polygon, bool Short) {
   std::vector<std::uint32_t> counts;
   counts.reserve(polys);
   for (std::size_t i = 0; i < polys; ++i) counts.push_back(R.U32(countsAt + 4 * i));
-  const std::vector<QPointF> pts = EmfPoints(R, countsAt + 4 * std::size_t(polys), total, Short);
+  const std::vector<QPointF>& pts = EmfPoints(Player, R, countsAt + 4 * std::size_t(polys), total, Short);
   if (Polygon) Player.PolyPolygon(pts, counts);
   else Player.PolyPolyline(pts, counts);
 }
@@ -196,7 +196,7 @@ void EmfPolyPoly(P& Player, const TRecordView& R, bool Polygon, bool Short) {
 void EmfPolyDraw(P& Player, const TRecordView& R, bool Short) {
   const std::size_t countAt = offsetof(U_EMRPOLYDRAW, cptl);
   const std::uint32_t n = R.U32(countAt);
-  const std::vector<QPointF> pts = EmfPoints(R, countAt + 4, n, Short);
+  const std::vector<QPointF>& pts = EmfPoints(Player, R, countAt + 4, n, Short);
   const std::size_t kindsAt = countAt + 4 + pts.size() * (Short ? 4 : 8);
   std::vector<Byte> kinds;
   for (std::size_t i = 0; i < pts.size() && R.Has(kindsAt + i, 1); ++i) kinds.push_back(R.U8(kindsAt + i));
@@ -649,16 +649,16 @@ constexpr TEmfRecordKind kEmfRecords[] = {
     // ---- lines and shapes
     {U_EMR_MOVETOEX, [](P& p, R_ r) { p.MoveTo(EmfPointL(r, 8)); }},
     {U_EMR_LINETO, [](P& p, R_ r) { p.LineTo(EmfPointL(r, 8)); }},
-    {U_EMR_POLYBEZIER, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, false), false); }},
-    {U_EMR_POLYBEZIER16, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, true), false); }},
-    {U_EMR_POLYBEZIERTO, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, false), true); }},
-    {U_EMR_POLYBEZIERTO16, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(r, true), true); }},
-    {U_EMR_POLYGON, [](P& p, R_ r) { p.Polygon(EmfPolyPoints(r, false)); }},
-    {U_EMR_POLYGON16, [](P& p, R_ r) { p.Polygon(EmfPolyPoints(r, true)); }},
-    {U_EMR_POLYLINE, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, false), false); }},
-    {U_EMR_POLYLINE16, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, true), false); }},
-    {U_EMR_POLYLINETO, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, false), true); }},
-    {U_EMR_POLYLINETO16, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(r, true), true); }},
+    {U_EMR_POLYBEZIER, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(p, r, false), false); }},
+    {U_EMR_POLYBEZIER16, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(p, r, true), false); }},
+    {U_EMR_POLYBEZIERTO, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(p, r, false), true); }},
+    {U_EMR_POLYBEZIERTO16, [](P& p, R_ r) { p.PolyBezier(EmfPolyPoints(p, r, true), true); }},
+    {U_EMR_POLYGON, [](P& p, R_ r) { p.Polygon(EmfPolyPoints(p, r, false)); }},
+    {U_EMR_POLYGON16, [](P& p, R_ r) { p.Polygon(EmfPolyPoints(p, r, true)); }},
+    {U_EMR_POLYLINE, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(p, r, false), false); }},
+    {U_EMR_POLYLINE16, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(p, r, true), false); }},
+    {U_EMR_POLYLINETO, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(p, r, false), true); }},
+    {U_EMR_POLYLINETO16, [](P& p, R_ r) { p.Polyline(EmfPolyPoints(p, r, true), true); }},
     {U_EMR_POLYPOLYLINE, [](P& p, R_ r) { EmfPolyPoly(p, r, false, false); }},
     {U_EMR_POLYPOLYGON, [](P& p, R_ r) { EmfPolyPoly(p, r, true, false); }},
     {U_EMR_POLYPOLYLINE16, [](P& p, R_ r) { EmfPolyPoly(p, r, false, true); }},

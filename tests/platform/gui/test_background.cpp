@@ -187,18 +187,21 @@ TEST_F(BackgroundJobTest, AJobCancelledWhileItRunsIsToldAndItsAnswerDropped) {
 }
 
 // A running job learns it is cancelled by asking (BackgroundJobCancelled), where it is; the
-// user-interface thread, which runs no job, is never told so. A pause catches the job where it
+// user-interface thread, which runs no job, is never told so, and is told it runs none
+// (BackgroundJobRunning), where the job's Work is told it runs one. A pause catches the job where it
 // asks, and the job's cancel wakes it with the answer; a job still wanted goes on once the
 // pause ends.
 TEST_F(BackgroundJobTest, ARunningJobAsksWhetherItIsStillWantedAndAPauseCatchesItThere) {
   EXPECT_FALSE(BackgroundJobCancelled());
+  EXPECT_FALSE(BackgroundJobRunning());
   struct TAnswers {
     std::atomic<int> Asked{0};
-    std::atomic<bool> Cancelled{false};
+    std::atomic<bool> Cancelled{false}, Running{false};
   };
   auto Asking = [](const std::shared_ptr<TAnswers>& Answers) {
     return [Answers](const std::atomic<bool>&) {
       ++Answers->Asked;
+      Answers->Running = BackgroundJobRunning();
       Answers->Cancelled = BackgroundJobCancelled();
     };
   };
@@ -219,6 +222,7 @@ TEST_F(BackgroundJobTest, ARunningJobAsksWhetherItIsStillWantedAndAPauseCatchesI
     EXPECT_EQ(BackgroundJobsPaused(), 0);
     Application->ProcessMessages();
     EXPECT_EQ(answers->Cancelled, cancel);
+    EXPECT_TRUE(answers->Running);
     EXPECT_EQ(answers->Asked, 1);
     EXPECT_EQ(done, cancel ? 0 : 1);
   }

@@ -923,6 +923,95 @@ TEST(MetafilePlay, AOnePixelLineLeavesOutItsEndPointWhicheverWayItRuns) {
   }
 }
 
+// Figures one after another each draw their own points alone, whatever the figures before them
+// held: filled polygons of 9, 3 and 5 corners (a null pen) against a plain painter filling the
+// same polygons; and one-pixel lines, a polyline of 12 points in steps of 45 degrees, then one
+// of 2, then a POLYPOLYLINE of a line of 3 points and one of 2 along the axes, drawing the
+// pixels their segments pass (each leaving out its end) and none elsewhere.
+TEST(MetafilePlay, EachFigureDrawsItsOwnPointsWhateverTheFiguresBeforeIt) {
+  struct TFigure {
+    std::uint32_t Colour;
+    std::vector<mw::TPoint16> Points;
+  };
+  const TFigure polygons[] = {
+      {kPlayRed, {{2, 2}, {30, 2}, {30, 8}, {20, 8}, {20, 14}, {30, 14}, {30, 20}, {2, 20}, {2, 10}}},
+      {kPlayBlue, {{34, 2}, {46, 18}, {34, 18}}},
+      {kPlayGreen, {{4, 24}, {16, 24}, {20, 30}, {10, 36}, {4, 30}}},
+  };
+  {
+    mw::TEmfWriter w;
+    w.Select(int(0x80000000u | 8));  // NULL_PEN
+    for (const TFigure& f : polygons) {
+      w.Select(w.Brush(0, f.Colour));
+      w.Polygon(f.Points);
+    }
+    const QImage played = PlayedOnWhite(w.Bytes(50, 40), 50, 40);
+    QImage peer(50, 40, QImage::Format_RGB32);
+    peer.fill(Qt::white);
+    {
+      QPainter p(&peer);
+      for (const TFigure& f : polygons) {
+        QPainterPath path;
+        QPolygonF corners;
+        for (const mw::TPoint16& c : f.Points) corners << QPointF(c.X, c.Y);
+        path.addPolygon(corners);
+        path.closeSubpath();
+        p.fillPath(path, QColor(PlayQt24(f.Colour)));
+      }
+    }
+    int apart = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) apart += PlayPixel(played, x, y) != PlayPixel(peer, x, y);
+    EXPECT_EQ(apart, 0) << "pixels of the polygons apart from a plain painter's";
+  }
+  auto polyRecord = [](mw::TEmfWriter& W, int Type, const std::vector<std::vector<mw::TPoint16>>& Lines) {
+    String b;
+    for (int v : {0, 0, -1, -1}) mw::Put32(b, v);
+    std::int64_t total = 0;
+    for (const auto& l : Lines) total += std::int64_t(l.size());
+    if (Type == 7) mw::Put32(b, std::int64_t(Lines.size()));
+    mw::Put32(b, total);
+    if (Type == 7)
+      for (const auto& l : Lines) mw::Put32(b, std::int64_t(l.size()));
+    for (const auto& l : Lines)
+      for (const mw::TPoint16& p : l) {
+        mw::Put32(b, p.X);
+        mw::Put32(b, p.Y);
+      }
+    W.Record(Type, b);
+  };
+  // Steps along the top, then a line down the right, then an L and a short line at the bottom.
+  std::vector<mw::TPoint16> steps;
+  for (int i = 0; i < 12; ++i) steps.push_back({2 + 4 * i, i % 2 ? 6 : 2});
+  const std::vector<std::vector<mw::TPoint16>> lines[] = {
+      {steps}, {{{48, 10}, {48, 30}}}, {{{4, 20}, {4, 34}, {20, 34}}, {{30, 37}, {40, 37}}}};
+  mw::TEmfWriter w;
+  w.Select(w.Pen(0, 1, kPlayBlack));
+  polyRecord(w, 4, lines[0]);  // POLYLINE
+  polyRecord(w, 4, lines[1]);
+  polyRecord(w, 7, lines[2]);  // POLYPOLYLINE
+  const QImage img = PlayedOnWhite(w.Bytes(50, 40), 50, 40);
+  int length = 0;
+  QImage expected(50, 40, QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  for (const auto& record : lines)
+    for (const auto& line : record)
+      for (std::size_t i = 1; i < line.size(); ++i) {
+        const int dx = line[i].X - line[i - 1].X, dy = line[i].Y - line[i - 1].Y, n = std::max(std::abs(dx), std::abs(dy));
+        length += n;
+        for (int k = 0; k < n; ++k)
+          expected.setPixel(line[i - 1].X + dx * k / n, line[i - 1].Y + dy * k / n, 0xFF000000u);
+      }
+  int black = 0, stray = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 50; ++x) {
+      black += PlayPixel(img, x, y) == 0x000000u;
+      stray += PlayPixel(img, x, y) == 0x000000u && PlayPixel(expected, x, y) != 0x000000u;
+    }
+  EXPECT_EQ(black, length);
+  EXPECT_EQ(stray, 0);
+}
+
 // The office suite's WMF and EMF of one drawing (written as SVG): both read, and play where the
 // drawing's parts are, stretched over 600 × 400 pixels — the ring red round its yellow hole (each polygon by
 // its own fill rule), the ellipse blue, the bitmap's four colours at its place, the text in
