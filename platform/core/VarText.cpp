@@ -147,7 +147,7 @@ void TVarText::LearnAscii() const {
   else FWalked += ascii + 1;
 }
 
-std::size_t TVarText::ByteOfChar(std::size_t Index) const {
+std::size_t TVarText::ByteOfChar(std::size_t Index, std::size_t* Length) const {
   const std::size_t size = Text.size();
   // A long text is counted once (an ASCII text by a look at its bytes, another as its index is
   // built), so that every character is then found at once. A short one is counted where it is
@@ -164,8 +164,12 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   }
   if (FChars != kUnknown) {
     if (Index >= FChars) return kUnknown;
-    if (FChars == size) return Index;  // every character one byte
+    if (FChars == size) {  // every character one byte
+      if (Length) *Length = 1;
+      return Index;
+    }
   }
+  std::size_t length = 0;  // the character's bytes where the index gives them
   std::size_t at;
   if (Index >= FMarkChar && Index - FMarkChar <= kNearMark) {
     at = WalkToChar(Index);
@@ -180,10 +184,14 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
       __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
       __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));
     }
-    at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);
+    const TIndex::TStep& step = index.Steps[Index / TIndex::kStep];
+    at = step.ByteOf(Index % TIndex::kStep);
+    length = step.LengthOf(Index % TIndex::kStep);
   }
   if (at == kUnknown) return kUnknown;
   Mark(Index, at);
+  // The index's length is the walk's (BuiltIndex measured it so; Inconsistency checks it).
+  if (Length) *Length = length != 0 ? length : Utf8CharLen(Text, at);
   return at;
 }
 
