@@ -73,6 +73,7 @@ void TVarText::ForgetMarks() const {
   FChars = kUnknown;
   FWalked = 0;
   FMarkChar = FMarkByte = 0;
+  FStride = 0;
   FIndex.reset();
 }
 
@@ -180,9 +181,22 @@ std::size_t TVarText::ByteOfChar(std::size_t Index, std::size_t* Length) const {
   } else {
     const TVarTextIndex& index = BuiltIndex();
     if (Index >= FChars) return kUnknown;
-    if (const std::size_t guess = index.Guess(Index); guess < size) {
-      __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
-      __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));
+    // Reads a fixed number of characters apart are a fixed number of bytes apart only in a text
+    // of one length of character, where the processor's own prefetching sees them coming; in a
+    // mixed text each such read would wait on memory for the whole of a long text's bytes and
+    // step. So where the last two reads were as far apart, the next one's step and bytes are
+    // asked for now, while the caller works on this one (a distance back wraps and works alike).
+    // This character's bytes are asked for from the guess, while its step is read. (Written
+    // here, not in a helper: a function that only prefetches may be dropped as doing nothing.)
+    const std::size_t stride = Index - FMarkChar;
+    const std::size_t next = stride == FStride && Index + stride < FChars ? Index + stride : SIZE_MAX;
+    FStride = stride;
+    if (next != SIZE_MAX) __builtin_prefetch(&index.Steps[next / TIndex::kStep]);
+    for (const std::size_t ahead : {Index, next}) {
+      if (const std::size_t guess = index.Guess(ahead); guess < size) {
+        __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
+        __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));
+      }
     }
     const TIndex::TStep& step = index.Steps[Index / TIndex::kStep];
     at = step.ByteOf(Index % TIndex::kStep);

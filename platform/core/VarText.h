@@ -85,6 +85,9 @@ private:
   // Character FMarkChar starts at byte FMarkByte (0 and 0 when nothing is remembered).
   mutable std::size_t FMarkChar = 0;
   mutable std::size_t FMarkByte = 0;
+  // The distance from the read by the index before the last to the last (modulo the size's
+  // range, so a distance back too): a third read as far on has its memory asked for early.
+  mutable std::size_t FStride = 0;
   struct TIndexEnd {
     void operator()(TVarTextIndex* P) const noexcept;  // out of line: the index is the .cpp's
   };
