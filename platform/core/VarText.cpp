@@ -74,6 +74,7 @@ void TVarText::ForgetMarks() const {
   FWalked = 0;
   FMarkChar = FMarkByte = 0;
   FStride = 0;
+  FAhead = kUnknown;
   FIndex.reset();
 }
 
@@ -186,13 +187,16 @@ std::size_t TVarText::ByteOfChar(std::size_t Index, std::size_t* Length) const {
     // mixed text each such read would wait on memory for the whole of a long text's bytes and
     // step. So where the last two reads were as far apart, the next one's step and bytes are
     // asked for now, while the caller works on this one (a distance back wraps and works alike).
-    // This character's bytes are asked for from the guess, while its step is read. (Written
-    // here, not in a helper: a function that only prefetches may be dropped as doing nothing.)
+    // This character's bytes are asked for from the guess, while its step is read, unless the
+    // read before asked for them already. (Written here, not in a helper: a function that only
+    // prefetches may be dropped as doing nothing.)
     const std::size_t stride = Index - FMarkChar;
     const std::size_t next = stride == FStride && Index + stride < FChars ? Index + stride : SIZE_MAX;
+    const bool asked = Index == FAhead;
     FStride = stride;
+    FAhead = next;
     if (next != SIZE_MAX) __builtin_prefetch(&index.Steps[next / TIndex::kStep]);
-    for (const std::size_t ahead : {Index, next}) {
+    for (const std::size_t ahead : {asked ? SIZE_MAX : Index, next}) {
       if (const std::size_t guess = index.Guess(ahead); guess < size) {
         __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
         __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));

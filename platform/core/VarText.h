@@ -88,6 +88,8 @@ private:
   // The distance from the read by the index before the last to the last (modulo the size's
   // range, so a distance back too): a third read as far on has its memory asked for early.
   mutable std::size_t FStride = 0;
+  // The character whose memory the last read asked for, or kUnknown.
+  mutable std::size_t FAhead = kUnknown;
   struct TIndexEnd {
     void operator()(TVarTextIndex* P) const noexcept;  // out of line: the index is the .cpp's
   };
