@@ -73,6 +73,8 @@ void TVarText::ForgetMarks() const {
   FChars = kUnknown;
   FWalked = 0;
   FMarkChar = FMarkByte = 0;
+  FStride = 0;
+  FAhead = kUnknown;
   FIndex.reset();
 }
 
@@ -147,7 +149,7 @@ void TVarText::LearnAscii() const {
   else FWalked += ascii + 1;
 }
 
-std::size_t TVarText::ByteOfChar(std::size_t Index) const {
+std::size_t TVarText::ByteOfChar(std::size_t Index, std::size_t* Length) const {
   const std::size_t size = Text.size();
   // A long text is counted once (an ASCII text by a look at its bytes, another as its index is
   // built), so that every character is then found at once. A short one is counted where it is
@@ -164,8 +166,12 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   }
   if (FChars != kUnknown) {
     if (Index >= FChars) return kUnknown;
-    if (FChars == size) return Index;  // every character one byte
+    if (FChars == size) {  // every character one byte
+      if (Length) *Length = 1;
+      return Index;
+    }
   }
+  std::size_t length = 0;  // the character's bytes where the index gives them
   std::size_t at;
   if (Index >= FMarkChar && Index - FMarkChar <= kNearMark) {
     at = WalkToChar(Index);
@@ -176,14 +182,34 @@ std::size_t TVarText::ByteOfChar(std::size_t Index) const {
   } else {
     const TVarTextIndex& index = BuiltIndex();
     if (Index >= FChars) return kUnknown;
-    if (const std::size_t guess = index.Guess(Index); guess < size) {
-      __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
-      __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));
+    // Reads a fixed number of characters apart are a fixed number of bytes apart only in a text
+    // of one length of character, where the processor's own prefetching sees them coming; in a
+    // mixed text each such read would wait on memory for the whole of a long text's bytes and
+    // step. So where the last two reads were as far apart, the next one's step and bytes are
+    // asked for now, while the caller works on this one (a distance back wraps and works alike).
+    // This character's bytes are asked for from the guess, while its step is read, unless the
+    // read before asked for them already. (Written here, not in a helper: a function that only
+    // prefetches may be dropped as doing nothing.)
+    const std::size_t stride = Index - FMarkChar;
+    const std::size_t next = stride == FStride && Index + stride < FChars ? Index + stride : SIZE_MAX;
+    const bool asked = Index == FAhead;
+    FStride = stride;
+    FAhead = next;
+    if (next != SIZE_MAX) __builtin_prefetch(&index.Steps[next / TIndex::kStep]);
+    for (const std::size_t ahead : {asked ? SIZE_MAX : Index, next}) {
+      if (const std::size_t guess = index.Guess(ahead); guess < size) {
+        __builtin_prefetch(Text.data() + (guess >= 32 ? guess - 32 : 0));
+        __builtin_prefetch(Text.data() + std::min(guess + 32, size - 1));
+      }
     }
-    at = index.Steps[Index / TIndex::kStep].ByteOf(Index % TIndex::kStep);
+    const TIndex::TStep& step = index.Steps[Index / TIndex::kStep];
+    at = step.ByteOf(Index % TIndex::kStep);
+    length = step.LengthOf(Index % TIndex::kStep);
   }
   if (at == kUnknown) return kUnknown;
   Mark(Index, at);
+  // The index's length is the walk's (BuiltIndex measured it so; Inconsistency checks it).
+  if (Length) *Length = length != 0 ? length : Utf8CharLen(Text, at);
   return at;
 }
 

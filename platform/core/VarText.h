@@ -39,8 +39,11 @@ struct TVarText final : TVarTextBlock {
   // The count when it is learnt already, else kUnknown: nothing is walked.
   std::size_t KnownCharCount() const { return FChars; }
   // Where character Index (from 0) starts; kUnknown outside the text. The character is
-  // remembered as the last one asked for.
-  std::size_t ByteOfChar(std::size_t Index) const;
+  // remembered as the last one asked for. Length, when given, receives its bytes; where the
+  // index found the character they come from the index, not from the text: a read at random
+  // then waits for the text's bytes only where it uses them, and what it does next (a text of
+  // one byte or of more) is not decided by bytes still on their way from memory.
+  std::size_t ByteOfChar(std::size_t Index, std::size_t* Length = nullptr) const;
   // The number of the character that starts at byte Byte (a character's start, or the end).
   std::size_t CharOfByte(std::size_t Byte) const;
   // Bytes [Start, End) replaced by Bytes (Start and End characters' starts), keeping what is
@@ -82,6 +85,11 @@ private:
   // Character FMarkChar starts at byte FMarkByte (0 and 0 when nothing is remembered).
   mutable std::size_t FMarkChar = 0;
   mutable std::size_t FMarkByte = 0;
+  // The distance from the read by the index before the last to the last (modulo the size's
+  // range, so a distance back too): a third read as far on has its memory asked for early.
+  mutable std::size_t FStride = 0;
+  // The character whose memory the last read asked for, or kUnknown.
+  mutable std::size_t FAhead = kUnknown;
   struct TIndexEnd {
     void operator()(TVarTextIndex* P) const noexcept;  // out of line: the index is the .cpp's
   };

@@ -25,6 +25,8 @@ struct TVarTextIndex {
       x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
       return static_cast<std::size_t>(Offset) + Within + static_cast<std::size_t>((x * 0x0101010101010101ull) >> 56);
     }
+    // The bytes of character Within (below kStep) of the step.
+    std::size_t LengthOf(std::size_t Within) const { return static_cast<std::size_t>((Lengths >> (2 * Within)) & 3) + 1; }
     // The number (within the step) of the character that starts at byte Byte, in the step.
     std::size_t CharOf(std::size_t Byte) const {
       std::size_t at = static_cast<std::size_t>(Offset), n = 0;

@@ -972,10 +972,11 @@ bool VarStrCharRange(const Variant& V, int Index, std::size_t& Start, std::size_
   if (!IsStrType(V.VType()) || Index < 1) return false;
   const TVarText* text = TextOf(V);
   if (!text) return false;
-  const std::size_t at = text->ByteOfChar(static_cast<std::size_t>(Index) - 1);
+  std::size_t length = 0;
+  const std::size_t at = text->ByteOfChar(static_cast<std::size_t>(Index) - 1, &length);
   if (at == TVarText::kUnknown) return false;
   Start = at;
-  End = at + Utf8CharLen(text->Text, at);
+  End = at + length;
   return true;
 }
 
@@ -984,14 +985,15 @@ Variant VarStrCopy(const Variant& V, int Index, int Count) {
   const TVarText* text = TextOf(V);
   if (!text || Count <= 0) return Variant(String());
   const std::size_t first = static_cast<std::size_t>(Index < 1 ? 1 : Index) - 1;
-  const std::size_t start = text->ByteOfChar(first);
+  std::size_t length = 0;
+  const std::size_t start = text->ByteOfChar(first, &length);
   if (start == TVarText::kUnknown) return Variant(String());
   const String& s = text->Text;
   // The copy's count where it is known without a walk: a piece from a character's start to
   // another's (or the end) holds the characters between them, whatever bytes lie around it.
   std::size_t end, chars = TVarText::kUnknown;
   if (Count == 1) {
-    end = start + Utf8CharLen(s, start);
+    end = start + length;
     chars = 1;
   } else if (Count <= 16) {
     end = Utf8Advance(s, start, Count);

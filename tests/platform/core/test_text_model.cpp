@@ -234,6 +234,92 @@ TEST(TextModel, ScansThatCutTheRestOffFindEveryCharacterAndKeepTheirCounts) {
   }
 }
 
+// Long texts of one- to four-byte characters read by number at steps that jump over the whole
+// text (forwards and backwards, so that each character is found by the index, not by a walk on
+// from the last), every character of the text once per step, so that every character next to
+// wherever the index keeps a start is among them: s[i] and Copy(s, i, 1) give that character's
+// bytes. Again after each change: a character written over by one of another length, a text
+// appended, characters deleted and inserted. Expected: the texts' characters found by a walk
+// over their bytes by the lead bytes' lengths (every character here well formed).
+TEST(TextModel, CharactersReadByNumberAcrossTheWholeTextAfterEachChange) {
+  const char* const kChars[] = {"a", "7", "\xC3\xA9", "\xD0\x96", "\xE4\xB8\xAD", "\xE6\x96\x87", "\xF0\x9F\x98\x80"};
+  auto charsOf = [](const String& Bytes) {
+    std::vector<String> chars;
+    for (std::size_t p = 0; p < Bytes.size();) {
+      const unsigned char lead = static_cast<unsigned char>(Bytes[p]);
+      const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      chars.push_back(Bytes.substr(p, len));
+      p += len;
+    }
+    return chars;
+  };
+  TTextRandom r{20261217};
+  auto text = [&](std::size_t N, int Kinds) {
+    String s;
+    for (std::size_t k = 0; k < N; ++k) s += kChars[r.Below(static_cast<std::uint64_t>(Kinds))];
+    return s;
+  };
+  // Every character once, at Step (a prime no length here shares a factor with), from Start.
+  auto readAll = [&](const Variant& V, const String& Bytes, long long Step, const char* When) {
+    const std::vector<String> chars = charsOf(Bytes);
+    const long long n = static_cast<long long>(chars.size());
+    ASSERT_EQ(VarStrLength(V), n) << When;
+    long long j = 0;
+    for (long long k = 0; k < n; ++k) {
+      j = ((j + Step) % n + n) % n;
+      const int i = static_cast<int>(j) + 1;
+      std::size_t start = 0, end = 0;
+      ASSERT_TRUE(VarStrCharRange(V, i, start, end)) << When << " " << i;
+      ASSERT_EQ(BytesHex(VarToStr(V).substr(start, end - start)), BytesHex(chars[j])) << When << " " << i;
+      if (k % 3 == 0) {
+        ASSERT_EQ(BytesHex(VarToStr(VarStrCopy(V, i, 1))), BytesHex(chars[j])) << When << " copy " << i;
+      }
+    }
+    ASSERT_EQ(LearntDisagrees(V), "") << When;
+  };
+  // Texts of every kind of character, of ASCII with Chinese, and of ASCII but for one.
+  const struct {
+    std::size_t Chars;
+    int Kinds;
+  } texts[] = {{5000, 7}, {4099, 5}, {3001, 2}};
+  for (const auto& t : texts) {
+    String bytes = text(t.Chars, t.Kinds);
+    if (t.Kinds == 2) bytes.replace(bytes.size() / 2, 1, kChars[4]);
+    Variant v(bytes);
+    SCOPED_TRACE(std::to_string(t.Chars) + " characters of " + std::to_string(t.Kinds) + " kinds");
+    readAll(v, bytes, 97, "first");
+    readAll(v, bytes, -389, "backwards");
+    // A character written over by each other kind, at places all over the text.
+    for (int w = 0; w < 40; ++w) {
+      std::vector<String> chars = charsOf(bytes);
+      const std::size_t at = r.Below(chars.size());
+      chars[at] = kChars[r.Below(std::size(kChars))];
+      ASSERT_TRUE(VarStrPutChar(v, static_cast<int>(at) + 1, chars[at]));
+      bytes.clear();
+      for (const String& c : chars) bytes += c;
+      if (w % 8 == 0) readAll(v, bytes, 131, "written");
+    }
+    readAll(v, bytes, 131, "written");
+    const String tail = text(700, 7);
+    ASSERT_TRUE(VarStrAppendText(v, Variant(tail)));
+    bytes += tail;
+    readAll(v, bytes, 97, "appended");
+    for (int d = 0; d < 6; ++d) {
+      std::vector<String> chars = charsOf(bytes);
+      const std::size_t at = r.Below(chars.size() - 100), count = 1 + r.Below(90);
+      VarStrDelete(v, static_cast<int>(at) + 1, static_cast<int>(count));
+      const String inserted = text(1 + r.Below(60), 7);
+      const std::size_t where = r.Below(chars.size() - count);
+      chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(at), chars.begin() + static_cast<std::ptrdiff_t>(at + count));
+      VarStrInsert(inserted, v, static_cast<int>(where) + 1);
+      chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(where), inserted);
+      bytes.clear();
+      for (const String& c : chars) bytes += c;
+      readAll(v, bytes, d % 2 ? -97 : 389, "deleted and inserted");
+    }
+  }
+}
+
 // Bytes from outside read as Python reads them with surrogateescape (each byte of no
 // well-formed sequence one character, bytes that spell a held form three), held as Python's
 // surrogatepass writes those characters, and give their bytes back: random bytes rich in lead,
