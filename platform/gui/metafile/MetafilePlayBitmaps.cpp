@@ -965,8 +965,13 @@ bool TRecordPlayer::PatchOutlines(const QRect& Changed, double Corners, std::vec
     if (fillTime > imageTime) return false;
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
+    // Their corners held to the device's units as every point the records draw is (written whole
+    // on a printer's, where they had nine figures after the point each).
+    QPolygonF out;
     for (const QPolygonF& p : polygons) {
-      path.addPolygon(toOut.map(p));
+      out.resize(p.size());
+      for (qsizetype i = 0; i < p.size(); ++i) out[i] = Held(toOut.map(p[i]));
+      path.addPolygon(out);
       path.closeSubpath();
     }
     Fills.emplace_back(Colour, std::move(path));
