@@ -887,9 +887,15 @@ int TRecordPlayer::ChangedRuns(const QRegion& Run, QRect& Changed, double& Corne
       const auto* was = reinterpret_cast<const QRgb*>(s.Before.constScanLine(y));
       const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
       for (auto part = it; part != bandEnd; ++part)
-        for (int x = part->left(); x <= part->right(); ++x) {
+        for (int x = part->left(), end = part->right() + 1; x < end;) {
           const QRgb c = now[x];
-          if (c == was[x]) continue;
+          if (c == was[x]) {
+            ++x;
+            continue;
+          }
+          // The pixels of that colour that changed, from here on: a run.
+          int x1 = x + 1;
+          while (x1 < end && now[x1] == c && was[x1] != c) ++x1;
           if (c != lastColour || lastLabel == 0) {
             std::size_t l = 1;
             while (l < s.Colours.size() && s.Colours[l] != c) ++l;
@@ -900,8 +906,9 @@ int TRecordPlayer::ChangedRuns(const QRegion& Run, QRect& Changed, double& Corne
             lastColour = c;
             lastLabel = std::uint8_t(l);
           }
-          if (runs.Runs.size() > rowStart && runs.Runs.back().X1 == x && runs.Runs.back().Label == lastLabel) ++runs.Runs.back().X1;
-          else runs.Runs.push_back({x, x + 1, lastLabel});
+          if (runs.Runs.size() > rowStart && runs.Runs.back().X1 == x && runs.Runs.back().Label == lastLabel) runs.Runs.back().X1 = x1;
+          else runs.Runs.push_back({x, x1, lastLabel});
+          x = x1;
         }
       const std::size_t count = runs.Runs.size() - rowStart;
       if (count == 0) continue;
@@ -958,8 +965,13 @@ bool TRecordPlayer::PatchOutlines(const QRect& Changed, double Corners, std::vec
     if (fillTime > imageTime) return false;
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
+    // Their corners held to the device's units as every point the records draw is (written whole
+    // on a printer's, where they had nine figures after the point each).
+    QPolygonF out;
     for (const QPolygonF& p : polygons) {
-      path.addPolygon(toOut.map(p));
+      out.resize(p.size());
+      for (qsizetype i = 0; i < p.size(); ++i) out[i] = Held(toOut.map(p[i]));
+      path.addPolygon(out);
       path.closeSubpath();
     }
     Fills.emplace_back(Colour, std::move(path));

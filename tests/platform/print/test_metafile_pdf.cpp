@@ -493,4 +493,66 @@ TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAnd
   fs::remove_all(dir);
 }
 
+// A drawing that reads the page (a rectangle mixed by XOR over another and the paper) goes onto
+// paper as a patch of its pixels, here of two flat colours: their outlines filled. Their corners
+// are held to the device's units as every point of the records is, whole on a printer's units and
+// sixteenths of a unit on a writer at a screen's resolution, not nine figures after the point.
+TEST(MetafilePdfUnits, APatchsOutlinesAreHeldToTheDevicesUnitsToo) {
+  using metafile_samples::EmfRecord;
+  String r;
+  EmfRecord(r, 39, {1, 0, metafile_samples::Rgb(40, 160, 220), 0});  // brush 1: solid
+  EmfRecord(r, 37, {1});
+  EmfRecord(r, 38, {2, 5, 0, 0, 0});  // pen 2: null
+  EmfRecord(r, 37, {2});
+  EmfRecord(r, 43, {20, 10, 120, 70});  // a plain rectangle
+  EmfRecord(r, 20, {7});                // R2_XORPEN
+  EmfRecord(r, 43, {61, 33, 173, 91});  // over it and the paper: black there, the brush's inverse here
+  EmfRecord(r, 14, {0, 16, 20});
+  const String emf = metafile_samples::EmfOf(r, 8, 200, 100);
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(emf.begin(), emf.end()));
+  ASSERT_EQ(records->Error(), "");
+  const fs::path dir = printtest::PrintTempFolder("metafile-patch-units");
+  for (const int dpi : {600, 96}) {
+    SCOPED_TRACE(dpi);
+    const fs::path file = dir / ("patch-" + std::to_string(dpi) + ".pdf");
+    {
+      QPdfWriter writer(QString::fromStdString(file.string()));
+      writer.setResolution(dpi);
+      writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+      QPainter painter(&writer);
+      // Over 4.4875 of the device's units for each of the picture's pixels at 600 dpi: the
+      // patch's pixels (four units each) fall between units.
+      records->Render(painter, QRectF(dpi, dpi, dpi * 897.5 / 600, dpi * 448.75 / 600));
+    }
+    const std::vector<std::string> contents = pdftest::TPdfReader(file.string()).Contents();
+    ASSERT_EQ(contents.size(), 1u);
+    // The points of the page's paths (the plain rectangle is an "re"), and whether an image is
+    // drawn.
+    std::vector<double> coordinates;
+    bool image = false;
+    {
+      std::istringstream in(contents[0]);
+      std::string word;
+      std::vector<double> numbers;
+      while (in >> word) {
+        char* end = nullptr;
+        const double v = std::strtod(word.c_str(), &end);
+        if (end != word.c_str() && *end == '\0') {
+          numbers.push_back(v);
+          continue;
+        }
+        if ((word == "m" || word == "l") && numbers.size() >= 2) coordinates.insert(coordinates.end(), numbers.end() - 2, numbers.end());
+        image = image || word == "Do";
+        numbers.clear();
+      }
+    }
+    EXPECT_FALSE(image) << contents[0];
+    // Two outlines of four corners at least.
+    EXPECT_GE(coordinates.size(), 16u) << contents[0];
+    const double steps = dpi == 600 ? 1 : 16;
+    for (const double v : coordinates) EXPECT_EQ(v * steps, std::floor(v * steps)) << v;
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
