@@ -14,6 +14,7 @@
 #include "BenchNames.h"
 #include "BenchUtil.h"
 #include "core/Classes.h"
+#include "core/HugePages.h"
 #include "core/StrUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -106,10 +107,10 @@ void AddAndSortGrowth(benchmark::State& state) {
 }
 
 // Bytes the heap holds (its arena's and its mapped blocks') for what Make builds, kept alive
-// while measured.
+// while measured, and the huge pages a long list maps beside the heap, whole.
 std::size_t HeapInUse() {
   const struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
+  return m.uordblks + m.hblkhd + hugepages::MappedBytes();
 }
 template <class F> double HeapBytes(F Make) {
   malloc_trim(0);

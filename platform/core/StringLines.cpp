@@ -1,6 +1,7 @@
 // The lines of a string list: a pool of lines and their order in chunks of slot numbers.
 #include "core/StringLines.h"
 
+#include "core/HugePages.h"
 #include "core/Scope.h"
 
 #include <algorithm>
@@ -20,24 +21,100 @@ template <class V> void RoomForOne(V& v) {
 
 }  // namespace
 
-TStringChunks::TChunk TStringChunks::NewChunk(bool HeadRoom, std::size_t Room) {
-  assert(Room >= kFirstChunkRoom && Room <= kChunkLines);
+TStringChunks::TChunk TStringChunks::ChunkIn(void* Block, bool HeadRoom, std::size_t Room, bool Slabbed) {
   TChunk chunk;
   chunk.Room = static_cast<std::uint32_t>(Room);
+  chunk.Slabbed = Slabbed;
   if (!HeadRoom) {
-    chunk.Slots = static_cast<std::uint32_t*>(::operator new(Room * sizeof(std::uint32_t), kChunkAlignment));
+    chunk.Slots = static_cast<std::uint32_t*>(Block);
     return chunk;
   }
-  chunk.Heads = static_cast<std::uint64_t*>(
-      ::operator new(Room * sizeof(std::uint64_t) + Room * sizeof(std::uint32_t), kChunkAlignment));
+  chunk.Heads = static_cast<std::uint64_t*>(Block);
   chunk.Slots = reinterpret_cast<std::uint32_t*>(chunk.Heads + Room);
   return chunk;
 }
 
-void TStringChunks::FreeChunk(TChunk& Chunk) {
-  if (Chunk.Heads) ::operator delete(Chunk.Heads, kChunkAlignment);
-  else if (Chunk.Slots) ::operator delete(Chunk.Slots, kChunkAlignment);
+TStringChunks::TChunk TStringChunks::NewChunk(bool HeadRoom, std::size_t Room) const {
+  assert(Room >= kFirstChunkRoom && Room <= kChunkLines);
+  if (Room == kChunkLines && !FSlabs.Maps.empty()) return ChunkIn(TakeSlabBlock(HeadRoom), HeadRoom, Room, true);
+  TChunk chunk = ChunkIn(::operator new(BlockBytes(HeadRoom, Room), kChunkAlignment), HeadRoom, Room, false);
+  FHeapChunkBytes += BlockBytes(HeadRoom, Room);
+  return chunk;
+}
+
+void TStringChunks::FreeChunk(TChunk& Chunk) const {
+  const bool headRoom = Chunk.Heads != nullptr;
+  void* block = headRoom ? static_cast<void*>(Chunk.Heads) : static_cast<void*>(Chunk.Slots);
+  if (!block) return;
+  if (Chunk.Slabbed) {
+    GiveSlabBlock(block, headRoom);
+  } else {
+    ::operator delete(block, kChunkAlignment);
+    FHeapChunkBytes -= BlockBytes(headRoom, Chunk.Room);
+  }
   Chunk = TChunk();
+}
+
+void* TStringChunks::TakeSlabBlock(bool HeadRoom) const {
+  TSlabs& slabs = FSlabs;
+  void*& free = slabs.Free[HeadRoom];
+  if (free) {
+    void* block = free;
+    std::memcpy(&free, block, sizeof(void*));
+    ++slabs.InUse;
+    return block;
+  }
+  const std::size_t bytes = BlockBytes(HeadRoom, kChunkLines);
+  static_assert(BlockBytes(false, kChunkLines) % alignof(TChunk) == 0 && BlockBytes(true, kChunkLines) % alignof(TChunk) == 0,
+                "blocks carved one after another stay on cache lines");
+  if (slabs.Maps.empty() || slabs.Carved + bytes > hugepages::kPageBytes) {
+    slabs.Maps.reserve(slabs.Maps.size() + 1);
+    slabs.Maps.push_back(hugepages::Map(hugepages::kPageBytes));
+    slabs.Carved = 0;
+  }
+  void* block = static_cast<char*>(slabs.Maps.back()) + slabs.Carved;
+  slabs.Carved += bytes;
+  ++slabs.InUse;
+  return block;
+}
+
+void TStringChunks::GiveSlabBlock(void* Block, bool HeadRoom) const {
+  TSlabs& slabs = FSlabs;
+  std::memcpy(Block, &slabs.Free[HeadRoom], sizeof(void*));
+  slabs.Free[HeadRoom] = Block;
+  if (--slabs.InUse != 0) return;
+  // The last block back: the slabs go.
+  for (void* map : slabs.Maps) hugepages::Unmap(map, hugepages::kPageBytes);
+  slabs = TSlabs();
+}
+
+void TStringChunks::MoveChunksToSlabs() {
+  std::vector<TChunk*> moving;
+  for (TGroup& g : FGroups)
+    for (TChunk& c : g)
+      if (c.Room == kChunkLines && !c.Slabbed) moving.push_back(&c);
+  if (FSpare.Slots && FSpare.Room == kChunkLines && !FSpare.Slabbed) moving.push_back(&FSpare);
+  std::vector<TChunk> made;
+  made.reserve(moving.size());
+  TScopeExit freeMade([&] {
+    for (TChunk& c : made) FreeChunk(c);
+  });
+  for (const TChunk* c : moving) {
+    const bool headRoom = c->Heads != nullptr;
+    made.push_back(ChunkIn(TakeSlabBlock(headRoom), headRoom, kChunkLines, true));
+  }
+  freeMade.Dismiss();
+  for (std::size_t i = 0; i < moving.size(); ++i) {
+    TChunk& c = *moving[i];
+    TChunk& m = made[i];
+    std::memcpy(m.Slots, c.Slots, c.Size * sizeof(std::uint32_t));
+    if (c.Heads) std::memcpy(m.Heads, c.Heads, c.Size * sizeof(std::uint64_t));
+    std::memcpy(m.MarkList, c.MarkList, sizeof(c.MarkList));
+    m.Size = c.Size;
+    FreeChunk(c);
+    c = m;
+  }
+  FirstChunkChanged();
 }
 
 void TStringChunks::MarkFrom(TChunk& Chunk, std::size_t From) {
@@ -94,6 +171,15 @@ void TStringChunks::CheckInvariants() const {
     for (std::size_t c = group.size(); c < kGroupRoom; ++c) assert(FFirsts[g][c] == kNoHead);
   }
   assert(count == FCount);
+  // Every block carved from the slabs is a full chunk's, in the order or kept ready.
+  std::size_t slabbed = FSpare.Slabbed ? 1 : 0;
+  for (const TGroup& group : FGroups)
+    for (const TChunk& chunk : group) {
+      assert(!chunk.Slabbed || chunk.Room == kChunkLines);
+      slabbed += chunk.Slabbed;
+    }
+  assert(slabbed == FSlabs.InUse && (FSlabs.InUse != 0) == !FSlabs.Maps.empty());
+  assert(!FSpare.Slabbed || FSpare.Room == kChunkLines);
   assert(FPoolSize == static_cast<std::size_t>(FCount) + FFree.size());
 #endif
   // The tree has an entry more than the groups, or none in a list never filled or cleared.
@@ -143,8 +229,11 @@ TStringLine TStringChunks::Erase(int Index) {
   TStringLine line = std::move(pooled);
   pooled = TStringLine();
   FFree.push_back(slot);
-  // The last line gone: the pool starts afresh.
-  if (FCount == 0) ClearPool();
+  // The last line gone: the pool starts afresh, and a list on huge pages gives them back.
+  if (FCount == 0) {
+    if (FSlabs.InUse != 0) Clear();
+    else ClearPool();
+  }
   CheckInvariants();
   return line;
 }
@@ -257,6 +346,7 @@ void TStringChunks::DropHeads() const {
 }
 
 void TStringChunks::RoomToPut() {
+  if (FHeapChunkBytes >= kSlabsFrom && FSlabs.Maps.empty()) MoveChunksToSlabs();
   // A list's only chunk, full, grows into a block twice its room; in a longer list any chunk
   // may be full, and a chunk to split into is kept ready.
   std::size_t wanted = kChunkLines;

@@ -53,6 +53,10 @@ class TObject;
 #ifndef KELM_STRING_LINES_GROUP
 #define KELM_STRING_LINES_GROUP 8
 #endif
+// The chunks' bytes from which a list keeps its chunks on huge pages (TStringChunks::FSlabs).
+#ifndef KELM_STRING_LINES_SLABS_FROM
+#define KELM_STRING_LINES_SLABS_FROM (2 * 1024 * 1024)
+#endif
 
 struct TStringLine {
   String Text;
@@ -153,14 +157,41 @@ private:
     std::uint64_t* Heads = nullptr;
     std::uint32_t Size = 0;
     std::uint32_t Room = 0;
+    bool Slabbed = false;  // its block is carved from FSlabs
     std::uint64_t* Marks() { return MarkList; }
     const std::uint64_t* Marks() const { return MarkList; }
     std::size_t MarkCount() const { return (Size + kMarkStep - 1) / kMarkStep; }
   };
   static constexpr std::size_t kFirstChunkRoom = 8;
   // A block for a chunk of Room lines (with room for heads or not); freed.
-  static TChunk NewChunk(bool HeadRoom, std::size_t Room);
-  static void FreeChunk(TChunk& Chunk);
+  TChunk NewChunk(bool HeadRoom, std::size_t Room) const;
+  static TChunk ChunkIn(void* Block, bool HeadRoom, std::size_t Room, bool Slabbed);
+  void FreeChunk(TChunk& Chunk) const;
+
+  // ---- a long list's chunks on huge pages. A list searched at random reaches a chunk of its
+  // own anywhere at every add: a list of millions of lines holds thousands of chunks, several
+  // megabytes, and on 4 KiB pages the processor's address cache misses at nearly every one.
+  // Once its chunks pass kSlabsFrom bytes, the list's full chunks are carved out of slabs, each
+  // one huge page (core/HugePages.h), the chunks it had moved there at once; a list below keeps
+  // the heap's blocks and costs no huge page. Blocks given back are taken again by the next
+  // chunk of their kind; the slabs go with the list's last chunk on them.
+  static constexpr std::size_t kSlabsFrom = KELM_STRING_LINES_SLABS_FROM;
+  static constexpr std::size_t BlockBytes(bool HeadRoom, std::size_t Room) {
+    return Room * (HeadRoom ? sizeof(std::uint64_t) + sizeof(std::uint32_t) : sizeof(std::uint32_t));
+  }
+  struct TSlabs {
+    std::vector<void*> Maps;  // each one huge page
+    std::size_t Carved = 0;   // bytes of the last one handed out
+    void* Free[2] = {};       // blocks given back, linked through their first bytes, by kind
+                              // (with room for heads or not)
+    std::size_t InUse = 0;    // blocks handed out and not given back
+  };
+  void* TakeSlabBlock(bool HeadRoom) const;
+  void GiveSlabBlock(void* Block, bool HeadRoom) const;
+  // The list's full chunks moved onto slabs, every new block taken before any chunk moves.
+  void MoveChunksToSlabs();
+  mutable TSlabs FSlabs;
+  mutable std::size_t FHeapChunkBytes = 0;  // bytes of the chunks on the heap's blocks
   // The marks from the one over line From on, made again from the heads.
   static void MarkFrom(TChunk& Chunk, std::size_t From);
 

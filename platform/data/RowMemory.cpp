@@ -2,10 +2,9 @@
 // huge-page boundaries.
 #include "data/RowMemory.h"
 
-#include <sys/mman.h>
+#include "core/HugePages.h"
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -13,30 +12,17 @@
 
 namespace {
 
-// The large pieces a big result fills (2 MiB and 4 MiB) are mapped from the system directly,
-// each on a boundary of the system's huge pages, and marked as worth backing with them. A
-// result of many megabytes then takes one fault and one clearing per 2 MiB instead of one per
-// 4 KiB page: the first open of a large result in a program spends most of its extra time
-// there. Where the system backs nothing with huge pages the mapping behaves as any other.
-// Whether a piece was mapped follows from its size alone, so it is given back the same way.
-constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-bool Mapped(std::size_t size) { return size >= kHugePage && size % kHugePage == 0; }
+// The large pieces a big result fills (2 MiB and 4 MiB) are whole huge pages, mapped on their
+// boundaries (core/HugePages.h): a result of many megabytes then takes one fault and one
+// clearing per 2 MiB instead of one per 4 KiB page, where the first open of a large result in
+// a program spent most of its extra time. Whether a piece was mapped follows from its size
+// alone, so it is given back the same way.
+bool Mapped(std::size_t size) { return size >= hugepages::kPageBytes && size % hugepages::kPageBytes == 0; }
 
 std::atomic<std::size_t> MappedBytes{0};
 
 Byte* MapPiece(std::size_t size) {
-  // Mapped with a huge page to spare, then cut to the boundary: the ends lie in no huge page.
-  const std::size_t span = size + kHugePage;
-  void* at = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (at == MAP_FAILED) throw std::bad_alloc();
-  const auto start = reinterpret_cast<std::uintptr_t>(at);
-  const std::uintptr_t aligned = (start + kHugePage - 1) & ~static_cast<std::uintptr_t>(kHugePage - 1);
-  if (aligned > start) munmap(at, aligned - start);
-  if (const std::uintptr_t end = start + span, used = aligned + size; end > used)
-    munmap(reinterpret_cast<void*>(used), end - used);
-  auto* piece = reinterpret_cast<Byte*>(aligned);
-  // Only advice: refused or ignored, the piece is ordinary memory.
-  madvise(piece, size, MADV_HUGEPAGE);
+  auto* piece = static_cast<Byte*>(hugepages::Map(size));
   MappedBytes += size;
   return piece;
 }
@@ -48,7 +34,7 @@ void DeletePiece(Byte* piece, std::size_t size) {
     delete[] piece;
     return;
   }
-  munmap(piece, size);
+  hugepages::Unmap(piece, size);
   MappedBytes -= size;
 }
 

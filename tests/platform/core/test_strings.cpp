@@ -2,6 +2,7 @@
 #include "core/Classes.h"
 #include "core/Collation.h"
 #include "core/Component.h"
+#include "core/HugePages.h"
 #include "CoreTestUtil.h"
 #include "core/StrUtils.h"
 #include "core/TextCells.h"
@@ -863,6 +864,49 @@ TEST(TStringList, ALongSortedListKeepsTheCollationsOrderWhereHeadsTieAndAsItEmpt
         check("emptied");
       }
     }
+}
+
+// A sorted list long enough that its chunks go onto huge pages (megabytes of them), filled line
+// by line in random order with texts whose order is known beforehand: five lowercase letters
+// spelling a number in base 26, all of one length, so that any collation orders them as the
+// numbers. Every line is checked against that after each filling; the list is emptied by Clear,
+// then line by line, and at last destroyed, and each time the pages it mapped are given back.
+TEST(TStringList, AListOnHugePagesKeepsItsOrderAndGivesThePagesBackWhenEmptiedOrFreed) {
+  constexpr int kLines = 200000;
+  auto text = [](int n) {
+    String s(5, 'a');
+    for (int i = 4; i >= 0; --i, n /= 26) s[static_cast<std::size_t>(i)] = static_cast<char>('a' + n % 26);
+    return s;
+  };
+  std::vector<int> numbers(kLines);
+  for (int n = 0; n < kLines; ++n) numbers[static_cast<std::size_t>(n)] = n;
+  std::mt19937 r(5);
+  const std::size_t before = hugepages::MappedBytes();
+  auto l = std::make_unique<TStringList>();
+  l->SetSorted(true);
+  auto fill = [&](const char* stage) {
+    SCOPED_TRACE(stage);
+    std::shuffle(numbers.begin(), numbers.end(), r);
+    for (int n : numbers) l->Add(text(n));
+    EXPECT_GT(hugepages::MappedBytes(), before) << "the chunks went onto huge pages";
+    ASSERT_EQ(l->Count(), kLines);
+    for (int i = 0; i < kLines; ++i)
+      if ((*l)[i] != text(i)) FAIL() << "line " << i << " is " << (*l)[i] << ", not " << text(i);
+    for (int n : {0, 1, kLines / 2, kLines - 1}) {
+      int index = -1;
+      EXPECT_TRUE(l->Find(text(n), index));
+      EXPECT_EQ(index, n);
+    }
+  };
+  fill("first filling");
+  l->Clear();
+  EXPECT_EQ(hugepages::MappedBytes(), before) << "cleared";
+  fill("after Clear");
+  while (l->Count() > 0) l->Delete(static_cast<int>(r() % static_cast<unsigned>(l->Count())));
+  EXPECT_EQ(hugepages::MappedBytes(), before) << "every line deleted";
+  fill("after every line was deleted");
+  l.reset();
+  EXPECT_EQ(hugepages::MappedBytes(), before) << "destroyed";
 }
 
 TEST(TStringList, DuplicatesOnASortedList) {
