@@ -77,6 +77,32 @@ void RegisterTestGrammar(const String& Name, const String& Rules, const String& 
                             "</language>");
 }
 
+// A source compiled by a test grammar: the program it gives (its elements as Compile writes
+// them), or nullptr where it is refused, with the error and where the error is told.
+struct TGrammarCase {
+  const char* Grammar;
+  const char* Source;
+  const char* Program;
+  const char* Error;
+  const char* Pos;
+};
+
+template <std::size_t N>
+void ExpectGrammarCases(const TGrammarCase (&Cases)[N]) {
+  for (const TGrammarCase& c : Cases) {
+    TResult r = Compile(c.Source, c.Grammar);
+    if (!c.Program) {
+      EXPECT_FALSE(r.Ok) << c.Grammar << " " << c.Source;
+      EXPECT_EQ(r.Error, c.Error) << c.Grammar << " " << c.Source;
+      EXPECT_EQ(r.Pos, c.Pos) << c.Grammar << " " << c.Source;
+      continue;
+    }
+    EXPECT_TRUE(r.Ok) << c.Grammar << " " << c.Source << ": " << r.Error << " at " << r.Pos;
+    EXPECT_EQ(r.Program, c.Program) << c.Grammar << " " << c.Source;
+    EXPECT_EQ(r.Error, "") << c.Grammar << " " << c.Source;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- PascalScript
@@ -383,14 +409,7 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
   RegisterTestGrammar("@tListInLoop",
                       "<program><loop skip=\"1\"><group/></loop></program><group node=\"g\"><char text=\"(\"/>"
                       "<loop text=\",\"><ident add=\"n\" err=\"err1\" term=\"1\"/></loop><char text=\")\"/></group>");
-  struct Case {
-    const char* Grammar;
-    const char* Source;
-    const char* Program;  // "" when rejected
-    const char* Error;
-    const char* Pos;
-  };
-  const Case cases[] = {
+  const TGrammarCase cases[] = {
       {"@tDots", "..", "", "", ""},
       {"@tDots", ". .", nullptr, "语法错误", "1:2"},  // noskip: no blank between
       {"@tDots", "..x", nullptr, "语法错误", "1:3"},  // text left after the match
@@ -417,18 +436,7 @@ TEST(ScriptFrontEnd, GrammarMechanics) {
       {"@tListInLoop", "(a, b)(c)", "g[n:a n:b] g[n:c]", "", ""},
       {"@tListInLoop", "(a, b)(c, )", nullptr, "Name expected", "1:11"},  // kept by the outer loop
   };
-  for (const Case& c : cases) {
-    TResult r = Compile(c.Source, c.Grammar);
-    if (!c.Program) {
-      EXPECT_FALSE(r.Ok) << c.Grammar << " " << c.Source;
-      EXPECT_EQ(r.Error, c.Error) << c.Grammar << " " << c.Source;
-      EXPECT_EQ(r.Pos, c.Pos) << c.Grammar << " " << c.Source;
-      continue;
-    }
-    EXPECT_TRUE(r.Ok) << c.Grammar << " " << c.Source << ": " << r.Error << " at " << r.Pos;
-    EXPECT_EQ(r.Program, c.Program) << c.Grammar << " " << c.Source;
-    EXPECT_EQ(r.Error, "");
-  }
+  ExpectGrammarCases(cases);
 }
 
 // Rules that lead into one another through plain references, as the precedence levels of an
@@ -455,14 +463,7 @@ TEST(ScriptFrontEnd, RulesLeadingIntoOneAnother) {
   RegisterTestGrammar("@tLevelFails",
                       "<program><switch><sum/><sequence><number add=\"x\"/><char text=\"!\"/></sequence></switch></program>"
                       "<sum><prod/><optional><char text=\"+\"/></optional></sum><prod node=\"p\"><number add=\"n\"/><char text=\";\"/></prod>");
-  struct Case {
-    const char* Grammar;
-    const char* Source;
-    const char* Program;  // nullptr when rejected
-    const char* Error;
-    const char* Pos;
-  };
-  const Case cases[] = {
+  const TGrammarCase cases[] = {
       {"@tLevels", "a", "e[open l2 n3[id:a] close]", "", ""},
       {"@tLevels", "7", "e[open l2 n3[num:7] close]", "", ""},
       {"@tLevels", "-a", "e[open l2 neg:- n3[id:a] close]", "", ""},
@@ -483,17 +484,7 @@ TEST(ScriptFrontEnd, RulesLeadingIntoOneAnother) {
       {"@tLevelFails", "1;", "p[n:1]", "", ""},
       {"@tLevelFails", "1!", "x:1", "", ""},
   };
-  for (const Case& c : cases) {
-    TResult r = Compile(c.Source, c.Grammar);
-    if (!c.Program) {
-      EXPECT_FALSE(r.Ok) << c.Grammar << " " << c.Source;
-      EXPECT_EQ(r.Error, c.Error) << c.Grammar << " " << c.Source;
-      EXPECT_EQ(r.Pos, c.Pos) << c.Grammar << " " << c.Source;
-      continue;
-    }
-    EXPECT_TRUE(r.Ok) << c.Grammar << " " << c.Source << ": " << r.Error << " at " << r.Pos;
-    EXPECT_EQ(r.Program, c.Program) << c.Grammar << " " << c.Source;
-  }
+  ExpectGrammarCases(cases);
 }
 
 // Every list of the four grammars names what its separator promises, its own error or its

@@ -50,6 +50,29 @@ TPdfObjects ObjectsOf(const fs::path& File) {
   return {printtest::Count(objects, "/Subtype /Form"), printtest::Count(objects, "/Subtype /Image")};
 }
 
+// Every operator of a page's contents with the numbers written before it.
+struct TOp {
+  std::vector<double> Numbers;
+  std::string Name;
+};
+std::vector<TOp> OperatorsOf(const std::string& Contents) {
+  std::vector<TOp> ops;
+  std::istringstream in(Contents);
+  std::string word;
+  std::vector<double> numbers;
+  while (in >> word) {
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() && *end == '\0') {
+      numbers.push_back(v);
+      continue;
+    }
+    ops.push_back({numbers, word});
+    numbers.clear();
+  }
+  return ops;
+}
+
 // A metafile picture of its own: the sample drawing with Text.
 TPicture& PictureOf(std::map<String, std::unique_ptr<TPicture>>& Pictures, const std::u16string& Text) {
   const String bytes = metafile_samples::EmfWithText(Text);
@@ -426,26 +449,7 @@ TEST(MetafilePdfUnits, APicturesPointsAreTheDevicesWholeUnitsOnAPrintersUnitsAnd
     }
     const std::vector<std::string> contents = pdftest::TPdfReader(file.string()).Contents();
     ASSERT_EQ(contents.size(), 1u);
-    // Every operator of the page with the numbers before it.
-    struct TOp {
-      std::vector<double> Numbers;
-      std::string Name;
-    };
-    std::vector<TOp> ops;
-    {
-      std::istringstream in(contents[0]);
-      std::string word;
-      std::vector<double> numbers;
-      while (in >> word) {
-        char* end = nullptr;
-        const double v = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() && *end == '\0') numbers.push_back(v);
-        else {
-          ops.push_back({numbers, word});
-          numbers.clear();
-        }
-      }
-    }
+    const std::vector<TOp> ops = OperatorsOf(contents[0]);
     auto exact = [&](QPointF Logical) {
       return QPointF(target.left() + Logical.x() * target.width() / across, target.top() + Logical.y() * target.height() / down);
     };
@@ -530,21 +534,10 @@ TEST(MetafilePdfUnits, APatchsOutlinesAreHeldToTheDevicesUnitsToo) {
     // drawn.
     std::vector<double> coordinates;
     bool image = false;
-    {
-      std::istringstream in(contents[0]);
-      std::string word;
-      std::vector<double> numbers;
-      while (in >> word) {
-        char* end = nullptr;
-        const double v = std::strtod(word.c_str(), &end);
-        if (end != word.c_str() && *end == '\0') {
-          numbers.push_back(v);
-          continue;
-        }
-        if ((word == "m" || word == "l") && numbers.size() >= 2) coordinates.insert(coordinates.end(), numbers.end() - 2, numbers.end());
-        image = image || word == "Do";
-        numbers.clear();
-      }
+    for (const TOp& op : OperatorsOf(contents[0])) {
+      if ((op.Name == "m" || op.Name == "l") && op.Numbers.size() >= 2)
+        coordinates.insert(coordinates.end(), op.Numbers.end() - 2, op.Numbers.end());
+      image = image || op.Name == "Do";
     }
     EXPECT_FALSE(image) << contents[0];
     // Two outlines of four corners at least.
