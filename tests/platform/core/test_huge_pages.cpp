@@ -64,8 +64,13 @@ TEST(HugePages, AMappingLiesOnAHugePageBoundaryWholeAdvisedAndGoesWhenGivenBack)
     }
     EXPECT_TRUE(zero);
     EXPECT_EQ(at[bytes - 1], 2);
-    const std::string flags = FlagsOfMappingAt(at + bytes / 2);
-    EXPECT_NE((" " + flags + " ").find(" hg "), std::string::npos) << "flags: " << flags;
+    // The advice is marked on the mapping wherever the system has huge pages to give at all
+    // (their settings listed); a system without them refuses the advice and the mapping is
+    // plain memory, as the header says.
+    if (std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+      const std::string flags = FlagsOfMappingAt(at + bytes / 2);
+      EXPECT_NE((" " + flags + " ").find(" hg "), std::string::npos) << "flags: " << flags;
+    }
     hugepages::Unmap(at, bytes);
     EXPECT_EQ(hugepages::MappedBytes(), before);
     for (const std::size_t offset : {std::size_t{0}, bytes / 2, bytes - 1}) EXPECT_FALSE(PageMapped(at + offset)) << offset;
