@@ -450,6 +450,7 @@ void TRecordPlayer::Play() {
   }
   // A drawing nobody wants any more leaves its waiting rectangles and its patches undrawn.
   if (FPainter && !Abandoned()) {
+    DrawXorRun();
     DrawPatchRun();
     FlushRects();
   }

@@ -658,8 +658,11 @@ bool TRecordPlayer::BeginDraw(int Rop2, const QRectF& Box) {
   // not would be drawn past every bound.
   assert(FCharged && "a drawing reached the painter without its work charged");
   FCharged = false;
-  // The run of patches before it goes first (it draws through here too, the run ended first).
+  // The runs before it go first (they draw through here too, each ended first): rectangles
+  // mixed by XOR, then patches (whose pixels were found with those rectangles drawn).
+  if (!FXorRun.Colours.empty()) DrawXorRun();
   if (FPatchRun) DrawPatchRun();
+  NoteDrawn(Box);
   if (FOverBound || FAbandoned || !SyncClip(Box) || FCharging) return false;
   if (Rop2 < 0 || FPainterRop2 == Rop2) return true;
   FPainterRop2 = Rop2;

@@ -571,6 +571,31 @@ private:
   bool FPageShadow = false;  // this play is the shadow of a page's: its patterns as the page's
   QRectF FPatchBox;        // where its drawings would have gone, out pixels
 
+  // ---- rectangles mixed by XOR over the paper (MetafilePlayXor.cpp)
+  // A rectangle mixed by XOR with a colour (R2_XORPEN; R2_NOTXORPEN is XOR with the colour's
+  // inverse, R2_NOT with white) turns each pixel's bits by that colour, and a pixel turned twice
+  // by it is as it was: after a run of such rectangles over the paper's white, a pixel is white
+  // turned by each colour that rectangles over it have an odd number of times. So on paper such
+  // a run over the paper is vectors, drawn when it ends: each colour's fills and outlines one
+  // path filled by the even-odd rule; for each set of colours, the pixels odd for all of them
+  // (their paths as clips) filled with white turned by the set, the smaller sets first (a pixel
+  // ends as its largest). Over the paper only: while the picture has drawings that read the
+  // page, every drawing begun notes its box, and a rectangle reaching one is a patch as before.
+  struct TXorRun {
+    std::vector<std::pair<QRgb, QPainterPath>> Colours;  // each one's areas, even-odd
+    QRectF Box;                                         // what they reach
+  };
+  // The rectangle R (out, as paper draws it) joined to the run, when it can be (else false,
+  // nothing done).
+  bool XorRectangle(const QRectF& R);
+  // The run drawn, when one is under way, and ended.
+  void DrawXorRun();
+  // On paper, while mixes may come, a drawing begun over Box (out; invalid: anywhere) noted.
+  void NoteDrawn(const QRectF& Box);
+  TXorRun FXorRun;
+  std::vector<QRectF> FDrawnBoxes;  // what the page holds besides the paper (while mixes may come)
+  bool FXorOff = false;             // too many boxes noted: no more runs
+
   // ---- lines, shapes and paths (MetafilePlayDraw.cpp)
   QBrush MakeBrush(const TPlayBrush& Brush) const;
   QPen MakePen(const TPlayPen& Pen) const;

@@ -598,6 +598,7 @@ void TRecordPlayer::Rectangle(const QRectF& Box) {
     return;
   }
   const QRectF r = QRectF(Held(a), Held(b)).normalized().adjusted(inside, inside, -inside, -inside);
+  if (S.Rop2 != R2_COPYPEN && Reaches(r) && XorRectangle(r)) return;
   if (!Reaches(r) || !DrawsHere(r.adjusted(-1, -1, 1, 1), S.Rop2 == R2_COPYPEN) || !AffordArea(r, 5, S.Brush->Style == BS_SOLID) ||
       !BeginDraw(S.Rop2, r.adjusted(-1, -1, 1, 1)))
     return;

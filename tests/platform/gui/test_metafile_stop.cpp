@@ -150,8 +150,12 @@ std::vector<TLongRecord> LongRecords() {
     rows.push_back({"gradient triangles", w.Bytes(1000, 1000), {1000}});
   }
   {
-    // Rectangles mixed by XOR on a recording: each the pixels it changes on the play's shadow.
+    // Rectangles mixed by XOR over a fill on a recording: each the pixels it changes on the
+    // play's shadow (over the bare paper they would be vectors).
     mw::TEmfWriter w;
+    w.Select(w.Pen(5, 0, 0));  // PS_NULL
+    w.Select(w.Brush(0, mw::Rgb(255, 255, 255)));
+    w.Rectangle(0, 0, 601, 601);
     w.Rop2(7);
     w.Select(w.Brush(0, mw::Rgb(0, 0, 200)));
     for (int i = 0; i < 20; ++i) w.Rectangle(i, i, 600 - i, 600 - i);

@@ -351,6 +351,57 @@ const TRow kRows[] = {
        };
        for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
      }},
+    {"rectangles mixed by XOR, NOTXOR and NOT one after another over the paper, overlapping, with an outline one pixel "
+     "wide and without, then a fill of the copy mode and a rectangle mixed by XOR within it: each pixel the paper mixed "
+     "by every rectangle over it in turn, the fill over what it covers, mixed by the last",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(8, 8, 57, 41);  // [8, 56) x [8, 40)
+       w.Select(w.Brush(0, kUnder));
+       w.Rop2(10);
+       w.Rectangle(32, 24, 89, 57);  // [32, 88) x [24, 56)
+       w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));  // one pixel wide on every device
+       w.Rop2(6);
+       w.Rectangle(48, 4, 121, 33);  // [48, 120) x [4, 32), the outline inverted as the inside
+       w.Select(w.Pen(0, 0, kUnder));
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(64, 40, 113, 61);  // [64, 112) x [40, 60)
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+       w.Rop2(13);
+       w.Rectangle(16, 44, 41, 61);  // [16, 40) x [44, 60)
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(24, 50, 37, 59);  // [24, 36) x [50, 58)
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t a = Mixed(7, kPen, kWhite), green = mw::Rgb(0, 200, 0);
+       const struct {
+         double X, Y;
+         std::uint32_t Colour;
+       } points[] = {
+           {4, 60, kWhite},
+           {124, 2, kWhite},
+           {20, 16, a},
+           {40, 32, Mixed(10, kUnder, a)},
+           {40, 42, Mixed(10, kUnder, kWhite)},
+           {60, 36, Mixed(10, kUnder, kWhite)},
+           {52, 16, Mixed(6, 0, a)},
+           {52, 28, Mixed(6, 0, Mixed(10, kUnder, a))},
+           {70, 28, Mixed(6, 0, Mixed(10, kUnder, kWhite))},
+           {100, 16, Mixed(6, 0, kWhite)},
+           {70, 48, Mixed(7, kPen, Mixed(10, kUnder, kWhite))},
+           {100, 50, Mixed(7, kPen, kWhite)},
+           {20, 48, green},
+           {38, 48, green},
+           {30, 56, Mixed(7, kPen, green)},
+       };
+       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+     }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
