@@ -79,8 +79,11 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
   Forget(Index);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
-  node->ReserveItems(static_cast<int>(FItems.end() - first), FArena);
-  for (auto it = first; it != FItems.end(); ++it) node->AddItem(*it);
+  const int count = static_cast<int>(FItems.end() - first);
+  node->ReserveItems(count, FArena);
+  // The row's elements, none with a parent: made here or handed over without one, never a
+  // document's root.
+  node->AdoptChildren(&*first, count);
   *first = node.release();
   FItems.resize(static_cast<std::size_t>(Index) + 1);
   return *first;
