@@ -761,49 +761,12 @@ const Variant* ModuleConstant(const TfsCustomVariable* Ref) {
 
 }  // namespace
 
-namespace {
-
-// '(' or ')' for an operator element of that bracket, else 0. The front end's elements keep
-// their text as a value, read first: most elements are told apart without their names.
-[[gnu::always_inline]] inline char BracketOf(const TfsXMLItem* E) {
-  if (const String* kept = E->KeptText()) {
-    if (kept->size() != 1 || ((*kept)[0] != '(' && (*kept)[0] != ')')) return 0;
-    return Is(E, fsil::Op) ? (*kept)[0] : 0;
-  }
-  if (!Is(E, fsil::Op)) return 0;
-  const String text = E->TextProp();
-  return text == "(" || text == ")" ? text[0] : 0;
-}
-
-// Whether X's first item is a "(" that its last item, a ")", closes: brackets around all the
-// rest. C++Script, BasicScript and JScript write every comparison between brackets of its own,
-// and most expressions are one comparison or one operand.
-bool BracketsAroundAll(const TfsXMLItem* X) {
-  const int n = X->Count();
-  if (n < 2 || BracketOf(X->Items(0)) != '(' || BracketOf(X->Items(n - 1)) != ')') return false;
-  int depth = 1;
-  for (int i = 1; i < n - 1; ++i) {
-    const char b = BracketOf(X->Items(i));
-    if (b == '(') ++depth;
-    else if (b == ')' && --depth == 0) return false;
-  }
-  return depth == 1;
-}
-
-}  // namespace
-
-void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S, bool Enclosed) {
-  // Brackets around all the items of an expression that stands alone or between brackets
-  // already leave the same tree as none: they are not added (a bracket is a node made, linked
-  // and taken out again). The closing one still gives its position, as every item does.
-  const int n = X->Count();
-  const bool bare = Enclosed && BracketsAroundAll(X);
-  for (int i = bare ? 1 : 0; i < n; ++i) {
+void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S) {
+  for (int i = 0; i < X->Count(); ++i) {
     TfsXMLItem* c = X->Items(i);
     SetPos(c);
     Expr->SetSourcePos(FParser->BuildErrorSourcePos());
     if (Is(c, fsil::Op)) {
-      if (bare && i == n - 1) break;
       String scratch;
       Expr->AddOperator(TextOf(c, scratch), FSpareBracket);  // the words are read ignoring case
     } else if (Is(c, fsil::NumberLiteral) || Is(c, fsil::StringLiteral)) {
@@ -825,9 +788,22 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
     } else if (Is(c, fsil::New)) {
       Expr->AddDesignatorOperand(BuildDesignator(c->Items(0), S, dmNew));
     } else if (Is(c, fsil::Expr)) {
-      AddExpressionItems(Expr, c, S, i > 0 && i + 1 < n && BracketOf(X->Items(i - 1)) == '(' && BracketOf(X->Items(i + 1)) == ')');
+      AddExpressionItems(Expr, c, S);
+      if (c->ILBare()) AfterBare(Expr, c);
     }
   }
+}
+
+void TfsILBuilder::AfterBare(TfsExpression* Expr, const TfsXMLItem* X) {
+  // The closing bracket the front end left out stood where the expression ends, and gave its
+  // position last, as every item does.
+  int line = 0, col = 0;
+  if (X->ILPosition1(line, col)) {
+    if (line > 0) FParser->SetBuildErrorPos(line, col);
+  } else if (const String pos1 = X->Prop(String(fsil::AttrPos1)); !pos1.empty()) {
+    FParser->SetBuildErrorPos(pos1);
+  }
+  Expr->SetSourcePos(FParser->BuildErrorSourcePos());
 }
 
 TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) { return BuildExpression(X, S, false); }
@@ -840,7 +816,8 @@ TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S, bool W
   SetPos(X);
   auto expr = std::make_unique<TfsExpression>(S);
   expr->SetSourcePos(FParser->BuildErrorSourcePos());
-  AddExpressionItems(expr.get(), X, S, true);
+  AddExpressionItems(expr.get(), X, S);
+  if (X->ILBare()) AfterBare(expr.get(), X);
   // The source text, for macro functions. The front end's elements hold their positions as
   // numbers; hand-written ones as text, read for every expression alike (a malformed one is
   // refused wherever it stands).

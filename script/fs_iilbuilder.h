@@ -65,10 +65,10 @@ private:
   void DeclareRoutine(TfsXMLItem* E, TfsScript* S);
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource);
-  // Enclosed: X's items stand alone or between brackets of their own (the whole expression, or
-  // an expression element between "(" and ")"), where brackets around all of them change
-  // nothing.
-  void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S, bool Enclosed);
+  void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S);
+  // After the items of X, when the front end left out the brackets around all of them
+  // (TfsXMLItem::ILBare): the position the closing one gave.
+  void AfterBare(TfsExpression* Expr, const TfsXMLItem* X);
   // The element of a lone name (no arguments, no with-statement open), most designators of a
   // program; nullptr for any other designator.
   TfsXMLItem* LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) const;

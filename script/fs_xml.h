@@ -39,7 +39,8 @@ public:
   Integer Data() const { return FData; }
   void SetData(Integer Value) { FData = Value; }
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
-  // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order.
+  // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order
+  // (and `bare`, SetILBare).
   // Text puts them together only when someone asks for it; SetText replaces them.
   void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText = Value;
@@ -61,6 +62,11 @@ public:
     FText.clear();
     SetILNumbers(kNoValue, Line, Col, Line1, Col1);
   }
+  // An expression's element whose items stood between brackets of their own, left out as
+  // meaning nothing: `bare="1"` after the positions. Set after SetILAttrs or SetILPositions,
+  // which clear it; ILBare reads the attribute of an element given its text instead.
+  void SetILBare() { FFlags |= kKindMark; }
+  bool ILBare() const { return FFlags & kValuesKept ? (FFlags & kKindMark) != 0 : Prop("bare") == "1"; }
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;

@@ -217,6 +217,7 @@ protected:
     kValuesKept = 2,    // the kind keeps attribute values in fields of its own too
     kBinaries = 4,      // FText is raw: the kind keeps binary values (BinaryValues)
     kSharedName = 8,    // the name is FSharedName's, not FOwnName
+    kKindMark = 16,     // the kind's own, about its kept values: cleared with them
   };
   // The attribute flags as Flags has them, the name's kept.
   void SetTextFlags(std::uint8_t Flags) { FFlags = static_cast<std::uint8_t>((FFlags & kSharedName) | (Flags & ~kSharedName)); }
