@@ -58,6 +58,9 @@ TfsILOutput::TfsILOutput(TfsXMLArena& Arena)
 
 namespace {
 
+// 1 for the text of an opening bracket, -1 for a closing one, else 0.
+int BracketStep(const String& Text) { return Text.size() != 1 ? 0 : Text[0] == '(' ? 1 : Text[0] == ')' ? -1 : 0; }
+
 // The largest column and line a bracket's mark holds; a bracket beyond is an element at once.
 constexpr int kMarkMaxCol = (1 << 29) - 1;
 constexpr int kMarkMaxLine = 0x7FFFFFFF;
@@ -103,17 +106,17 @@ bool TfsILOutput::DropMarkedBrackets(int Index) {
       step = opens(item) ? 1 : -1;
     } else if (const String& name = item->Name();
                &name == &FOpName.Text() || (name.size() == 2 && SameText(name, FOpName.Text()))) {
-      String own;
       const String* text = item->KeptText();
-      if (!text) text = &(own = item->TextProp());
-      if (text->size() == 1) step = (*text)[0] == '(' ? 1 : (*text)[0] == ')' ? -1 : 0;
+      step = text ? BracketStep(*text) : BracketStep(item->TextProp());
     }
     depth += step;
     if (depth == 0) return false;
   }
   if (depth != 1) return false;
+  // The few elements between them move down by one.
+  for (std::size_t i = first; i + 2 < n; ++i) FItems[i] = FItems[i + 1];
   FItems.pop_back();
-  FItems.erase(FItems.begin() + Index);
+  FItems.pop_back();
   if (FKept && !FKeptAside && FKeptIndex > Index) --FKeptIndex;
   return true;
 }
