@@ -192,6 +192,8 @@ String TfsXMLItem::PosProp() const {
   return result;
 }
 
+bool TfsXMLItem::BareProp() const { return Prop("bare") == "1"; }
+
 String TfsXMLItem::Prop(const String& AName) const {
   if (FFlags & kTextDeferred) return ILProp(AName);
   return AttrValue(AName, xneQuotOnly);

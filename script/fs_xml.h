@@ -66,7 +66,7 @@ public:
   // meaning nothing: `bare="1"` after the positions. Set after SetILAttrs or SetILPositions,
   // which clear it; ILBare reads the attribute of an element given its text instead.
   void SetILBare() { FFlags |= kKindMark; }
-  bool ILBare() const { return FFlags & kValuesKept ? (FFlags & kKindMark) != 0 : Prop("bare") == "1"; }
+  bool ILBare() const { return FFlags & kValuesKept ? (FFlags & kKindMark) != 0 : BareProp(); }
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;
@@ -177,6 +177,7 @@ private:
   // `pos1` while kValuesKept is set; Line 0 when there is none.
   TILPositions::TLineCol KeptPos1() const { return FValue == kSharedValue ? TILPositions::TLineCol{0, 0} : FPos.Pos1; }
   String ILProp(const String& AName) const;
+  bool BareProp() const;  // ILBare of an element given its text
 
   friend class TfsXMLArena;
   friend class TfsXMLDocument;
