@@ -6,7 +6,7 @@
 // The tree keeps tags only: text between tags is dropped when reading and never written.
 // Attributes are not parsed: an element keeps its attribute text raw (`text="x" pos="1:5"`),
 // values inside it stay escaped, and Prop looks one value up on demand.
-// The front end writes the intermediate program's `text`, `pos` and `pos1` as typed values
+// The front end writes the intermediate program's `text`, `pos`, `pos1` and `bare` as typed values
 // instead (SetILAttrs): Prop answers those without scanning or unescaping, and the raw text is
 // put together only when someone asks for Text.
 //

@@ -417,3 +417,32 @@ TEST(XmlTree, ElementsAdoptedTogetherEndAsAdoptedOneByOne) {
     EXPECT_EQ(worlds[0].Describe(), worlds[1].Describe());
   }
 }
+
+// A kind's own mark about the values it keeps goes with them: a text set, an attribute set or
+// the kind's flags set again clear it; the name and a copy's flags are another matter.
+TEST(XmlTree, AKindsMarkGoesWithTheValuesItKeeps) {
+  struct TMarkedItem : TXmlItem {
+    void Keep(bool Marked) { SetTextFlags(static_cast<std::uint8_t>(kValuesKept | (Marked ? kKindMark : 0))); }
+    bool Marked() const { return FFlags & kKindMark; }
+    using TXmlItem::SetTextFlags;
+  };
+  enum TStep { SetText, SetAttr, KeepAgain, Rename, ShareName };
+  struct TCase {
+    TStep Step;
+    bool Stays;
+  } cases[] = {{SetText, false}, {SetAttr, false}, {KeepAgain, false}, {Rename, true}, {ShareName, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Step));
+    TMarkedItem item;
+    item.Keep(true);
+    ASSERT_TRUE(item.Marked());
+    switch (c.Step) {
+      case SetText: item.SetText("a=\"1\""); break;
+      case SetAttr: item.SetAttrValue("a", "1"); break;
+      case KeepAgain: item.Keep(false); break;
+      case Rename: item.SetName("n"); break;
+      case ShareName: item.SetName(XmlSharedName("n")); break;
+    }
+    EXPECT_EQ(item.Marked(), c.Stays);
+  }
+}
