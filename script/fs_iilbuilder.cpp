@@ -789,8 +789,21 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
       Expr->AddDesignatorOperand(BuildDesignator(c->Items(0), S, dmNew));
     } else if (Is(c, fsil::Expr)) {
       AddExpressionItems(Expr, c, S);
+      if (c->ILBare()) AfterBare(Expr, c);
     }
   }
+}
+
+void TfsILBuilder::AfterBare(TfsExpression* Expr, const TfsXMLItem* X) {
+  // The closing bracket the front end left out stood where the expression ends, and gave its
+  // position last, as every item does.
+  int line = 0, col = 0;
+  if (X->ILPosition1(line, col)) {
+    if (line > 0) FParser->SetBuildErrorPos(line, col);
+  } else if (const String pos1 = X->Prop(String(fsil::AttrPos1)); !pos1.empty()) {
+    FParser->SetBuildErrorPos(pos1);
+  }
+  Expr->SetSourcePos(FParser->BuildErrorSourcePos());
 }
 
 TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S) { return BuildExpression(X, S, false); }
@@ -804,6 +817,7 @@ TfsExpression* TfsILBuilder::BuildExpression(TfsXMLItem* X, TfsScript* S, bool W
   auto expr = std::make_unique<TfsExpression>(S);
   expr->SetSourcePos(FParser->BuildErrorSourcePos());
   AddExpressionItems(expr.get(), X, S);
+  if (X->ILBare()) AfterBare(expr.get(), X);
   // The source text, for macro functions. The front end's elements hold their positions as
   // numbers; hand-written ones as text, read for every expression alike (a malformed one is
   // refused wherever it stands).

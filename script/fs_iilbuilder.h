@@ -66,6 +66,9 @@ private:
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource);
   void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S);
+  // After the items of X, when the front end left out the brackets around all of them
+  // (TfsXMLItem::ILBare): the position the closing one gave.
+  void AfterBare(TfsExpression* Expr, const TfsXMLItem* X);
   // The element of a lone name (no arguments, no with-statement open), most designators of a
   // program; nullptr for any other designator.
   TfsXMLItem* LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) const;

@@ -53,7 +53,74 @@ String UnitNameOf(const TfsXMLItem* Item) {
 
 // ---------------------------------------------------------------- TfsILOutput
 
-TfsILOutput::TfsILOutput(TfsXMLArena& Arena) : FArena(Arena) {}
+TfsILOutput::TfsILOutput(TfsXMLArena& Arena)
+    : FArena(Arena), FOpName(XmlSharedName(fsil::Op)), FOpenText(XmlSharedName("(")), FCloseText(XmlSharedName(")")) {}
+
+namespace {
+
+// 1 for the text of an opening bracket, -1 for a closing one, else 0.
+int BracketStep(const String& Text) { return Text.size() != 1 ? 0 : Text[0] == '(' ? 1 : Text[0] == ')' ? -1 : 0; }
+
+// The largest column and line a bracket's mark holds; a bracket beyond is an element at once.
+constexpr int kMarkMaxCol = (1 << 29) - 1;
+constexpr int kMarkMaxLine = 0x7FFFFFFF;
+
+}  // namespace
+
+void TfsILOutput::AddBracket(bool Open, int Line, int Col) {
+  if (Line < 0 || Col < 0 || Col > kMarkMaxCol || Line > kMarkMaxLine) [[unlikely]] {
+    Add(FOpName)->SetILAttrs(Open ? FOpenText : FCloseText, Line, Col);
+    return;
+  }
+  const std::uint64_t mark =
+      (static_cast<std::uint64_t>(Line) << 32) | (static_cast<std::uint64_t>(Col) << 2) | (Open ? 2u : 0u) | 1u;
+  FItems.push_back(reinterpret_cast<TfsXMLItem*>(static_cast<std::uintptr_t>(mark)));
+  ++FMarks;
+}
+
+TfsXMLItem* TfsILOutput::MarkedElement(TfsXMLItem* Mark) {
+  const auto mark = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Mark));
+  std::unique_ptr<TfsXMLItem> item(FArena.NewItem());
+  item->SetName(FOpName);
+  item->SetILAttrs(mark & 2u ? FOpenText : FCloseText, static_cast<int>(mark >> 32),
+                   static_cast<int>((mark >> 2) & kMarkMaxCol));
+  return item.release();
+}
+
+bool TfsILOutput::DropMarkedBrackets(int Index) {
+  assert(Index >= 0 && Index <= Count());
+  const std::size_t first = static_cast<std::size_t>(Index);
+  const std::size_t n = FItems.size();
+  // A mark opening the row, a mark closing it, and between them every bracket closed again:
+  // marks and elements alike (an element "(" or ")" stands for a bracket around a nested
+  // expression).
+  auto opens = [](const TfsXMLItem* Mark) { return (reinterpret_cast<std::uintptr_t>(Mark) & 3u) == 3u; };
+  if (n < first + 2 || !IsMark(FItems[first]) || !opens(FItems[first]) || !IsMark(FItems[n - 1]) ||
+      opens(FItems[n - 1]))
+    return false;
+  int depth = 1;
+  for (std::size_t i = first + 1; i + 1 < n; ++i) {
+    const TfsXMLItem* item = FItems[i];
+    int step = 0;
+    if (IsMark(item)) {
+      step = opens(item) ? 1 : -1;
+    } else if (const String& name = item->Name();
+               &name == &FOpName.Text() || (name.size() == 2 && SameText(name, FOpName.Text()))) {
+      const String* text = item->KeptText();
+      step = text ? BracketStep(*text) : BracketStep(item->TextProp());
+    }
+    depth += step;
+    if (depth == 0) return false;
+  }
+  if (depth != 1) return false;
+  // The few elements between them move down by one.
+  for (std::size_t i = first; i + 2 < n; ++i) FItems[i] = FItems[i + 1];
+  FItems.pop_back();
+  FItems.pop_back();
+  if (FKept && !FKeptAside && FKeptIndex > Index) --FKeptIndex;
+  return true;
+}
+
 TfsILOutput::~TfsILOutput() {
   Truncate(0);
   if (FKeptAside) delete FKept;
@@ -74,13 +141,17 @@ void TfsILOutput::Add(std::unique_ptr<TfsXMLItem> Item) {
 
 TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
   assert(Index >= 0 && Index <= Count());
+  MakeMarked(Index);
   const auto first = FItems.begin() + Index;
   if (first == FItems.end()) return Add(Name);
   Forget(Index);
   std::unique_ptr<TfsXMLItem> node(FArena.NewItem());
   node->SetName(Name);
-  node->ReserveItems(static_cast<int>(FItems.end() - first), FArena);
-  for (auto it = first; it != FItems.end(); ++it) node->AddItem(*it);
+  const int count = static_cast<int>(FItems.end() - first);
+  node->ReserveItems(count, FArena);
+  // The row's elements, none with a parent: made here or handed over without one, never a
+  // document's root.
+  node->AdoptChildren(&*first, count);
   *first = node.release();
   FItems.resize(static_cast<std::size_t>(Index) + 1);
   return *first;
@@ -93,12 +164,13 @@ void TfsILOutput::Truncate(int Index) {
     FKeptAside = true;
   }
   for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
-    delete *it;  // null only after a failed MoveInto, and then nothing to free
+    if (!IsMark(*it)) delete *it;  // null only after a failed MoveInto, and then nothing to free
   FItems.resize(static_cast<std::size_t>(Index));
 }
 
 std::vector<std::unique_ptr<TfsXMLItem>> TfsILOutput::TakeFrom(int Index) {
   assert(Index >= 0 && Index <= Count());
+  MakeMarked(Index);
   Forget(Index);
   std::vector<std::unique_ptr<TfsXMLItem>> taken;
   taken.reserve(FItems.size() - static_cast<std::size_t>(Index));
@@ -125,6 +197,7 @@ bool TfsILOutput::Restore(int Kept) {
 }
 
 void TfsILOutput::MoveInto(TfsXMLItem* Parent) {
+  MakeMarked(0);
   Forget(0);
   // Each element is the parent's as soon as it is adopted: the row lets it go one by one.
   for (std::size_t i = 0; i < FItems.size(); ++i) {
@@ -193,6 +266,9 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FLexer(*Parser.Lexer()),
       FOutput(Output),
       FError(Error),
+      FOpName(&XmlSharedName(fsil::Op).Text()),
+      FOpenText(&XmlSharedName("(").Text()),
+      FCloseText(&XmlSharedName(")").Text()),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
       FTrialCheck(std::min(FTrialLimit + 1, kTrialsPerStopPoint)),
       FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
@@ -884,7 +960,11 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   LineColOf(FirstTokenPos(Start), line, col);
   if (Item.NodeIsExpr) LineColOf(FLexer.Position(), line1, col1);
   CheckOutputDepth(1);
-  FOutput.Wrap(StartLines, Item.Texts->NodeName)->SetILPositions(line, col, line1, col1);
+  // An expression between brackets of its own alone needs them no more than without.
+  const bool bare = Item.NodeIsExpr && FOutput.DropBracketsAround(StartLines);
+  TfsXMLItem* node = FOutput.Wrap(StartLines, Item.Texts->NodeName);
+  node->SetILPositions(line, col, line1, col1);
+  if (bare) node->SetILBare();
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }
 
@@ -932,7 +1012,20 @@ void TfsILMatcher::InlineUses(int StartLines, int Depth) {
   }
 }
 
-void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item) { WriteAdd(Item, String()); }
+void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item) {
+  // A bracket written around a comparison, that may turn out to enclose a whole expression.
+  if (Item.HasAddText && &Item.Texts->AddName.Text() == FOpName) {
+    const String* text = &Item.Texts->SharedAddValue.Text();
+    if (text == FOpenText || text == FCloseText) {
+      CheckOutputDepth(1);
+      int line = 0, col = 0;
+      LineColOf(FLexer.Position(), line, col);
+      FOutput.AddBracket(text == FOpenText, line, col);
+      return;
+    }
+  }
+  WriteAdd(Item, String());
+}
 
 void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   CheckOutputDepth(1);

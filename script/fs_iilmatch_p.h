@@ -44,6 +44,14 @@ public:
   // Makes every element of the row a child of Parent, in order, leaving the row empty.
   void MoveInto(TfsXMLItem* Parent);
 
+  // The operator element of a bracket, "(" or ")", at Line:Col. It stands in the row as a mark
+  // until something takes it into an element: an expression that turns out to stand between
+  // two of them alone (DropBracketsAround) has no element made for either.
+  void AddBracket(bool Open, int Line, int Col);
+  // When the row from Index on begins with a bracket that its last element closes, written by
+  // AddBracket both: drops the two and answers true.
+  bool DropBracketsAround(int Index) { return FMarks != 0 && DropMarkedBrackets(Index); }
+
   // One element of the row kept aside for a second match of the same text: Keep names it
   // (answering a number for Restore), a Truncate that would drop it keeps it out of the row
   // instead, and Restore puts it back at the row's end. Anything that takes it into another
@@ -55,6 +63,17 @@ private:
   void Forget(int Index) {
     if (FKept && !FKeptAside && FKeptIndex >= Index) FKept = nullptr;
   }
+  // A bracket's mark: bit 0 set, bit 1 for "(", the column above it and the line in the upper
+  // half; never the address of an element.
+  static bool IsMark(const TfsXMLItem* Item) { return reinterpret_cast<std::uintptr_t>(Item) & 1u; }
+  // Makes the elements of the marks from Index on.
+  void MakeMarked(int Index) {
+    if (FMarks == 0) return;
+    for (auto it = FItems.begin() + Index; it != FItems.end(); ++it)
+      if (IsMark(*it)) *it = MarkedElement(*it);
+  }
+  TfsXMLItem* MarkedElement(TfsXMLItem* Mark);
+  bool DropMarkedBrackets(int Index);
 
   TfsXMLArena& FArena;
   TfsXMLItem* FKept = nullptr;
@@ -64,6 +83,10 @@ private:
   // Owned: the row's elements go with it. Plain pointers, since a wrap moves the row's tail
   // under a new element on nearly every node closed.
   std::vector<TfsXMLItem*> FItems;
+  // Marks written so far (an upper bound of those in the row): none, and no row is looked at
+  // for them.
+  int FMarks = 0;
+  const TXmlSharedName FOpName, FOpenText, FCloseText;
 };
 
 // The first error recorded and not dropped since the run began. Errors are recorded at nearly
@@ -280,6 +303,10 @@ private:
   TfsParser& FLexer;
   TfsILOutput& FOutput;
   TfsILErrorState& FError;
+  // The shared name "op" and texts "(" and ")": an `add` of them is a bracket (AddBracket).
+  const String* const FOpName;
+  const String* const FOpenText;
+  const String* const FCloseText;
   int FFurthest = 1;
   // Tokens matched so far, kept or not: whether an iteration began an item at all.
   long long FTokensMatched = 0;

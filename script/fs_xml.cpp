@@ -144,13 +144,14 @@ void TfsXMLItem::ComposeText() const {
     AppendLineCol(text, pos1.Line, pos1.Col);
     text += '"';
   }
+  if (FFlags & kKindMark) text += text.empty() ? "bare=\"1\"" : " bare=\"1\"";
   FText = std::move(text);
   FFlags &= ~kTextDeferred;  // the numbers stay kept
 }
 
 String TfsXMLItem::ILProp(const String& AName) const {
   // The same answers as a scan of the composed text: names ignore case, absent ones give ''.
-  // Only `text`, `pos` and `pos1` exist, so the length picks the candidate.
+  // Only `text`, `pos`, `pos1` and `bare` exist, so the length picks the candidate.
   auto is = [&AName](std::string_view Name) {
     for (std::size_t i = 0; i < Name.size(); ++i) {
       const char c = AName[i], n = Name[i];  // n: a lower-case letter or a digit
@@ -168,6 +169,8 @@ String TfsXMLItem::ILProp(const String& AName) const {
         if (const String* value = DeferredValue()) result = *value;
       } else if (is("pos1") && KeptPos1().Line > 0) {
         AppendLineCol(result, KeptPos1().Line, KeptPos1().Col);
+      } else if (is("bare") && (FFlags & kKindMark)) {
+        result.push_back('1');
       }
       break;
     default:
@@ -188,6 +191,8 @@ String TfsXMLItem::PosProp() const {
   if (FPos.Line > 0) AppendLineCol(result, FPos.Line, FPos.Col);
   return result;
 }
+
+bool TfsXMLItem::BareProp() const { return Prop("bare") == "1"; }
 
 String TfsXMLItem::Prop(const String& AName) const {
   if (FFlags & kTextDeferred) return ILProp(AName);

@@ -6,7 +6,7 @@
 // The tree keeps tags only: text between tags is dropped when reading and never written.
 // Attributes are not parsed: an element keeps its attribute text raw (`text="x" pos="1:5"`),
 // values inside it stay escaped, and Prop looks one value up on demand.
-// The front end writes the intermediate program's `text`, `pos` and `pos1` as typed values
+// The front end writes the intermediate program's `text`, `pos`, `pos1` and `bare` as typed values
 // instead (SetILAttrs): Prop answers those without scanning or unescaping, and the raw text is
 // put together only when someone asks for Text.
 //
@@ -39,7 +39,8 @@ public:
   Integer Data() const { return FData; }
   void SetData(Integer Value) { FData = Value; }
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
-  // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order.
+  // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order
+  // (and `bare`, SetILBare).
   // Text puts them together only when someone asks for it; SetText replaces them.
   void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText = Value;
@@ -61,6 +62,11 @@ public:
     FText.clear();
     SetILNumbers(kNoValue, Line, Col, Line1, Col1);
   }
+  // An expression's element whose items stood between brackets of their own, left out as
+  // meaning nothing: `bare="1"` after the positions. Set after SetILAttrs or SetILPositions,
+  // which clear it; ILBare reads the attribute of an element given its text instead.
+  void SetILBare() { FFlags |= kKindMark; }
+  bool ILBare() const { return FFlags & kValuesKept ? (FFlags & kKindMark) != 0 : BareProp(); }
   // Prop("text") and Prop("pos"), without naming them: the builder reads them for nearly every
   // element.
   String TextProp() const;
@@ -171,6 +177,7 @@ private:
   // `pos1` while kValuesKept is set; Line 0 when there is none.
   TILPositions::TLineCol KeptPos1() const { return FValue == kSharedValue ? TILPositions::TLineCol{0, 0} : FPos.Pos1; }
   String ILProp(const String& AName) const;
+  bool BareProp() const;  // ILBare of an element given its text
 
   friend class TfsXMLArena;
   friend class TfsXMLDocument;

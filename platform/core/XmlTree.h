@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -156,6 +157,37 @@ public:
     }
     AdoptPlaced(Item);
   }
+  // AdoptChild for each of Count elements in turn. A tree built bottom up (elements without
+  // parents going under a new one without a parent, by the hundred thousand) takes them in one
+  // go: the list grown once, each element checked for a parent of its own and then linked.
+  // Items are of the tree's kind (TXmlItem or a kind derived from it).
+  template <class TItem>
+  void AdoptChildren(TItem* const* Items, int Count) {
+    static_assert(std::is_base_of_v<TXmlItem, TItem>);
+    if (Count <= 0) return;
+    // An element with a parent may be the ancestor of one of them: each goes the checked way.
+    if (FParent) {
+      for (int i = 0; i < Count; ++i) AdoptChild(Items[i]);
+      return;
+    }
+    TXmlItem** to = FItems.Extend(static_cast<std::uint32_t>(Count));
+    std::uint32_t linked = 0;
+    for (int i = 0; i < Count; ++i) {
+      TXmlItem* item = Items[i];
+      if (item->FParent || item == this) [[unlikely]] {
+        // The ones linked so far are counted first, so that this one goes after them.
+        FItems.Commit(linked);
+        AdoptChild(item);
+        to = FItems.Extend(static_cast<std::uint32_t>(Count - i - 1));
+        linked = 0;
+        continue;
+      }
+      assert(typeid(*item) == typeid(*this));  // one kind per tree: the kinds cast their children
+      to[linked++] = item;
+      item->FParent = this;
+    }
+    FItems.Commit(linked);
+  }
   // As AdoptChild, then moves the element to position Index; a bad Index (EListError) leaves
   // both trees as they were.
   void InsertChild(int Index, TXmlItem* Item);
@@ -185,6 +217,7 @@ protected:
     kValuesKept = 2,    // the kind keeps attribute values in fields of its own too
     kBinaries = 4,      // FText is raw: the kind keeps binary values (BinaryValues)
     kSharedName = 8,    // the name is FSharedName's, not FOwnName
+    kKindMark = 16,     // the kind's own, about its kept values: cleared with them
   };
   // The attribute flags as Flags has them, the name's kept.
   void SetTextFlags(std::uint8_t Flags) { FFlags = static_cast<std::uint8_t>((FFlags & kSharedName) | (Flags & ~kSharedName)); }
@@ -265,6 +298,13 @@ private:
       (Capacity() > kInline ? FHeap : FInline)[FSize++] = Item;
     }
     void PopBack() { --FSize; }
+    // Room for N more entries: where they go, for the caller to fill and Commit.
+    TXmlItem** Extend(std::uint32_t N) {
+      Reserve(FSize + N);
+      return Items() + FSize;
+    }
+    // Counts N entries written where Extend said.
+    void Commit(std::uint32_t N) { FSize += N; }
     // A heap block of the list's own, freed with it.
     bool HoldsBlock() const { return OwnsBlock(); }
     void EraseAt(std::uint32_t Index);

@@ -199,6 +199,63 @@ TEST(ScriptFrontEnd, PascalScriptSyntaxErrors) {
   }
 }
 
+// C++Script, BasicScript and JScript write every comparison between brackets of its own, so
+// that an "and" or "or" between comparisons keeps them whole. An expression that is one
+// comparison alone (an operand, a sum, a bracketed one) has them around all its items, where
+// they mean nothing: its element holds no brackets then and says so (`bare`), also once written
+// and read back.
+TEST(ScriptFrontEnd, BracketsAroundAWholeExpressionAreLeftOut) {
+  // Name, "!" for a bare element, ":" and text, then the children: by hand from the grammars.
+  struct TRender {
+    static String Of(const TfsXMLItem* Item) {
+      String s = Item->Name();
+      if (Item->Prop("bare") == "1") s += "!";
+      if (String t = Item->Prop("text"); !t.empty()) s += ":" + t;
+      String kids;
+      for (int i = 0; i < Item->Count(); ++i) {
+        if (SameText(Item->Items(i)->Name(), "types")) continue;
+        kids += (kids.empty() ? "" : " ") + Of(Item->Items(i));
+      }
+      return kids.empty() ? s : s + "[" + kids + "]";
+    }
+  };
+  struct TCase {
+    const char* Language;
+    const char* Source;
+    const char* Program;
+  } cases[] = {
+      {"C++Script", "{ x = a + b; }", "compoundstmt[assignstmt[dsgn[node:x] expr![dsgn[node:a] op:+ dsgn[node:b]]]]"},
+      {"C++Script", "{ x = a; }", "compoundstmt[assignstmt[dsgn[node:x] expr![dsgn[node:a]]]]"},
+      {"C++Script", "{ x = a < b && c; }",
+       "compoundstmt[assignstmt[dsgn[node:x] expr[op:( dsgn[node:a] op:< dsgn[node:b] op:) op:and op:( dsgn[node:c] op:)]]]"},
+      // The brackets written are kept, and the expression between them is bare too.
+      {"C++Script", "{ x = (a + 1) * 2; }",
+       "compoundstmt[assignstmt[dsgn[node:x] expr![op:( expr![dsgn[node:a] op:+ number:1] op:) op:* number:2]]]"},
+      {"C++Script", "{ F(a, b == 1); }", "compoundstmt[callstmt[dsgn[node:F expr![dsgn[node:a]] expr![dsgn[node:b] op:= number:1]]]]"},
+      {"BasicScript", "x = -a", "compoundstmt[assignstmt[dsgn[node:x] expr![op:unminus dsgn[node:a]]]]"},
+      {"BasicScript", "x = a Or b = 2", "compoundstmt[assignstmt[dsgn[node:x] expr[op:( dsgn[node:a] op:) op:or op:( dsgn[node:b] op:= number:2 op:)]]]"},
+      {"JScript", "x = (a || b);",
+       "compoundstmt[assignstmt[dsgn[node:x] expr![op:( expr[op:( dsgn[node:a] op:) op:or op:( dsgn[node:b] op:)] op:)]]]"},
+      // PascalScript writes no brackets of its own: one written by hand stays.
+      {"PascalScript", "begin x := (a) end.", "compoundstmt[assignstmt[dsgn[node:x] expr[op:( expr[dsgn[node:a]] op:)]]]"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(String(c.Language) + " " + c.Source);
+    TfsScript script(nullptr);
+    TfsILParser parser(&script);
+    parser.LoadGrammar(c.Language);
+    ASSERT_TRUE(parser.SourceToIL(c.Source)) << script.CompileError() << " at " << script.CompileErrorPos();
+    const String rendered = TRender::Of(parser.ILDoc()->Root());
+    EXPECT_EQ(rendered, String("program[") + c.Program + "]");
+    TStringStream saved{String()};
+    parser.ILDoc()->SaveToStream(&saved);
+    TfsXMLDocument loaded;
+    TStringStream reading(saved.DataString());
+    loaded.LoadFromStream(&reading);
+    EXPECT_EQ(TRender::Of(loaded.Root()), rendered);
+  }
+}
+
 TEST(ScriptFrontEnd, PositionsOfExpressionsAndLeaves) {
   TfsScript script(nullptr);
   TfsILParser parser(&script);

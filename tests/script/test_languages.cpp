@@ -362,6 +362,9 @@ TEST(ScriptLanguages, CppScriptSyntaxAndMessages) {
       {"C++Script", "{ Emit(1 == 1 & & 2 == 2); }", "True"},
       {"C++Script", "{ Emit(1 = = 1); }", "error: ')' expected at 1:10"},
       {"C++Script", "{ int x = 1; x = 2 }", "error: ';' expected at 1:20"},
+      // A value the assignment refuses is told where its expression ends: after the call's
+      // bracket, not after the call's last argument.
+      {"C++Script", "{ int i; i = Copy(\"abc\", 1, 2 ); }", "error: Incompatible types: 'Integer', 'String' at 1:32"},
       // A loop or condition without a body before `}` gets an empty one.
       {"C++Script", "{ int i; { for (i = 0; i < 3; i++) } Emit(i); }", "3"},
       {"C++Script", "{ int i = 0; { while (i > 0) } { if (i == 0) } Emit(i); }", "0"},
@@ -446,6 +449,7 @@ TEST(ScriptLanguages, BasicScriptDeclarationsAndRoutines) {
       {"BasicScript", "Dim a[3], b As Integer = 1\r\na[2] = \"z\"\r\nEmit(a[2])\r\nEmit(b)", "z|1"},
       {"BasicScript", "Dim d As Decimal = 1.5\r\nEmit(d * 2)", "3"},
       {"BasicScript", "Dim b As Integer\r\nb = \"x\"", "error: Incompatible types: 'Integer', 'String' at 2:8"},
+      {"BasicScript", "Dim b As Integer\r\nb = Copy(\"abc\", 1, 2 )  ", "error: Incompatible types: 'Integer', 'String' at 2:23"},
       {"BasicScript",
        "Sub P(ByRef a, b As String = \"x\")\r\n  a = b\r\nEnd Sub\r\nP(v)\r\nEmit(v)\r\nP(v, \"y\")\r\nEmit(v)",
        "x|y"},

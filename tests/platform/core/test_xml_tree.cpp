@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -317,4 +319,130 @@ TEST(XmlTree, ASharedNameIsPointedAtAndReplacedLikeAnOwnName) {
   EXPECT_EQ(a->Name(), "read");
   EXPECT_EQ(shared.Text(), "caseselector");
   EXPECT_EQ(XmlSharedName("caseselector").Text(), "caseselector");
+}
+
+namespace {
+
+// The names of the element's subtree, each child's parent link checked on the way.
+String Outline(const TXmlItem* Item) {
+  String s = Item->Name();
+  if (Item->ChildCount() == 0) return s;
+  s += '(';
+  for (int i = 0; i < Item->ChildCount(); ++i) {
+    if (i > 0) s += ' ';
+    s += Item->ChildAt(i)->Parent() == Item ? Outline(Item->ChildAt(i)) : String("!unlinked");
+  }
+  return s + ')';
+}
+
+}  // namespace
+
+// Handing an element several at once ends as handing them one by one with AdoptChild does:
+// loose ones (past the list kept inside the element), its own child, one of another tree, the
+// same one twice, itself, and a receiver that stands in a tree of its own, above or below.
+TEST(XmlTree, ElementsAdoptedTogetherEndAsAdoptedOneByOne) {
+  // What each entry of the list handed over is.
+  enum TGiven { Loose, OwnChild, OfAnotherTree, Again, Itself, ReceiversParent };
+  struct TCase {
+    const char* Label;
+    bool ReceiverPlaced;
+    std::vector<TGiven> Given;
+  } cases[] = {
+      {"none", false, {}},
+      {"one loose", false, {Loose}},
+      {"loose past the inline list", false, {Loose, Loose, Loose, Loose, Loose}},
+      {"own child between loose ones", false, {Loose, OwnChild, Loose, Loose}},
+      {"another tree's", false, {Loose, OfAnotherTree, Loose}},
+      {"the same twice", false, {Loose, Loose, Again, Loose}},
+      {"itself after loose ones", false, {Loose, Loose, Itself, Loose}},
+      {"placed receiver", true, {Loose, Loose, Loose}},
+      {"placed receiver, its parent", true, {Loose, ReceiversParent, Loose}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    // Two worlds alike: one adopts the list at once, the other one by one.
+    struct TWorld {
+      TXmlItem top, other;
+      TXmlItem* receiver = nullptr;
+      std::vector<std::unique_ptr<TXmlItem>> loose;
+      String Describe() const { return Outline(&top) + " " + Outline(&other); }
+    } worlds[2];
+    std::vector<TXmlItem*> lists[2];
+    for (TWorld& w : worlds) {
+      w.top.SetName("top");
+      w.other.SetName("other");
+      w.other.AddChild()->SetName("o1");
+      w.receiver = c.ReceiverPlaced ? w.top.AddChild() : &w.top;
+      if (c.ReceiverPlaced) w.receiver->SetName("receiver");
+      w.receiver->AddChild()->SetName("r1");
+      w.receiver->AddChild()->SetName("r2");
+    }
+    for (int k = 0; k < 2; ++k) {
+      TWorld& w = worlds[k];
+      int n = 0;
+      for (TGiven g : c.Given) {
+        TXmlItem* item = nullptr;
+        switch (g) {
+          case Loose:
+            w.loose.push_back(std::make_unique<TXmlItem>());
+            item = w.loose.back().get();
+            item->SetName("n" + std::to_string(++n));
+            item->AddChild()->SetName("leaf");
+            break;
+          case OwnChild: item = w.receiver->ChildAt(0); break;
+          case OfAnotherTree: item = w.other.ChildAt(0); break;
+          case Again: item = lists[k].back(); break;
+          case Itself: item = w.receiver; break;
+          case ReceiversParent: item = &w.top; break;
+        }
+        lists[k].push_back(item);
+      }
+    }
+    bool thrown[2] = {false, false};
+    try {
+      worlds[0].receiver->AdoptChildren(lists[0].data(), static_cast<int>(lists[0].size()));
+    } catch (const EInvalidOperation&) {
+      thrown[0] = true;
+    }
+    try {
+      for (TXmlItem* item : lists[1]) worlds[1].receiver->AdoptChild(item);
+    } catch (const EInvalidOperation&) {
+      thrown[1] = true;
+    }
+    EXPECT_EQ(thrown[0], thrown[1]);
+    // The loose ones adopted now belong to the tree.
+    for (TWorld& w : worlds)
+      for (auto& l : w.loose)
+        if (l->Parent()) l.release();
+    EXPECT_EQ(worlds[0].Describe(), worlds[1].Describe());
+  }
+}
+
+// A kind's own mark about the values it keeps goes with them: a text set, an attribute set or
+// the kind's flags set again clear it; the name and a copy's flags are another matter.
+TEST(XmlTree, AKindsMarkGoesWithTheValuesItKeeps) {
+  struct TMarkedItem : TXmlItem {
+    void Keep(bool Marked) { SetTextFlags(static_cast<std::uint8_t>(kValuesKept | (Marked ? kKindMark : 0))); }
+    bool Marked() const { return FFlags & kKindMark; }
+    using TXmlItem::SetTextFlags;
+  };
+  enum TStep { SetText, SetAttr, KeepAgain, Rename, ShareName };
+  struct TCase {
+    TStep Step;
+    bool Stays;
+  } cases[] = {{SetText, false}, {SetAttr, false}, {KeepAgain, false}, {Rename, true}, {ShareName, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Step));
+    TMarkedItem item;
+    item.Keep(true);
+    ASSERT_TRUE(item.Marked());
+    switch (c.Step) {
+      case SetText: item.SetText("a=\"1\""); break;
+      case SetAttr: item.SetAttrValue("a", "1"); break;
+      case KeepAgain: item.Keep(false); break;
+      case Rename: item.SetName("n"); break;
+      case ShareName: item.SetName(XmlSharedName("n")); break;
+    }
+    EXPECT_EQ(item.Marked(), c.Stays);
+  }
 }
