@@ -116,10 +116,10 @@ constexpr TWork kVectorElement{0, 0, 30};
 // region written, a text (its font and place set), a glyph of it, a glyph written as its
 // outline (larger than a page). A PDF writes numbers as text and curves as six of them; a
 // recording keeps its commands and each state change whole (a hatch's tile with it).
-constexpr TPaperRates kPdfRates{100, 60, 750, 230, 450, 950, 1230, 3000, 4750, 4000, 6800, 360, 52000};
+constexpr TPaperRates kPdfRates{100, 60, 750, 230, 450, 950, 1230, 3000, 4750, 4000, 6800, 360, 48000};
 constexpr TPaperRates kRecordingRates{900, 140, 1800, 150, 150, 900, 1500, 12000, 3000, 700, 14000, 120, 20000};
 // Paper of another kind: the greater of the two.
-constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 230, 450, 950, 1500, 12000, 4750, 4000, 14000, 360, 52000};
+constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 230, 450, 950, 1500, 12000, 4750, 4000, 14000, 360, 48000};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
