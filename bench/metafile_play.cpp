@@ -18,11 +18,11 @@
 // The charge against the time: a picture of each kind of drawing (solid, hatched and mixed
 // fills, gradients, fills under a clip of 2,116 rectangles, lines of one pixel, dashed, wide
 // and dotted wide, texts small and as outlines, bitmaps, polygons, a clip path of slanted
-// bars) played at its own size onto a bitmap, into a PDF page of 600 dpi and onto a recording as
-// a printed page keeps one: the median processor time of a play (of five samples, each of as
-// many plays as take 30 ms), less the device's own with nothing drawn, against the work charged
-// for it there (on the bitmap the charge pass's, which decides where it is cut; on the PDF and
-// the recording the play's own), printed as
+// bars) played at its own size onto a bitmap, at four times it onto a bitmap, into a PDF page of
+// 600 dpi and onto a recording as a printed page keeps one: the median processor time of a play
+// (of five samples, each of as many plays as take 30 ms), less the device's own with nothing
+// drawn, against the work charged for it there (on the bitmap of its size the charge pass's,
+// which decides where it is cut; elsewhere the play's own), printed as
 // "<kind>, <device>, charge/cost", the larger over the smaller (goal 2 x: what a picture is
 // charged is what it takes). And
 // the pictures the tests draw on every output, with others of the kinds users found cut or held
@@ -457,10 +457,12 @@ struct TKindFigure {
 };
 
 // The devices a kind is drawn on: a bitmap at its own size (its charge the charge pass's, which
-// decides where it is cut), a PDF page of 600 dpi written to memory and a recording of its own
-// size as a printed page keeps one (their charge the play's own there, each element written).
-enum TKindDevice { kKindBitmap, kKindPdf, kKindRecording };
-constexpr const char* kKindDeviceNames[] = {"on a bitmap", "into a 600-dpi PDF", "onto a printer's recording"};
+// decides where it is cut), a bitmap four times its size (a preview zoomed in: its charge the
+// play's own in its pixels, the shape of each rate by size), a PDF page of 600 dpi written to
+// memory and a recording of its own size as a printed page keeps one (their charge the play's
+// own there, each element written).
+enum TKindDevice { kKindBitmap, kKindBitmap4, kKindPdf, kKindRecording };
+constexpr const char* kKindDeviceNames[] = {"on a bitmap", "on a bitmap at 4 x", "into a 600-dpi PDF", "onto a printer's recording"};
 
 // Plays of Records onto Device, the whole of its device's work included (the PDF's page written
 // and compressed, the recording ended); Records null: the same device with nothing drawn. On
@@ -483,6 +485,12 @@ TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDev
       Image.fill(Qt::white);
       QPainter p(&Image);
       if (drawn) cost = Records->RenderCosted(p, own);
+      break;
+    }
+    case kKindBitmap4: {
+      Image.fill(Qt::white);
+      QPainter p(&Image);
+      if (drawn) cost = Records->RenderCosted(p, QRectF(0, 0, 320 * 4, 240 * 4));
       break;
     }
     case kKindPdf: {
@@ -509,8 +517,9 @@ TMetafileRecords::TPlayCost PlayKindOn(const TMetafileRecords* Records, TKindDev
 // that of the same device with nothing drawn, against the work charged for its records there.
 std::vector<TKindFigure> MeasureKinds() {
   std::vector<TKindFigure> out;
-  QImage img(320, 240, QImage::Format_RGB32);
-  for (const TKindDevice device : {kKindBitmap, kKindPdf, kKindRecording}) {
+  QImage own(320, 240, QImage::Format_RGB32), large(320 * 4, 240 * 4, QImage::Format_RGB32);
+  for (const TKindDevice device : {kKindBitmap, kKindBitmap4, kKindPdf, kKindRecording}) {
+    QImage& img = device == kKindBitmap4 ? large : own;
     const double empty = device == kKindBitmap ? 0 : RepeatedCpuMs([&] { PlayKindOn(nullptr, device, img); });
     for (const auto& [name, bytes] : DrawingKinds()) {
       if (!Chosen(name)) continue;
@@ -521,7 +530,7 @@ std::vector<TKindFigure> MeasureKinds() {
       TMetafileRecords::TPlayCost cost = PlayKindOn(records.get(), device, img);
       // On paper, as many plays on a page as take about 20 ms (the page's own work is less).
       const double once = std::max(ProcessCpuMs() - first - empty, 0.05);
-      const int repeat = device == kKindBitmap ? 1 : int(std::clamp(std::ceil(20 / once), 1.0, 20.0));
+      const int repeat = device == kKindBitmap || device == kKindBitmap4 ? 1 : int(std::clamp(std::ceil(20 / once), 1.0, 20.0));
       TMedian times = MedianTimes([&] { cost = PlayKindOn(records.get(), device, img, repeat); });
       times.Wall /= repeat;
       // Against the processor time: the clock's on a busy machine is the painter's threads waiting.

@@ -77,7 +77,7 @@ const std::vector<TOverBound>& OverBound() {
     std::vector<TOverBound> out;
     // Hatches cost the pixels they fill, at the picture's own size.
     for (const costly_metafiles::TCutPicture& c : costly_metafiles::CutPictures())
-      if (String(c.Name) == "700 hatched rectangles over 1,600 x 1,600 pixels") out.push_back({c.Name, c.Bytes});
+      if (String(c.Name) == "700 hatched rectangles over 3,200 x 3,200 pixels") out.push_back({c.Name, c.Bytes});
     for (const costly_metafiles::TCostly& c : costly_metafiles::Pictures())
       if (String(c.Name).find("clip path of a polyline") != String::npos) out.push_back({c.Name, c.Bytes});
     return out;

@@ -287,14 +287,15 @@ inline std::vector<TCutPicture> CutPictures() {
   }
   {
     // Hatches over the whole of a large picture, more than its bytes may pay for at its own
-    // size (each about 1.5 ms of filling, where a rectangle's 24 bytes pay for about 1.2 ms):
-    // cut among them (records 6 to 705, after the pen and the brush).
+    // size (each about 2 ms of filling, 10 million pixels of a hatch and 3,200 rows of its
+    // tile, where a rectangle's 24 bytes pay for about 1.2 ms): cut among them (records 6 to
+    // 705, after the pen and the brush).
     mw::TEmfWriter w;
     w.Select(w.Pen(5, 0, 0));
     w.Select(w.Brush(2, mw::Rgb(0, 0, 200), 5));
-    for (int i = 0; i < 700; ++i) w.Rectangle(0, 0, 1601, 1601);
-    EndWithGreenSquare(w, 1600);
-    out.push_back({"700 hatched rectangles over 1,600 x 1,600 pixels", w.Bytes(1600, 1600), 1600, 1600, 7, 705});
+    for (int i = 0; i < 700; ++i) w.Rectangle(0, 0, 3201, 3201);
+    EndWithGreenSquare(w, 3200);
+    out.push_back({"700 hatched rectangles over 3,200 x 3,200 pixels", w.Bytes(3200, 3200), 3200, 3200, 7, 705});
   }
   {
     // A bitmap of run lengths claiming 4,000 x 4,000 pixels in two bytes: the 64 MB its pixels

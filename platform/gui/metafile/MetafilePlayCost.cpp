@@ -76,14 +76,18 @@ constexpr double kDeviceTime = 8;
 // Paper's time bound against the picture's (whatever its resolution).
 constexpr double kPaperTime = 2;
 // Pixels: one touched with a solid colour copied (the painter fills a row of them at once, a
-// whole picture of 320 x 240 in about 3 µs), one with a pattern, a hatch or a mix of bits
-// (about 0.4–0.8 ns; more in an outline's spans, a box takes its rows whole), one of a
-// gradient (about 0.6 ns), one of a bitmap scaled onto the device (under 1 ns); a row of a box
-// filled; a row crossed by an edge of an outline (the rasteriser's sorted crossings, a span for
-// each). Those of a pattern, a hatch or a gradient are the painter's helper's, counted with
-// the play's (DrawingClock.h).
-constexpr double kSolidPixel = 0.035, kPatternPixel = 0.6, kPatternSpanPixel = 1.3, kGradientPixel = 0.7, kImagePixel = 0.8;
+// whole picture of 320 x 240 in about 3 µs), one with a pattern or a hatch copied, one mixed
+// with the device's bits (read and written back), one of a gradient (about 0.6 ns), one of a
+// bitmap scaled onto the device (under 1 ns); a row of a box filled; a row crossed by an edge
+// of an outline (the rasteriser's sorted crossings, a span for each). Those of a pattern, a
+// hatch or a gradient are the painter's helper's, counted with the play's (DrawingClock.h).
+constexpr double kSolidPixel = 0.035, kPatternPixel = 0.16, kMixedPixel = 0.6, kGradientPixel = 0.7, kImagePixel = 0.8;
 constexpr double kAreaRow = 2, kScanCrossing = 18;
+// A row of a pattern or a hatch, copied or mixed: each span takes its tile's row fetched and
+// set up before its pixels (500 hatched boxes of 320 x 240 take about 23 ms, of 1280 x 960
+// about 175 ms; mixed by XOR, 42 and 440 ms; a hatched ellipse adds to a solid one's time
+// about 28 µs, four times its size about 175 µs).
+constexpr double kPatternRow = 130, kMixedRow = 160;
 // A pixel of a box with a pattern, a hatch or a mix of bits on a page's shadow, filled in bands
 // of a few rows (about 0.5 ns, none of it handed to the painter's helper).
 constexpr double kShadowBoxPatternPixel = 0.7;
@@ -112,10 +116,10 @@ constexpr TWork kVectorElement{0, 0, 30};
 // region written, a text (its font and place set), a glyph of it, a glyph written as its
 // outline (larger than a page). A PDF writes numbers as text and curves as six of them; a
 // recording keeps its commands and each state change whole (a hatch's tile with it).
-constexpr TPaperRates kPdfRates{100, 40, 400, 180, 450, 800, 800, 3000, 2500, 3400, 5000, 250, 45000};
+constexpr TPaperRates kPdfRates{100, 60, 750, 230, 450, 950, 1230, 3000, 4750, 4000, 6800, 360, 48000};
 constexpr TPaperRates kRecordingRates{900, 140, 1800, 150, 150, 900, 1500, 12000, 3000, 700, 14000, 120, 20000};
 // Paper of another kind: the greater of the two.
-constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 180, 450, 900, 1500, 12000, 3000, 3400, 14000, 250, 45000};
+constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 230, 450, 950, 1500, 12000, 4750, 4000, 14000, 360, 48000};
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
@@ -128,17 +132,18 @@ constexpr double kShrinkPixel = 0.6;
 // A page of 4 KB of a block the allocator does not keep, faulted in and cleared by the system
 // (a virtual machine's, busy: 13-16 µs).
 constexpr double kFreshPage = 12000;
-// A text placed (its face found, its advances laid out), a glyph of it drawn, and the elements
-// of a glyph's outline when it is filled as one. An outline filled smoothed takes what a solid
-// fill does for each pixel of its em square, and, for each row, a time for each edge that
-// crosses it: an upright edge a span's end, a slanted edge or a curve the cells it walks (a W
-// of 100 pixels, eight slanted edges, takes about 90 µs played, an H, four upright ones, about
-// 20 µs). A glyph taller than what it can reach costs rows beyond it too, as many again at
+// A text placed (its face found, its advances laid out), a glyph of it drawn from the cache
+// and each pixel of its em square blended (an em of 12 pixels about 0.2 µs a glyph, of 48 about
+// 1 µs), and the elements of a glyph's outline when it is filled as one. An outline filled
+// smoothed takes about what a solid fill does for each pixel of its em square, and, for each
+// row, a time for each edge that crosses it: an upright edge a span's end, a slanted edge or a
+// curve the cells it walks (a W of 100 pixels, eight slanted edges, takes about 120 µs played,
+// an H, four upright ones, about 29 µs). A glyph taller than what it can reach costs rows beyond it too, as many again at
 // most. Of a text filled as outlines every glyph's box is looked at (its outline made at that
 // size when the font's face is asked for it), to pass over the glyphs out of view.
 constexpr double kGlyphBox = 600;
-constexpr double kText = 1500, kGlyph = 160, kOutlineElements = 60, kOutlinePixel = 0.25;
-constexpr double kSlantedEdgeRow = 140, kUprightEdgeRow = 40;
+constexpr double kText = 1800, kGlyph = 130, kGlyphPixel = 0.35, kOutlineElements = 60, kOutlinePixel = 0.05;
+constexpr double kSlantedEdgeRow = 230, kUprightEdgeRow = 80;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
 // span a rectangle filled), a row of the stroke's height (its pieces' spans joined), a
 // flattened point held. A line 6 pixels wide across 240 rows takes about 16 µs; a dotted one 2
@@ -153,8 +158,11 @@ constexpr double kRowCrossing = 3;
 constexpr TWork kRegionRect{6, 16}, kMovedRect{5, 16};
 // A rectangle of a clip region given to the painter on pixels, and each of its rows' spans.
 constexpr double kClipSpan = 5, kClipSpanRow = 4;
-// A pixel of a one-pixel line, and a dash of a one-pixel pen: a run of its own for the painter.
-constexpr double kLinePixel = 11, kCosmeticDash = 5;
+// A solid one-pixel line's stroke set up over a drawing's (the painter's cosmetic stroker:
+// 20,000 lines of 4 pixels take about 19 ms, 5,000 across 241 rows about 20 ms; a dashed
+// pen's over its solid gaps takes less than as much again), a pixel of a one-pixel line, and
+// a dash of a one-pixel pen: a run of its own for the painter.
+constexpr double kCosmeticStroke = 360, kLinePixel = 11, kCosmeticDash = 5;
 // The elements an outline of a widened path makes for each of the path's: two sides and a
 // join of curves.
 constexpr double kWidenedElements = 12;
@@ -371,34 +379,42 @@ inline double ClippedRowWorkOf(double Rows, double ClipSpans, double Rate) {
   return Rows * ClipSpans * (Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan);
 }
 
+inline bool Copied(int Rop2) { return Rop2 == R2_COPYPEN || Rop2 == R2_BLACK || Rop2 == R2_WHITE; }
+
 inline double PixelRateOf(int Rop2, bool Solid) {
   // A mix of bits reads the pixels it writes, a row at a time.
-  const bool copied = Rop2 == R2_COPYPEN || Rop2 == R2_BLACK || Rop2 == R2_WHITE;
-  return Solid && copied ? kSolidPixel : kPatternPixel;
+  return Solid && Copied(Rop2) ? kSolidPixel : kMixedPixel;
 }
 
-// A page's shadow fills a box a few rows at a time, never waking the painter's threads.
-inline double BoxRateOf(int Rop2, bool Solid, bool PageShadow) {
-  const double own = PixelRateOf(Rop2, Solid);
-  return PageShadow && own == kPatternPixel ? kShadowBoxPatternPixel : own;
+// A box's pixels and rows: a solid colour copied, a pattern or a hatch copied (its tile's row
+// set up for each), a mix of bits. A page's shadow fills a box a few rows at a time, never
+// waking the painter's threads.
+struct TBoxRates {
+  double Pixel, Row;
+};
+inline TBoxRates BoxRatesOf(int Rop2, bool Solid, bool PageShadow) {
+  const bool copied = Copied(Rop2);
+  if (Solid && copied) return {kSolidPixel, kAreaRow};
+  if (PageShadow) return {kShadowBoxPatternPixel, kAreaRow};
+  return copied ? TBoxRates{kPatternPixel, kPatternRow} : TBoxRates{kMixedPixel, kMixedRow};
 }
 
-// A box's charge: its pixels at Rate, its elements, the drawing, its rows and the clip's spans
-// they cross (PixelWorkOf's and ClippedRowWorkOf's rates, for boxes of any size at once).
-inline TBoxCharge BoxChargeOf(double Elements, double Rate, double ClipSpans) {
+// A box's charge: its pixels and rows at Rates, its elements, the drawing and the clip's spans
+// its rows cross (PixelWorkOf's and ClippedRowWorkOf's rates, for boxes of any size at once).
+inline TBoxCharge BoxChargeOf(double Elements, TBoxRates Rates, double ClipSpans) {
   const TWork elements = kRasterElement * Elements;
-  return {.Rate = Rate,
+  return {.Rate = Rates.Pixel,
           .ElementTime = elements.Time,
           .ElementBytes = elements.Bytes,
           .ElementKept = elements.Kept,
           .Drawing = kDrawing,
-          .AreaRow = kAreaRow,
+          .AreaRow = Rates.Row,
           .ClipSpans = ClipSpans,
-          .SpanRate = Rate <= kSolidPixel ? kClippedSolidSpan : kClippedSpan};
+          .SpanRate = Rates.Pixel <= kSolidPixel ? kClippedSolidSpan : kClippedSpan};
 }
 
-inline TWork BoxWorkOf(double Width, double Height, double Elements, double Rate, double ClipSpans) {
-  return BoxChargeOf(Elements, Rate, ClipSpans).Of(Width, Height);
+inline TWork BoxWorkOf(double Width, double Height, double Elements, TBoxRates Rates, double ClipSpans) {
+  return BoxChargeOf(Elements, Rates, ClipSpans).Of(Width, Height);
 }
 
 }  // namespace
@@ -410,11 +426,11 @@ double TRecordPlayer::PixelRate(bool Solid) const { return PixelRateOf(S.Rop2, S
 double TRecordPlayer::ClippedRowWork(double Rows, double Rate) const { return ClippedRowWorkOf(Rows, FClipSpans, Rate); }
 
 TWork TRecordPlayer::BoxWork(double Width, double Height, double Elements, bool Solid) const {
-  return BoxWorkOf(Width, Height, Elements, BoxRateOf(S.Rop2, Solid, FPageShadow), FClipSpans);
+  return BoxWorkOf(Width, Height, Elements, BoxRatesOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
 TBoxCharge TRecordPlayer::BoxCharge(double Elements, bool Solid) const {
-  return BoxChargeOf(Elements, BoxRateOf(S.Rop2, Solid, FPageShadow), FClipSpans);
+  return BoxChargeOf(Elements, BoxRatesOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
 TBoxCharge TRecordPlayer::RectangleCharge(bool Solid, bool Plain) const {
@@ -479,9 +495,12 @@ TWork TRecordPlayer::FillWork(const QPainterPath& Out, const QBrush* Brush) cons
     y = next;
   }
   const QRectF box = Out.controlPointRect().adjusted(-1, -1, 1, 1) & QRectF(FReach);
-  const double rate = gradient ? kGradientPixel : style != Qt::SolidPattern ? kPatternSpanPixel : PixelRate(true);
+  // A pattern's tile is set up for each row's span, over what a solid colour's fill takes; a
+  // mix of bits reads the pixels it writes.
+  const bool pattern = !gradient && style != Qt::SolidPattern, copied = Copied(S.Rop2);
+  const double rate = gradient ? kGradientPixel : !pattern ? PixelRate(true) : copied ? kSolidPixel + kPatternPixel : kMixedPixel;
   TWork w = PixelWork(AreaOf(box), crossings, rate) + kRasterElement * n;
-  w.Time += kDrawing + ClippedRowWork(box.height(), rate);
+  w.Time += kDrawing + (pattern ? box.height() * (copied ? kPatternRow : kMixedRow) : 0) + ClippedRowWork(box.height(), rate);
   return w;
 }
 
@@ -523,7 +542,7 @@ TWork TRecordPlayer::StrokeWork(const QPainterPath& Out, const QPen& Pen) const 
     for (qreal d : Pen.dashPattern()) period += d;
   const double dashes = !dashed || period <= 0 ? 0 : length / period * Pen.dashPattern().size() / 2;
   TWork work = kRasterElement * n;
-  work.Time += kDrawing + rows * kLinePixel + dashes * kCosmeticDash + ClippedRowWork(std::min(rows, double(FReach.height())), rate);
+  work.Time += kDrawing + (dashed ? 0 : kCosmeticStroke) + rows * kLinePixel + dashes * kCosmeticDash + ClippedRowWork(std::min(rows, double(FReach.height())), rate);
   return work;
 }
 
@@ -588,7 +607,9 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
   if (!FRaster)
     return Afford(TWork{Paper().Text + n * (outlines ? Paper().OutlineGlyph : Paper().Glyph), 0,
                         kVectorElement.Kept * n * (outlines ? kOutlineElements : 1)});
-  TWork w{kText + n * kGlyph};
+  // A glyph drawn from the cache is one no larger than it keeps (larger ones are outlines).
+  const double cached = std::min(Em, 64.0);
+  TWork w{kText + n * (kGlyph + (outlines ? 0 : cached * cached * kGlyphPixel))};
   if (outlines) {
     // Every glyph's box is looked at; the outlines of those whose box reaches the device are
     // made and filled, the others passed over.
@@ -598,6 +619,6 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
     const double edgeRow = Edges.Slanted * kSlantedEdgeRow + Edges.Upright * kUprightEdgeRow;
     w += kRasterElement * (kOutlineElements * filled) + TWork{n * kGlyphBox + (area * kOutlinePixel + rows * edgeRow) * filled};
   }
-  w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kPatternPixel);
+  w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kMixedPixel);
   return Afford(w);
 }

@@ -484,7 +484,7 @@ TEST_F(MetafileWindowPaint, APicturePastItsBoundIsDrawnInPartByTheWorkerAndNamed
   const long plays = MetafilePlaysInWindowPaints();
   String bytes;
   for (const costly_metafiles::TCutPicture& p : costly_metafiles::CutPictures())
-    if (String(p.Name) == "700 hatched rectangles over 1,600 x 1,600 pixels") bytes = p.Bytes;
+    if (String(p.Name) == "700 hatched rectangles over 3,200 x 3,200 pixels") bytes = p.Bytes;
   ASSERT_FALSE(bytes.empty());
   Show(bytes);
   auto* metafile = dynamic_cast<TForeignMetafile*>(Box->Picture()->Graphic());
