@@ -130,7 +130,7 @@ void TRecordPlayer::Begin(const QRectF& Target, bool ClipToTarget) {
     // The charge pass's painter is its own: nothing to save, the device the picture's pixels.
     FDeviceBounds = QRect(QPoint(0, 0), Target.size().toSize());
     FRaster = true;
-    FUnitSteps = 1;
+    HoldToSteps(1);
   } else if (FPainter) {
     // One saved state for the play, its clip to the target included: on paper every restore
     // writes the page's whole state out again.
@@ -172,9 +172,9 @@ void TRecordPlayer::Begin(const QRectF& Target, bool ClipToTarget) {
     // six: the coordinates are most of a page's bytes. Recordings of any kind, replayed at any
     // size, keep the exact points.
     const QPaintDevice* onto = FPainter->device();
-    if (FRaster) FUnitSteps = 1;
+    if (FRaster) HoldToSteps(1);
     else if (engine && engine->type() == QPaintEngine::Pdf && onto)
-      FUnitSteps = onto->logicalDpiX() >= kPrinterUnitsPerInch && onto->logicalDpiY() >= kPrinterUnitsPerInch ? 1 : 16;
+      HoldToSteps(onto->logicalDpiX() >= kPrinterUnitsPerInch && onto->logicalDpiY() >= kPrinterUnitsPerInch ? 1 : 16);
     // The player draws in the device's pixels (a world transform already none is not set again:
     // on paper each setting writes the state out).
     if (!FPainter->worldMatrixEnabled() || !FBase.isIdentity()) FPainter->setTransform(QTransform());
@@ -215,6 +215,14 @@ void TRecordPlayer::Begin(const QRectF& Target, bool ClipToTarget) {
   const double out = std::abs(FBase.determinant()) * Target.width() * Target.height();
   const double zoom = std::sqrt(out / (double(natural.width()) * natural.height()));
   if (natural.width() > 0 && natural.height() > 0 && zoom > 0 && std::isfinite(zoom)) FZoom = zoom;
+}
+
+void TRecordPlayer::HoldToSteps(int Steps) {
+  // Held multiplies by a step's length for dividing by the steps: the same number only where
+  // that length is exact.
+  assert(Steps > 0 && (Steps & (Steps - 1)) == 0);
+  FUnitSteps = Steps;
+  FUnitStep = 1.0 / Steps;
 }
 
 TRecordPlayer::~TRecordPlayer() {

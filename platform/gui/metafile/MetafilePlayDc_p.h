@@ -229,8 +229,8 @@ public:
   QTransform GlyphsToOut;
   // The recording's device to out (EMF regions and clip rectangles of device units).
   QTransform DeviceToOut;
-  QPointF Out(QPointF Logical) const { return Held(OutExact(Logical)); }
-  QPointF OutExact(QPointF Logical) const {
+  [[gnu::always_inline]] QPointF Out(QPointF Logical) const { return Held(OutExact(Logical)); }
+  [[gnu::always_inline]] QPointF OutExact(QPointF Logical) const {
     // Every point of every record comes here: an axis-aligned mapping (the usual one) is worked
     // out inline, as the painter's general map would.
     const QPointF p = FAxisAligned ? QPointF(Logical.x() * ToOut.m11() + ToOut.dx(), Logical.y() * ToOut.m22() + ToOut.dy())
@@ -239,9 +239,13 @@ public:
   }
   // An out point held to the device's whole units where the device has them, or to a fraction
   // of them (FUnitSteps).
-  QPointF Held(QPointF P) const {
+  [[gnu::always_inline]] QPointF Held(QPointF P) const {
+    // Every point of every record comes here, most to whole units (pixels, a printer's dots).
+    if (FUnitSteps == 1) return QPointF(RoundHalfAway(P.x()), RoundHalfAway(P.y()));
     if (!FUnitSteps) return P;
-    return QPointF(RoundHalfAway(P.x() * FUnitSteps) / FUnitSteps, RoundHalfAway(P.y() * FUnitSteps) / FUnitSteps);
+    // Steps are a power of two: a step's length is exact, and multiplying by it is dividing by
+    // the steps (a division takes several times as long).
+    return QPointF(RoundHalfAway(P.x() * FUnitSteps) * FUnitStep, RoundHalfAway(P.y() * FUnitSteps) * FUnitStep);
   }
   // The nearest whole number, halves away from zero and the sign kept, as std::round gives it,
   // worked out inline (the library's call cost more than the rest of holding a point). Numbers
@@ -667,7 +671,10 @@ private:
   QTransform FFrameToOut;
   QTransform FMirror;  // a right-to-left layout's mirror, before DeviceToOut
   bool FRaster = false;
-  int FUnitSteps = 0;  // points held to this many steps a device unit, 0: exact (see the constructor)
+  // Points held to this many steps a device unit (a power of two), 0: exact (see the
+  // constructor); a step's length.
+  double FUnitSteps = 0, FUnitStep = 0;
+  void HoldToSteps(int Steps);
   static constexpr int kPrinterUnitsPerInch = 300;
   bool FAxisAligned = true;
   QRect FDeviceBounds;  // the painter's device (and clip), out pixels
