@@ -402,6 +402,51 @@ const TRow kRows[] = {
        };
        for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
      }},
+    {"a rectangle mixed by XOR from within a fill of the copy mode out past its bottom edge, and one from the paper "
+     "into it through its top and right edges: the fill's pixels mixed up to the fill's edge as the device draws it, "
+     "the paper's beyond",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, mw::Rgb(0, 200, 0)));
+       w.Rop2(13);
+       w.Rectangle(16, 24, 73, 49);  // [16, 72) x [24, 48) at the picture's size
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(24, 40, 41, 57);  // [24, 40) x [40, 56): out through the bottom edge
+       w.Rectangle(64, 8, 97, 33);   // [64, 96) x [8, 32): in through the top and right edges
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t green = mw::Rgb(0, 200, 0);
+       const struct {
+         double X, Y;
+         std::uint32_t Colour;
+       } points[] = {
+           {30, 44, Mixed(7, kPen, green)}, {30, 50, Mixed(7, kPen, kWhite)}, {30, 58, kWhite}, {20, 46, green},
+           {68, 26, Mixed(7, kPen, green)}, {68, 22, Mixed(7, kPen, kWhite)}, {74, 28, Mixed(7, kPen, kWhite)},
+           {80, 12, Mixed(7, kPen, kWhite)}, {60, 30, green},
+       };
+       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       // Where the device ends the fill (a pixel short of the edge, its own pixel), the mixed
+       // pixels end their ground's colour too: the first pixel past the fill beside the mixed
+       // rectangle and within it, down a column and along a row, a device pixel apart at most.
+       auto firstPast = [&](bool Down, double Along, double From, double To, QRgb Colour) {
+         const int at = int(std::floor(Along * d.Scale));
+         for (int i = int(std::floor(From * d.Scale)); i < int(std::ceil(To * d.Scale)); ++i) {
+           const QRgb px = (Down ? d.Image.pixel(at, i) : d.Image.pixel(i, at)) & 0xFFFFFF;
+           if (Apart(px, Colour) > 1) return i;
+         }
+         return -1;
+       };
+       const int fillBottom = firstPast(true, 20, 46, 51, Qt24(green));
+       const int mixedBottom = firstPast(true, 30, 46, 51, Qt24(Mixed(7, kPen, green)));
+       EXPECT_LE(std::abs(fillBottom - mixedBottom), 1) << fillBottom << " " << mixedBottom;
+       const int fillRight = firstPast(false, 36, 70, 75, Qt24(green));
+       const int mixedRight = firstPast(false, 28, 70, 75, Qt24(Mixed(7, kPen, green)));
+       EXPECT_LE(std::abs(fillRight - mixedRight), 1) << fillRight << " " << mixedRight;
+       EXPECT_GT(fillBottom, 0);
+       EXPECT_GT(fillRight, 0);
+     }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
