@@ -668,7 +668,7 @@ bool TRecordPlayer::BeginDraw(int Rop2, const QRectF& Box) {
   FCharged = false;
   // The runs before it go first (they draw through here too, each ended first): rectangles
   // mixed by XOR, then patches (whose pixels were found with those rectangles drawn).
-  if (!FXorRun.Colours.empty()) DrawXorRun();
+  if (!FXorRun.Areas.empty()) DrawXorRun();
   if (FPatchRun) DrawPatchRun();
   NoteDrawn(Box);
   if (FOverBound || FAbandoned || !SyncClip(Box) || FCharging) return false;

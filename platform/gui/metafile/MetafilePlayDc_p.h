@@ -579,19 +579,30 @@ private:
   // A rectangle mixed by XOR with a colour (R2_XORPEN; R2_NOTXORPEN is XOR with the colour's
   // inverse, R2_NOT with white) turns each pixel's bits by that colour, and a pixel turned twice
   // by it is as it was: after a run of such rectangles over the paper's white, a pixel is white
-  // turned by each colour that rectangles over it have an odd number of times. So on paper such
-  // a run over the paper is vectors, drawn when it ends: each colour's fills and outlines one
-  // path filled by the even-odd rule; for each set of colours, the pixels odd for all of them
-  // (their paths as clips) filled with white turned by the set, the smaller sets first (a pixel
-  // ends as its largest). Over the paper only: while the picture has drawings that read the
+  // turned by the XOR of the colours of the rectangles over it. A line of the copy mode drawn
+  // between them is its pen's colour turned by the rectangles after it alone. So on paper such a
+  // run is vectors, drawn when it ends: the run's areas (fills; outlines as their outer and
+  // inner rectangles, whose turns cancel within) swept into rectangles of one turn each, filled
+  // with white turned by it, then each line, its pieces under the rectangles after it in its
+  // colour turned by them. Over the paper only: while the picture has drawings that read the
   // page, every drawing begun notes its box, and a rectangle reaching one is a patch as before.
   struct TXorRun {
-    std::vector<std::pair<QRgb, QPainterPath>> Colours;  // each one's areas, even-odd
-    QRectF Box;                                         // what they reach
+    struct TLine {
+      QPolygonF Points;   // out, a polyline
+      QPen Pen;           // one device pixel, solid
+      std::size_t After;  // the areas before it: those from here on turn it
+    };
+    std::vector<std::pair<QRectF, QRgb>> Areas;  // and the colour each turns by, in the order drawn
+    std::vector<TLine> Lines;
+    double Charged = 0;  // the elements its drawings were charged as they joined
+    QRectF Box;          // what they reach
   };
   // The rectangle R (out, as paper draws it) joined to the run, when it can be (else false,
   // nothing done).
   bool XorRectangle(const QRectF& R);
+  // The polyline Out of a one-pixel solid pen in the copy mode joined to a run under way, when
+  // it can be (else false, nothing done); its work charged here.
+  bool XorRunLine(const QPainterPath& Out, const QPen& Pen, const QRectF& Reach);
   // The run drawn, when one is under way, and ended.
   void DrawXorRun();
   // On paper, while mixes may come, a drawing begun over Box (out; invalid: anywhere) noted.

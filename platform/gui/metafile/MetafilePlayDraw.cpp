@@ -410,6 +410,8 @@ void TRecordPlayer::DrawFigure(const QPainterPath& Out, bool Fill, bool Stroke) 
   const QRectF reach = Out.controlPointRect().adjusted(-grow, -grow, grow, grow);
   if (!Reaches(reach) || !DrawsHere(reach, S.Rop2 == R2_COPYPEN)) return;
   const bool brush = Fill && !S.Brush->Null();
+  // A line between rectangles mixed by XOR on paper waits with them (MetafilePlayXor.cpp).
+  if (!brush && !FXorRun.Areas.empty() && XorRunLine(Out, pen, reach)) return;
   if (!Afford((brush ? FillWork(Out) : TWork()) + StrokeWork(Out, pen) * (GapsShown(pen) ? 2 : 1)) || !BeginDraw(S.Rop2, reach))
     return;
   QPainterPath filled = Out;

@@ -1,18 +1,20 @@
-// Rectangles mixed by XOR over the paper, on paper as even-odd vectors (MetafilePlayDc_p.h).
+// Rectangles mixed by XOR over the paper, and lines of the copy mode between them, on paper as
+// vectors (MetafilePlayDc_p.h).
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include <algorithm>
-#include <bit>
+#include <numeric>
 
 namespace {
 
-// The most colours a run turns pixels by, the most of them no XOR of the others makes (the sets
-// of those are drawn one by one: 2^n - 1 of them), and the most boxes noted: past any,
-// rectangles are patches as before.
-constexpr std::size_t kMostXorColours = 8, kMostXorBasis = 3, kMostDrawnBoxes = 4096;
-// A rectangle's part of the run, written with each set of the colours it is in (at most 2^(n-1)
-// times): its fill's and its outline's elements charged that often.
-constexpr double kXorRectElements = 15 * (1 << (kMostXorBasis - 1));
+// The most areas (a rectangle is one to three) and lines a run holds, and the most boxes noted:
+// past any, rectangles are patches as before and lines are drawn at once.
+constexpr std::size_t kMostRunAreas = 4096, kMostRunLines = 4096, kMostDrawnBoxes = 4096;
+// A rectangle's elements as it joins the run: the rectangles of one turn its areas make with
+// those they meet, each written as one; and two for each line of the run it may cut.
+constexpr double kXorRectElements = 60, kXorCutElements = 2;
+// What the run writes, in elements: a rectangle of one turn, a piece of a line.
+constexpr double kTurnRectElements = 4, kPieceElements = 2;
 
 constexpr QRgb kRgb = 0xFFFFFFu;
 
@@ -26,30 +28,108 @@ bool XorColour(int Rop2, QRgb Colour, QRgb& Turn) {
   }
 }
 
-// Colours as sums (XORs) of a basis: the basis (each a colour's bits left when the basis before
-// it is taken out), and for each colour the basis vectors it is the XOR of (bits).
-struct TXorBasis {
-  std::vector<QRgb> Vectors;
-  std::vector<unsigned> Of;
-};
-TXorBasis XorBasis(const std::vector<QRgb>& Colours) {
-  TXorBasis b;
-  std::vector<QRgb> pivots;  // each vector's highest bit
-  for (QRgb c : Colours) {
-    unsigned of = 0;
-    for (std::size_t j = 0; j < b.Vectors.size(); ++j)
-      if (c & pivots[j]) {
-        c ^= b.Vectors[j];
-        of |= 1u << j;
-      }
-    if (c != 0) {
-      of |= 1u << b.Vectors.size();
-      b.Vectors.push_back(c);
-      pivots.push_back(QRgb(1) << (31 - std::countl_zero(c)));
-    }
-    b.Of.push_back(of);
+// An area of a run: a rectangle and the colour it turns pixels by.
+using TArea = std::pair<QRectF, QRgb>;
+
+// Areas as rectangles of one turn each (the XOR of the turns of the areas over them, never 0):
+// the bands between the areas' tops and bottoms, each cut where an area begins or ends (runs of
+// one turn side by side joined), a band's rectangle grown down into the next band where that
+// has the same one. Going is asked between bands (false: the sweep stops, false).
+template <typename FGoing>
+bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing&& Going) {
+  Out.clear();
+  std::vector<double> ys;
+  ys.reserve(2 * Areas.size());
+  for (const TArea& a : Areas) {
+    ys.push_back(a.first.top());
+    ys.push_back(a.first.bottom());
   }
-  return b;
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  // The areas by their tops and by their bottoms: each comes into the bands at its top and
+  // leaves at its bottom, its two sides kept in the band's row of sides, in order along it.
+  std::vector<std::size_t> byTop(Areas.size()), byBottom(Areas.size());
+  std::iota(byTop.begin(), byTop.end(), std::size_t(0));
+  std::iota(byBottom.begin(), byBottom.end(), std::size_t(0));
+  std::sort(byTop.begin(), byTop.end(), [&](std::size_t a, std::size_t b) { return Areas[a].first.top() < Areas[b].first.top(); });
+  std::sort(byBottom.begin(), byBottom.end(),
+            [&](std::size_t a, std::size_t b) { return Areas[a].first.bottom() < Areas[b].first.bottom(); });
+  struct TRun {
+    double Left, Right;
+    QRgb Turn;
+    std::size_t Out;
+  };
+  std::vector<std::pair<double, QRgb>> xs;
+  auto byX = [](const std::pair<double, QRgb>& a, double x) { return a.first < x; };
+  auto side = [&](double X, QRgb Turn, bool In) {
+    auto at = std::lower_bound(xs.begin(), xs.end(), X, byX);
+    if (In) {
+      xs.insert(at, {X, Turn});
+      return;
+    }
+    while (at->second != Turn) ++at;  // a side of the same place and turn is as good as another
+    xs.erase(at);
+  };
+  std::vector<TRun> above, runs;
+  std::size_t in = 0, out = 0;
+  for (std::size_t b = 0; b + 1 < ys.size(); ++b) {
+    if (!Going()) return false;
+    const double top = ys[b], bottom = ys[b + 1];
+    for (; out < byBottom.size() && Areas[byBottom[out]].first.bottom() <= top; ++out) {
+      const TArea& a = Areas[byBottom[out]];
+      side(a.first.left(), a.second, false);
+      side(a.first.right(), a.second, false);
+    }
+    for (; in < byTop.size() && Areas[byTop[in]].first.top() <= top; ++in) {
+      const TArea& a = Areas[byTop[in]];
+      side(a.first.left(), a.second, true);
+      side(a.first.right(), a.second, true);
+    }
+    runs.clear();
+    QRgb turn = 0;
+    for (std::size_t j = 0; j < xs.size();) {
+      const double x = xs[j].first;
+      while (j < xs.size() && xs[j].first == x) turn ^= xs[j++].second;
+      if (j == xs.size() || turn == 0) continue;
+      const double right = xs[j].first;
+      if (!runs.empty() && runs.back().Right == x && runs.back().Turn == turn) runs.back().Right = right;
+      else runs.push_back({x, right, turn, 0});
+    }
+    // Both rows of runs are in order along the band: the one above with the same ends and
+    // turn, when there is one, grows down.
+    std::size_t o = 0;
+    for (TRun& r : runs) {
+      while (o < above.size() && above[o].Left < r.Left) ++o;
+      if (o < above.size() && above[o].Left == r.Left && above[o].Right == r.Right && above[o].Turn == r.Turn) {
+        r.Out = above[o].Out;
+        Out[r.Out].first.setBottom(bottom);
+      } else {
+        r.Out = Out.size();
+        Out.push_back({QRectF(QPointF(r.Left, top), QPointF(r.Right, bottom)), r.Turn});
+      }
+    }
+    std::swap(above, runs);
+  }
+  return true;
+}
+
+// Where the segment from P to Q is within R: its parameters T0 < T1 (false: it is not).
+bool SegmentWithin(QPointF P, QPointF Q, const QRectF& R, double& T0, double& T1) {
+  T0 = 0;
+  T1 = 1;
+  const double d[2] = {Q.x() - P.x(), Q.y() - P.y()}, from[2] = {P.x(), P.y()};
+  const double low[2] = {R.left(), R.top()}, high[2] = {R.right(), R.bottom()};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (from[k] < low[k] || from[k] >= high[k]) return false;
+      continue;
+    }
+    double a = (low[k] - from[k]) / d[k], b = (high[k] - from[k]) / d[k];
+    if (a > b) std::swap(a, b);
+    T0 = std::max(T0, a);
+    T1 = std::min(T1, b);
+  }
+  return T0 < T1;
 }
 
 }  // namespace
@@ -62,6 +142,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   QRgb fill = 0, outline = 0;
   if ((!brush.Null() && !XorColour(S.Rop2, brush.Colour, fill)) || (!pen.Null() && !XorColour(S.Rop2, pen.Colour, outline)))
     return false;
+  if (FXorRun.Areas.size() + 3 > kMostRunAreas) return false;
   // Over the paper alone.
   const QRectF reach = R.adjusted(-1, -1, 1, 1);
   for (const QRectF& b : FDrawnBoxes)
@@ -70,29 +151,41 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   // rectangle's inner edge, the fill within it (without a pen, a pixel short of the right and
   // bottom edges).
   const QRectF inside = pen.Null() ? R.adjusted(0, 0, -1, -1) : R.adjusted(1, 1, -1, -1);
-  std::vector<std::pair<QRgb, QRectF>> areas;
-  if (fill != 0 && inside.isValid()) areas.push_back({fill, inside});
-  if (outline != 0) {
-    areas.push_back({outline, R});
-    if (inside.isValid()) areas.push_back({outline, inside});  // the ring: the even-odd rule takes it out again
+  TArea areas[3];
+  int count = 0;
+  if (fill != 0 && inside.isValid()) areas[count++] = {inside, fill};
+  if (outline != 0 && R.isValid()) {
+    areas[count++] = {R, outline};
+    if (inside.isValid()) areas[count++] = {inside, outline};  // the ring: within, the two turns cancel
   }
-  std::vector<QRgb> colours;
-  for (const auto& C : FXorRun.Colours) colours.push_back(C.first);
-  for (const auto& [colour, area] : areas)
-    if (std::find(colours.begin(), colours.end(), colour) == colours.end()) colours.push_back(colour);
-  if (colours.size() > kMostXorColours || XorBasis(colours).Vectors.size() > kMostXorBasis) return false;
-  if (!Afford(PaperWork(kXorRectElements, 0))) return true;
+  double cuts = 0;
+  for (const TXorRun::TLine& l : FXorRun.Lines)
+    if (l.Points.boundingRect().intersects(reach)) cuts += kXorCutElements;
+  if (!Afford(PaperWork(kXorRectElements + cuts, 0))) return true;
   FCharged = false;  // drawn when the run ends, through BeginDraw then
-  for (const auto& [colour, area] : areas) {
-    auto it = std::find_if(FXorRun.Colours.begin(), FXorRun.Colours.end(), [&](const auto& C) { return C.first == colour; });
-    if (it == FXorRun.Colours.end()) {
-      FXorRun.Colours.push_back({colour, QPainterPath()});
-      it = FXorRun.Colours.end() - 1;
-      it->second.setFillRule(Qt::OddEvenFill);
-    }
-    it->second.addRect(area);
-  }
+  FXorRun.Charged += kXorRectElements + cuts;
+  FXorRun.Areas.insert(FXorRun.Areas.end(), areas, areas + count);
   FXorRun.Box |= reach;
+  return true;
+}
+
+bool TRecordPlayer::XorRunLine(const QPainterPath& Out, const QPen& Pen, const QRectF& Reach) {
+  if (FXorRun.Areas.empty() || FRaster || S.Clipped || S.Rop2 != R2_COPYPEN || FPatchRun || FPatching) return false;
+  if (S.Pen->Null() || !OnePixelPen(*S.Pen) || Pen.style() != Qt::SolidLine || FXorRun.Lines.size() >= kMostRunLines) return false;
+  // One figure of straight lines.
+  QPolygonF points;
+  points.reserve(Out.elementCount());
+  for (int i = 0; i < Out.elementCount(); ++i) {
+    const QPainterPath::Element e = Out.elementAt(i);
+    if (e.isCurveTo() || (i > 0 && e.isMoveTo())) return false;
+    points << QPointF(e.x, e.y);
+  }
+  if (points.size() < 2) return false;
+  const TWork work = StrokeWork(Out, Pen);
+  if (!Afford(work)) return true;
+  FCharged = false;  // drawn when the run ends, through BeginDraw then
+  FXorRun.Lines.push_back({std::move(points), Pen, FXorRun.Areas.size()});
+  FXorRun.Box |= Reach;
   return true;
 }
 
@@ -107,45 +200,89 @@ void TRecordPlayer::NoteDrawn(const QRectF& Box) {
 }
 
 void TRecordPlayer::DrawXorRun() {
-  if (FXorRun.Colours.empty()) return;
+  if (FXorRun.Areas.empty()) return;
   const TXorRun run = std::exchange(FXorRun, TXorRun());
-  // Drawn as the paper was when its rectangles were: without a clip; charged as they joined it,
-  // drawn too when a record after the run stopped the play.
+  // The paper under the run: rectangles of one turn.
+  std::vector<TArea> turned;
+  if (!SweepTurns(run.Areas, turned, [this] { return Going(); })) return;
+  // Each line's pieces under the rectangles after it, in its colour turned by them, in order
+  // along it; the whole line in its own colour under them.
+  struct TPiece {
+    QLineF Line;
+    QRgb Colour;
+  };
+  std::vector<std::vector<TPiece>> pieces(run.Lines.size());
+  std::vector<std::pair<double, QRgb>> ts;
+  double written = kTurnRectElements * double(turned.size());
+  for (std::size_t i = 0; i < run.Lines.size(); ++i) {
+    if (!Going()) return;
+    const TXorRun::TLine& line = run.Lines[i];
+    const QRgb colour = line.Pen.color().rgb() & kRgb;
+    for (qsizetype k = 0; k + 1 < line.Points.size(); ++k) {
+      const QPointF p = line.Points[k], q = line.Points[k + 1];
+      const QRectF box = QRectF(p, q).normalized();
+      ts.clear();
+      for (std::size_t a = line.After; a < run.Areas.size(); ++a) {
+        const QRectF& r = run.Areas[a].first;
+        double t0, t1;
+        if (r.left() > box.right() || r.right() < box.left() || r.top() > box.bottom() || r.bottom() < box.top() ||
+            !SegmentWithin(p, q, r, t0, t1))
+          continue;
+        ts.push_back({t0, run.Areas[a].second});
+        ts.push_back({t1, run.Areas[a].second});
+      }
+      std::sort(ts.begin(), ts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      QRgb turn = 0;
+      for (std::size_t j = 0; j < ts.size();) {
+        const double t = ts[j].first;
+        while (j < ts.size() && ts[j].first == t) turn ^= ts[j++].second;
+        if (j == ts.size() || turn == 0) continue;
+        const double u = ts[j].first;
+        pieces[i].push_back({QLineF(p + (q - p) * t, p + (q - p) * u), colour ^ turn});
+      }
+    }
+    written += kPieceElements * double(pieces[i].size());
+  }
+  // Drawn as the paper was when its drawings were: without a clip; charged as they joined it
+  // (what it writes past that here), drawn too when a record after the run stopped the play.
   const bool clipped = std::exchange(S.Clipped, false);
   QRegion clip = std::exchange(S.Clip, QRegion());
   ClipChanged();
   const bool over = std::exchange(FOverBound, false);
-  FCharged = true;
-  if (BeginDraw(R2_COPYPEN, run.Box)) {
-    // A pixel turned by colours is turned by the XOR of them: by the basis vectors that XOR is
-    // made of, each a path of the areas of the colours made with it (even-odd: areas turned by
-    // it twice cancel, as the turns do).
-    std::vector<QRgb> colours;
-    for (const auto& c : run.Colours) colours.push_back(c.first);
-    const TXorBasis basis = XorBasis(colours);
-    std::vector<QPainterPath> paths(basis.Vectors.size());
-    for (QPainterPath& p : paths) p.setFillRule(Qt::OddEvenFill);
-    for (std::size_t i = 0; i < colours.size(); ++i)
-      for (std::size_t j = 0; j < paths.size(); ++j)
-        if (basis.Of[i] >> j & 1u) paths[j].addPath(run.Colours[i].second);
-    const unsigned n = unsigned(paths.size()), sets = 1u << n;
-    for (unsigned size = 1; size <= n; ++size)
-      for (unsigned set = 1; set < sets; ++set) {
-        if (unsigned(std::popcount(set)) != size) continue;
-        QRgb turn = 0;
-        QRectF box = run.Box;
-        for (unsigned j = 0; j < n; ++j)
-          if (set >> j & 1u) {
-            turn ^= basis.Vectors[j];
-            box &= paths[j].controlPointRect();
-          }
-        if (box.isEmpty()) continue;
-        FPainter->save();
-        for (unsigned j = 0; j < n; ++j)
-          if (set >> j & 1u) FPainter->setClipPath(paths[j], Qt::IntersectClip);
-        FPainter->fillRect(box, QColor::fromRgb(~turn & kRgb));
-        FPainter->restore();
+  if (Afford(PaperWork(std::max(0.0, written - run.Charged), 0)) && BeginDraw(R2_COPYPEN, run.Box)) {
+    // The rectangles of each turn together: the page says their colour once.
+    std::sort(turned.begin(), turned.end(), [](const TArea& a, const TArea& b) { return a.second < b.second; });
+    std::vector<QRectF> rects;
+    FPainter->setPen(Qt::NoPen);
+    for (std::size_t i = 0; i < turned.size();) {
+      const QRgb turn = turned[i].second;
+      rects.clear();
+      for (; i < turned.size() && turned[i].second == turn; ++i) rects.push_back(turned[i].first);
+      FPainter->setBrush(QColor::fromRgb(~turn & kRgb));
+      FPainter->drawRects(rects.data(), int(rects.size()));
+    }
+    FPainter->setBrush(Qt::NoBrush);
+    QPainterPath path;
+    for (std::size_t i = 0; i < run.Lines.size(); ++i) {
+      const TXorRun::TLine& line = run.Lines[i];
+      FPainter->setPen(line.Pen);
+      FPainter->drawPolyline(line.Points);
+      // The pieces of each colour as one path.
+      std::vector<TPiece>& mine = pieces[i];
+      std::stable_sort(mine.begin(), mine.end(), [](const TPiece& a, const TPiece& b) { return a.Colour < b.Colour; });
+      for (std::size_t j = 0; j < mine.size();) {
+        const QRgb colour = mine[j].Colour;
+        path.clear();
+        for (; j < mine.size() && mine[j].Colour == colour; ++j) {
+          path.moveTo(mine[j].Line.p1());
+          path.lineTo(mine[j].Line.p2());
+        }
+        QPen pen = line.Pen;
+        pen.setColor(QColor::fromRgb(colour));
+        FPainter->setPen(pen);
+        FPainter->drawPath(path);
       }
+    }
     FPainterPenOf.reset();
     FPainterBrushOf.reset();
   }

@@ -447,6 +447,72 @@ const TRow kRows[] = {
        EXPECT_GT(fillBottom, 0);
        EXPECT_GT(fillRight, 0);
      }},
+    {"rectangles mixed by XOR and NOTXOR with lines of the copy mode between them, one pixel wide: the paper mixed "
+     "by every rectangle over it, a line's pixels its colour mixed by the rectangles after it alone",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(8, 8, 57, 41);  // [8, 56) x [8, 40)
+       w.Select(w.Pen(0, 0, 0));   // black, one pixel wide
+       w.Rop2(13);
+       w.MoveTo(0, 20);
+       w.LineTo(120, 20);  // under the rectangles after it from x 32 on
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kUnder));
+       w.Rop2(10);
+       w.Rectangle(32, 16, 89, 49);  // [32, 88) x [16, 48)
+       w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));
+       w.Rop2(13);
+       w.MoveTo(44, 2);
+       w.LineTo(44, 40);
+       w.LineTo(112, 40);  // two segments, the second crossing the last rectangle's right edge
+       w.Select(w.Pen(5, 0, 0));
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(7);
+       w.Rectangle(36, 30, 101, 57);  // [36, 100) x [30, 56)
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t a = Mixed(7, kPen, kWhite), green = mw::Rgb(0, 200, 0);
+       const struct {
+         double X, Y;
+         std::uint32_t Colour;
+       } points[] = {
+           {20, 12, a},
+           {20, 30, a},
+           {40, 24, Mixed(10, kUnder, a)},
+           {60, 24, Mixed(10, kUnder, kWhite)},
+           {48, 34, Mixed(7, kPen, Mixed(10, kUnder, a))},
+           {70, 52, Mixed(7, kPen, kWhite)},
+           {92, 44, Mixed(7, kPen, kWhite)},
+           {120, 60, kWhite},
+       };
+       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       // A line one device pixel wide: the pixel across it nearest its colour, within a
+       // pixel of the picture's each side.
+       const struct {
+         double X, Y;
+         bool Across;  // a horizontal line: look down the column
+         std::uint32_t Colour;
+       } lines[] = {
+           {4, 20, true, 0},
+           {20, 20, true, 0},
+           {60, 20, true, Mixed(10, kUnder, 0)},
+           {100, 20, true, 0},
+           {44, 10, false, green},
+           {44, 24, false, green},
+           {44, 34, false, Mixed(7, kPen, green)},
+           {60, 40, true, Mixed(7, kPen, green)},
+           {106, 40, true, green},
+       };
+       for (const auto& l : lines) {
+         int nearest = 256;
+         for (double o = -1; o <= 1; o += 1 / d.Scale)
+           nearest = std::min(nearest, Apart(d.At(l.X + (l.Across ? 0 : o), l.Y + (l.Across ? o : 0)), Qt24(l.Colour)));
+         EXPECT_LE(nearest, 1) << "line at " << l.X << ", " << l.Y;
+       }
+     }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
