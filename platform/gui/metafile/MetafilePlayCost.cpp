@@ -137,13 +137,24 @@ constexpr double kFreshPage = 12000;
 // 1 µs), and the elements of a glyph's outline when it is filled as one. An outline filled
 // smoothed takes about what a solid fill does for each pixel of its em square, and, for each
 // row, a time for each edge that crosses it: an upright edge a span's end, a slanted edge or a
-// curve the cells it walks (a W of 100 pixels, eight slanted edges, takes about 120 µs played,
-// an H, four upright ones, about 29 µs). A glyph taller than what it can reach costs rows beyond it too, as many again at
-// most. Of a text filled as outlines every glyph's box is looked at (its outline made at that
-// size when the font's face is asked for it), to pass over the glyphs out of view.
+// curve the cells it walks (an H of 100 pixels, four upright edges, takes about 29 µs played;
+// a W, eight slanted ones, as much again and its fill's bands, below). A glyph taller than
+// what it can reach costs rows beyond it too, as many again at most. Of a text filled as
+// outlines every glyph's box is looked at (its outline made at that size when the font's face
+// is asked for it), to pass over the glyphs out of view.
 constexpr double kGlyphBox = 600;
 constexpr double kText = 1800, kGlyph = 130, kGlyphPixel = 0.35, kOutlineElements = 60, kOutlinePixel = 0.05;
-constexpr double kSlantedEdgeRow = 230, kUprightEdgeRow = 80;
+constexpr double kSlantedEdgeRow = 70, kUprightEdgeRow = 80;
+// The rasteriser holds a fill's cells in a pool of a few kilobytes: a fill of more cells than
+// it holds goes in bands of rows, each band walking again, row by row, every edge that crosses
+// it (an upright edge a step a row, a slanted one cell by cell). The bands grow with the cells
+// in view, each band's walk with the edges' rows, so a large glyph's fill grows as the square
+// of its size, and the glyphs filled together on the same rows (a batch of outlines) share
+// their bands: n of them take n times as many bands, each walking n times the edges. Charged
+// for each slanted edge's row walked, for each band, a band standing for that many edges' rows
+// in view (a W of 800 pixels, filled alone, takes about 1.3 ms, of 400 about 0.36 ms, of 200
+// about 0.12 ms; two of 200 side by side about 0.44 ms, five about 2.8 ms).
+constexpr double kBandWalk = 0.07;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
 // span a rectangle filled), a row of the stroke's height (its pieces' spans joined), a
 // flattened point held. A line 6 pixels wide across 240 rows takes about 16 µs; a dotted one 2
@@ -615,9 +626,19 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
     // made and filled, the others passed over.
     const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
     const double reach = FReach.height(), area = std::min(Em * Em, AreaOf(QRectF(FReach)));
-    const double rows = std::min(Em, reach) + std::min(std::max(0.0, Em - reach), reach);
+    const double shown = std::min(Em, reach), rows = shown + std::min(std::max(0.0, Em - reach), reach);
     const double edgeRow = Edges.Slanted * kSlantedEdgeRow + Edges.Upright * kUprightEdgeRow;
-    w += kRasterElement * (kOutlineElements * filled) + TWork{n * kGlyphBox + (area * kOutlinePixel + rows * edgeRow) * filled};
+    // The glyphs filled together whose cells a band holds: a batch's (as many as its elements
+    // hold) of those in view, fewer where they are drawn over each other (a text less than half
+    // an em long a glyph: they add to the same cells), of those the ones on a band's rows (a
+    // text's rows in view against a glyph's).
+    const double batch = std::ceil(kGlyphOutlineBatchElements / std::max(Edges.Elements, 1.0));
+    const double spread = std::min(1.0, 2 * std::max(Cell.width(), Cell.height()) / std::max(n * Em, 1.0));
+    const double textRows = std::max(shown, (Cell & QRectF(FReach)).height());
+    const double together = std::max(1.0, std::min(filled, batch) * spread) * (textRows > 0 ? shown / textRows : 1);
+    const double bands = rows * Edges.Slanted * shown * (Edges.Slanted + Edges.Upright) * together * kBandWalk;
+    w += kRasterElement * (kOutlineElements * filled) +
+         TWork{n * kGlyphBox + (area * kOutlinePixel + rows * edgeRow + bands) * filled};
   }
   w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kMixedPixel);
   return Afford(w);

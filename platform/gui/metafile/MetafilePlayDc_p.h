@@ -331,9 +331,9 @@ public:
   bool AffordImage(const QRectF& Out);
   // The rows a text's glyphs, filled as outlines, cross with their edges for each pixel of
   // their em, on the average over its glyphs: slanted edges and curves (which the rasteriser
-  // walks cell by cell) apart from upright ones.
+  // walks cell by cell) apart from upright ones; and the elements of a glyph's outline.
   struct TEdgeRows {
-    double Slanted = 0, Upright = 0;
+    double Slanted = 0, Upright = 0, Elements = 0;
   };
   TEdgeRows OutlineEdgeRows(const TFontFace& Face, const QString& Text, const QList<quint32>& Glyphs);
   // Glyphs of an em of Em out pixels in a cell Cell (out pixels), their outlines' edges Edges
