@@ -97,8 +97,10 @@ constexpr double kShadowBoxPatternPixel = 0.7;
 constexpr double kDrawing = 450;
 // A rectangle filled or drawn with a one-pixel outline in one pass, its record played (the
 // painter's rectangles call, without an outline's elements: 20,000 of 5 x 5 pixels take about
-// 7 ms).
-constexpr double kPlainRectangle = 400;
+// 7 ms). One with its outline is given to the painter with the run of them it joins, in one
+// call, for less; its outline's pixels are each a span blended, as a one-pixel line's are
+// (kLinePixel): the same 20,000 of 20 x 20 pixels take about 16 ms, of 30 x 30 about 21 ms.
+constexpr double kPlainRectangle = 400, kOutlinedRectangle = 180;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
 constexpr double kClippedSolidSpan = 6, kClippedSpan = 60;
@@ -444,11 +446,18 @@ TBoxCharge TRecordPlayer::BoxCharge(double Elements, bool Solid) const {
   return BoxChargeOf(Elements, BoxRatesOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
-TBoxCharge TRecordPlayer::RectangleCharge(bool Solid, bool Plain) const {
+TBoxCharge TRecordPlayer::RectangleCharge(bool Solid, bool Plain, bool Outlined) const {
   TBoxCharge charge = BoxCharge(5, Solid);
   if (Plain) {
-    charge.Drawing = kPlainRectangle;
     charge.ElementTime = 0;
+    charge.Drawing = kPlainRectangle;
+    // With a one-pixel outline, among the run's rectangles given to the painter at once: the
+    // outline's pixels, each row's two and each column's two.
+    if (Outlined) {
+      charge.Drawing = kOutlinedRectangle;
+      charge.AreaRow += 2 * kLinePixel;
+      charge.AreaColumn += 2 * kLinePixel;
+    }
   }
   return charge;
 }
