@@ -125,10 +125,11 @@ constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 230, 450, 950, 1500, 1200
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
-// weighed at its ends); a pixel of a bitmap made from run lengths (the platform's reader's
+// weighed at its ends: 40 triangles over 320 x 240 pixels take about 45 ms, over 1280 x 960
+// about 600 ms); a pixel of a bitmap made from run lengths (the platform's reader's
 // rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be shrunk (a copy of 32
 // bits made first).
-constexpr double kTrianglePixel = 45, kTriangleRow = 200;
+constexpr double kTrianglePixel = 35, kTriangleRow = 200;
 constexpr TWork kRunLengthPixel{1, 8};
 constexpr double kShrinkPixel = 0.6;
 // A page of 4 KB of a block the allocator does not keep, faulted in and cleared by the system
