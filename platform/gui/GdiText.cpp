@@ -202,8 +202,8 @@ void AddDecorations(QPainterPath& Path, const QRawFont& Raw, QPointF Start, qrea
 // as its outline may take milliseconds, and a text of thousands of them minutes, most often
 // far outside what the painter shows: on pixels only the glyphs whose box reaches the
 // painter's pixels (its clip) are made and filled, a batch of them at a time (as many as
-// keep a batch's elements few), the drawing asked between batches whether it goes on.
-constexpr int kOutlineBatchElements = 2000;
+// keep a batch's elements few: kGlyphOutlineBatchElements), the drawing asked between batches
+// whether it goes on.
 
 void FillGlyphOutlines(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<quint32>& Glyphs,
                        const QList<QPointF>& Positions, qreal Width, const QFont* Decorations) {
@@ -233,7 +233,7 @@ void FillGlyphOutlines(QPainter& P, const QRawFont& Raw, QPointF Start, const QL
     const QPointF at = Start + Positions[i];
     if (pixels && !Raw.boundingRect(Glyphs[i]).translated(at).intersects(reach)) continue;
     batch.addPath(Raw.pathForGlyph(Glyphs[i]).translated(at));
-    if (batch.elementCount() >= kOutlineBatchElements && !fill()) return;
+    if (batch.elementCount() >= kGlyphOutlineBatchElements && !fill()) return;
   }
   if (Decorations) AddDecorations(batch, Raw, Start, Width, *Decorations);
   fill();

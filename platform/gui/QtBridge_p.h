@@ -319,6 +319,9 @@ void DrawGlyphs(QPainter& P, const QRawFont& Raw, QPointF Start, const QList<qui
 // Whether DrawGlyphs fills glyphs Extent device pixels large as their outlines: on pixels
 // (Raster) past what the glyph cache holds, elsewhere past ten inches at Dpi.
 bool GlyphsFilledAsOutlines(double Extent, bool Raster, int Dpi);
+// The elements DrawGlyphs gathers into one fill of outlines before it fills them: a batch is
+// filled once it holds this many or more.
+inline constexpr int kGlyphOutlineBatchElements = 2000;
 // How many glyphs Raw's face holds (0 when it does not say): glyph numbers from beyond it name
 // nothing.
 int GlyphCount(const QRawFont& Raw);

@@ -40,8 +40,11 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitFields = 3, 
 // Rows of a bitmap made, or of a patch compared, between two questions whether the drawing
 // goes on.
 constexpr int kBitmapRowsAsked = 64;
-// A bitmap's pixel written into a page of paper, a PDF file or a recording (compressed there).
-constexpr double kWrittenPixel = 35;
+// A bitmap's pixel written into a page of paper, a PDF file or a recording (compressed there);
+// one of a raster with transparency, its alpha written with it (a PDF's mask beside its
+// colours): a gradient's triangles' raster, clear outside them (of 640 x 480 pixels about
+// 20 ms into a PDF, of 320 x 240 about 4 ms onto a recording).
+constexpr double kWrittenPixel = 35, kWrittenMaskedPixel = 60;
 
 QRgb TableColour(const Byte* Entry) { return qRgb(Entry[2], Entry[1], Entry[0]); }
 
@@ -449,7 +452,7 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   // The pixels of each triangle at the device's resolution are weighed, and each of its rows
   // set up; a band's raster is held while it is made. Paper writes the raster into the page.
   const double raster = std::min(double(grid.width()) * grid.height(), double(kMaxGradientBand));
-  const double written = FRaster ? 0 : kWrittenPixel * double(grid.width()) * grid.height();
+  const double written = FRaster ? 0 : kWrittenMaskedPixel * double(grid.width()) * grid.height();
   if (!DrawsHere(box, true) || !AffordArea(box, 4.0 * double(Triangles.size()), false) ||
       !Afford(TrianglesWork(std::min(inside * k * k, 1e18), std::min(crossed * k, 1e18), raster) + TWork{written}) ||
       !BeginDraw(R2_COPYPEN, box))

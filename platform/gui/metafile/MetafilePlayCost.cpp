@@ -97,8 +97,10 @@ constexpr double kShadowBoxPatternPixel = 0.7;
 constexpr double kDrawing = 450;
 // A rectangle filled or drawn with a one-pixel outline in one pass, its record played (the
 // painter's rectangles call, without an outline's elements: 20,000 of 5 x 5 pixels take about
-// 7 ms).
-constexpr double kPlainRectangle = 400;
+// 7 ms). One with its outline is given to the painter with the run of them it joins, in one
+// call, for less; its outline's pixels are each a span blended, as a one-pixel line's are
+// (kLinePixel): the same 20,000 of 20 x 20 pixels take about 16 ms, of 30 x 30 about 21 ms.
+constexpr double kPlainRectangle = 400, kOutlinedRectangle = 180;
 // A span of a clip of several rectangles a row of a drawing crosses: blended apart, with the
 // setting up a blend takes (a solid colour copied, anything else).
 constexpr double kClippedSolidSpan = 6, kClippedSpan = 60;
@@ -123,10 +125,11 @@ constexpr TPaperRates kOtherPaperRates{900, 140, 1800, 230, 450, 950, 1500, 1200
 // A bitmap's pixel made from a record (4 bytes held).
 constexpr TWork kBitmapPixel{2, 4};
 // A pixel of a gradient triangle weighed, a row of it set up (its pixels found, a few more
-// weighed at its ends); a pixel of a bitmap made from run lengths (the platform's reader's
+// weighed at its ends: 40 triangles over 320 x 240 pixels take about 45 ms, over 1280 x 960
+// about 600 ms); a pixel of a bitmap made from run lengths (the platform's reader's
 // rows, then a copy of 32 bits: 8 bytes held), one of a bitmap read to be shrunk (a copy of 32
 // bits made first).
-constexpr double kTrianglePixel = 45, kTriangleRow = 200;
+constexpr double kTrianglePixel = 35, kTriangleRow = 200;
 constexpr TWork kRunLengthPixel{1, 8};
 constexpr double kShrinkPixel = 0.6;
 // A page of 4 KB of a block the allocator does not keep, faulted in and cleared by the system
@@ -137,13 +140,24 @@ constexpr double kFreshPage = 12000;
 // 1 µs), and the elements of a glyph's outline when it is filled as one. An outline filled
 // smoothed takes about what a solid fill does for each pixel of its em square, and, for each
 // row, a time for each edge that crosses it: an upright edge a span's end, a slanted edge or a
-// curve the cells it walks (a W of 100 pixels, eight slanted edges, takes about 120 µs played,
-// an H, four upright ones, about 29 µs). A glyph taller than what it can reach costs rows beyond it too, as many again at
-// most. Of a text filled as outlines every glyph's box is looked at (its outline made at that
-// size when the font's face is asked for it), to pass over the glyphs out of view.
+// curve the cells it walks (an H of 100 pixels, four upright edges, takes about 29 µs played;
+// a W, eight slanted ones, as much again and its fill's bands, below). A glyph taller than
+// what it can reach costs rows beyond it too, as many again at most. Of a text filled as
+// outlines every glyph's box is looked at (its outline made at that size when the font's face
+// is asked for it), to pass over the glyphs out of view.
 constexpr double kGlyphBox = 600;
 constexpr double kText = 1800, kGlyph = 130, kGlyphPixel = 0.35, kOutlineElements = 60, kOutlinePixel = 0.05;
-constexpr double kSlantedEdgeRow = 230, kUprightEdgeRow = 80;
+constexpr double kSlantedEdgeRow = 70, kUprightEdgeRow = 80;
+// The rasteriser holds a fill's cells in a pool of a few kilobytes: a fill of more cells than
+// it holds goes in bands of rows, each band walking again, row by row, every edge that crosses
+// it (an upright edge a step a row, a slanted one cell by cell). The bands grow with the cells
+// in view, each band's walk with the edges' rows, so a large glyph's fill grows as the square
+// of its size, and the glyphs filled together on the same rows (a batch of outlines) share
+// their bands: n of them take n times as many bands, each walking n times the edges. Charged
+// for each slanted edge's row walked, for each band, a band standing for that many edges' rows
+// in view (a W of 800 pixels, filled alone, takes about 1.3 ms, of 400 about 0.36 ms, of 200
+// about 0.12 ms; two of 200 side by side about 0.44 ms, five about 2.8 ms).
+constexpr double kBandWalk = 0.07;
 // A wide pen's piece made, kept and sorted (about 100 bytes), the span it gives a row (each
 // span a rectangle filled), a row of the stroke's height (its pieces' spans joined), a
 // flattened point held. A line 6 pixels wide across 240 rows takes about 16 µs; a dotted one 2
@@ -433,11 +447,18 @@ TBoxCharge TRecordPlayer::BoxCharge(double Elements, bool Solid) const {
   return BoxChargeOf(Elements, BoxRatesOf(S.Rop2, Solid, FPageShadow), FClipSpans);
 }
 
-TBoxCharge TRecordPlayer::RectangleCharge(bool Solid, bool Plain) const {
+TBoxCharge TRecordPlayer::RectangleCharge(bool Solid, bool Plain, bool Outlined) const {
   TBoxCharge charge = BoxCharge(5, Solid);
   if (Plain) {
-    charge.Drawing = kPlainRectangle;
     charge.ElementTime = 0;
+    charge.Drawing = kPlainRectangle;
+    // With a one-pixel outline, among the run's rectangles given to the painter at once: the
+    // outline's pixels, each row's two and each column's two.
+    if (Outlined) {
+      charge.Drawing = kOutlinedRectangle;
+      charge.AreaRow += 2 * kLinePixel;
+      charge.AreaColumn += 2 * kLinePixel;
+    }
   }
   return charge;
 }
@@ -615,9 +636,19 @@ bool TRecordPlayer::AffordGlyphs(qsizetype Glyphs, double Em, const QRectF& Cell
     // made and filled, the others passed over.
     const double cell = AreaOf(Cell), filled = cell > 0 ? std::min(n, std::ceil(n * AreaOf(Cell & QRectF(FReach)) / cell) + 1) : n;
     const double reach = FReach.height(), area = std::min(Em * Em, AreaOf(QRectF(FReach)));
-    const double rows = std::min(Em, reach) + std::min(std::max(0.0, Em - reach), reach);
+    const double shown = std::min(Em, reach), rows = shown + std::min(std::max(0.0, Em - reach), reach);
     const double edgeRow = Edges.Slanted * kSlantedEdgeRow + Edges.Upright * kUprightEdgeRow;
-    w += kRasterElement * (kOutlineElements * filled) + TWork{n * kGlyphBox + (area * kOutlinePixel + rows * edgeRow) * filled};
+    // The glyphs filled together whose cells a band holds: a batch's (as many as its elements
+    // hold) of those in view, fewer where they are drawn over each other (a text less than half
+    // an em long a glyph: they add to the same cells), of those the ones on a band's rows (a
+    // text's rows in view against a glyph's).
+    const double batch = std::ceil(kGlyphOutlineBatchElements / std::max(Edges.Elements, 1.0));
+    const double spread = std::min(1.0, 2 * std::max(Cell.width(), Cell.height()) / std::max(n * Em, 1.0));
+    const double textRows = std::max(shown, (Cell & QRectF(FReach)).height());
+    const double together = std::max(1.0, std::min(filled, batch) * spread) * (textRows > 0 ? shown / textRows : 1);
+    const double bands = rows * Edges.Slanted * shown * (Edges.Slanted + Edges.Upright) * together * kBandWalk;
+    w += kRasterElement * (kOutlineElements * filled) +
+         TWork{n * kGlyphBox + (area * kOutlinePixel + rows * edgeRow + bands) * filled};
   }
   w.Time += ClippedRowWork(std::min(Em, double(FReach.height())) * n, kMixedPixel);
   return Afford(w);

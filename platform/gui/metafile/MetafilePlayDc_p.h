@@ -127,11 +127,11 @@ struct TWork {
 struct TBoxCharge {
   double Rate = 0;                                   // of a pixel
   double ElementTime = 0, ElementBytes = 0, ElementKept = 0;  // of the box's elements together
-  double Drawing = 0, AreaRow = 0;                   // of the drawing, of a row of it
+  double Drawing = 0, AreaRow = 0, AreaColumn = 0;   // of the drawing, of a row of it, of a column
   double ClipSpans = 0, SpanRate = 0;                // the clip's spans in a row, each blended apart
   TWork Of(double Width, double Height) const {
     TWork w{Width * Height * Rate + ElementTime, ElementBytes, ElementKept};
-    w.Time += Drawing + Height * AreaRow + Height * ClipSpans * SpanRate;
+    w.Time += Drawing + Height * AreaRow + Width * AreaColumn + Height * ClipSpans * SpanRate;
     return w;
   }
 };
@@ -331,9 +331,9 @@ public:
   bool AffordImage(const QRectF& Out);
   // The rows a text's glyphs, filled as outlines, cross with their edges for each pixel of
   // their em, on the average over its glyphs: slanted edges and curves (which the rasteriser
-  // walks cell by cell) apart from upright ones.
+  // walks cell by cell) apart from upright ones; and the elements of a glyph's outline.
   struct TEdgeRows {
-    double Slanted = 0, Upright = 0;
+    double Slanted = 0, Upright = 0, Elements = 0;
   };
   TEdgeRows OutlineEdgeRows(const TFontFace& Face, const QString& Text, const QList<quint32>& Glyphs);
   // Glyphs of an em of Em out pixels in a cell Cell (out pixels), their outlines' edges Edges
@@ -747,8 +747,9 @@ private:
   // The same as a charge for boxes of whole pixels drawn in the state in force.
   TBoxCharge BoxCharge(double Elements, bool Solid) const;
   // A rectangle's: Plain, one filled or drawn with a one-pixel outline in one pass (with the
-  // run it joins), set up for less than a box of an outline of its elements.
-  TBoxCharge RectangleCharge(bool Solid, bool Plain) const;
+  // run it joins), set up for less than a box of an outline of its elements; Outlined, with a
+  // pen.
+  TBoxCharge RectangleCharge(bool Solid, bool Plain, bool Outlined) const;
   // What a pixel costs with a solid colour (or a tile, a gradient, a bitmap) and the mix mode
   // in force; the clip's spans Rows rows of a drawing cross, blended apart.
   double PixelRate(bool Solid) const;

@@ -620,7 +620,7 @@ TRecordPlayer::TRectState TRecordPlayer::RectState(int Inside) const {
           .Solid = solid,
           .Copy = S.Rop2 == R2_COPYPEN,
           .Gaps = MixesGaps(),
-          .Charge = RectangleCharge(solid, !MixesGaps() && (S.Pen->Null() || OnePixelPen(*S.Pen)))};
+          .Charge = RectangleCharge(solid, !MixesGaps() && (S.Pen->Null() || OnePixelPen(*S.Pen)), !S.Pen->Null())};
 }
 
 bool TRecordPlayer::ChargeRectangle(QPointF TopLeft, QPointF BottomRight, const TRectState& State, QRect& Box) {

@@ -506,6 +506,7 @@ TRecordPlayer::TEdgeRows TRecordPlayer::OutlineEdgeRows(const TFontFace& Face, c
       // walked as slanted for the rows its points span.
       const QPainterPath outline = raw.pathForGlyph(id);
       TEdgeRows& e = at->second;
+      e.Elements = outline.elementCount();
       for (int i = 1; i < outline.elementCount(); ++i) {
         const QPainterPath::Element p = outline.elementAt(i), from = outline.elementAt(i - 1);
         if (p.isMoveTo()) continue;
@@ -523,10 +524,11 @@ TRecordPlayer::TEdgeRows TRecordPlayer::OutlineEdgeRows(const TFontFace& Face, c
     }
     sum.Slanted += at->second.Slanted;
     sum.Upright += at->second.Upright;
+    sum.Elements += at->second.Elements;
     ++counted;
   }
   if (counted == 0) return {};
-  return {sum.Slanted / counted, sum.Upright / counted};
+  return {sum.Slanted / counted, sum.Upright / counted, sum.Elements / counted};
 }
 
 void TRecordPlayer::TextOut(const TPlayTextRun& Run) {
