@@ -157,6 +157,16 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
   return *first;
 }
 
+inline TfsXMLItem* TfsILOutput::OnlyFrom(int Index, TXmlSharedName Name) {
+  assert(Index >= 0 && Index <= Count());
+  if (Count() != Index + 1) return nullptr;
+  TfsXMLItem* item = FItems[static_cast<std::size_t>(Index)];
+  if (IsMark(item) || &item->Name() != &Name.Text()) return nullptr;
+  // Renamed or wrapped next, it is no longer what was kept.
+  Forget(Index);
+  return item;
+}
+
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
   if (FKept && !FKeptAside && FKeptIndex >= Index) {
@@ -269,6 +279,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOpName(&XmlSharedName(fsil::Op).Text()),
       FOpenText(&XmlSharedName("(").Text()),
       FCloseText(&XmlSharedName(")").Text()),
+      FDsgnName(XmlSharedName(fsil::Dsgn)),
+      FNodeName(XmlSharedName(fsil::Node)),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
       FTrialCheck(std::min(FTrialLimit + 1, kTrialsPerStopPoint)),
       FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
@@ -946,6 +958,22 @@ void TfsILMatcher::MatchOptional(const TfsGrammarItem& Item, int Depth, int Star
 
 // ---------------------------------------------------------------- writing
 
+inline TfsXMLItem* TfsILMatcher::LoneNameInPlace(const TfsGrammarItem& Item, TXmlSharedName Name, int StartLines, int Line,
+                                          int Col, int Line1, int Col1) {
+  // A lone name, most designators of a program, is one element holding the name; an
+  // expression of a lone name alone is that element too (its first token the name, its end
+  // the name's end).
+  if (&Name.Text() == &FDsgnName.Text()) {
+    TfsXMLItem* only = FOutput.OnlyFrom(StartLines, FNodeName);
+    return only && only->WrapILLeafInPlace(Name, Line, Col) ? only : nullptr;
+  }
+  if (!Item.NodeIsExpr) return nullptr;
+  TfsXMLItem* only = FOutput.OnlyFrom(StartLines, FDsgnName);
+  if (!only || !only->ILLeafAt(Line, Col, Line1, Col1)) return nullptr;
+  only->SetName(Name);
+  return only;
+}
+
 void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth) {
   if (!Item.HasNode) return;
   if (Item.NodeIsUses) {
@@ -962,8 +990,12 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   CheckOutputDepth(1);
   // An expression between brackets of its own alone needs them no more than without.
   const bool bare = Item.NodeIsExpr && FOutput.DropBracketsAround(StartLines);
-  TfsXMLItem* node = FOutput.Wrap(StartLines, Item.Texts->NodeName);
-  node->SetILPositions(line, col, line1, col1);
+  const TXmlSharedName name = Item.Texts->NodeName;
+  TfsXMLItem* node = FOutput.Count() == StartLines + 1 ? LoneNameInPlace(Item, name, StartLines, line, col, line1, col1) : nullptr;
+  if (!node) {
+    node = FOutput.Wrap(StartLines, name);
+    node->SetILPositions(line, col, line1, col1);
+  }
   if (bare) node->SetILBare();
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }

@@ -62,6 +62,24 @@ public:
     FText.clear();
     SetILNumbers(kNoValue, Line, Col, Line1, Col1);
   }
+  // The element written around this one alone, made of this one: a leaf given its own `text`
+  // value (SetILAttrs with HasValue, no `pos1`, no SetText since) takes Name, `pos` becomes
+  // Line:Col and its `pos` becomes `pos1`; the value stays. False, and nothing changed, for
+  // any other element.
+  bool WrapILLeafInPlace(TXmlSharedName Name, int Line, int Col) {
+    if (!(FFlags & kTextDeferred) || FValue != kOwnValue || FPos.Pos1.Line != 0 || Count() != 0) return false;
+    SetName(Name);
+    FPos.Pos1 = {FPos.Line, FPos.Col};
+    FPos.Line = Line;
+    FPos.Col = Col;
+    return true;
+  }
+  // Whether the element is a leaf holding its own `text` value, `pos` Line:Col and `pos1`
+  // Line1:Col1 as the front end gave them (no SetText since).
+  bool ILLeafAt(int Line, int Col, int Line1, int Col1) const {
+    return (FFlags & kTextDeferred) && !(FFlags & kKindMark) && FValue == kOwnValue && Count() == 0 &&
+           FPos.Line == Line && FPos.Col == Col && FPos.Pos1.Line == Line1 && FPos.Pos1.Col == Col1;
+  }
   // An expression's element whose items stood between brackets of their own, left out as
   // meaning nothing: `bare="1"` after the positions. Set after SetILAttrs or SetILPositions,
   // which clear it; ILBare reads the attribute of an element given its text instead.
