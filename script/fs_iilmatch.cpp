@@ -472,6 +472,14 @@ inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
   return Item.Kind == K::Char && !Item.NoSkip && FPeek.Position == FLexer.Position();
 }
 
+[[gnu::always_inline]] inline std::string_view TfsILMatcher::PeekedView(const TfsGrammarItem& Item) const {
+  // A character the look-ahead read stands where the look-ahead began; a word it read ends
+  // inside the text.
+  const int end = Item.Kind == K::Char ? FPeek.Start + 1 : FPeek.WordEnd;
+  assert(FPeek.Start >= 1 && end >= FPeek.Start && end - 1 <= FLexer.Size());
+  return std::string_view(FLexer.Text().data() + (FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
+}
+
 [[gnu::always_inline]] inline bool TfsILMatcher::MatchPeeked(const TfsGrammarItem& Item) {
   // A word is compared with the item's text by id: both ids fold ASCII case as SameText does,
   // or neither, and every text an item names has one. A character is compared as it stands:
@@ -502,7 +510,8 @@ bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
   if (PeekServes(Item)) {
     // Most tokens tried: no text made unless the item's `add` writes it.
     if (MatchPeeked(Item)) {
-      if (Item.HasAdd) WriteAdd(Item, Item.HasAddText ? String() : PeekedText(Item));
+      if (Item.HasAdd && Item.HasAddText) WriteAdd(Item, String());
+      else if (Item.HasAdd) WriteAdd(Item, PeekedView(Item));
       return true;
     }
     Refused(Item, start);
@@ -796,16 +805,11 @@ bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
 
 bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) { return MatchChildrenHere(Item, Depth); }
 
-String TfsILMatcher::PeekedText(const TfsGrammarItem& Item) const {
-  if (Item.Kind == K::Char) return String(1, static_cast<char>(FPeek.Char));
-  return FLexer.Text().substr(static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(FPeek.WordEnd - FPeek.Start));
-}
-
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   // A token the look-ahead serves is copied only for an `add` that writes it.
   if (PeekServes(Item)) {
     const bool matched = MatchPeeked(Item);
-    if (matched && Item.HasAdd && !Item.HasAddText) Token = PeekedText(Item);
+    if (matched && Item.HasAdd && !Item.HasAddText) Token = PeekedView(Item);
     return matched;
   }
   switch (Item.Kind) {
@@ -1066,6 +1070,14 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   TfsXMLItem* added = FOutput.Add(Item.Texts->AddName);
   if (Item.HasAddText) added->SetILAttrs(Item.Texts->SharedAddValue, line, col);
   else added->SetILAttrs(std::move(Token), true, line, col);
+}
+
+void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, std::string_view Token) {
+  assert(!Item.HasAddText);
+  CheckOutputDepth(1);
+  int line = 0, col = 0;
+  LineColOf(FLexer.Position(), line, col);
+  FOutput.Add(Item.Texts->AddName)->SetILAttrs(Token, line, col);
 }
 
 void TfsILMatcher::WriteReference(const String& Text) {

@@ -227,7 +227,7 @@ private:
   // MatchToken's reading without the token's text, and that text when an `add` writes it.
   bool PeekServes(const TfsGrammarItem& Item);
   bool MatchPeeked(const TfsGrammarItem& Item);
-  String PeekedText(const TfsGrammarItem& Item) const;
+  std::string_view PeekedView(const TfsGrammarItem& Item) const;
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
   // A list whose iteration after a separator failed: the error there, sealed. At: where the
@@ -280,6 +280,8 @@ private:
                               int Line1, int Col1);
   void InlineUses(int StartLines, int Depth);
   void WriteAdd(const TfsGrammarItem& Item, String&& Token);
+  // The same for an item without `addtext`, its token copied from where it lies.
+  void WriteAdd(const TfsGrammarItem& Item, std::string_view Token);
   // The same for an item whose `add` writes no token: the empty text is made in a frame of
   // its own, not in the recursive Try's.
   [[gnu::noinline]] void WriteAdd(const TfsGrammarItem& Item);

@@ -20,6 +20,7 @@
 #include "core/XmlTree.h"
 
 #include <new>
+#include <string_view>
 #include <utility>
 
 class TfsXMLItem final : public TXmlItem {
@@ -49,6 +50,12 @@ public:
   void SetILAttrs(String&& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText = std::move(Value);
     SetILNumbers(HasValue ? kOwnValue : kNoValue, Line, Col, Line1, Col1);
+  }
+  // The same with the value copied from where it lies (a token in the source text), no `pos1`.
+  void SetILAttrs(std::string_view Value, int Line, int Col) {
+    FText.clear();
+    FText.append(Value.data(), Value.size());  // the lighter way in: no part of the old text to keep
+    SetILNumbers(kOwnValue, Line, Col, 0, 0);
   }
   // The same with a `text` value kept once for the process (a grammar's replacement text,
   // written into every element of that kind), pointed at instead of copied; no `pos1`.
