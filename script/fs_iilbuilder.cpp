@@ -85,6 +85,14 @@ constexpr std::size_t kAhead = 16 * sizeof(TfsXMLItem);
 // How many children ahead DeclareRoutines asks for a child's name.
 constexpr int kDeclareAhead = 8;
 
+// Whether a designator's element is a lone name written as one element: no children, its
+// `text` the name.
+bool NamesItself(const TfsXMLItem* Dsgn) {
+  if (Dsgn->Count() != 0) return false;
+  if (const String* kept = Dsgn->KeptText()) return !kept->empty();
+  return !Dsgn->TextProp().empty();
+}
+
 // The element's `pos`, kept as numbers when the front end wrote it.
 TfsSourcePos PosOf(const TfsXMLItem* E) {
   int line = 0, col = 0;
@@ -113,6 +121,19 @@ void TfsILBuilder::SetPos(const TfsXMLItem* E) {
   }
   String pos = E->PosProp();
   if (!pos.empty()) FParser->SetBuildErrorPos(pos);
+}
+
+bool TfsILBuilder::SetPos1(const TfsXMLItem* E) {
+  int line = 0, col = 0;
+  if (E->ILPosition1(line, col)) {
+    if (line <= 0) return false;
+    FParser->SetBuildErrorPos(line, col);
+    return true;
+  }
+  const String pos1 = E->Prop(String(fsil::AttrPos1));
+  if (pos1.empty()) return false;
+  FParser->SetBuildErrorPos(pos1);
+  return true;
 }
 
 // ---------------------------------------------------------------- names and types
@@ -493,7 +514,7 @@ void TfsILBuilder::BuildAssignment(TfsXMLItem* E, TfsScript* S, TfsStatement* Li
   std::unique_ptr<TfsDesignator> d;
   TfsCustomVariable* variable = nullptr;
   if (TfsXMLItem* name = LoneName(E->Items(0), dmPlain)) {
-    TfsCustomVariable* ref = ResolveLoneName(name, S);
+    TfsCustomVariable* ref = ResolveLoneName(E->Items(0), name, S);
     if (WrittenStraight(ref)) variable = ref;
     else d.reset(LoneDesignator(ref, S));
   } else {
@@ -762,6 +783,16 @@ const Variant* ModuleConstant(const TfsCustomVariable* Ref) {
 }  // namespace
 
 void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S) {
+  // An expression written as a lone name alone is the designator of its one item too.
+  if (X->Count() == 0 && NamesItself(X)) {
+    if (TfsXMLItem* name = LoneName(X, dmPlain)) {
+      SetPos(X);
+      Expr->SetSourcePos(FParser->BuildErrorSourcePos());
+      AddLoneNameOperand(Expr, X, name, S);
+      return;
+    }
+    SpellOutName(X);
+  }
   for (int i = 0; i < X->Count(); ++i) {
     TfsXMLItem* c = X->Items(i);
     SetPos(c);
@@ -773,16 +804,8 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
       String scratch;
       Expr->AddConstOperand(ParseConstantText(TextOf(c, scratch)));
     } else if (Is(c, fsil::Dsgn)) {
-      // A lone name of a variable or parameter is read straight from it: its designator would
-      // only pass every read on, and a long program has one for nearly every name it uses.
-      if (TfsXMLItem* name = LoneName(c, dmPlain)) {
-        TfsCustomVariable* ref = ResolveLoneName(name, S);
-        if (const Variant* constant = ModuleConstant(ref)) Expr->AddConstOperand(*constant);
-        else if (WrittenStraight(ref)) Expr->AddVariableOperand(ref);
-        else Expr->AddDesignatorOperand(LoneDesignator(ref, S));
-      } else {
-        Expr->AddDesignatorOperand(BuildDesignator(c, S, dmPlain));
-      }
+      if (TfsXMLItem* name = LoneName(c, dmPlain)) AddLoneNameOperand(Expr, c, name, S);
+      else Expr->AddDesignatorOperand(BuildDesignator(c, S, dmPlain));
     } else if (Is(c, fsil::Set)) {
       Expr->AddSetOperand(BuildSet(c, S));
     } else if (Is(c, fsil::New)) {
@@ -794,15 +817,19 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
   }
 }
 
+void TfsILBuilder::AddLoneNameOperand(TfsExpression* Expr, TfsXMLItem* Xml, TfsXMLItem* Name, TfsScript* S) {
+  // A lone name of a variable or parameter is read straight from it: its designator would
+  // only pass every read on, and a long program has one for nearly every name it uses.
+  TfsCustomVariable* ref = ResolveLoneName(Xml, Name, S);
+  if (const Variant* constant = ModuleConstant(ref)) Expr->AddConstOperand(*constant);
+  else if (WrittenStraight(ref)) Expr->AddVariableOperand(ref);
+  else Expr->AddDesignatorOperand(LoneDesignator(ref, S));
+}
+
 void TfsILBuilder::AfterBare(TfsExpression* Expr, const TfsXMLItem* X) {
   // The closing bracket the front end left out stood where the expression ends, and gave its
   // position last, as every item does.
-  int line = 0, col = 0;
-  if (X->ILPosition1(line, col)) {
-    if (line > 0) FParser->SetBuildErrorPos(line, col);
-  } else if (const String pos1 = X->Prop(String(fsil::AttrPos1)); !pos1.empty()) {
-    FParser->SetBuildErrorPos(pos1);
-  }
+  SetPos1(X);
   Expr->SetSourcePos(FParser->BuildErrorSourcePos());
 }
 
@@ -914,15 +941,32 @@ void TfsILBuilder::BuildLateChain(TfsDesignator* D, TfsXMLItem* Xml, int From, T
 }
 
 TfsXMLItem* TfsILBuilder::LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) const {
-  if (Mode == dmPlain && Xml->Count() == 1 && !FParser->HasWithNames() && Is(Xml->Items(0), fsil::Node))
-    return Xml->Items(0);
+  if (Mode != dmPlain || FParser->HasWithNames()) return nullptr;
+  if (Xml->Count() == 0) return NamesItself(Xml) ? Xml : nullptr;
+  if (Xml->Count() == 1 && Is(Xml->Items(0), fsil::Node)) return Xml->Items(0);
   return nullptr;
 }
 
-TfsCustomVariable* TfsILBuilder::ResolveLoneName(TfsXMLItem* Name, TfsScript* S) {
-  SetPos(Name);
+TfsCustomVariable* TfsILBuilder::ResolveLoneName(TfsXMLItem* Xml, TfsXMLItem* Name, TfsScript* S) {
+  // A designator (or an expression) written as its name alone holds the name's own position
+  // as `pos1`.
+  if (Name != Xml || !SetPos1(Name)) SetPos(Name);
   String scratch;
   return FindOrCreateVariable(S, TextOf(Name, scratch));
+}
+
+void TfsILBuilder::SpellOutName(TfsXMLItem* Xml) {
+  // An expression's becomes the designator it stands for, written as the name alone; a
+  // designator's the `node` it stands for, at the name's own position.
+  const String name = TextOf(Xml), pos = Xml->PosProp(), pos1 = Xml->Prop(String(fsil::AttrPos1));
+  const bool expr = Is(Xml, fsil::Expr);
+  const String& at = expr || pos1.empty() ? pos : pos1;
+  String text = "text=\"" + EscapeAttrText(name) + "\"";
+  if (!at.empty()) text += " pos=\"" + at + "\"";
+  if (expr && !pos1.empty()) text += " pos1=\"" + pos1 + "\"";
+  TfsXMLItem* item = Xml->Add();
+  item->SetName(String(expr ? fsil::Dsgn : fsil::Node));
+  item->SetText(text);
 }
 
 bool TfsILBuilder::WrittenStraight(const TfsCustomVariable* Ref) {
@@ -942,7 +986,10 @@ TfsDesignator* TfsILBuilder::BuildDesignator(TfsXMLItem* Xml, TfsScript* S, TfsD
   // A lone name outside any with-statement, most designators of a program: made as a
   // variable's designator from the start, and given its own class only when it is no
   // variable, instead of built in general and copied into a variable's designator.
-  if (TfsXMLItem* c = LoneName(Xml, Mode)) return LoneDesignator(ResolveLoneName(c, S), S);
+  if (TfsXMLItem* c = LoneName(Xml, Mode)) return LoneDesignator(ResolveLoneName(Xml, c, S), S);
+  // A name written as the designator's element alone is read here as the `node` it stands
+  // for: the steps below (and a late-bound chain's copy of the element) read nodes.
+  if (NamesItself(Xml)) SpellOutName(Xml);
   auto d = std::make_unique<TfsDesignator>(S);
   for (int ci = 0; ci < Xml->Count(); ++ci) {
     TfsXMLItem* c = Xml->Items(ci);

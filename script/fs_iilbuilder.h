@@ -56,6 +56,8 @@ public:
 
 private:
   void SetPos(const TfsXMLItem* E);
+  // The same from `pos1`; false when the element has none.
+  bool SetPos1(const TfsXMLItem* E);
   // BuildStatement without the check: false for a block or a unit, whose statements were
   // checked as they were built.
   bool BuildStatementOfKind(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
@@ -70,10 +72,17 @@ private:
   // (TfsXMLItem::ILBare): the position the closing one gave.
   void AfterBare(TfsExpression* Expr, const TfsXMLItem* X);
   // The element of a lone name (no arguments, no with-statement open), most designators of a
-  // program; nullptr for any other designator.
+  // program: its `node`, or the designator itself when written as the name alone; nullptr for
+  // any other designator.
   TfsXMLItem* LoneName(TfsXMLItem* Xml, TfsDesignatorMode Mode) const;
-  // What a lone name names, found or (where undeclared names are allowed) made.
-  TfsCustomVariable* ResolveLoneName(TfsXMLItem* Name, TfsScript* S);
+  // A designator or an expression written as its name alone given the child it stands for
+  // (a `node`, a `dsgn` written as the name alone), for the general build, which reads those.
+  void SpellOutName(TfsXMLItem* Xml);
+  // The operand of a lone name: Name is what LoneName gave for Xml.
+  void AddLoneNameOperand(TfsExpression* Expr, TfsXMLItem* Xml, TfsXMLItem* Name, TfsScript* S);
+  // What a lone name names, found or (where undeclared names are allowed) made: Name is what
+  // LoneName gave for Xml.
+  TfsCustomVariable* ResolveLoneName(TfsXMLItem* Xml, TfsXMLItem* Name, TfsScript* S);
   // The designator of a resolved lone name, as the class of its kind.
   TfsDesignator* LoneDesignator(TfsCustomVariable* Ref, TfsScript* S);
   // Whether what a lone name names is read and written as a plain variable or parameter, with

@@ -13,7 +13,8 @@
 //   pos   on every element a grammar's `node` or `add` wrote: "L:C", line and column from 1 in
 //         the text that was parsed. A wrapping element's pos is its first token; a leaf's pos
 //         is the position just after its token.
-//   pos1  on `expr` only: the position just after its last token.
+//   pos1  on `expr`: the position just after its last token; on a `dsgn` or an `expr` written
+//         as a lone name (below): the position just after the name, the `pos` its `node` had.
 //   text  on leaves: the token (or the grammar's replacement), escaped (EscapeAttrText).
 //   unit  on `uses`: the unit's name as written in the uses clause, without quotes.
 //
@@ -64,10 +65,16 @@
 //   dsgn          optional `addr` (then exactly one `node`), then `node` and `expr` items
 //   node          text: a name, or "[" for an index; the `expr` items after it are its
 //                 arguments or indexes
+// A lone name (a `dsgn` of one `node`, most designators of a program) may be written as the
+// `dsgn` alone, without children, holding the node's text; an `expr` holding nothing but such
+// a designator, at the same positions, may be written as the `expr` alone the same way. The
+// front end writes them so; the builder reads either form as the same designator.
 // `file` exists only while the parser works: it names a unit and becomes that unit's `uses`.
 //
 // Examples: `a[i+1].Caption := 'x';` is an `assignstmt` holding a `dsgn` (node a, node "[",
-// the index `expr`, node Caption) and an `expr` holding one `string` with text 'x'.
+// the index `expr`, node Caption) and an `expr` holding one `string` with text 'x'; the
+// index's `i` is a `dsgn` with text i. `x := y` is a `dsgn` with text x and an `expr` with
+// text y.
 // `<Table."Field">` is a `dsgn` calling Get: node Get, then an `expr` holding the `string`
 // 'Table."Field"'.
 #include <string_view>

@@ -157,6 +157,16 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
   return *first;
 }
 
+inline TfsXMLItem* TfsILOutput::OnlyFrom(int Index, TXmlSharedName Name) {
+  assert(Index >= 0 && Index <= Count());
+  if (Count() != Index + 1) return nullptr;
+  TfsXMLItem* item = FItems[static_cast<std::size_t>(Index)];
+  if (IsMark(item) || &item->Name() != &Name.Text()) return nullptr;
+  // Renamed or wrapped next, it is no longer what was kept.
+  Forget(Index);
+  return item;
+}
+
 void TfsILOutput::Truncate(int Index) {
   assert(Index >= 0 && Index <= Count());
   if (FKept && !FKeptAside && FKeptIndex >= Index) {
@@ -269,6 +279,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FOpName(&XmlSharedName(fsil::Op).Text()),
       FOpenText(&XmlSharedName("(").Text()),
       FCloseText(&XmlSharedName(")").Text()),
+      FDsgnName(XmlSharedName(fsil::Dsgn)),
+      FNodeName(XmlSharedName(fsil::Node)),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
       FTrialCheck(std::min(FTrialLimit + 1, kTrialsPerStopPoint)),
       FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
@@ -460,6 +472,14 @@ inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
   return Item.Kind == K::Char && !Item.NoSkip && FPeek.Position == FLexer.Position();
 }
 
+[[gnu::always_inline]] inline std::string_view TfsILMatcher::PeekedView(const TfsGrammarItem& Item) const {
+  // A character the look-ahead read stands where the look-ahead began; a word it read ends
+  // inside the text.
+  const int end = Item.Kind == K::Char ? FPeek.Start + 1 : FPeek.WordEnd;
+  assert(FPeek.Start >= 1 && end >= FPeek.Start && end - 1 <= FLexer.Size());
+  return std::string_view(FLexer.Text().data() + (FPeek.Start - 1), static_cast<std::size_t>(end - FPeek.Start));
+}
+
 [[gnu::always_inline]] inline bool TfsILMatcher::MatchPeeked(const TfsGrammarItem& Item) {
   // A word is compared with the item's text by id: both ids fold ASCII case as SameText does,
   // or neither, and every text an item names has one. A character is compared as it stands:
@@ -490,7 +510,8 @@ bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
   if (PeekServes(Item)) {
     // Most tokens tried: no text made unless the item's `add` writes it.
     if (MatchPeeked(Item)) {
-      if (Item.HasAdd) WriteAdd(Item, Item.HasAddText ? String() : PeekedText(Item));
+      if (Item.HasAdd && Item.HasAddText) WriteAdd(Item, String());
+      else if (Item.HasAdd) WriteAdd(Item, PeekedView(Item));
       return true;
     }
     Refused(Item, start);
@@ -784,16 +805,11 @@ bool TfsILMatcher::FailsAtSecondToken(const TfsGrammarItem& Item, int Depth) {
 
 bool TfsILMatcher::MatchChildren(const TfsGrammarItem& Item, int Depth) { return MatchChildrenHere(Item, Depth); }
 
-String TfsILMatcher::PeekedText(const TfsGrammarItem& Item) const {
-  if (Item.Kind == K::Char) return String(1, static_cast<char>(FPeek.Char));
-  return FLexer.Text().substr(static_cast<std::size_t>(FPeek.Start - 1), static_cast<std::size_t>(FPeek.WordEnd - FPeek.Start));
-}
-
 bool TfsILMatcher::MatchToken(const TfsGrammarItem& Item, String& Token) {
   // A token the look-ahead serves is copied only for an `add` that writes it.
   if (PeekServes(Item)) {
     const bool matched = MatchPeeked(Item);
-    if (matched && Item.HasAdd && !Item.HasAddText) Token = PeekedText(Item);
+    if (matched && Item.HasAdd && !Item.HasAddText) Token = PeekedView(Item);
     return matched;
   }
   switch (Item.Kind) {
@@ -946,6 +962,22 @@ void TfsILMatcher::MatchOptional(const TfsGrammarItem& Item, int Depth, int Star
 
 // ---------------------------------------------------------------- writing
 
+inline TfsXMLItem* TfsILMatcher::LoneNameInPlace(const TfsGrammarItem& Item, TXmlSharedName Name, int StartLines, int Line,
+                                          int Col, int Line1, int Col1) {
+  // A lone name, most designators of a program, is one element holding the name; an
+  // expression of a lone name alone is that element too (its first token the name, its end
+  // the name's end).
+  if (&Name.Text() == &FDsgnName.Text()) {
+    TfsXMLItem* only = FOutput.OnlyFrom(StartLines, FNodeName);
+    return only && only->WrapILLeafInPlace(Name, Line, Col) ? only : nullptr;
+  }
+  if (!Item.NodeIsExpr) return nullptr;
+  TfsXMLItem* only = FOutput.OnlyFrom(StartLines, FDsgnName);
+  if (!only || !only->ILLeafAt(Line, Col, Line1, Col1)) return nullptr;
+  only->SetName(Name);
+  return only;
+}
+
 void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth) {
   if (!Item.HasNode) return;
   if (Item.NodeIsUses) {
@@ -962,8 +994,12 @@ void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start
   CheckOutputDepth(1);
   // An expression between brackets of its own alone needs them no more than without.
   const bool bare = Item.NodeIsExpr && FOutput.DropBracketsAround(StartLines);
-  TfsXMLItem* node = FOutput.Wrap(StartLines, Item.Texts->NodeName);
-  node->SetILPositions(line, col, line1, col1);
+  const TXmlSharedName name = Item.Texts->NodeName;
+  TfsXMLItem* node = FOutput.Count() == StartLines + 1 ? LoneNameInPlace(Item, name, StartLines, line, col, line1, col1) : nullptr;
+  if (!node) {
+    node = FOutput.Wrap(StartLines, name);
+    node->SetILPositions(line, col, line1, col1);
+  }
   if (bare) node->SetILBare();
   if (Item.Retried && FShortcuts) RetriedMatched(Item, Start, StartLines, Depth);
 }
@@ -1034,6 +1070,14 @@ void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, String&& Token) {
   TfsXMLItem* added = FOutput.Add(Item.Texts->AddName);
   if (Item.HasAddText) added->SetILAttrs(Item.Texts->SharedAddValue, line, col);
   else added->SetILAttrs(std::move(Token), true, line, col);
+}
+
+void TfsILMatcher::WriteAdd(const TfsGrammarItem& Item, std::string_view Token) {
+  assert(!Item.HasAddText);
+  CheckOutputDepth(1);
+  int line = 0, col = 0;
+  LineColOf(FLexer.Position(), line, col);
+  FOutput.Add(Item.Texts->AddName)->SetILAttrs(Token, line, col);
 }
 
 void TfsILMatcher::WriteReference(const String& Text) {

@@ -37,6 +37,10 @@ public:
   void Add(std::unique_ptr<TfsXMLItem> Item);
   // The elements from Index on become the children of a new element, which takes their place.
   TfsXMLItem* Wrap(int Index, TXmlSharedName Name);
+  // The row's one element from Index on when it stands there alone, named Name (the shared
+  // name itself: a name of the same text held otherwise does not count); else nullptr. The
+  // caller renames it or wraps it, and a Keep of it is forgotten as a Wrap forgets it.
+  TfsXMLItem* OnlyFrom(int Index, TXmlSharedName Name);
   // Drops the elements from Index on.
   void Truncate(int Index);
   // Takes the elements from Index on out of the row.
@@ -223,7 +227,7 @@ private:
   // MatchToken's reading without the token's text, and that text when an `add` writes it.
   bool PeekServes(const TfsGrammarItem& Item);
   bool MatchPeeked(const TfsGrammarItem& Item);
-  String PeekedText(const TfsGrammarItem& Item) const;
+  std::string_view PeekedView(const TfsGrammarItem& Item) const;
   bool MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start);
   bool MatchLoop(const TfsGrammarItem& Item, int Depth, int Start);
   // A list whose iteration after a separator failed: the error there, sealed. At: where the
@@ -269,8 +273,15 @@ private:
   void RetriedMatched(const TfsGrammarItem& Item, int Start, int StartLines, int Depth);
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
+  // CloseNode's element made of the one it would wrap, renamed in place, when the node is a
+  // designator around one name or an expression around a designator written so (at the
+  // expression's positions, Line:Col and Line1:Col1); nullptr, and nothing done, otherwise.
+  TfsXMLItem* LoneNameInPlace(const TfsGrammarItem& Item, TXmlSharedName Name, int StartLines, int Line, int Col,
+                              int Line1, int Col1);
   void InlineUses(int StartLines, int Depth);
   void WriteAdd(const TfsGrammarItem& Item, String&& Token);
+  // The same for an item without `addtext`, its token copied from where it lies.
+  void WriteAdd(const TfsGrammarItem& Item, std::string_view Token);
   // The same for an item whose `add` writes no token: the empty text is made in a frame of
   // its own, not in the recursive Try's.
   [[gnu::noinline]] void WriteAdd(const TfsGrammarItem& Item);
@@ -307,6 +318,9 @@ private:
   const String* const FOpName;
   const String* const FOpenText;
   const String* const FCloseText;
+  // The names of a designator and of its steps: a designator of one step alone is written as
+  // one element.
+  const TXmlSharedName FDsgnName, FNodeName;
   int FFurthest = 1;
   // Tokens matched so far, kept or not: whether an iteration began an item at all.
   long long FTokensMatched = 0;

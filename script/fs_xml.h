@@ -20,6 +20,7 @@
 #include "core/XmlTree.h"
 
 #include <new>
+#include <string_view>
 #include <utility>
 
 class TfsXMLItem final : public TXmlItem {
@@ -50,6 +51,12 @@ public:
     FText = std::move(Value);
     SetILNumbers(HasValue ? kOwnValue : kNoValue, Line, Col, Line1, Col1);
   }
+  // The same with the value copied from where it lies (a token in the source text), no `pos1`.
+  void SetILAttrs(std::string_view Value, int Line, int Col) {
+    FText.clear();
+    FText.append(Value.data(), Value.size());  // the lighter way in: no part of the old text to keep
+    SetILNumbers(kOwnValue, Line, Col, 0, 0);
+  }
   // The same with a `text` value kept once for the process (a grammar's replacement text,
   // written into every element of that kind), pointed at instead of copied; no `pos1`.
   void SetILAttrs(TXmlSharedName Value, int Line, int Col) {
@@ -61,6 +68,24 @@ public:
   void SetILPositions(int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText.clear();
     SetILNumbers(kNoValue, Line, Col, Line1, Col1);
+  }
+  // The element written around this one alone, made of this one: a leaf given its own `text`
+  // value (SetILAttrs with HasValue, no `pos1`, no SetText since) takes Name, `pos` becomes
+  // Line:Col and its `pos` becomes `pos1`; the value stays. False, and nothing changed, for
+  // any other element.
+  bool WrapILLeafInPlace(TXmlSharedName Name, int Line, int Col) {
+    if (!(FFlags & kTextDeferred) || FValue != kOwnValue || FPos.Pos1.Line != 0 || Count() != 0) return false;
+    SetName(Name);
+    FPos.Pos1 = {FPos.Line, FPos.Col};
+    FPos.Line = Line;
+    FPos.Col = Col;
+    return true;
+  }
+  // Whether the element is a leaf holding its own `text` value, `pos` Line:Col and `pos1`
+  // Line1:Col1 as the front end gave them (no SetText since).
+  bool ILLeafAt(int Line, int Col, int Line1, int Col1) const {
+    return (FFlags & kTextDeferred) && !(FFlags & kKindMark) && FValue == kOwnValue && Count() == 0 &&
+           FPos.Line == Line && FPos.Col == Col && FPos.Pos1.Line == Line1 && FPos.Pos1.Col == Col1;
   }
   // An expression's element whose items stood between brackets of their own, left out as
   // meaning nothing: `bare="1"` after the positions. Set after SetILAttrs or SetILPositions,

@@ -114,24 +114,24 @@ TEST(ScriptFrontEnd, PascalScriptPrograms) {
   };
   const Case cases[] = {
       {"begin a[i+1].Caption := 'x'; end.",
-       "compoundstmt[assignstmt[dsgn[node:a node:[ expr[dsgn[node:i] op:+ number:1] node:Caption] expr[string:'x']]]"},
+       "compoundstmt[assignstmt[dsgn[node:a node:[ expr[dsgn:i op:+ number:1] node:Caption] expr[string:'x']]]"},
       {"begin end. x := 1", "compoundstmt"},  // the grammar ignores what follows the final `.`
       {"begin ; ; end.", "compoundstmt"},
       {"begin case x of 1, 3..5: s1; 2: s2; else s3 end end.",
-       "compoundstmt[casestmt[expr[dsgn[node:x]] "
-       "caseselector[set[expr[number:1] expr[number:3] range:. expr[number:5]] callstmt[dsgn[node:s1]]] "
-       "caseselector[set[expr[number:2]] callstmt[dsgn[node:s2]]] callstmt[dsgn[node:s3]]]]"},
-      {"begin s := 'a'#9'b' end.", "compoundstmt[assignstmt[dsgn[node:s] expr[string:'a\tb']]]"},
-      {"begin x := $1F end.", "compoundstmt[assignstmt[dsgn[node:x] expr[number:$1F]]]"},
+       "compoundstmt[casestmt[expr:x "
+       "caseselector[set[expr[number:1] expr[number:3] range:. expr[number:5]] callstmt[dsgn:s1]] "
+       "caseselector[set[expr[number:2]] callstmt[dsgn:s2]] callstmt[dsgn:s3]]]"},
+      {"begin s := 'a'#9'b' end.", "compoundstmt[assignstmt[dsgn:s expr[string:'a\tb']]]"},
+      {"begin x := $1F end.", "compoundstmt[assignstmt[dsgn:x expr[number:$1F]]]"},
       {"procedure P(var a: Integer; b: String = 'x'); begin end; begin end.",
        "procedure[name:P parameters[varparams var[ident:a type:Integer] var[ident:b type:String init[expr[string:'x']]]] "
        "compoundstmt] compoundstmt"},
       {"function F(const a: Integer): String; begin Result := a end; begin end.",
-       "function[name:F parameters[var[ident:a type:Integer]] type:String compoundstmt[assignstmt[dsgn[node:Result] "
-       "expr[dsgn[node:a]]]]] compoundstmt"},
-      {"begin x := @Proc end.", "compoundstmt[assignstmt[dsgn[node:x] expr[dsgn[addr:@ node:Proc]]]]"},
+       "function[name:F parameters[var[ident:a type:Integer]] type:String compoundstmt[assignstmt[dsgn:Result "
+       "expr:a]]] compoundstmt"},
+      {"begin x := @Proc end.", "compoundstmt[assignstmt[dsgn:x expr[dsgn[addr:@ node:Proc]]]]"},
       {"begin x := <Table.\"Field\"> end.",
-       "compoundstmt[assignstmt[dsgn[node:x] expr[dsgn[node:Get expr[string:'Table.\"Field\"']]]]]"},
+       "compoundstmt[assignstmt[dsgn:x expr[dsgn[node:Get expr[string:'Table.\"Field\"']]]]]"},
       {"var a, b: array[0..2] of Integer = 0; begin end.",
        "var[ident:a ident:b array[dim[expr[number:0] expr[number:2]]] type:Integer init[expr[number:0]]] compoundstmt"},
       {"var a: array[5] of Integer; begin end.", "var[ident:a array[dim[expr[number:5]]] type:Integer] compoundstmt"},
@@ -142,22 +142,22 @@ TEST(ScriptFrontEnd, PascalScriptPrograms) {
       {"const c = 1; var v: array of String; begin end.",
        "const[ident:c expr[number:1]] var[ident:v array type:String] compoundstmt"},
       {"begin x := not a <> -b >= (c) end.",
-       "compoundstmt[assignstmt[dsgn[node:x] expr[op:not dsgn[node:a] op:<> op:unminus dsgn[node:b] op:>= "
-       "op:( expr[dsgn[node:c]] op:)]]]"},
+       "compoundstmt[assignstmt[dsgn:x expr[op:not dsgn:a op:<> op:unminus dsgn:b op:>= "
+       "op:( expr:c op:)]]]"},
       {"begin x := a div b mod c and d shl 1 or e xor f in [1..2] end.",
-       "compoundstmt[assignstmt[dsgn[node:x] expr[dsgn[node:a] op:div dsgn[node:b] op:mod dsgn[node:c] op:and "
-       "dsgn[node:d] op:shl number:1 op:or dsgn[node:e] op:xor dsgn[node:f] op:in set[expr[number:1] range:. "
+       "compoundstmt[assignstmt[dsgn:x expr[dsgn:a op:div dsgn:b op:mod dsgn:c op:and "
+       "dsgn:d op:shl number:1 op:or dsgn:e op:xor dsgn:f op:in set[expr[number:1] range:. "
        "expr[number:2]]]]]"},
       {"begin for i := 1 downto 0 do x := i; while a do ; repeat until b; try finally end; with a, b do c end.",
-       "compoundstmt[forstmt[ident:i expr[number:1] downto:downto expr[number:0] assignstmt[dsgn[node:x] "
-       "expr[dsgn[node:i]]]] whilestmt[expr[dsgn[node:a]]] repeatstmt[expr[dsgn[node:b]]] trystmt[finallystmt] "
-       "with[dsgn[node:a] dsgn[node:b] callstmt[dsgn[node:c]]]]"},
+       "compoundstmt[forstmt[ident:i expr[number:1] downto:downto expr[number:0] assignstmt[dsgn:x "
+       "expr:i]] whilestmt[expr:a] repeatstmt[expr:b] trystmt[finallystmt] "
+       "with[dsgn:a dsgn:b callstmt[dsgn:c]]]"},
       {"begin if a then break else begin continue; exit end; try x except y end end.",
-       "compoundstmt[ifstmt[expr[dsgn[node:a]] thenstmt[break] elsestmt[compoundstmt[continue exit]]] "
-       "trystmt[callstmt[dsgn[node:x]] exceptstmt[callstmt[dsgn[node:y]]]]]"},
+       "compoundstmt[ifstmt[expr:a thenstmt[break] elsestmt[compoundstmt[continue exit]]] "
+       "trystmt[callstmt[dsgn:x] exceptstmt[callstmt[dsgn:y]]]]"},
       {"program P; begin F(1, 'a')(2).G end.",
        "compoundstmt[callstmt[dsgn[node:F expr[number:1] expr[string:'a'] expr[number:2] node:G]]]"},
-      {"{ c } (* d *) // e\r\nBEGIN X := 1 END.", "compoundstmt[assignstmt[dsgn[node:X] expr[number:1]]]"},
+      {"{ c } (* d *) // e\r\nBEGIN X := 1 END.", "compoundstmt[assignstmt[dsgn:X expr[number:1]]]"},
   };
   for (const Case& c : cases) {
     TResult r = Compile(c.Source);
@@ -224,20 +224,20 @@ TEST(ScriptFrontEnd, BracketsAroundAWholeExpressionAreLeftOut) {
     const char* Source;
     const char* Program;
   } cases[] = {
-      {"C++Script", "{ x = a + b; }", "compoundstmt[assignstmt[dsgn[node:x] expr![dsgn[node:a] op:+ dsgn[node:b]]]]"},
-      {"C++Script", "{ x = a; }", "compoundstmt[assignstmt[dsgn[node:x] expr![dsgn[node:a]]]]"},
+      {"C++Script", "{ x = a + b; }", "compoundstmt[assignstmt[dsgn:x expr![dsgn:a op:+ dsgn:b]]]"},
+      {"C++Script", "{ x = a; }", "compoundstmt[assignstmt[dsgn:x expr!:a]]"},
       {"C++Script", "{ x = a < b && c; }",
-       "compoundstmt[assignstmt[dsgn[node:x] expr[op:( dsgn[node:a] op:< dsgn[node:b] op:) op:and op:( dsgn[node:c] op:)]]]"},
+       "compoundstmt[assignstmt[dsgn:x expr[op:( dsgn:a op:< dsgn:b op:) op:and op:( dsgn:c op:)]]]"},
       // The brackets written are kept, and the expression between them is bare too.
       {"C++Script", "{ x = (a + 1) * 2; }",
-       "compoundstmt[assignstmt[dsgn[node:x] expr![op:( expr![dsgn[node:a] op:+ number:1] op:) op:* number:2]]]"},
-      {"C++Script", "{ F(a, b == 1); }", "compoundstmt[callstmt[dsgn[node:F expr![dsgn[node:a]] expr![dsgn[node:b] op:= number:1]]]]"},
-      {"BasicScript", "x = -a", "compoundstmt[assignstmt[dsgn[node:x] expr![op:unminus dsgn[node:a]]]]"},
-      {"BasicScript", "x = a Or b = 2", "compoundstmt[assignstmt[dsgn[node:x] expr[op:( dsgn[node:a] op:) op:or op:( dsgn[node:b] op:= number:2 op:)]]]"},
+       "compoundstmt[assignstmt[dsgn:x expr![op:( expr![dsgn:a op:+ number:1] op:) op:* number:2]]]"},
+      {"C++Script", "{ F(a, b == 1); }", "compoundstmt[callstmt[dsgn[node:F expr!:a expr![dsgn:b op:= number:1]]]]"},
+      {"BasicScript", "x = -a", "compoundstmt[assignstmt[dsgn:x expr![op:unminus dsgn:a]]]"},
+      {"BasicScript", "x = a Or b = 2", "compoundstmt[assignstmt[dsgn:x expr[op:( dsgn:a op:) op:or op:( dsgn:b op:= number:2 op:)]]]"},
       {"JScript", "x = (a || b);",
-       "compoundstmt[assignstmt[dsgn[node:x] expr![op:( expr[op:( dsgn[node:a] op:) op:or op:( dsgn[node:b] op:)] op:)]]]"},
+       "compoundstmt[assignstmt[dsgn:x expr![op:( expr[op:( dsgn:a op:) op:or op:( dsgn:b op:)] op:)]]]"},
       // PascalScript writes no brackets of its own: one written by hand stays.
-      {"PascalScript", "begin x := (a) end.", "compoundstmt[assignstmt[dsgn[node:x] expr[op:( expr[dsgn[node:a]] op:)]]]"},
+      {"PascalScript", "begin x := (a) end.", "compoundstmt[assignstmt[dsgn:x expr[op:( expr:a op:)]]]"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(String(c.Language) + " " + c.Source);
@@ -347,7 +347,7 @@ TEST(ScriptFrontEnd, HighByteIdentifiers) {
   script.SetHighByteIdentChars(true);
   TResult r = Compile(script, "begin 变量 := 1 end.");
   EXPECT_TRUE(r.Ok) << r.Error;
-  EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn[node:变量] expr[number:1]]]");
+  EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn:变量 expr[number:1]]]");
 }
 
 // ---------------------------------------------------------------- the registry and the directive
@@ -376,7 +376,7 @@ TEST(ScriptFrontEnd, LanguageDirective) {
                              "#LANGUAGE  PascalScript  \rbegin x := 1 end."}) {
     TResult r = Compile(source, "@tWords");
     EXPECT_TRUE(r.Ok) << source << ": " << r.Error;
-    EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn[node:x] expr[number:1]]]") << source;
+    EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn:x expr[number:1]]]") << source;
   }
   EXPECT_EQ(ErrorText([] { Compile("#language Foo\r\nbegin end."); }), "Language 'Foo' not found");
   // Only at the very first character.

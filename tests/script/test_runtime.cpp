@@ -502,6 +502,25 @@ TEST(ScriptProgram, Objects) {
   });
 }
 
+// A name alone, the operand or target the front end writes as one element, reads what it
+// names: a property of a with-statement's object, a function called without brackets, a field
+// of a with-statement's Variant bound late, a Variant, a constant of the modules.
+TEST(ScriptProgram, ANameAloneReadsWhatItNames) {
+  RunSpacedTable({
+      {"var o: TTestObj; s: String; begin o := TTestObj.Create(nil); o.Caption := 'c';\n"
+       "  with o do begin s := Caption; Emit(s); Emit(Caption); Emit((Caption)); Caption := 'd' end; Emit(o.Caption); o.Free end.",
+       "c c c d"},
+      {"var n: Integer; function F: Integer; begin Result := 7 end; procedure P; begin Emit('p') end;\n"
+       "begin n := F; Emit(n); Emit(F); Emit(F + 1); P end.",
+       "7 7 8 p"},
+      {"var v: Variant; s: String; begin v := TTestObj.Create(nil);\n"
+       "  with v do begin Caption := 'late'; s := Caption; Emit(s); Emit(Caption) end; Emit(v.Caption) end.",
+       "late late late"},
+      {"var v, w: Variant; begin v := 'a'; w := v; Emit(w); v := 2; w := v; Emit(w + 1) end.", "a 3"},
+      {"var b: Boolean; begin b := True; Emit(b); b := False; Emit(b) end.", "True False"},
+  });
+}
+
 TEST(ScriptProgram, CompileErrors) {
   RunSpacedTable({
       {"begin x := 1; end.", "error: Undeclared identifier: 'x' at 1:8"},
@@ -519,6 +538,12 @@ TEST(ScriptProgram, CompileErrors) {
       {"var x: TNoSuchType; begin end.", "error: Unknown type: 'TNoSuchType' at 1:6"},
       {"var o: TTestObj; begin o.NoMember := 1 end.", "error: Undeclared identifier: 'NoMember' at 1:34"},
       {"var b: Boolean; begin b := True + True end.", "error: Incompatible types at 1:34"},
+      // A name alone inside a with-statement, looked for among the object's members first, is
+      // reported at its end as anywhere: an assignment's target, an expression, one in brackets.
+      {"var o: TTestObj; begin o := nil; with o do z := 1 end.", "error: Undeclared identifier: 'z' at 1:45"},
+      {"var o: TTestObj; x: Integer; begin o := nil; with o do x := y end.", "error: Undeclared identifier: 'y' at 1:62"},
+      {"var o: TTestObj; x: Integer; begin o := nil; with o do x := (w) + 1 end.",
+       "error: Undeclared identifier: 'w' at 1:63"},
   });
 }
 
@@ -874,6 +899,19 @@ TEST(ScriptProgram, IntermediateElementsOtherLanguagesWrite) {
                   "</return>" + EmitOf("Result") + "</function>" +
                   "<callstmt><dsgn><node text=\"Emit\"/><expr><dsgn><node text=\"F\"/></dsgn></expr></dsgn></callstmt>"),
             "7");
+  // A designator or an expression written as its name alone, as the front end writes a lone
+  // name: the designator it stands for, inside a with-statement too.
+  EXPECT_EQ(RunIL(String(kVarI) + "<assignstmt><dsgn text=\"i\" pos=\"1:1\" pos1=\"1:2\"/>" + Num(4) + "</assignstmt>" +
+                  "<callstmt><dsgn><node text=\"Emit\"/><expr text=\"i\" pos=\"2:6\" pos1=\"2:7\"/></dsgn></callstmt>" +
+                  "<var><ident text=\"o\"/><type text=\"TTestObj\"/></var><assignstmt><dsgn text=\"o\"/><expr><new><dsgn>"
+                  "<node text=\"TTestObj\"/><expr text=\"nil\"/></dsgn></new></expr></assignstmt>"
+                  "<with><dsgn text=\"o\"/><assignstmt><dsgn text=\"Caption\"/><expr><string text=\"'w'\"/></expr>"
+                  "</assignstmt></with><with><dsgn text=\"o\"/><callstmt><dsgn><node text=\"Emit\"/><expr text=\"Caption\"/>"
+                  "</dsgn></callstmt></with>"),
+            "4 w");
+  EXPECT_EQ(RunIL("<callstmt><dsgn><node text=\"Emit\"/><expr><dsgn text=\"nosuch\" pos=\"2:6\" pos1=\"2:12\"/></expr>"
+                  "</dsgn></callstmt>"),
+            "error: Undeclared identifier: 'nosuch' at 2:12");
   // Nested with statements get hidden variables 0 and 1.
   auto s = NewTestScript();
   TfsILParser parser(s.get());
