@@ -31,6 +31,18 @@ bool XorColour(int Rop2, QRgb Colour, QRgb& Turn) {
 // An area of a run: a rectangle and the colour it turns pixels by.
 using TArea = std::pair<QRectF, QRgb>;
 
+// Between the places of Sides (in order, each a place and the turn a side there makes), where
+// the turn is not 0: Each(From, To, Turn), in order.
+template <typename FEach>
+void ForTurns(const std::vector<std::pair<double, QRgb>>& Sides, FEach&& Each) {
+  QRgb turn = 0;
+  for (std::size_t j = 0; j < Sides.size();) {
+    const double at = Sides[j].first;
+    while (j < Sides.size() && Sides[j].first == at) turn ^= Sides[j++].second;
+    if (j < Sides.size() && turn != 0) Each(at, Sides[j].first, turn);
+  }
+}
+
 // Areas as rectangles of one turn each (the XOR of the turns of the areas over them, never 0):
 // the bands between the areas' tops and bottoms, each cut where an area begins or ends (runs of
 // one turn side by side joined), a band's rectangle grown down into the next band where that
@@ -86,15 +98,10 @@ bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing
       side(a.first.right(), a.second, true);
     }
     runs.clear();
-    QRgb turn = 0;
-    for (std::size_t j = 0; j < xs.size();) {
-      const double x = xs[j].first;
-      while (j < xs.size() && xs[j].first == x) turn ^= xs[j++].second;
-      if (j == xs.size() || turn == 0) continue;
-      const double right = xs[j].first;
-      if (!runs.empty() && runs.back().Right == x && runs.back().Turn == turn) runs.back().Right = right;
-      else runs.push_back({x, right, turn, 0});
-    }
+    ForTurns(xs, [&](double Left, double Right, QRgb Turn) {
+      if (!runs.empty() && runs.back().Right == Left && runs.back().Turn == Turn) runs.back().Right = Right;
+      else runs.push_back({Left, Right, Turn, 0});
+    });
     // Both rows of runs are in order along the band: the one above with the same ends and
     // turn, when there is one, grows down.
     std::size_t o = 0;
@@ -232,14 +239,9 @@ void TRecordPlayer::DrawXorRun() {
         ts.push_back({t1, run.Areas[a].second});
       }
       std::sort(ts.begin(), ts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      QRgb turn = 0;
-      for (std::size_t j = 0; j < ts.size();) {
-        const double t = ts[j].first;
-        while (j < ts.size() && ts[j].first == t) turn ^= ts[j++].second;
-        if (j == ts.size() || turn == 0) continue;
-        const double u = ts[j].first;
-        pieces[i].push_back({QLineF(p + (q - p) * t, p + (q - p) * u), colour ^ turn});
-      }
+      ForTurns(ts, [&](double From, double To, QRgb Turn) {
+        pieces[i].push_back({QLineF(p + (q - p) * From, p + (q - p) * To), colour ^ Turn});
+      });
     }
     written += kPieceElements * double(pieces[i].size());
   }
