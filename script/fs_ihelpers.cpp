@@ -606,6 +606,12 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
   params.Args.swap(FParams.Args);
   params.NamedArgs.swap(FParams.NamedArgs);
   if (hr != 0) FailCall(hr);
+  // A server may say something and succeed all the same: the next call starts with nothing said.
+  if (!FInfo.Source.empty() || !FInfo.Description.empty() || !FInfo.HelpFile.empty()) [[unlikely]] {
+    FInfo.Source.clear();
+    FInfo.Description.clear();
+    FInfo.HelpFile.clear();
+  }
 }
 
 void TfsOLEHelper::FailCall(HRESULT Code) {

@@ -46,6 +46,11 @@ public:
     }
     // A failure the server says nothing more about.
     if (member == "Add" && Params.Args.size() == 1 && VarToStr(Params.Args[0]) == "mute") return DISP_E_EXCEPTION;
+    // A call that succeeds with words all the same.
+    if (member == "Add" && Params.Args.size() == 1 && VarToStr(Params.Args[0]) == "say") {
+      Info.Description = "Said";
+      return 0;
+    }
     if (member == "Value" && Flags == DISPATCH_PROPERTYPUT) FValue = Params.Args[0];
     if (!Result) return 0;
     if (member == "Name") *Result = Variant("rec");
@@ -165,8 +170,11 @@ TEST(ScriptOle, FailingCalls) {
 }
 
 // A failure carries what its server said about it and nothing more: the same call site failing
-// again, its server saying nothing, raises without the words of the failure before.
+// again, its server saying nothing, raises without the words of a failure or a success before.
 TEST(ScriptOle, AFailureCarriesOnlyWhatItsServerSaid) {
-  EXPECT_EQ(RunRecorded("try P('fail') except end; P('mute')", "procedure P(v: Variant); begin o.Add(v) end;"),
+  const String routine = "procedure P(v: Variant); begin o.Add(v) end;";
+  EXPECT_EQ(RunRecorded("try P('fail') except end; P('mute')", routine),
             "raised: OLE error 80020009: Add: 发生意外。\nAdd 1 [fail]\nAdd 1 [mute]\n");
+  EXPECT_EQ(RunRecorded("P('say'); P('mute')", routine),
+            "raised: OLE error 80020009: Add: 发生意外。\nAdd 1 [say]\nAdd 1 [mute]\n");
 }
