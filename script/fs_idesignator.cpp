@@ -280,6 +280,7 @@ void TfsDesignator::FinishSteps() {
     item->Step = item->RefDesignator                  ? skDesignator
                  : plainCall && !item->HasVarParams   ? skPlainCall
                  : item->RefProc                      ? skProcCall
+                 : item != FSteps.back() && SlotStep(item) ? skSlot
                                                       : skMember;
     item->ArgRoots.reset();
     item->VarTargets.reset();
@@ -1649,6 +1650,26 @@ inline int StepArgs(TfsCustomVariable* Target, TfsDesignatorItem* Item, TValueLi
   return intValue;
 }
 
+// A slot step (skSlot): read where it lies, as its variable's FetchInt (Int) or FetchValue answers
+// it; written (a chain cut short to end at it) as any other step. Called as EvaluateStep is, so
+// that the chain's walk, which a recursion through a step's arguments keeps once per level,
+// keeps its frame.
+[[gnu::noinline]] bool EvaluateSlotStep(TfsScript* Script, bool Wanted, TfsDesignatorItem* Item, bool Write,
+                                        const Variant& AValue, TfsCustomVariable* Preceding, Variant& Value, Integer* Int) {
+  if (Write) return EvaluateStep(Script, Wanted, Item, Write, AValue, Preceding, Value, Int);
+  const TfsSlot& s = Item->Ref()->Slot();
+  if (!s.IntHeld) {
+    Value = s.Value;
+    return false;
+  }
+  if (Int) {
+    *Int = s.Int;
+    return true;
+  }
+  Value.AssignInteger(s.Int);
+  return false;
+}
+
 [[gnu::noinline]] void StoreEvaluatedArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool WantResult);
 
 // The one argument of such a call (Id(F(n - 1))): its value in this frame alone.
@@ -1711,7 +1732,7 @@ void StoreEvaluatedArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool Wan
   const int count = Item->PlainArgCount;
   if (Int) return Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, *Int, Value);
   Integer i;
-  if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value = Variant(i);
+  if (Proc->CallFramed(Item->ArgRoots.get(), count, WantResult, i, Value)) Value.AssignInteger(i);
   return false;
 }
 
@@ -1816,6 +1837,9 @@ bool TfsDesignator::Evaluate(bool Write, const Variant& AValue, Variant& Value, 
         [[fallthrough]];
       case skProcCall:
         intValue = EvaluateProcStep(item->RefProc, wanted, item, Write && last, AValue, Value, want);
+        break;
+      case skSlot:
+        intValue = EvaluateSlotStep(FScript, wanted, item, Write && last, AValue, preceding, Value, want);
         break;
       case skMember:
         intValue = EvaluateStep(FScript, wanted, item, Write && last, AValue, preceding, Value, want);
@@ -1974,7 +1998,9 @@ const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
       }
     } else {
       const TVarType t = s.Value.VType();
-      if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull)) return nullptr;
+      if (t == FLateType && (fsIsTextType(t) || t == varDouble || (t & varArray) || t <= varNull || t == varDispatch ||
+                             t == varUnknown))
+        return nullptr;
     }
   }
   return Rebind();

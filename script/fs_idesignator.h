@@ -74,7 +74,7 @@
 // | dsPending  | reused            | the late item a script variable still holding  | the shape last built (FBuilt) goes on         |
 // |            |                   | the same living object, or a value of the same |                                               |
 // |            |                   | kind that names no object (text, Double, array,|                                               |
-// |            |                   | empty)                                         |                                               |
+// |            |                   | automation object, empty)                      |                                               |
 // |            | rebound           | anything else                                  | the item's kind and class compared; a new     |
 // |            |                   |                                                | build from the kept XML when either changed   |
 // |            | self-guarded      | built dsHeldElement, dsHeldChar, or dsLateTail | the built shape stands in dsPending's place;  |
@@ -130,8 +130,10 @@ enum TfsIndexRead : Byte { irOnce, irPure, irSlot };
 
 // How the general chain takes one step, found by Finish: the value of another designator; a
 // call of a script procedure with plain parameters (the dsCall rule); a call of any other
-// script procedure; any other target (a variable, a member, a helper, a class).
-enum TfsStepKind : Byte { skDesignator, skPlainCall, skProcCall, skMember };
+// script procedure; any other target (a variable, a member, a helper, a class); a script
+// variable or parameter named alone before further steps (o in o.Value), read from its slot
+// without the arguments' and the helper's round of a general step.
+enum TfsStepKind : Byte { skDesignator, skPlainCall, skProcCall, skMember, skSlot };
 
 // One step: its target and its argument (or index) expressions, owned, in order.
 class TfsDesignatorItem : public TfsItemList {

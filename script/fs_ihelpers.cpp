@@ -551,24 +551,40 @@ void TfsOLEHelper::StoreValue(const Variant& AValue) {
   DispatchCall(FArgs, nullptr, DISPATCH_PROPERTYPUT);
 }
 
+namespace {
+
+// The dispatch object of any other value than a Dispatch (an Unknown that is one too), held by
+// V; out of line, as the share it takes is given back at once.
+[[gnu::noinline]] const IDispatchObject* DispatchOf(const Variant& V) { return V.AsDispatch().get(); }
+
+}  // namespace
+
+TAutomationObject* TfsOLEHelper::Remember(const Variant& Held) {
+  std::shared_ptr<IDispatchObject> disp = Held.AsDispatch();
+  TAutomationObject* server = dynamic_cast<TAutomationObject*>(disp.get());
+  if (!server) VarCastError(VarType(Held), varDispatch);
+  // The lookup's answer is checked: an unknown name must not reach Invoke with an undefined id.
+  int dispId = DISPID_UNKNOWN;
+  if (HRESULT hr = server->GetIDsOfNames(Name(), dispId); hr != 0) OleCallError(hr, Name(), nullptr);
+  FLastServer = disp;
+  FLastDisp = disp.get();
+  FLastAutomation = server;
+  FLastDispId = dispId;
+  return server;
+}
+
 void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Result, Word Flags) {
-  std::shared_ptr<IDispatchObject> disp = FPrecedingValue.AsDispatch();
+  // The object stays held by this copy of the chain's value for the call, whatever a server
+  // calling back into this step makes of the helper's own.
+  const Variant held = FPrecedingValue;
   // The name is looked up once per object: a loop calling the same member of the same object
   // asks the server only the first time, and finds the server's class checked already. The
-  // weak reference keeps another object from taking the remembered one's place.
-  const bool known = disp && disp.get() == FLastDisp && !FLastServer.expired() && !FLastServer.owner_before(disp) &&
-                     !disp.owner_before(FLastServer);
-  TAutomationObject* server = known ? FLastAutomation : dynamic_cast<TAutomationObject*>(disp.get());
-  if (!server) VarCastError(VarType(FPrecedingValue), varDispatch);
-  if (!known) {
-    // The lookup's answer is checked: an unknown name must not reach Invoke with an undefined id.
-    int dispId = DISPID_UNKNOWN;
-    if (HRESULT hr = server->GetIDsOfNames(Name(), dispId); hr != 0) OleCallError(hr, Name(), nullptr);
-    FLastServer = disp;
-    FLastDisp = disp.get();
-    FLastAutomation = server;
-    FLastDispId = dispId;
-  }
+  // weak reference, while it lives, says the remembered object does: no other one can stand at
+  // its address meanwhile. The object is read where the value holds it, without a share (an
+  // Unknown that is a dispatch object too is asked for it).
+  const IDispatchObject* object = held.VType() == varDispatch ? held.DispatchHeld() : DispatchOf(held);
+  TAutomationObject* server =
+      object && object == FLastDisp && !FLastServer.expired() ? FLastAutomation : Remember(held);
   if (static_cast<int>(Args.size()) > kMaxDispatchArgs) OleCallError(DISP_E_BADPARAMCOUNT, Name(), nullptr);
 
   // Taken out of the helper for the call, so a server that calls back into this step cannot
@@ -585,10 +601,22 @@ void TfsOLEHelper::DispatchCall(const std::vector<Variant>& Args, Variant* Resul
     *Result = Unassigned();
     if (Flags == DISPATCH_METHOD) Flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
   }
-  TExcepInfo info;
-  HRESULT hr = server->Invoke(FLastDispId, Flags, params, Result, info);
+  HRESULT hr = server->Invoke(FLastDispId, Flags, params, Result, FInfo);
   params.Args.clear();  // the arguments are not kept alive between calls
   params.Args.swap(FParams.Args);
   params.NamedArgs.swap(FParams.NamedArgs);
-  if (hr != 0) OleCallError(hr, Name(), &info);
+  if (hr != 0) FailCall(hr);
+  // A server may say something and succeed all the same: the next call starts with nothing said.
+  if (!FInfo.Source.empty() || !FInfo.Description.empty() || !FInfo.HelpFile.empty()) [[unlikely]] {
+    FInfo.Source.clear();
+    FInfo.Description.clear();
+    FInfo.HelpFile.clear();
+  }
+}
+
+void TfsOLEHelper::FailCall(HRESULT Code) {
+  // What the server said goes with the error; the next call starts with nothing said.
+  const TExcepInfo info = std::move(FInfo);
+  FInfo = TExcepInfo();
+  OleCallError(Code, Name(), &info);
 }

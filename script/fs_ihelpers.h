@@ -367,9 +367,17 @@ public:
   void DispatchCall(const std::vector<Variant>& Args, Variant* Result, Word Flags);
 
 private:
+  // The server of the object Held holds, its identifier of the member's name looked up and
+  // remembered with it; out of line, as it is asked once per object.
+  [[gnu::noinline]] TAutomationObject* Remember(const Variant& Held);
+  // The call failed with Code: the error raised with what the server said in FInfo.
+  [[noreturn, gnu::noinline]] void FailCall(HRESULT Code);
   // Reused by every call, so a call allocates nothing once they have grown.
   std::vector<Variant> FArgs;
   TDispParams FParams;
+  // What a failing server says about it, empty between calls: kept here rather than made for
+  // every call.
+  TExcepInfo FInfo;
   // The object whose identifier of this name is remembered.
   std::weak_ptr<IDispatchObject> FLastServer;
   // Its object and server, compared and used while it lives.

@@ -807,6 +807,10 @@ std::shared_ptr<IDispatchObject> Variant::AsDispatch() const {
   CastError(FVType, varDispatch);
 }
 
+IDispatchObject* Variant::DispatchHeld() const {
+  return FVType == varDispatch ? static_cast<IDispatchObject*>(VA::Object(*this).get()) : nullptr;
+}
+
 std::shared_ptr<IUnknownObject> Variant::AsUnknown() const {
   switch (FVType) {
     case varEmpty: return nullptr;

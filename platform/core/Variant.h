@@ -255,6 +255,10 @@ public:
   String AsString() const;
   TDateTime AsDateTime() const;
   std::shared_ptr<IDispatchObject> AsDispatch() const;  // nullptr for Empty
+  // The object a varDispatch holds, without a share of its own (AsDispatch hands one out, an
+  // atomic count up and down again per call); it lives while the variant holds it. nullptr for
+  // none and for any other kind, an Unknown that is a dispatch object too.
+  IDispatchObject* DispatchHeld() const;
   std::shared_ptr<IUnknownObject> AsUnknown() const;    // nullptr for Empty
   int ErrorCode() const;                                 // varError only
 

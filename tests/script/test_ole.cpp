@@ -44,6 +44,13 @@ public:
       Info.Description = "Bad";
       return DISP_E_EXCEPTION;
     }
+    // A failure the server says nothing more about.
+    if (member == "Add" && Params.Args.size() == 1 && VarToStr(Params.Args[0]) == "mute") return DISP_E_EXCEPTION;
+    // A call that succeeds with words all the same.
+    if (member == "Add" && Params.Args.size() == 1 && VarToStr(Params.Args[0]) == "say") {
+      Info.Description = "Said";
+      return 0;
+    }
     if (member == "Value" && Flags == DISPATCH_PROPERTYPUT) FValue = Params.Args[0];
     if (!Result) return 0;
     if (member == "Name") *Result = Variant("rec");
@@ -77,12 +84,14 @@ String Describe(const TCall& C) {
          (C.ResultWanted ? " result" : "");
 }
 
-// The calls the program made, one per line, or the error it raised after them.
-String RunRecorded(const String& Body) {
+// The calls the program made, one per line, or the error it raised after them. Routines: the
+// program's own, declared after its variables.
+String RunRecorded(const String& Body, const String& Routines = "") {
   RegisterAutomationClass("Test.Recorder", [] { return std::make_shared<TRecorder>(); });
   Calls().clear();
   auto s = NewTestScript();
-  s->Lines()->SetText("var o, x: Variant; i: Integer; begin o := CreateOleObject('Test.Recorder'); " + Body + " end.");
+  s->Lines()->SetText("var o, x: Variant; i: Integer; " + Routines + " begin o := CreateOleObject('Test.Recorder'); " +
+                      Body + " end.");
   if (!s->CompileSource()) return "error: " + s->CompileError();
   String out;
   try {
@@ -158,4 +167,14 @@ TEST(ScriptOle, FailingCalls) {
       {"o.Item(" + Arguments(64) + ") := 0", "raised: OLE error 8002000E: Item: 无效的参数数目。\n"},
   };
   for (const TCase& c : cases) EXPECT_EQ(RunRecorded(c.Body), c.Expect) << c.Body;
+}
+
+// A failure carries what its server said about it and nothing more: the same call site failing
+// again, its server saying nothing, raises without the words of a failure or a success before.
+TEST(ScriptOle, AFailureCarriesOnlyWhatItsServerSaid) {
+  const String routine = "procedure P(v: Variant); begin o.Add(v) end;";
+  EXPECT_EQ(RunRecorded("try P('fail') except end; P('mute')", routine),
+            "raised: OLE error 80020009: Add: 发生意外。\nAdd 1 [fail]\nAdd 1 [mute]\n");
+  EXPECT_EQ(RunRecorded("P('say'); P('mute')", routine),
+            "raised: OLE error 80020009: Add: 发生意外。\nAdd 1 [say]\nAdd 1 [mute]\n");
 }

@@ -1020,6 +1020,23 @@ TEST(VariantObjects, DispatchAndUnknownShareTheObject) {
                                          "无法把类型为 (Integer) 的 Variant 转换为类型 (Dispatch)", "int");
 }
 
+// The object a Dispatch holds, read without a share: the one AsDispatch shares, the count of its
+// owners left as it was; none for anything else, an Unknown holding the same object included.
+TEST(VariantObjects, DispatchHeldIsTheObjectWithoutAShare) {
+  auto obj = std::make_shared<TestObject>();
+  const Variant disp = Variant::FromDispatch(obj);
+  const long owners = obj.use_count();
+  EXPECT_EQ(disp.DispatchHeld(), obj.get());
+  EXPECT_EQ(obj.use_count(), owners);
+  EXPECT_EQ(disp.DispatchHeld(), disp.AsDispatch().get());
+  const Variant copy = disp;
+  EXPECT_EQ(copy.DispatchHeld(), obj.get());
+  EXPECT_EQ(Variant::FromDispatch(nullptr).DispatchHeld(), nullptr);
+  EXPECT_EQ(Variant::FromUnknown(obj).DispatchHeld(), nullptr);
+  EXPECT_EQ(Variant().DispatchHeld(), nullptr);
+  EXPECT_EQ(Variant(7).DispatchHeld(), nullptr);
+}
+
 TEST(VariantObjects, ErrorCodes) {
   Variant e = VarError(123);
   EXPECT_EQ(VarType(e), varError);
