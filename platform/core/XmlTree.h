@@ -233,10 +233,14 @@ protected:
   // arena) and which holds no handle (MayHoldHandle), may end with that memory, unwalked by its
   // destructor.
   bool OwnsNoMemory() const {
-    constexpr std::size_t local = String().capacity();
+    const std::size_t local = kStringLocalCapacity;
     return ((FFlags & kSharedName) || FOwnName.capacity() <= local) && FText.capacity() <= local && !FItems.HoldsBlock() &&
            !(FFlags & kBinaries);
   }
+  // What a string holds inside itself. Not a constant expression with every compiler and
+  // library (an empty string's constructor writes its local buffer): read once at load, and
+  // before that 0, which only makes OwnsNoMemory say no.
+  static inline const std::size_t kStringLocalCapacity = String().capacity();
   // Takes the last child out of the list, without a parent now: a kind that frees its children
   // itself, from the end, lets each go without its end looking for it in the list. nullptr
   // when there are none.
