@@ -45,6 +45,9 @@ constexpr int kBitmapRowsAsked = 64;
 // colours): a gradient's triangles' raster, clear outside them (of 640 x 480 pixels about
 // 20 ms into a PDF, of 320 x 240 about 4 ms onto a recording).
 constexpr double kWrittenPixel = 35, kWrittenMaskedPixel = 60;
+// What a pixel of the patches' area counted at the picture's own size stands for when the
+// shadow's resolution is chosen: kept, compared and written (kRunPixel and kPatchPixel below).
+constexpr double kPatchAreaPixel = 22;
 
 QRgb TableColour(const Byte* Entry) { return qRgb(Entry[2], Entry[1], Entry[0]); }
 
@@ -443,9 +446,11 @@ void TRecordPlayer::GradientTriangles(const std::vector<TPlayVertex>& Vertices,
   // device where the screen drew it whole).
   // The charge pass counts their pixels with the patches': paper writes them as a raster, as it
   // writes a patch.
+  // Their raster's pixels are written with their alpha beside them, each weighing that much more
+  // than a patch's.
   if (FCharging) {
     const QRect counted = box.toAlignedRect() & FReach;
-    if (!counted.isEmpty()) FPatchArea += double(counted.width()) * counted.height();
+    if (!counted.isEmpty()) FPatchArea += double(counted.width()) * counted.height() * kWrittenMaskedPixel / kPatchAreaPixel;
   }
   const double k = FRaster ? 1 : ShadowZoom() / FZoom;
   const QRect grid = QRectF(box.topLeft() * k, box.bottomRight() * k).toAlignedRect();
@@ -696,6 +701,7 @@ constexpr double kShadowShare = 0.5;
 // its end. A pixel of a patch written into the page (a PDF compresses it, a recording of the
 // page as much again; 8 bytes held while the patch is made and cut to the pixels changed).
 constexpr TWork kRunPixel{2}, kPatchPixel{20, 8};
+static_assert(kRunPixel.Time + kPatchPixel.Time == kPatchAreaPixel);
 // The most rectangles the pixels a run may change are kept as: a run of scattered records is
 // drawn in parts, each a patch of its own, rather than join its parts again and again.
 constexpr int kMaxRunRects = 256;
@@ -772,7 +778,7 @@ double TRecordPlayer::ShadowZoom() const {
   // below the picture's own pixels, which the device's time always affords: its bound is twice
   // the picture's, the work within that).
   double zoom = PatchZoom();
-  const double own = FOwnWork + FPatchArea * (kRunPixel.Time + kPatchPixel.Time);
+  const double own = FOwnWork + FPatchArea * kPatchAreaPixel;
   if (own > 0) zoom = std::min(zoom, std::max(1.0, std::sqrt(kShadowShare * FBound / own)));
   // A whole number of the shadow's pixels for each of the picture's, where there are more: its
   // patterns' tiles are then made that large once, not placed by a scale at every fill.
