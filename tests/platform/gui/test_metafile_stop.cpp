@@ -339,7 +339,15 @@ TEST_F(MetafileStopTest, APlayIsGuardedOnTheWorkThePaintersHelperDoesForIt) {
   };
   double own = 0, all = 0;
   play(own, all);  // what a first play makes once (the helper, the hatch's tile) made
-  const TMetafileRecords::TPlayCost whole = play(own, all);
+  // The least of three plays, each clock's own: a play the machine's load slowed would set the
+  // guard above what the guarded play, on a quieter moment, then spends.
+  TMetafileRecords::TPlayCost whole = play(own, all);
+  for (int i = 0; i < 2; ++i) {
+    double ownAgain = 0, allAgain = 0;
+    whole = play(ownAgain, allAgain);
+    own = std::min(own, ownAgain);
+    all = std::min(all, allAgain);
+  }
   ASSERT_FALSE(whole.Guarded);
   ASSERT_GT(whole.Played, 100u);
   ASSERT_GT(all, 1.5 * own) << "the helper filled a good part of the rows";
