@@ -28,6 +28,7 @@
 #include "tests/common/CutSequences.h"
 #include "tests/common/IconSamples.h"
 #include "tests/common/MetafileSamples.h"
+#include "tests/common/MetafileWriter.h"
 #include "tests/script/HalfWrittenPrograms.h"
 
 #include <cstring>
@@ -232,6 +233,21 @@ void WritePictures(const std::filesystem::path& Folder) {
 
 // The metafiles the tests write record by record: drawings, text in both encodings and faces,
 // bitmaps of each depth, a JPEG and a PNG held in a bitmap record, many shapes.
+// Rectangles mixed by XOR and NOTXOR, outlined and not, with lines of the copy mode between
+// them: on paper a run of vectors the lines join.
+String XorAmongLines() {
+  metafile_writer::TEmfWriter w;
+  for (int i = 0; i < 6; ++i) {
+    w.Select(i % 3 == 0 ? w.Pen(5, 0, 0) : w.Pen(0, 0, metafile_writer::Rgb(0, 40 * i, 0)));
+    w.Select(w.Brush(0, metafile_writer::Rgb(40 * i, 160, 220)));
+    w.Rop2(i % 2 == 0 ? 7 : 10);
+    w.Rectangle(4 + 7 * i, 3 + 5 * i, 30 + 5 * i, 24 + 3 * i);
+    w.Rop2(13);
+    w.LineTo(60 - 9 * i, 6 + 7 * i);
+  }
+  return w.Bytes(64, 48);
+}
+
 void WriteMetafiles(const std::filesystem::path& Folder) {
   using namespace metafile_samples;
   TBitmap blue;
@@ -260,6 +276,7 @@ void WriteMetafiles(const std::filesystem::path& Folder) {
       {"jpeg.emf", EmfWithImage(4, String(static_cast<const char*>(jpegBytes.Memory()), std::size_t(jpegBytes.Size())), 6, 4)},
       {"png.emf", EmfWithImage(5, pngBytes, 6, 4)},
       {"rectangles.emf", EmfWithRectangles(300)},
+      {"xor-lines.emf", XorAmongLines()},
   };
   for (const auto& [name, bytes] : files) WriteBytes(Folder / name, bytes);
 }

@@ -1,7 +1,8 @@
 // The metafile player on its own: the bytes are read as a metafile (a WMF, placeable or not, or
 // an EMF, whichever they are) and, when they can be played, played onto a bitmap's painter at
-// two sizes, one of them far from the drawing's proportions, and their texts are taken where
-// they would be drawn. Whatever the bytes hold, reading and playing end, within memory bounded
+// two sizes, one of them far from the drawing's proportions, and onto a recording as paper
+// draws it (vectors, patches of pixels, runs of rectangles mixed by XOR), and their texts are
+// taken where they would be drawn. Whatever the bytes hold, reading and playing end, within memory bounded
 // by their size; bytes that cannot be played say why.
 #include "FuzzSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QPicture>
 
 #include <cstdlib>
 
@@ -29,5 +31,11 @@ KELM_FUZZ_TARGET({
     // Every text is taken with its box, as a page's find walks them.
     for (const TKeptText& t : records->Texts(target)) Letters = Letters + t.Text.size() + qsizetype(t.Bounds.width() > 0);
   }
+  QPicture recording;
+  {
+    QPainter painter(&recording);
+    records->Render(painter, QRectF(1, 2, 62, 45));
+  }
+  Letters = Letters + recording.size();
   return 0;
 })
