@@ -3,6 +3,7 @@
 #include "gui/metafile/MetafilePlayDc_p.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -239,9 +240,14 @@ void TRecordPlayer::DrawXorRun() {
         ts.push_back({t1, run.Areas[a].second});
       }
       std::sort(ts.begin(), ts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      ForTurns(ts, [&](double From, double To, QRgb Turn) {
-        pieces[i].push_back({QLineF(p + (q - p) * From, p + (q - p) * To), colour ^ Turn});
-      });
+      // Where a piece ends held to sixteenths of a unit: within a thirty-second of the line the
+      // piece is drawn over (the same pixels), and the page says it in a few figures instead of
+      // nine.
+      auto at = [&](double T) {
+        const QPointF e = p + (q - p) * T;
+        return QPointF(std::round(e.x() * 16) / 16, std::round(e.y() * 16) / 16);
+      };
+      ForTurns(ts, [&](double From, double To, QRgb Turn) { pieces[i].push_back({QLineF(at(From), at(To)), colour ^ Turn}); });
     }
     written += kPieceElements * double(pieces[i].size());
   }
