@@ -231,11 +231,16 @@ double CurvePoints(const QPainterPath& Out) {
   double n = 0;
   const int count = Out.elementCount();
   for (int i = 1; i + 2 < count; ++i) {
-    if (!Out.elementAt(i).isCurveTo()) continue;
+    const QPainterPath::Element to = Out.elementAt(i);
+    if (!to.isCurveTo()) continue;
+    // The point before the curve, the curve's element and its two data elements, each asked
+    // of the path once (an ellipse is charged for its fill, its outline and on paper again).
+    const QPainterPath::Element at[4] = {Out.elementAt(i - 1), to, Out.elementAt(i + 1), Out.elementAt(i + 2)};
     double control = 0;
-    for (int k = i - 1; k < i + 2; ++k)
-      control += std::hypot(Out.elementAt(k + 1).x - Out.elementAt(k).x, Out.elementAt(k + 1).y - Out.elementAt(k).y);
+    for (int k = 0; k < 3; ++k) control += std::hypot(at[k + 1].x - at[k].x, at[k + 1].y - at[k].y);
     n += std::min(std::sqrt(std::min(control, 1e12) / 2), 512.0);
+    // Its two data elements are no curves of their own.
+    i += 2;
   }
   return n;
 }

@@ -130,14 +130,14 @@ void EmfCreateFont(P& Player, const TRecordView& R) {
   LOGFONT& lf = font->Lf;
   const std::size_t at = offsetof(U_EMREXTCREATEFONTINDIRECTW, elfw);
   SetLogFont(lf, R.I32(at), R.I32(at + 4), R.I32(at + 8), R.I32(at + 12), R.I32(at + 16), R.Sub(at + 20, 8));
-  QString face;
-  face.reserve(U_LF_FACESIZE);
-  for (std::size_t i = 0; i < U_LF_FACESIZE; ++i) {
-    const char16_t c = R.U16(at + 28 + 2 * i);
-    if (!c) break;
-    face += QChar(c);
-  }
-  lf.lfFaceName = FromQString(face);
+  // The face's name: its units up to the first null (all of them without one), made the
+  // layer's text straight from them, as any text from outside is, without a toolkit string
+  // built unit by unit and converted after (every picture makes its fonts, in its charge pass
+  // and in every play).
+  char16_t face[U_LF_FACESIZE];
+  std::size_t length = 0;
+  while (length < U_LF_FACESIZE && (face[length] = R.U16(at + 28 + 2 * length)) != 0) ++length;
+  lf.lfFaceName = Utf16ToUtf8(std::u16string_view(face, length));
   Player.Keep(R.U32(offsetof(U_EMREXTCREATEFONTINDIRECTW, ihFont)), std::move(font));
 }
 

@@ -963,6 +963,30 @@ TEST(MetafileCut, RectanglesOneAfterAnotherDrawWhatTheRecordsBeforeTheirCutDraw)
   }
 }
 
+// A curve is charged for the pieces its flattening makes, every curve of a line alike: a line
+// of 1 to 4 curves, each the one before moved right by whole pixels, costs the same more with
+// each curve added.
+TEST(MetafileCut, EveryCurveOfALineIsChargedItsFlattening) {
+  auto work = [](int Curves) {
+    mw::TEmfWriter w;
+    String r;
+    for (int v : {0, 0, 400, 100}) mw::Put32(r, v);  // bounds
+    mw::Put32(r, 1 + 3 * Curves);
+    for (int v : {10, 50}) mw::Put32(r, v);
+    for (int i = 0; i < Curves; ++i)
+      for (int v : {20 + 40 * i, 10, 40 + 40 * i, 90, 50 + 40 * i, 50}) mw::Put32(r, v);
+    w.Record(2, r);  // POLYBEZIER
+    const String bytes = w.Bytes(400, 100);
+    const auto records = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(records->Error(), "");
+    return records->CutWithin(HUGE_VAL).Work;
+  };
+  const double one = work(1), two = work(2), three = work(3), four = work(4);
+  EXPECT_GT(two - one, 0);
+  EXPECT_NEAR(three - two, two - one, 1e-9 * four);
+  EXPECT_NEAR(four - three, two - one, 1e-9 * four);
+}
+
 // The charge of a clip is the drawing's that first meets it, whatever kind that drawing is: a
 // rectangle on pixels (charged apart from its drawing) takes the clip's charge with its own just
 // as an ellipse does. Each drawing lies inside the clip's single rectangle, so the clip changes

@@ -1287,6 +1287,32 @@ TEST(MetafilePlay, ARecordingOfThePlayReplaysAsThePlay) {
   EXPECT_GT(pixel_areas::AreaOf(replayed, qRgb(0, 0xA0, 0), 10).Count, 5000);
 }
 
+// An EMF font's face name is its 32 units up to the first null (all 32 when none), read as
+// the face the text asks for: a name no face stands in for is the family its text is drawn in.
+TEST(MetafilePlay, AnEmfFontsFaceIsItsNameUpToItsFirstNull) {
+  const struct {
+    const char* What;
+    std::u16string Written;
+    QString Family;
+  } cases[] = {
+      {"a plain name", u"Contract Face", QStringLiteral("Contract Face")},
+      {"all 32 units, no null", u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef")},
+      {"units after the null", std::u16string(u"Short\0Tail", 10), QStringLiteral("Short")},
+      {"beyond the Latin letters", u"合同字体 Ä", QString::fromUtf8("合同字体 Ä")},
+      {"a lone surrogate", std::u16string(u"Face") + char16_t(0xD800) + u"X", QString::fromUtf8("Face\uFFFDX")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    mw::TEmfWriter w;
+    w.Select(w.Font(-20, 0, 400, c.Written));
+    w.Text(10, 10, u"Clause");
+    const String bytes = w.Bytes(200, 60);
+    const std::vector<TKeptText> texts = TMetafileRecords::Read(TBytes(bytes.begin(), bytes.end()))->Texts(QRectF(0, 0, 200, 60));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].Family, c.Family);
+  }
+}
+
 // The texts of a drawing as a preview's search finds them: in drawing order, each where its
 // ink lands when the drawing is stretched into a target.
 TEST(MetafilePlay, TextsComeInDrawingOrderWhereTheyAreDrawn) {
