@@ -52,6 +52,15 @@ int Apart(QRgb A, QRgb B) {
   return std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)), std::abs(qBlue(A) - qBlue(B))});
 }
 
+// A point of the picture and the colour its pixel is to have (a COLORREF), on every device.
+struct TProbe {
+  double X, Y;
+  std::uint32_t Colour;
+};
+void ExpectProbes(const TDrawn& D, std::initializer_list<TProbe> Probes) {
+  for (const TProbe& p : Probes) EXPECT_LE(Apart(D.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+}
+
 struct TRow {
   const char* Name;
   bool WmfToo;  // the records exist in both formats (else the EMF's alone)
@@ -246,17 +255,12 @@ const TRow kRows[] = {
      },
      [](const TDrawn& d) {
        const std::uint32_t xor1 = Mixed(7, kPen, kUnder), green = mw::Rgb(0, 200, 0);
-       const struct {
-         double X, Y;
-         std::uint32_t Colour;
-       } points[] = {
+       ExpectProbes(d, {
            {8, 8, kUnder},   {8, 56, kWhite},  {30, 24, xor1}, {30, 46, Mixed(7, kPen, kWhite)}, {30, 40, 0},
            {60, 12, Mixed(10, kPen, kUnder)},  {60, 24, Mixed(10, kPen, xor1)},  {60, 40, Mixed(10, kPen, 0)},
            {60, 52, Mixed(10, kPen, kWhite)},  {90, 24, Mixed(10, kPen, kUnder)}, {90, 40, Mixed(10, kPen, 0)},
            {100, 24, green}, {100, 48, green}, {118, 40, 0}, {120, 56, kWhite},
-       };
-       for (const auto& p : points)
-         EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       });
      }},
     {"tall rectangles with an outline one pixel wide mixed by XOR and by NOTXOR over a colour and the paper, overlapping: "
      "every row of each inside mixed once, whatever it is drawn on",
@@ -342,14 +346,10 @@ const TRow kRows[] = {
      },
      [](const TDrawn& d) {
        const std::uint32_t square = Mixed(10, kPen, kUnder), hole = Mixed(10, kPen, kWhite), second = mw::Rgb(0x11, 0xEE, 0x44);
-       const struct {
-         double X, Y;
-         std::uint32_t Colour;
-       } points[] = {
+       ExpectProbes(d, {
            {4, 2, kWhite},  {124, 62, kWhite}, {12, 30, hole},   {64, 58, hole},   {30, 12, square}, {100, 30, square},
            {30, 32, hole},  {50, 32, second ^ hole}, {44, 20, second ^ square}, {80, 44, second ^ square}, {86, 30, second ^ square},
-       };
-       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       });
      }},
     {"rectangles mixed by XOR, NOTXOR and NOT one after another over the paper, overlapping, with an outline one pixel "
      "wide and without, then a fill of the copy mode and a rectangle mixed by XOR within it: each pixel the paper mixed "
@@ -380,10 +380,7 @@ const TRow kRows[] = {
      },
      [](const TDrawn& d) {
        const std::uint32_t a = Mixed(7, kPen, kWhite), green = mw::Rgb(0, 200, 0);
-       const struct {
-         double X, Y;
-         std::uint32_t Colour;
-       } points[] = {
+       ExpectProbes(d, {
            {4, 60, kWhite},
            {124, 2, kWhite},
            {20, 16, a},
@@ -399,8 +396,7 @@ const TRow kRows[] = {
            {20, 48, green},
            {38, 48, green},
            {30, 56, Mixed(7, kPen, green)},
-       };
-       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       });
      }},
     {"a rectangle mixed by XOR from within a fill of the copy mode out past its bottom edge, and one from the paper "
      "into it through its top and right edges: the fill's pixels mixed up to the fill's edge as the device draws it, "
@@ -418,15 +414,11 @@ const TRow kRows[] = {
      },
      [](const TDrawn& d) {
        const std::uint32_t green = mw::Rgb(0, 200, 0);
-       const struct {
-         double X, Y;
-         std::uint32_t Colour;
-       } points[] = {
+       ExpectProbes(d, {
            {30, 44, Mixed(7, kPen, green)}, {30, 50, Mixed(7, kPen, kWhite)}, {30, 58, kWhite}, {20, 46, green},
            {68, 26, Mixed(7, kPen, green)}, {68, 22, Mixed(7, kPen, kWhite)}, {74, 28, Mixed(7, kPen, kWhite)},
            {80, 12, Mixed(7, kPen, kWhite)}, {60, 30, green},
-       };
-       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       });
        // Where the device ends the fill (a pixel short of the edge, its own pixel), the mixed
        // pixels end their ground's colour too: the first pixel past the fill beside the mixed
        // rectangle and within it, down a column and along a row, a device pixel apart at most.
@@ -475,10 +467,7 @@ const TRow kRows[] = {
      },
      [](const TDrawn& d) {
        const std::uint32_t a = Mixed(7, kPen, kWhite), green = mw::Rgb(0, 200, 0);
-       const struct {
-         double X, Y;
-         std::uint32_t Colour;
-       } points[] = {
+       ExpectProbes(d, {
            {20, 12, a},
            {20, 30, a},
            {40, 24, Mixed(10, kUnder, a)},
@@ -487,8 +476,7 @@ const TRow kRows[] = {
            {70, 52, Mixed(7, kPen, kWhite)},
            {92, 44, Mixed(7, kPen, kWhite)},
            {120, 60, kWhite},
-       };
-       for (const auto& p : points) EXPECT_LE(Apart(d.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
+       });
        // A line one device pixel wide: the pixel across it nearest its colour, within a
        // pixel of the picture's each side.
        const struct {
