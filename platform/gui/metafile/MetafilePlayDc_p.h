@@ -591,6 +591,7 @@ private:
       QPolygonF Points;   // out, a polyline
       QPen Pen;           // one device pixel, solid
       std::size_t After;  // the areas before it: those from here on turn it
+      QRectF Box;         // what it reaches
     };
     std::vector<std::pair<QRectF, QRgb>> Areas;  // and the colour each turns by, in the order drawn
     std::vector<TLine> Lines;

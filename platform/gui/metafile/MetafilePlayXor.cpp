@@ -168,7 +168,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   }
   double cuts = 0;
   for (const TXorRun::TLine& l : FXorRun.Lines)
-    if (l.Points.boundingRect().intersects(reach)) cuts += kXorCutElements;
+    if (l.Box.intersects(reach)) cuts += kXorCutElements;
   if (!Afford(PaperWork(kXorRectElements + cuts, 0))) return true;
   FCharged = false;  // drawn when the run ends, through BeginDraw then
   FXorRun.Charged += kXorRectElements + cuts;
@@ -192,7 +192,7 @@ bool TRecordPlayer::XorRunLine(const QPainterPath& Out, const QPen& Pen, const Q
   const TWork work = StrokeWork(Out, Pen);
   if (!Afford(work)) return true;
   FCharged = false;  // drawn when the run ends, through BeginDraw then
-  FXorRun.Lines.push_back({std::move(points), Pen, FXorRun.Areas.size()});
+  FXorRun.Lines.push_back({std::move(points), Pen, FXorRun.Areas.size(), Reach});
   FXorRun.Box |= Reach;
   return true;
 }
@@ -223,10 +223,12 @@ void TRecordPlayer::DrawXorRun() {
   std::vector<std::pair<double, QRgb>> ts;
   double written = kTurnRectElements * double(turned.size());
   for (std::size_t i = 0; i < run.Lines.size(); ++i) {
-    if (!Going()) return;
     const TXorRun::TLine& line = run.Lines[i];
     const QRgb colour = line.Pen.color().rgb() & kRgb;
+    // Each segment looks over every area after its line: asked between them, a polyline of
+    // many points stops as soon as a long one does.
     for (qsizetype k = 0; k + 1 < line.Points.size(); ++k) {
+      if (!Going()) return;
       const QPointF p = line.Points[k], q = line.Points[k + 1];
       const QRectF box = QRectF(p, q).normalized();
       ts.clear();

@@ -116,7 +116,8 @@ public:
     double Work = 0;  // what the records played cost at the picture's own size (the pass that decided)
     // The pixels, at the picture's own size, of the drawings among them that read the page (a
     // mix mode, a raster operation): on paper each is a raster patch; and of those paper writes
-    // as a raster all the same (gradient triangles).
+    // as a raster all the same (gradient triangles, each pixel weighed as many patch pixels as
+    // writing it with its alpha takes).
     double PatchArea = 0;
   };
   // Decides it when it is not decided yet; false, nothing decided, when the job the charge pass
