@@ -597,6 +597,14 @@ Variant CombinedAll(const TfsAppendPieces& P, Variant Base, const Variant* Value
   return Base;
 }
 
+// Target given its text Base (its own value when Base is nullptr) and the first Read pieces
+// combined, as the expression computes them. Out of line: a statement's frame, on the way of a
+// recursion through its pieces, holds none of the temporaries.
+[[gnu::noinline]] void StoreCombined(TfsCustomVariable* Target, const TfsAppendPieces& P, const Variant* Base,
+                                     const Variant* Values, std::size_t Read) {
+  Target->StoreValue(CombinedAll(P, Base ? *Base : Target->FetchValue(), Values, Read));
+}
+
 // Reads the pieces in order after Base, a text. True when every piece joins onto a text (a `+`
 // piece must be a text, a `&` piece may be anything): their values are in Values. Otherwise
 // false with Base and the pieces combined in Result, as the expression computes them.
@@ -744,7 +752,7 @@ void TfsAssignAppendStmt::Perform() {
   TfsCustomVariable* target = FPlain->Target();
   Variant* slot = target->TextSlot();
   if (!slot) {
-    target->StoreValue(CombinedAll(FPieces, target->FetchValue(), nullptr, 0));
+    StoreCombined(target, FPieces, nullptr, nullptr, 0);
     return;
   }
   Variant before = *slot;  // shares the text
@@ -757,7 +765,7 @@ void TfsAssignAppendStmt::Perform() {
   slot = target->TextSlot();
   if (!Untouched(slot, before)) {
     // A piece changed the variable: the expression's value, from the text read first.
-    target->StoreValue(CombinedAll(FPieces, before, values, FPieces.Sources.size()));
+    StoreCombined(target, FPieces, &before, values, FPieces.Sources.size());
     return;
   }
   // Once this copy lets go, the slot may be the text's only holder and grow where it is.
@@ -810,7 +818,8 @@ void TfsAppendThroughStmt::Perform() {
   slot = text->TextSlot();
   if (!texts || s->FlowInterrupted() || !Untouched(slot, before)) {
     // The first statement's value, then the second unless the pieces asked to stop.
-    temp->StoreValue(texts ? CombinedAll(FPieces, before, values, FPieces.Sources.size()) : result);
+    if (texts) StoreCombined(temp, FPieces, &before, values, FPieces.Sources.size());
+    else temp->StoreValue(result);
     if (!s->FlowInterrupted()) FSecond->Perform();
     return;
   }
