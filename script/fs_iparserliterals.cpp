@@ -15,6 +15,8 @@ bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
 }  // namespace
 
 // The character with the code, as Chr gives it: every code of a character, a stray byte's
@@ -77,6 +79,20 @@ bool TfsParser::ReadFloat() {
 String TfsParser::ReadNumberLiteral() {
   if (FSkipBlanks) SkipBlanksAndComments();
   int start = FPosition;
+  // Nearly every number is decimal digits alone: a run of them followed by no dot, letter or
+  // underscore is no float and, unless the hexadecimal sequence is digits itself, no
+  // hexadecimal number (one that begins with a digit, 0x, ends in a letter), and is read as
+  // the longer way reads it, the text as it stands.
+  if (IsDigit(At(start))) {
+    int end = start + 1;
+    while (end <= FSize && IsDigit(At(end))) ++end;
+    const unsigned char next = At(end);  // the text's terminating NUL after its end
+    const String& hex = FTexts->HexSequence;
+    if (next != '.' && next != '_' && !IsAsciiLetter(next) && (hex.empty() || !IsDigit(static_cast<unsigned char>(hex.back())))) {
+      FPosition = end;
+      return FText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+    }
+  }
   if (!ReadFloat() && !ReadInteger()) {
     FPosition = start;
     return String();
