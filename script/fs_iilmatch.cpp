@@ -517,6 +517,18 @@ bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
     Refused(Item, start);
     return false;
   }
+  if (Item.Kind == K::Number && Item.Texts->Text.empty()) {
+    // A number of digits alone, nearly every one, is written from the source as a token the
+    // look-ahead serves: no text made for it. Any other goes on below, read from the token's
+    // start, where the plain reader stopped.
+    if (const std::string_view digits = FLexer.ReadPlainNumber(); !digits.empty()) {
+      FFurthest = std::max(FFurthest, FLexer.TokenStart());
+      ++FTokensMatched;
+      if (Item.HasAdd && Item.HasAddText) WriteAdd(Item, String());
+      else if (Item.HasAdd) WriteAdd(Item, digits);
+      return true;
+    }
+  }
   String token;
   if (MatchToken(Item, token)) {
     if (Item.HasAdd) WriteAdd(Item, std::move(token));

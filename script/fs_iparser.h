@@ -204,6 +204,10 @@ public:
   String ReadPunctuation();
   // A float or an integer as written; the hexadecimal prefix becomes "$".
   String ReadNumberLiteral();
+  // The number ReadNumberLiteral reads where it is decimal digits alone (nearly every number),
+  // as its text in the source, no string made for it, the lexer left as ReadNumberLiteral leaves
+  // it; empty for any other token, the blanks before it skipped and nothing else read.
+  std::string_view ReadPlainNumber();
   // Quoted parts and #codes written together, decoded and wrapped in single quotes.
   String ReadStringLiteral();
   // After a consumed `<`: the text up to the balancing `>` (not consumed), nesting `<` and `[`.

@@ -76,23 +76,27 @@ bool TfsParser::ReadFloat() {
   return true;
 }
 
-String TfsParser::ReadNumberLiteral() {
+std::string_view TfsParser::ReadPlainNumber() {
   if (FSkipBlanks) SkipBlanksAndComments();
-  int start = FPosition;
-  // Nearly every number is decimal digits alone: a run of them followed by no dot, letter or
-  // underscore is no float and, unless the hexadecimal sequence is digits itself, no
-  // hexadecimal number (one that begins with a digit, 0x, ends in a letter), and is read as
-  // the longer way reads it, the text as it stands.
-  if (IsDigit(At(start))) {
-    int end = start + 1;
-    while (end <= FSize && IsDigit(At(end))) ++end;
-    const unsigned char next = At(end);  // the text's terminating NUL after its end
-    const String& hex = FTexts->HexSequence;
-    if (next != '.' && next != '_' && !IsAsciiLetter(next) && (hex.empty() || !IsDigit(static_cast<unsigned char>(hex.back())))) {
-      FPosition = end;
-      return FText.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
-    }
-  }
+  const int start = FPosition;
+  // A run of digits followed by no dot, letter or underscore is no float and, unless the
+  // hexadecimal sequence is digits itself, no hexadecimal number (one that begins with a digit,
+  // 0x, ends in a letter): ReadNumberLiteral reads the text as it stands.
+  if (!IsDigit(At(start))) return {};
+  int end = start + 1;
+  while (end <= FSize && IsDigit(At(end))) ++end;
+  const unsigned char next = At(end);  // the text's terminating NUL after its end
+  const String& hex = FTexts->HexSequence;
+  if (next == '.' || next == '_' || IsAsciiLetter(next) || (!hex.empty() && IsDigit(static_cast<unsigned char>(hex.back()))))
+    return {};
+  FPosition = end;
+  return std::string_view(FText).substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+}
+
+String TfsParser::ReadNumberLiteral() {
+  if (const std::string_view plain = ReadPlainNumber(); !plain.empty()) return String(plain);
+  // Where the plain reader left it: after the blanks before the token.
+  const int start = FPosition;
   if (!ReadFloat() && !ReadInteger()) {
     FPosition = start;
     return String();
