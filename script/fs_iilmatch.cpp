@@ -351,11 +351,22 @@ inline int TfsILMatcher::FirstTokenPos(int Start) {
 [[gnu::always_inline]] inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
   const std::vector<int>& starts = FLexer.LineStarts();
   const auto line = static_cast<std::size_t>(FLastLine);
-  if (FLexer.LineAscii(FLastLine) && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
-    // A column is a byte; a position past the text's end counts to the byte after it.
-    Line = static_cast<int>(line) + 1;
-    Col = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0) + 1;
-    return;
+  if (starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
+    // A position past the text's end counts to the byte after it.
+    const int bytes = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0);
+    if (FLexer.LineAscii(FLastLine)) {
+      // A column is a byte.
+      Line = static_cast<int>(line) + 1;
+      Col = bytes + 1;
+      return;
+    }
+    if (FColumnsLine == FLastLine) {
+      // A line with other bytes (a text in another script): its characters were counted when
+      // the matching reached it.
+      Line = static_cast<int>(line) + 1;
+      Col = 1 + FColumns[static_cast<std::size_t>(std::min(bytes, static_cast<int>(FColumns.size()) - 1))];
+      return;
+    }
   }
   LineColOfFar(Position, Line, Col);
 }
