@@ -232,7 +232,17 @@ private:
   bool IsBlank(unsigned char C) const { return C <= 32 && (FSkipEOL || C != '\r'); }
   // SkipBlanksAndComments from a byte that may begin a comment or a line continuation.
   void SkipComments();
-  bool StartsWithAt(int P, const String& S) const;
+  // Whether S stands at P. Inline, byte by byte: comment openers and closers are a byte or two,
+  // asked for at every byte that may open a comment (a bracket in PascalScript) and at every
+  // byte of a block comment.
+  bool StartsWithAt(int P, const String& S) const {
+    const std::size_t n = S.size();
+    // The first byte decides nearly always.
+    if (n == 0 || P < 1 || P + static_cast<int>(n) - 1 > FSize || FText[static_cast<std::size_t>(P) - 1] != S[0]) return false;
+    for (std::size_t i = 1; i < n; ++i)
+      if (FText[static_cast<std::size_t>(P) - 1 + i] != S[i]) return false;
+    return true;
+  }
   bool MayOpenComment(unsigned char C) const { return (FCommentStarts[C >> 6] >> (C & 63)) & 1; }
   // Recomputes FCommentStarts after a comment opener or the continuation character changed.
   void UpdateCommentStarts();
