@@ -1163,8 +1163,37 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
     FLastLine = line;
   }
   if (starts[static_cast<std::size_t>(line)] >= Position || (line + 1 < lines && starts[static_cast<std::size_t>(line) + 1] < Position)) {
-    // Entries below the position: the last of them starts its line.
-    line = static_cast<int>(std::lower_bound(starts.begin(), starts.end(), Position) - starts.begin()) - 1;
+    // Entries below the position: the last of them starts its line. A node's start lies mostly
+    // a few lines back: the search widens from the line of the one before, by doubling steps,
+    // to lines lo and hi, starts[lo] below the position and starts[hi] not (hi == lines: past
+    // the last), and halves between them.
+    const auto startOf = [&starts](int l) { return starts[static_cast<std::size_t>(l)]; };
+    int lo, hi;
+    if (startOf(line) >= Position) {
+      hi = line;
+      for (int step = 1;; step *= 2) {
+        lo = hi - step;
+        if (lo <= 0) {
+          lo = 0;
+          break;
+        }
+        if (startOf(lo) < Position) break;
+        hi = lo;
+      }
+    } else {
+      lo = line + 1;
+      for (int step = 1;; step *= 2) {
+        hi = lo + step;
+        if (hi >= lines) {
+          hi = lines;
+          break;
+        }
+        if (startOf(hi) >= Position) break;
+        lo = hi;
+      }
+    }
+    line = hi > lo + 1 ? static_cast<int>(std::lower_bound(starts.begin() + lo + 1, starts.begin() + hi, Position) - starts.begin()) - 1
+                       : hi - 1;
     line = std::max(line, 0);
     FLastLine = line;
   }
