@@ -51,9 +51,7 @@ inline void StorePlainArgs(TfsProcVariable* Proc, TfsDesignatorItem* Item, bool 
 // An item whose value is what its slot holds, read without effects: a script variable or
 // parameter, a constant.
 bool ReadsFromSlot(const TfsCustomVariable* Item) {
-  const std::type_info& t = typeid(*Item);
-  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsStringVariable) ||
-         t == typeid(TfsOperandNode);
+  return fsIsExactly<TfsVariable, TfsParamItem, TfsStringVariable, TfsOperandNode>(Item);
 }
 
 // What a plain call reads an argument from, and a shape an index: a lone variable or parameter
@@ -65,7 +63,7 @@ TfsCustomVariable* DirectRoot(TfsExpressionNode* Root) {
   auto* node = static_cast<TfsDesignatorNode*>(Root);
   if (node->Designator()) return node->Target();
   TfsCustomVariable* v = node->Target();
-  return typeid(*v) != typeid(TfsOperandNode) && ReadsFromSlot(v) ? v : Root;
+  return fsIsExactly<TfsVariable, TfsParamItem, TfsStringVariable>(v) ? v : Root;
 }
 
 // An expression whose evaluation reads slots and computes, and does nothing else: constants,
@@ -97,32 +95,30 @@ bool fsReadsWithoutEffects(const TfsCustomVariable* Root) { return ReadsWithoutE
 
 namespace {
 
-bool IsStringHelper(const TfsCustomHelper* H) { return H && typeid(*H) == typeid(TfsStringHelper); }
+bool IsStringHelper(const TfsCustomHelper* H) { return H && fsIsExactly<TfsStringHelper>(H); }
 
 // How many indexes a step into a Variant's array through the general array helper wrote, when
 // that is one or two and the others are the constant defaults of those left out, which reading
 // changes nothing: one indexes a one-dimensional array, two a two-dimensional one or, in one
 // list, a one-dimensional array and then its element (C++Script's r[k][j]). 0 for any other step.
 int IndexesIntoVariant(const TfsDesignatorItem* Step) {
-  if (!Step->RefHelper || typeid(*Step->RefHelper) != typeid(TfsArrayHelper) || Step->ArgCount() < 1) return 0;
+  if (!Step->RefHelper || !fsIsExactly<TfsArrayHelper>(Step->RefHelper) || Step->ArgCount() < 1) return 0;
   const int given = Step->GivenIndexes ? Step->GivenIndexes : Step->ArgCount();
   if (given > 2) return 0;
   for (int k = given; k < Step->ArgCount(); ++k)
-    if (typeid(*Step->Arg(k)->Root()) != typeid(TfsOperandNode)) return 0;
+    if (!fsIsExactly<TfsOperandNode>(Step->Arg(k)->Root())) return 0;
   return given;
 }
 bool OneIndexIntoVariant(const TfsDesignatorItem* Step) { return IndexesIntoVariant(Step) == 1; }
 
 // A script variable whose value is what its slot holds, named alone.
 bool PlainVariableStep(const TfsDesignatorItem* Step) {
-  return Step->Ref() && typeid(*Step->Ref()) == typeid(TfsVariable) && Step->ArgCount() == 0;
+  return Step->Ref() && fsIsExactly<TfsVariable>(Step->Ref()) && Step->ArgCount() == 0;
 }
 
 // A script variable or parameter named alone, its value what its slot holds.
 bool SlotStep(const TfsDesignatorItem* Step) {
-  if (!Step->Ref() || Step->ArgCount() != 0) return false;
-  const std::type_info& t = typeid(*Step->Ref());
-  return t == typeid(TfsVariable) || t == typeid(TfsParamItem);
+  return Step->Ref() && Step->ArgCount() == 0 && fsIsExactly<TfsVariable, TfsParamItem>(Step->Ref());
 }
 
 // A property, or a method called with all its arguments (the builder adds the defaults of those
@@ -130,9 +126,8 @@ bool SlotStep(const TfsDesignatorItem* Step) {
 bool ObjectMemberStep(const TfsDesignatorItem* Step) {
   const TfsCustomHelper* h = Step->RefHelper;
   if (!h || Step->Step != skMember || Step->GivenIndexes != 0) return false;
-  const std::type_info& t = typeid(*h);
-  if (t == typeid(TfsPropertyHelper)) return Step->ArgCount() == 0;
-  return t == typeid(TfsMethodHelper) && !h->Macro() && h->TypeCode() != tcConstructor &&
+  if (fsIsExactly<TfsPropertyHelper>(h)) return Step->ArgCount() == 0;
+  return fsIsExactly<TfsMethodHelper>(h) && !h->Macro() && h->TypeCode() != tcConstructor &&
          Step->ArgCount() == h->ParamCount() && Step->ArgCount() <= kMaxPlainArgs;
 }
 
@@ -271,7 +266,7 @@ void TfsDesignator::FinishSteps() {
     for (int k = 0; ref && k < ref->ParamCount(); ++k) {
       const TfsParamItem& param = *ref->Params(k);
       if (param.VarParam()) item->HasVarParams = true;
-      if (typeid(param) != typeid(TfsParamItem)) plainParams = false;
+      if (!fsIsExactly<TfsParamItem>(&param)) plainParams = false;
     }
     // A script procedure with plain parameters, no macro, at most a few arguments: called
     // without building Variants for plain Integers, or, with var parameters, alone in its
@@ -335,8 +330,7 @@ TfsDesignatorShape TfsDesignator::PlaceShape(int Steps, bool IndexOnce) const {
   const TfsCustomVariable* ref = first->Ref();
   if (Steps == 1)
     return ref && first->ArgCount() == 0 &&
-                   (typeid(*ref) == typeid(TfsVariable) || typeid(*ref) == typeid(TfsStringVariable) ||
-                    typeid(*ref) == typeid(TfsParamItem))
+                   fsIsExactly<TfsVariable, TfsStringVariable, TfsParamItem>(ref)
                ? dsVariable
                : dsChain;
   if (Steps != 2) return dsChain;
@@ -379,7 +373,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
     // A var parameter's argument goes in as the plain variable it names, which the straight call
     // writes; any other argument there leaves the call to its call-back.
     TfsCustomHelper* h = first->RefHelper;
-    if (!h || typeid(*h) != typeid(TfsMethodHelper) || h->Macro() || first->ArgCount() > h->ParamCount())
+    if (!h || !fsIsExactly<TfsMethodHelper>(h) || h->Macro() || first->ArgCount() > h->ParamCount())
       return first->Step == skMember ? dsMember : dsChain;
     auto* m = static_cast<TfsMethodHelper*>(h);
     bool direct = m->DirectCall() != nullptr;
@@ -398,7 +392,7 @@ TfsDesignatorShape TfsDesignator::Classify() {
   }
   TfsDesignatorItem* last = FSteps.back();
   if (Count() == 2 && SlotStep(first) && ObjectMemberStep(last)) {
-    if (typeid(*last->RefHelper) == typeid(TfsPropertyHelper)) FProperty = static_cast<TfsPropertyHelper*>(last->RefHelper);
+    if (fsIsExactly<TfsPropertyHelper>(last->RefHelper)) FProperty = static_cast<TfsPropertyHelper*>(last->RefHelper);
     else DirectMemberFor(last);
     return dsObjectMember;
   }
@@ -1118,7 +1112,7 @@ void TfsDesignator::StoreChar(TfsDesignatorShape Shape, const Variant& AValue) {
       // Kind 2: the index first; the character replaced where the variable keeps its text.
       const Integer i = IndexValue(FIndex);
       TfsSlot& s = FLinked->Slot();
-      if (typeid(*FLinked) == typeid(TfsStringVariable) && !s.IntHeld && fsIsTextType(s.Value.VType())) {
+      if (fsIsExactly<TfsStringVariable>(FLinked) && !s.IntHeld && fsIsTextType(s.Value.VType())) {
         TfsStringHelper::PutChar(s.Value, i, AValue);
         return;
       }
@@ -1559,7 +1553,7 @@ void StoreArgs(TfsCustomVariable* Target, TValueList& Args) {
   for (int k = 0; k < Args.Count(); ++k) {
     TfsParamItem* p = Target->Params(k);
     if (Args[k].IntHeld) p->StoreInt(Args[k].Int);
-    else if (typeid(*p) == typeid(TfsParamItem)) p->StoreMoved(std::move(Args[k].Value));
+    else if (fsIsExactly<TfsParamItem>(p)) p->StoreMoved(std::move(Args[k].Value));
     else p->StoreValue(Args[k].Value);
   }
 }
@@ -1867,8 +1861,8 @@ namespace {
 bool WritesBack(const TfsDesignatorItem* Step) {
   const TfsCustomHelper* h = Step->RefHelper;
   if (!h) return false;
-  if (h->IsKind(fsvkArrayHelper) || typeid(*h) == typeid(TfsPropertyHelper)) return true;
-  return typeid(*h) == typeid(TfsMethodHelper) && static_cast<const TfsMethodHelper*>(h)->IndexMethod() &&
+  if (h->IsKind(fsvkArrayHelper) || fsIsExactly<TfsPropertyHelper>(h)) return true;
+  return fsIsExactly<TfsMethodHelper>(h) && static_cast<const TfsMethodHelper*>(h)->IndexMethod() &&
          Step->Indexed;
 }
 
@@ -1941,7 +1935,7 @@ bool TfsDesignator::WriteThroughHolder(Variant& Value, const Variant& AValue) {
   // text) changed the holder's copy, which goes back.
   const TfsDesignatorItem* tailStep = FLateTail->Count() > 1 ? FLateTail->Items(1) : nullptr;
   TfsCustomHelper* indexed = tailStep ? tailStep->RefHelper : nullptr;
-  if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || typeid(*indexed) == typeid(TfsStringHelper))) return false;
+  if (!indexed || !(indexed->IsKind(fsvkArrayHelper) || fsIsExactly<TfsStringHelper>(indexed))) return false;
   Value = FLateHolder->FetchValue();
   // The holder shares the value no longer: the write back takes it over without a copy.
   FLateHolder->StoreValue(Null());
@@ -1952,7 +1946,7 @@ bool TfsDesignator::StoreCharThrough(const Variant& AValue) {
   // A character of a text read through a property or an element (o.Caption[2] := 'x'): the
   // text changed and written back there.
   TfsDesignatorItem* last = FSteps.back();
-  if (Count() < 2 || !last->RefHelper || typeid(*last->RefHelper) != typeid(TfsStringHelper)) return false;
+  if (Count() < 2 || !last->RefHelper || !fsIsExactly<TfsStringHelper>(last->RefHelper)) return false;
   return ChangeThrough(Count() - 1, [&](Variant& Value) {
     TfsStringHelper::PutChar(Value, last->Arg(0)->FetchValue().AsInteger(), AValue);
     return true;
@@ -1963,7 +1957,7 @@ void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateIte
   FPendingXML = std::make_unique<TfsXMLItem>();
   FPendingXML->CopyFrom(Xml);
   FLateItem = LateItem;
-  FLateItemPlain = LateItem && (typeid(*LateItem) == typeid(TfsVariable) || typeid(*LateItem) == typeid(TfsParamItem));
+  FLateItemPlain = LateItem && fsIsExactly<TfsVariable, TfsParamItem>(LateItem);
   FLateBuilt = false;
 }
 
@@ -1973,7 +1967,7 @@ namespace {
 // copy, where that is what fetching would answer (Held: a plain Integer made into Room).
 const Variant& CurrentValue(TfsCustomVariable* Item, Variant& Room) {
   const bool variable = Item->IsKind(fsvkVariable);
-  if (!variable || typeid(*Item) == typeid(TfsVariable)) {
+  if (!variable || fsIsExactly<TfsVariable>(Item)) {
     const TfsSlot& s = Item->Slot();
     if (!s.IntHeld) return s.Value;
     Room = Variant(s.Int);

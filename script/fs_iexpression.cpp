@@ -514,7 +514,7 @@ public:
   void LinkOperands() override {
     TArithNode::LinkOperands();
     FDivisor = 0;
-    if (!RightValue || typeid(*RightValue) != typeid(TfsOperandNode)) return;
+    if (!RightValue || !fsIsExactly<TfsOperandNode>(RightValue)) return;
     const TfsSlot& r = RightValue->Slot();
     if (!r.IntHeld || r.Int == 0) return;
     FDivisor = r.Int;
@@ -595,7 +595,7 @@ inline bool SlotNumber(const TfsSlot& S, double& D) { return AsPlainDouble(S.Int
 bool AnswersTruth(const TfsExpressionNode* Node) {
   if (!Node) return false;
   if (Node->IsKind(fsvkOperatorNode)) return static_cast<const TfsOperatorNode*>(Node)->Truth;
-  return typeid(*Node) == typeid(TfsOperandNode) && !Node->Slot().IntHeld && Node->SlotValue().VType() == varBoolean;
+  return fsIsExactly<TfsOperandNode>(Node) && !Node->Slot().IntHeld && Node->SlotValue().VType() == varBoolean;
 }
 
 // An operand read once (left before right): true with its truth in B where it is a Boolean,
@@ -1274,7 +1274,7 @@ bool SettledOperand(const TfsExpressionNode* Node) {
   return Node->Slot().IntHeld || VarIsNumeric(Node->SlotValue());
 }
 
-bool IsConstant(const TfsExpressionNode* Node) { return Node && typeid(*Node) == typeid(TfsOperandNode); }
+bool IsConstant(const TfsExpressionNode* Node) { return Node && fsIsExactly<TfsOperandNode>(Node); }
 
 // Whether an operator over constants gives the same value at every evaluation, so that it may
 // be worked out once: a minus before any constant (its text, if any, read as the minus reads

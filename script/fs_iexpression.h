@@ -51,7 +51,8 @@ public:
 class TfsOperandNode : public TfsExpressionNode {
 public:
   explicit TfsOperandNode(const Variant& AValue);
-  unsigned VariableKinds() const override { return fsvkOperandNode; }
+  static constexpr unsigned kKinds = fsvkOperandNode;
+  unsigned VariableKinds() const override { return kKinds; }
   int Precedence() const override { return 0; }
   // A constant's truth read where it lies.
   bool FetchBool() override { return ReadSlotBool(); }
@@ -64,7 +65,7 @@ public:
   explicit TfsDesignatorNode(TfsDesignator* ADesignator);
   explicit TfsDesignatorNode(TfsCustomVariable* AVariable);
   ~TfsDesignatorNode() override;
-  unsigned VariableKinds() const override { return TfsOperandNode::VariableKinds() | fsvkDesignatorNode; }
+  unsigned VariableKinds() const override { return TfsOperandNode::kKinds | fsvkDesignatorNode; }
   Variant FetchValue() override { return FTarget->FetchValue(); }
   bool EvaluateInt(Integer& I, Variant& V) override { return FTarget->FetchInt(I, V); }
   Integer EvaluateAsInteger() override { return FTarget->FetchAsInteger(); }
@@ -90,7 +91,7 @@ class TfsSetNode : public TfsOperandNode {
 public:
   explicit TfsSetNode(TfsSetExpression* ASet);
   ~TfsSetNode() override;
-  unsigned VariableKinds() const override { return TfsOperandNode::VariableKinds() | fsvkSetNode; }
+  unsigned VariableKinds() const override { return TfsOperandNode::kKinds | fsvkSetNode; }
   Variant FetchValue() override;
   bool FetchBool() override { return FetchValue().AsBoolean(); }
   TfsSetExpression* Set() const { return FSet; }

@@ -79,7 +79,8 @@ private:
 class TfsCustomHelper : public TfsCustomVariable {
 public:
   using TfsCustomVariable::TfsCustomVariable;
-  unsigned VariableKinds() const override { return fsvkHelper; }
+  static constexpr unsigned kKinds = fsvkHelper;
+  unsigned VariableKinds() const override { return kKinds; }
 
   // The item before this one in the designator's chain.
   TfsCustomVariable* PrecedingItem() const { return FPrecedingItem; }
@@ -119,6 +120,8 @@ class TfsMethodHelper : public TfsCustomHelper {
 public:
   // Parses Signature in Script (types are looked up there); the helper is read-only.
   TfsMethodHelper(const String& Signature, TfsScript* Script);
+  static constexpr unsigned kKinds = TfsCustomHelper::kKinds | fsvkMethodHelper;
+  unsigned VariableKinds() const override { return kKinds; }
 
   Variant FetchValue() override;
   // Assigning to an index property: only when IndexMethod is set.
@@ -205,6 +208,8 @@ private:
 class TfsPropertyHelper : public TfsCustomHelper {
 public:
   TfsPropertyHelper(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName, TClass AClassRef);
+  static constexpr unsigned kKinds = TfsCustomHelper::kKinds | fsvkPropertyHelper;
+  unsigned VariableKinds() const override { return kKinds; }
 
   Variant FetchValue() override;
   void StoreValue(const Variant& AValue) override;
@@ -309,6 +314,8 @@ const Variant& fsCharText(std::string_view Char);
 class TfsStringHelper : public TfsCustomHelper {
 public:
   explicit TfsStringHelper(const String& AName = "__StringHelper");
+  static constexpr unsigned kKinds = TfsCustomHelper::kKinds | fsvkStringHelper;
+  unsigned VariableKinds() const override { return kKinds; }
 
   Variant FetchValue() override;
   // Character Index (from 1) of a string variant's text, as a text; ERangeError outside.
@@ -331,7 +338,8 @@ class TfsArrayHelper : public TfsCustomHelper {
 public:
   TfsArrayHelper(const String& AName, int IndexCount, int RequiredCount, TfsTypeCode ATypeCode,
                  const String& ATypeName);
-  unsigned VariableKinds() const override { return TfsCustomHelper::VariableKinds() | fsvkArrayHelper; }
+  static constexpr unsigned kKinds = TfsCustomHelper::kKinds | fsvkArrayHelper;
+  unsigned VariableKinds() const override { return kKinds; }
 
   // How many indexes the use about to come wrote (the rest of the parameters hold the
   // defaults of those left out); set by the designator before each use. 0: as many as the

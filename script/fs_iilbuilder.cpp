@@ -54,7 +54,7 @@ String Quoted(const String& Name) { return "'" + Name + "'"; }
 int IndexesTaken(const TfsDesignatorItem* P) {
   const TfsCustomVariable* r = P->Ref();
   if (!r) return 0;
-  if (r->IsKind(fsvkArrayHelper) || typeid(*r) == typeid(TfsStringHelper)) return r->ParamCount();
+  if (r->IsKind(fsvkArrayHelper) || fsIsExactly<TfsStringHelper>(r)) return r->ParamCount();
   // Kind bits first: a checked cast that misses walks the whole hierarchy.
   if (!r->IsKind(fsvkHelper)) return 0;
   if (auto* m = dynamic_cast<const TfsMethodHelper*>(r); m && m->IndexMethod()) return m->ParamCount();
@@ -772,7 +772,7 @@ namespace {
 // types) reads one value for ever: its value, which an expression then takes as a literal, so
 // that operators over it are worked out once (not True, x and True); nullptr for any other name.
 const Variant* ModuleConstant(const TfsCustomVariable* Ref) {
-  if (!Ref || typeid(*Ref) != typeid(TfsVariable) || !Ref->ReadOnly() || Ref->OwnerTag() != fsModuleOwnerTag)
+  if (!Ref || !fsIsExactly<TfsVariable>(Ref) || !Ref->ReadOnly() || Ref->OwnerTag() != fsModuleOwnerTag)
     return nullptr;
   const Variant& v = static_cast<const TfsVariable*>(Ref)->InitialValue();
   const bool typed = (Ref->TypeCode() == tcBoolean && v.VType() == varBoolean) ||

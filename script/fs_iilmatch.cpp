@@ -351,11 +351,22 @@ inline int TfsILMatcher::FirstTokenPos(int Start) {
 [[gnu::always_inline]] inline void TfsILMatcher::LineColOf(int Position, int& Line, int& Col) {
   const std::vector<int>& starts = FLexer.LineStarts();
   const auto line = static_cast<std::size_t>(FLastLine);
-  if (FLexer.LineAscii(FLastLine) && starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
-    // A column is a byte; a position past the text's end counts to the byte after it.
-    Line = static_cast<int>(line) + 1;
-    Col = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0) + 1;
-    return;
+  if (starts[line] < Position && (line + 1 == starts.size() || starts[line + 1] >= Position)) [[likely]] {
+    // A position past the text's end counts to the byte after it.
+    const int bytes = std::max(std::min(Position - 1, FLexer.Size() + 1) - starts[line], 0);
+    if (FLexer.LineAscii(FLastLine)) {
+      // A column is a byte.
+      Line = static_cast<int>(line) + 1;
+      Col = bytes + 1;
+      return;
+    }
+    if (FColumnsLine == FLastLine) {
+      // A line with other bytes (a text in another script): its characters were counted when
+      // the matching reached it.
+      Line = static_cast<int>(line) + 1;
+      Col = 1 + FColumns[static_cast<std::size_t>(std::min(bytes, static_cast<int>(FColumns.size()) - 1))];
+      return;
+    }
   }
   LineColOfFar(Position, Line, Col);
 }
@@ -516,6 +527,18 @@ bool TfsILMatcher::TryToken(const TfsGrammarItem& Item, int Depth) {
     }
     Refused(Item, start);
     return false;
+  }
+  if (Item.Kind == K::Number && Item.Texts->Text.empty()) {
+    // A number of digits alone, nearly every one, is written from the source as a token the
+    // look-ahead serves: no text made for it. Any other goes on below, read from the token's
+    // start, where the plain reader stopped.
+    if (const std::string_view digits = FLexer.ReadPlainNumber(); !digits.empty()) {
+      FFurthest = std::max(FFurthest, FLexer.TokenStart());
+      ++FTokensMatched;
+      if (Item.HasAdd && Item.HasAddText) WriteAdd(Item, String());
+      else if (Item.HasAdd) WriteAdd(Item, digits);
+      return true;
+    }
   }
   String token;
   if (MatchToken(Item, token)) {
@@ -1140,8 +1163,37 @@ void TfsILMatcher::LineColOfFar(int Position, int& Line, int& Col) {
     FLastLine = line;
   }
   if (starts[static_cast<std::size_t>(line)] >= Position || (line + 1 < lines && starts[static_cast<std::size_t>(line) + 1] < Position)) {
-    // Entries below the position: the last of them starts its line.
-    line = static_cast<int>(std::lower_bound(starts.begin(), starts.end(), Position) - starts.begin()) - 1;
+    // Entries below the position: the last of them starts its line. A node's start lies mostly
+    // a few lines back: the search widens from the line of the one before, by doubling steps,
+    // to lines lo and hi, starts[lo] below the position and starts[hi] not (hi == lines: past
+    // the last), and halves between them.
+    const auto startOf = [&starts](int l) { return starts[static_cast<std::size_t>(l)]; };
+    int lo, hi;
+    if (startOf(line) >= Position) {
+      hi = line;
+      for (int step = 1;; step *= 2) {
+        lo = hi - step;
+        if (lo <= 0) {
+          lo = 0;
+          break;
+        }
+        if (startOf(lo) < Position) break;
+        hi = lo;
+      }
+    } else {
+      lo = line + 1;
+      for (int step = 1;; step *= 2) {
+        hi = lo + step;
+        if (hi >= lines) {
+          hi = lines;
+          break;
+        }
+        if (startOf(hi) >= Position) break;
+        lo = hi;
+      }
+    }
+    line = hi > lo + 1 ? static_cast<int>(std::lower_bound(starts.begin() + lo + 1, starts.begin() + hi, Position) - starts.begin()) - 1
+                       : hi - 1;
     line = std::max(line, 0);
     FLastLine = line;
   }

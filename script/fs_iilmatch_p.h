@@ -302,8 +302,9 @@ private:
   };
   static constexpr unsigned kSkips = 16;
   void RememberSkip(int From, int To) { FSkips[static_cast<unsigned>(From) % kSkips] = {From, To}; }
-  // Line and column of a position, both from 1, as TfsParser::PositionToLineCol. Inline for an ASCII text on the line of the position
-  // asked for before (the position of nearly every element written); else LineColOfFar.
+  // Line and column of a position, both from 1, as TfsParser::PositionToLineCol. Inline on the
+  // line of the position asked for before (the position of nearly every element written), an
+  // ASCII line or one whose characters are counted; else LineColOfFar.
   void LineColOf(int Position, int& Line, int& Col);
   void LineColOfFar(int Position, int& Line, int& Col);
   void CountColumns(int Line);

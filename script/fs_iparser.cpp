@@ -203,13 +203,6 @@ void TfsParser::UpdateCommentStarts() {
   if (!texts.SkipChar.empty()) include(static_cast<unsigned char>(texts.SkipChar[0]));
 }
 
-bool TfsParser::StartsWithAt(int P, const String& S) const {
-  // The first byte decides nearly always: blanks are skipped before every token, and comment
-  // openers are looked for at each stop.
-  return !S.empty() && P >= 1 && P + static_cast<int>(S.size()) - 1 <= FSize && FText[P - 1] == S[0] &&
-         FText.compare(P - 1, S.size(), S) == 0;
-}
-
 bool TfsParser::LineCommentAt(int P, const String& Opener) const {
   if (Opener.empty()) return false;
   // "rem" is a comment, "remainder" a word; "REM" is the same word as "rem" unless keywords

@@ -204,6 +204,10 @@ public:
   String ReadPunctuation();
   // A float or an integer as written; the hexadecimal prefix becomes "$".
   String ReadNumberLiteral();
+  // The number ReadNumberLiteral reads where it is decimal digits alone (nearly every number),
+  // as its text in the source, no string made for it, the lexer left as ReadNumberLiteral leaves
+  // it; empty for any other token, the blanks before it skipped and nothing else read.
+  std::string_view ReadPlainNumber();
   // Quoted parts and #codes written together, decoded and wrapped in single quotes.
   String ReadStringLiteral();
   // After a consumed `<`: the text up to the balancing `>` (not consumed), nesting `<` and `[`.
@@ -228,7 +232,17 @@ private:
   bool IsBlank(unsigned char C) const { return C <= 32 && (FSkipEOL || C != '\r'); }
   // SkipBlanksAndComments from a byte that may begin a comment or a line continuation.
   void SkipComments();
-  bool StartsWithAt(int P, const String& S) const;
+  // Whether S stands at P. Inline, byte by byte: comment openers and closers are a byte or two,
+  // asked for at every byte that may open a comment (a bracket in PascalScript) and at every
+  // byte of a block comment.
+  bool StartsWithAt(int P, const String& S) const {
+    const std::size_t n = S.size();
+    // The first byte decides nearly always.
+    if (n == 0 || P < 1 || P + static_cast<int>(n) - 1 > FSize || FText[static_cast<std::size_t>(P) - 1] != S[0]) return false;
+    for (std::size_t i = 1; i < n; ++i)
+      if (FText[static_cast<std::size_t>(P) - 1 + i] != S[i]) return false;
+    return true;
+  }
   bool MayOpenComment(unsigned char C) const { return (FCommentStarts[C >> 6] >> (C & 63)) & 1; }
   // Recomputes FCommentStarts after a comment opener or the continuation character changed.
   void UpdateCommentStarts();

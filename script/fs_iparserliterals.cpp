@@ -15,6 +15,8 @@ bool IsHexDigit(unsigned char c) {
   return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+
 }  // namespace
 
 // The character with the code, as Chr gives it: every code of a character, a stray byte's
@@ -74,9 +76,27 @@ bool TfsParser::ReadFloat() {
   return true;
 }
 
-String TfsParser::ReadNumberLiteral() {
+std::string_view TfsParser::ReadPlainNumber() {
   if (FSkipBlanks) SkipBlanksAndComments();
-  int start = FPosition;
+  const int start = FPosition;
+  // A run of digits followed by no dot, letter or underscore is no float and, unless the
+  // hexadecimal sequence is digits itself, no hexadecimal number (one that begins with a digit,
+  // 0x, ends in a letter): ReadNumberLiteral reads the text as it stands.
+  if (!IsDigit(At(start))) return {};
+  int end = start + 1;
+  while (end <= FSize && IsDigit(At(end))) ++end;
+  const unsigned char next = At(end);  // the text's terminating NUL after its end
+  const String& hex = FTexts->HexSequence;
+  if (next == '.' || next == '_' || IsAsciiLetter(next) || (!hex.empty() && IsDigit(static_cast<unsigned char>(hex.back()))))
+    return {};
+  FPosition = end;
+  return std::string_view(FText).substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(end - start));
+}
+
+String TfsParser::ReadNumberLiteral() {
+  if (const std::string_view plain = ReadPlainNumber(); !plain.empty()) return String(plain);
+  // Where the plain reader left it: after the blanks before the token.
+  const int start = FPosition;
   if (!ReadFloat() && !ReadInteger()) {
     FPosition = start;
     return String();

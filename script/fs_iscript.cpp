@@ -833,7 +833,7 @@ bool TfsScript::Renew() {
   } else {
     for (const TItemRun* run : {&FItems, &FRecent})
       for (const std::unique_ptr<TItem>& item : *run)
-        if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable))
+        if (item->Variable && fsIsExactly<TfsVariable>(item->Variable))
           static_cast<TfsVariable*>(item->Variable)->Reset();
   }
   FMainStatement = std::make_unique<TfsStatement>(this, String(), String());
@@ -887,7 +887,7 @@ void TfsScript::InstallModules() {
     FModulesApart = true;
     FModuleVariables.clear();
     for (const std::unique_ptr<TItem>& item : FItems)
-      if (item->Variable && typeid(*item->Variable) == typeid(TfsVariable) && !item->Variable->ReadOnly())
+      if (item->Variable && fsIsExactly<TfsVariable>(item->Variable) && !item->Variable->ReadOnly())
         FModuleVariables.push_back(static_cast<TfsVariable*>(item->Variable));
   }
   FModulesInstalled = true;

@@ -55,8 +55,7 @@ bool SlotArithmetic(const TfsCustomVariable* Node, int Depth) {
     const auto* op = static_cast<const TfsOperatorNode*>(Node);
     return op->Arithmetic && SlotArithmetic(op->LeftValue, Depth - 1) && SlotArithmetic(op->RightValue, Depth - 1);
   }
-  const std::type_info& t = typeid(*Node);
-  return t == typeid(TfsVariable) || t == typeid(TfsParamItem) || t == typeid(TfsOperandNode);
+  return fsIsExactly<TfsVariable, TfsParamItem, TfsOperandNode>(Node);
 }
 
 }  // namespace
@@ -68,14 +67,12 @@ void TfsAssignmentStmt::Prepare() {
   FSource = FExpression->SingleOperandTarget();
   if (!FSource) FSource = FExpression->Root();
   FIntegerPath = FTarget->TypeCode() == tcInteger && FExpression->TypeCode() == tcInteger;
-  FSlotTarget = typeid(*FTarget) == typeid(TfsVariable) || typeid(*FTarget) == typeid(TfsParamItem);
-  FTextTarget = typeid(*FTarget) == typeid(TfsStringVariable);
-  FConstantSource = typeid(*FSource) == typeid(TfsOperandNode);
+  FSlotTarget = fsIsExactly<TfsVariable, TfsParamItem>(FTarget);
+  FTextTarget = fsIsExactly<TfsStringVariable>(FTarget);
+  FConstantSource = fsIsExactly<TfsOperandNode>(FSource);
   auto* op = FSource->IsKind(fsvkOperatorNode) ? static_cast<TfsOperatorNode*>(FSource) : nullptr;
-  const std::type_info& source = typeid(*FSource);
   FSourceRead = op && op->Arithmetic && op->IntegerPath ? srInteger
-                : source == typeid(TfsVariable) || source == typeid(TfsParamItem) || source == typeid(TfsStringVariable) ||
-                        FConstantSource
+                : FConstantSource || fsIsExactly<TfsVariable, TfsParamItem, TfsStringVariable>(FSource)
                     ? srSlot
                 : FSource->IsKind(fsvkDesignator) && static_cast<TfsDesignator*>(FSource)->SingleCall()
                     ? srCall
@@ -579,8 +576,7 @@ constexpr std::size_t kMaxPieces = 8;
 // variable (a text one included) or a parameter.
 bool PlainTextHolder(const TfsCustomVariable* V) {
   if (!V || V->ReadOnly()) return false;
-  const std::type_info& t = typeid(*V);
-  return t == typeid(TfsVariable) || t == typeid(TfsStringVariable) || t == typeid(TfsParamItem);
+  return fsIsExactly<TfsVariable, TfsStringVariable, TfsParamItem>(V);
 }
 
 // V followed by Piece as the expression's operator computes it: text concatenation (`&`) or
@@ -595,6 +591,14 @@ Variant CombinedAll(const TfsAppendPieces& P, Variant Base, const Variant* Value
   for (std::size_t k = 0; k < P.Sources.size(); ++k)
     Base = Combined(Base, k < Read ? Values[k] : P.Sources[k]->FetchValue(), P.Joins[k]);
   return Base;
+}
+
+// Target given its text Base (its own value when Base is nullptr) and the first Read pieces
+// combined, as the expression computes them. Out of line: a statement's frame, on the way of a
+// recursion through its pieces, holds none of the temporaries.
+[[gnu::noinline]] void StoreCombined(TfsCustomVariable* Target, const TfsAppendPieces& P, const Variant* Base,
+                                     const Variant* Values, std::size_t Read) {
+  Target->StoreValue(CombinedAll(P, Base ? *Base : Target->FetchValue(), Values, Read));
 }
 
 // Reads the pieces in order after Base, a text. True when every piece joins onto a text (a `+`
@@ -659,8 +663,7 @@ TfsPlaceChangeStmt::TfsPlaceChangeStmt(TfsAssignmentStmt* Plain, TfsDesignator* 
       FBy(By),
       FMinus(Minus),
       FInteger(Integer),
-      FBySlot(typeid(*By) == typeid(TfsVariable) || typeid(*By) == typeid(TfsParamItem) ||
-              typeid(*By) == typeid(TfsOperandNode)) {}
+      FBySlot(fsIsExactly<TfsVariable, TfsParamItem, TfsOperandNode>(By)) {}
 
 TfsPlaceChangeStmt::~TfsPlaceChangeStmt() = default;
 
@@ -744,7 +747,7 @@ void TfsAssignAppendStmt::Perform() {
   TfsCustomVariable* target = FPlain->Target();
   Variant* slot = target->TextSlot();
   if (!slot) {
-    target->StoreValue(CombinedAll(FPieces, target->FetchValue(), nullptr, 0));
+    StoreCombined(target, FPieces, nullptr, nullptr, 0);
     return;
   }
   Variant before = *slot;  // shares the text
@@ -757,7 +760,7 @@ void TfsAssignAppendStmt::Perform() {
   slot = target->TextSlot();
   if (!Untouched(slot, before)) {
     // A piece changed the variable: the expression's value, from the text read first.
-    target->StoreValue(CombinedAll(FPieces, before, values, FPieces.Sources.size()));
+    StoreCombined(target, FPieces, &before, values, FPieces.Sources.size());
     return;
   }
   // Once this copy lets go, the slot may be the text's only holder and grow where it is.
@@ -810,7 +813,8 @@ void TfsAppendThroughStmt::Perform() {
   slot = text->TextSlot();
   if (!texts || s->FlowInterrupted() || !Untouched(slot, before)) {
     // The first statement's value, then the second unless the pieces asked to stop.
-    temp->StoreValue(texts ? CombinedAll(FPieces, before, values, FPieces.Sources.size()) : result);
+    if (texts) StoreCombined(temp, FPieces, &before, values, FPieces.Sources.size());
+    else temp->StoreValue(result);
     if (!s->FlowInterrupted()) FSecond->Perform();
     return;
   }
@@ -839,7 +843,7 @@ void TfsCallStmt::Perform() {
   }
   if (!FStepTarget) {
     FStepTarget = FDesignator->DesignatorKind() == dkVariable ? FDesignator->Linked() : FDesignator.get();
-    FSlotStep = typeid(*FStepTarget) == typeid(TfsVariable) || typeid(*FStepTarget) == typeid(TfsParamItem);
+    FSlotStep = fsIsExactly<TfsVariable, TfsParamItem>(FStepTarget);
   }
   // A counter's plain Integer steps where its slot keeps it, while the step stays in 32 bits.
   if (FSlotStep && !FStepTarget->ReadOnly()) {
@@ -1148,11 +1152,10 @@ bool CollectBoundLeaves(TfsCustomVariable* Node, TfsBoundLeaves& Leaves) {
            CollectBoundLeaves(op->Right ? op->Right : op->RightValue, Leaves);
   if (!Node) return false;
   if (auto* d = dynamic_cast<TfsDesignatorNode*>(Node)) Node = d->PlainVariable();
-  else if (typeid(*Node) == typeid(TfsOperandNode)) return true;  // a constant
+  else if (fsIsExactly<TfsOperandNode>(Node)) return true;  // a constant
   // A script variable or parameter keeps its value in its slot alone (no override of the value
   // protocol), as an assignment's slot target does.
-  if (!Node || (typeid(*Node) != typeid(TfsVariable) && typeid(*Node) != typeid(TfsParamItem)) ||
-      Leaves.Count >= TfsBoundLeaves::kMax)
+  if (!Node || !fsIsExactly<TfsVariable, TfsParamItem>(Node) || Leaves.Count >= TfsBoundLeaves::kMax)
     return false;
   Leaves.Vars[Leaves.Count++] = Node;
   return true;
@@ -1264,14 +1267,13 @@ TfsLoopTest LoopTestOf(TfsExpressionNode* Condition) {
 // counting loop written with while or repeat ends its rounds; 0 for any other last statement.
 int StepAtEnd(const TfsStatement& Loop, const TfsCustomVariable* Counter) {
   const int n = Loop.StatementCount();
-  if (n < 1 || !Counter || (typeid(*Counter) != typeid(TfsVariable) && typeid(*Counter) != typeid(TfsParamItem)))
-    return 0;
+  if (n < 1 || !Counter || !fsIsExactly<TfsVariable, TfsParamItem>(Counter)) return 0;
   TfsStatement* step = Loop.Statements(n - 1);
   const bool plus = typeid(*step) == typeid(TfsAssignPlusStmt);
   if (!plus && typeid(*step) != typeid(TfsAssignMinusStmt)) return 0;
   auto* assign = static_cast<TfsAssignmentStmt*>(step);
   TfsCustomVariable* by = assign->Source();
-  if (assign->Designator() || assign->Target() != Counter || !by || typeid(*by) != typeid(TfsOperandNode) ||
+  if (assign->Designator() || assign->Target() != Counter || !by || !fsIsExactly<TfsOperandNode>(by) ||
       !by->Slot().IntHeld || by->Slot().Int <= 0 || by->Slot().Int > (1 << 20))
     return 0;
   return plus ? by->Slot().Int : -by->Slot().Int;
@@ -1542,7 +1544,7 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
       auto* assign = static_cast<TfsAssignmentStmt*>(step);
       TfsCustomVariable* v = assign->Target();
       TfsCustomVariable* by = assign->Source();
-      if (v && by && !assign->Designator() && typeid(*by) == typeid(TfsOperandNode) && by->Slot().IntHeld &&
+      if (v && by && !assign->Designator() && fsIsExactly<TfsOperandNode>(by) && by->Slot().IntHeld &&
           by->Slot().Int > 0 && by->Slot().Int <= (1 << 20)) {
         c.Stepped = v;
         c.StepStmt = step;
@@ -1569,12 +1571,12 @@ void TfsCppForStmt::Perform() {
   const Integer edge = c.Step > 0 ? INT_MAX - c.Step : INT_MIN - c.Step;
   // A script variable stores an Integer straight into its slot.
   TfsCustomVariable* const raw =
-      c.Stepped && typeid(*c.Stepped) == typeid(TfsVariable) && !c.Stepped->ReadOnly() ? c.Stepped : nullptr;
+      c.Stepped && fsIsExactly<TfsVariable>(c.Stepped) && !c.Stepped->ReadOnly() ? c.Stepped : nullptr;
   const std::atomic<int>& hooks = TfsStatement::RunLineHooks();
   Variant v;
   Integer bound = 0;
   // A constant bound read once; a bound that reads without effects (a variable, n - i) each round.
-  const bool fixed = raw && c.Left == raw && typeid(*c.Right) == typeid(TfsOperandNode) && c.Right->FetchInt(bound, v);
+  const bool fixed = raw && c.Left == raw && fsIsExactly<TfsOperandNode>(c.Right) && c.Right->FetchInt(bound, v);
   TfsCustomVariable* const bounds = !fixed && raw && c.Left == raw && !c.Right->IsKind(fsvkDesignator) ? c.Right : nullptr;
   // A bound worked out from variables (n * 1000 + k) is kept while they hold the same Integers.
   TKeptBound kept(bounds ? bounds : c.Right, c.Leaves);

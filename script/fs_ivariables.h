@@ -129,7 +129,9 @@ protected:
 
 // What a variable is, as bits: the builder and designators ask for every item they link, and
 // a checked cast costs far more than a virtual call. A class answers its own bit with its
-// parent's, so descendants answer for every class they derive from.
+// parent's, so descendants answer for every class they derive from. A class with bits of its
+// own keeps them as kKinds; asked whether an item is of that class itself (fsIsExactly), its
+// bits must be answered by it alone: every class derived from it adds a bit.
 enum TfsVariableKind : unsigned {
   fsvkVariable = 1u << 0,      // TfsVariable
   fsvkString = 1u << 1,        // TfsStringVariable
@@ -142,6 +144,9 @@ enum TfsVariableKind : unsigned {
   fsvkDesignatorNode = 1u << 8,  // TfsDesignatorNode
   fsvkSetNode = 1u << 9,       // TfsSetNode
   fsvkOperatorNode = 1u << 10,  // TfsOperatorNode
+  fsvkMethodHelper = 1u << 11,  // TfsMethodHelper
+  fsvkPropertyHelper = 1u << 12,  // TfsPropertyHelper
+  fsvkStringHelper = 1u << 13,  // TfsStringHelper
 };
 
 // What a host function keeps for one place in the source that calls it (the name a Get is
@@ -417,12 +422,21 @@ protected:
   TfsCustomVariable* FLinked = nullptr;
 };
 
+// Whether Item is of one of the classes T itself, not of one derived from it (each T keeps its
+// kKinds): one virtual call, where comparing the typeids of two different classes compares
+// their names.
+template <class... T> bool fsIsExactly(const TfsCustomVariable* Item) {
+  const unsigned kinds = Item->VariableKinds();
+  return ((kinds == T::kKinds) || ...);
+}
+
 // A variable or constant. A script variable starts every call of its procedure at its initial
 // value, which the program builder sets together with the value.
 class TfsVariable : public TfsCustomVariable {
 public:
   using TfsCustomVariable::TfsCustomVariable;
-  unsigned VariableKinds() const override { return fsvkVariable; }
+  static constexpr unsigned kKinds = fsvkVariable;
+  unsigned VariableKinds() const override { return kKinds; }
 
   void StoreInt(Integer I) override {
     if (!FReadOnly) SetRawInt(I);
@@ -479,7 +493,8 @@ protected:
 class TfsStringVariable : public TfsVariable {
 public:
   TfsStringVariable(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName);
-  unsigned VariableKinds() const override { return TfsVariable::VariableKinds() | fsvkString; }
+  static constexpr unsigned kKinds = TfsVariable::kKinds | fsvkString;
+  unsigned VariableKinds() const override { return kKinds; }
 
   void StoreValue(const Variant& AValue) override;
   Variant FetchValue() override { return FSlot->Value; }
@@ -502,7 +517,8 @@ class TfsParamItem : public TfsCustomVariable {
 public:
   TfsParamItem(const String& AName, TfsTypeCode ATypeCode, const String& ATypeName, bool AOptional,
                bool AVarParam);
-  unsigned VariableKinds() const override { return fsvkParam; }
+  static constexpr unsigned kKinds = fsvkParam;
+  unsigned VariableKinds() const override { return kKinds; }
 
   void StoreInt(Integer I) override {
     if (!FReadOnly) SetRawInt(I);

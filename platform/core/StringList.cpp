@@ -765,9 +765,14 @@ String TStringList::Get(int Index) const {
 }
 
 String TStringList::GetTextStr() const {
-  // One pass: finding a line is the dearer part, growing the text by doubling copies little.
+  // The lines walked in order, chunk by chunk, rather than each found by its index: twice, the
+  // first to size the text, so that it is made once instead of grown by doubling (a script's
+  // ten thousand lines are joined at every compile).
+  std::size_t size = 0;
+  FLines.ForEach([&size](const TStringLine& Line) { size += Line.Text.size() + 2; });
   String r;
-  for (int i = 0, n = GetCount(); i < n; ++i) r.append(FLines[i].Text).append("\r\n", 2);
+  r.reserve(size);
+  FLines.ForEach([&r](const TStringLine& Line) { r.append(Line.Text).append("\r\n", 2); });
   return r;
 }
 

@@ -70,6 +70,11 @@ TEST(ScriptLexer, TokenReaders) {
       {"\"a\" \"b\"", CStyle, Read::String, "'a'", 4},
       // numbers: float first, then integer
       {"12", Pascal, Read::Number, "12", 3},
+      {"12;", Pascal, Read::Number, "12", 3},
+      {"12_", Pascal, Read::Number, "12", 3},
+      {"12e", CStyle, Read::Number, "12", 3},
+      {"0x", CStyle, Read::Number, "", 1},  // a hexadecimal prefix without digits is no number
+      {"3.25", CStyle, Read::Number, "3.25", 5},
       {"1.5e3", Pascal, Read::Number, "1.5e3", 6},
       {"1.", Pascal, Read::Number, "1", 2},
       {"2e", Pascal, Read::Number, "2", 2},
@@ -285,6 +290,7 @@ TEST(ScriptLexer, CopiedSettingsChangeOnlyWhereChanged) {
       {"no block comment", [](TfsParser& p) { p.DefineCommentBlock1(""); }, "{ x } y", Read::Word, "", "y"},
       {"quote", [](TfsParser& p) { p.SetStringQuotes("\""); }, "\"ab\"", Read::String, "'ab'", ""},
       {"hexadecimal prefix", [](TfsParser& p) { p.SetHexSequence("0x"); }, "0x1F", Read::Number, "$1F", "0"},
+      {"hexadecimal prefix of digits", [](TfsParser& p) { p.SetHexSequence("0"); }, "0123", Read::Number, "$123", "0123"},
       {"continuation", [](TfsParser& p) { p.SetSkipChar("_"); p.SetSkipEOL(false); }, "_\r\ny", Read::Word, "y", "_"},
       // A setting taken from the lexer's own texts while they are shared.
       {"own text", [](TfsParser& p) { p.SetCommentLine1(p.CommentBlock2().Open); }, "(* x\r\ny", Read::Word, "y", ""},

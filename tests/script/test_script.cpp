@@ -1,6 +1,7 @@
 // The script component: its item list and lookups, registration, class members on objects,
 // helpers, procedures, running and stopping, code lines, cleaning and modules.
 #include "ScriptTestUtil.h"
+#include "script/fs_iexpression.h"
 #include "core/ObjectHandles.h"
 #include "core/StackSpace.h"
 #include "core/StrUtils.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -487,6 +489,42 @@ TEST(ScriptHelpers, ArrayHelperIndexesTheVariablesArrayInPlace) {
   EXPECT_TRUE(VarIsNull(h.FetchValue()));
   h.StoreValue(Variant(1));  // nothing written
   EXPECT_EQ(scalar.FetchValue().AsInteger(), 5);
+}
+
+// The builder, the designators and the statements ask whether an item is of a class itself,
+// not of one derived from it, by its kind bits (fsIsExactly): every class asked for so must be
+// told apart from each class derived from it, and from the others, as its typeid tells it.
+TEST(ScriptItems, KindBitsTellAClassFromThoseDerivedFromIt) {
+  TfsScript s(nullptr);
+  s.RegisterType("Integer", tcInteger);
+  TfsVariable variable("V", tcInteger, "Integer");
+  TfsStringVariable text("T", tcString, "String");
+  TfsParamItem param("P", tcInteger, "Integer", false, false);
+  TfsOperandNode constant(Variant(1));
+  TfsDesignatorNode named(&variable);
+  TfsSetNode set(nullptr);
+  TfsMethodHelper method("function F(a: Integer): Integer", &s);
+  TfsPropertyHelper property("Caption", tcString, "String", nullptr);
+  TfsStringHelper chars;
+  TfsArrayHelper elements("__ArrayHelper", 1, 1, tcVariant, "Variant");
+  TfsEventHelper event("OnClick", nullptr, nullptr);
+  TfsOLEHelper late("Late");
+  TfsProcVariable* proc = AddProc(&s, "Proc", false);
+  const TfsCustomVariable* items[] = {&variable, &text,     &param,      &constant, &named, &set,  &method,
+                                      &property, &chars,    &elements,   &event,    &late,  proc};
+  for (const TfsCustomVariable* item : items) {
+    const std::type_info& t = typeid(*item);
+    EXPECT_EQ(fsIsExactly<TfsVariable>(item), t == typeid(TfsVariable)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsStringVariable>(item), t == typeid(TfsStringVariable)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsParamItem>(item), t == typeid(TfsParamItem)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsOperandNode>(item), t == typeid(TfsOperandNode)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsMethodHelper>(item), t == typeid(TfsMethodHelper)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsPropertyHelper>(item), t == typeid(TfsPropertyHelper)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsStringHelper>(item), t == typeid(TfsStringHelper)) << t.name();
+    EXPECT_EQ(fsIsExactly<TfsArrayHelper>(item), t == typeid(TfsArrayHelper)) << t.name();
+    EXPECT_EQ((fsIsExactly<TfsVariable, TfsParamItem>(item)), t == typeid(TfsVariable) || t == typeid(TfsParamItem))
+        << t.name();
+  }
 }
 
 TEST(ScriptHelpers, FunctionCallBacksAndVarParameters) {

@@ -381,6 +381,27 @@ TEST(TStringsText, EveryLineEndsWithCrLfTheLastToo) {
   EXPECT_EQ(Of(back), Of(l));
 }
 
+// A long list's lines lie in many chunks, split and emptied by inserts and deletes anywhere:
+// its text holds them in the list's order, as the lines read one by one.
+TEST(TStringsText, ALongListsTextHoldsItsLinesInOrder) {
+  TStringList l;
+  std::vector<String> model;
+  for (int i = 0; i < 3000; ++i) {
+    const String line = "line " + std::to_string(i) + String(static_cast<std::size_t>(i % 23), 'x');
+    const int at = i % 3 == 0 ? static_cast<int>(model.size()) : (i * 7919) % (static_cast<int>(model.size()) + 1);
+    l.Insert(at, line);
+    model.insert(model.begin() + at, line);
+  }
+  for (int i = 0; i < 900; ++i) {
+    const int at = (i * 104729) % static_cast<int>(model.size());
+    l.Delete(at);
+    model.erase(model.begin() + at);
+  }
+  String expected;
+  for (const String& line : model) expected += line + "\r\n";
+  EXPECT_EQ(l.Text(), expected);
+}
+
 // ---------------------------------------------------------------- CommaText and DelimitedText
 
 TEST(TStringsCommaText, QuotesItemsWithBlanksCommasQuotesOrControls) {
