@@ -30,6 +30,14 @@ inline bool AsciiWord(const char* P) {
   return (w & 0x8080808080808080ull) == 0;
 }
 
+// Thirty-two bytes at P, all ASCII: four words' high bits looked at together (a long text of
+// ASCII, a file of digits, passes in a quarter of the steps word by word takes).
+inline bool AsciiBlock(const char* P) {
+  std::uint64_t w[4];
+  std::memcpy(w, P, sizeof w);
+  return ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) == 0;
+}
+
 inline bool IsContinuationByte(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // The bytes of the sequence at P, with Left bytes from P on (at least 1): a well-formed
@@ -1013,8 +1021,10 @@ template <bool HeldStrays> bool AnyStrayByte(std::string_view s) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   for (std::size_t p = 0; p < n;) {
+    // A word of ASCII, and the block it begins when that is ASCII too: a text of other
+    // letters pays for one word's look before each of its characters, as before.
     if (p + 8 <= n && AsciiWord(s.data() + p)) {
-      p += 8;
+      p += p + 32 <= n && AsciiBlock(s.data() + p) ? 32 : 8;
       continue;
     }
     if (bytes[p] < 0x80) {

@@ -11,6 +11,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace {
@@ -200,11 +203,51 @@ bool DecodeSixteen(const unsigned char* Digits, Byte* Out) {
 }
 #endif
 
+#if defined(__x86_64__)
+// Thirty-two digits at a time where the processor has 32-byte vectors: the same checks and sums
+// as DecodeSixteen. Decodes whole steps of sixteen bytes from the start, Done the bytes decoded;
+// false at a step with a character that is no digit.
+__attribute__((target("avx2"))) bool DecodeThirtyTwos(const unsigned char* Digits, std::size_t Count, Byte* Out,
+                                                      std::size_t& Done) {
+  // Compared as signed bytes: a byte of 0x80 or more is below both bounds.
+  const __m256i belowZero = _mm256_set1_epi8('0' - 1), pastNine = _mm256_set1_epi8('9' + 1),
+                belowA = _mm256_set1_epi8('a' - 1), pastF = _mm256_set1_epi8('f' + 1);
+  std::size_t i = 0;
+  for (; i + 16 <= Count; i += 16) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Digits + 2 * i));
+    const __m256i folded = _mm256_or_si256(x, _mm256_set1_epi8(0x20));
+    const __m256i letter = _mm256_and_si256(_mm256_cmpgt_epi8(folded, belowA), _mm256_cmpgt_epi8(pastF, folded));
+    const __m256i digit = _mm256_and_si256(_mm256_cmpgt_epi8(x, belowZero), _mm256_cmpgt_epi8(pastNine, x));
+    if (_mm256_movemask_epi8(_mm256_or_si256(digit, letter)) != -1) {
+      Done = i;
+      return false;
+    }
+    const __m256i n = _mm256_add_epi8(_mm256_and_si256(x, _mm256_set1_epi8(0x0F)), _mm256_and_si256(letter, _mm256_set1_epi8(9)));
+    const __m256i v = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(n, 4), _mm256_set1_epi16(0x00F0)), _mm256_srli_epi16(n, 8));
+    // Packing works within each 16-byte half, which then holds its eight bytes twice: the first
+    // copies (64-bit lanes 0 and 2) are the sixteen bytes in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm256_castsi256_si128(packed));
+  }
+  Done = i;
+  return true;
+}
+
+// Asked once, as the library's statics are made (a decode before that takes the narrower steps).
+const bool kWideVectors = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 }  // namespace
 
 bool DecodeXmlHex(const char* Digits, std::size_t Count, Byte* Out) {
   const auto* d = reinterpret_cast<const unsigned char*>(Digits);
   std::size_t i = 0;
+#if defined(__x86_64__)
+  if (kWideVectors && Count >= 16 && !DecodeThirtyTwos(d, Count, Out, i)) return false;
+#endif
 #if defined(__SSE2__)
   for (; i + 8 <= Count; i += 8)
     if (!DecodeSixteen(d + 2 * i, Out + i)) return false;

@@ -1305,6 +1305,26 @@ TEST(Utf8Validity, WellFormedSequencesOnly) {
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }
 
+// Long runs of ASCII are passed over many bytes at a time: a stray byte, or a character cut
+// short, anywhere among them (in any word of a run, after the last whole run, at the end) is
+// found, and a whole character anywhere is not taken for one; lengths up to three runs of 32.
+TEST(Utf8Validity, AnyStrayByteAmongLongRunsOfAscii) {
+  for (std::size_t length = 1; length <= 100; ++length) {
+    EXPECT_TRUE(IsValidUtf8(String(length, '0'))) << "length " << length;
+    for (std::size_t at = 0; at < length; ++at) {
+      String s(length, '7');
+      s[at] = '\x80';
+      EXPECT_FALSE(IsValidUtf8(s)) << "length " << length << ", stray byte at " << at;
+      s[at] = '\xE4';  // a lead byte whose continuations never come
+      EXPECT_FALSE(IsValidUtf8(s)) << "length " << length << ", cut short at " << at;
+      if (at + 3 <= length) {
+        s.replace(at, 3, "\xE4\xB8\xAD");  // 中
+        EXPECT_TRUE(IsValidUtf8(s)) << "length " << length << ", character at " << at;
+      }
+    }
+  }
+}
+
 // ---------------------------------------------------------------- GBK
 
 // A character GBK lacks is one '?'; a stray byte, held or raw, is the byte it is, as the text
