@@ -126,7 +126,7 @@ public:
   // when the reading met a change (or Obj has no id). Never a wrong id: an id answered is the
   // one the table held for Obj while no change was being made.
   static Integer FindWithoutLock(const TObject* Obj, std::uint64_t& ForgottenThen) {
-    const std::uint32_t change = FChange.load(std::memory_order_acquire);
+    const std::uint64_t change = FChange.load(std::memory_order_acquire);
     if (change & 1) return 0;
     const TArray* a = FArray.load(std::memory_order_acquire);
     if (!a) return 0;
@@ -230,7 +230,7 @@ private:
   // storage, initialised as constants, so that a reading needs neither the table nor a check
   // that it was made.
   static constinit inline std::atomic<TArray*> FArray{nullptr};
-  static constinit inline std::atomic<std::uint32_t> FChange{0};
+  static constinit inline std::atomic<std::uint64_t> FChange{0};
   std::size_t FCount = 0;
 };
 
