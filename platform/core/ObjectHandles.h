@@ -74,13 +74,16 @@ struct TRememberedObject {
     if (H == Handle && Forgotten == __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_ACQUIRE)) return Obj;
     return LookUp(H);
   }
-
-private:
-  [[gnu::noinline]] TObject* LookUp(Integer H) {
+  // Of for a handle the place knows is not the one it keeps: looked up and kept, without a call
+  // where the thread's lookups answer.
+  [[gnu::always_inline]] TObject* OfAnother(Integer H) {
     // The count read first: an object losing its handle after it shows at the next Of.
     const std::uint64_t forgotten = __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_ACQUIRE);
     TObject* o = ObjectOf(H);
     if (o) *this = TRememberedObject{H, o, forgotten};
     return o;
   }
+
+private:
+  [[gnu::noinline]] TObject* LookUp(Integer H) { return OfAnother(H); }
 };
