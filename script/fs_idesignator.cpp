@@ -2016,7 +2016,8 @@ bool TfsDesignator::PropertyPlace(TObject*& Object, TfsPropertyHelper*& Property
 }
 
 TObject* TfsDesignator::OtherOfClass(Integer Handle) {
-  if (TObject* o = FHeadObject.Of(Handle); o && o->ClassType() == FLateClass) {
+  // Another handle than the one kept last (ResolvePending): the kept object is not asked.
+  if (TObject* o = FHeadObject.OfAnother(Handle); o && o->ClassType() == FLateClass) {
     FLateHandle = Handle;
     return o;
   }

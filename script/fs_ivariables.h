@@ -278,7 +278,12 @@ public:
   void StoreMoved(Variant&& AValue) {
     if (FReadOnly) return;
     const TVarType t = AValue.VType();
-    if (t == varInteger || (FTypeCode == tcEnum && (t & varArray))) {
+    // A plain Integer (an element's handle an index property answered) kept as one.
+    if (Int64 w; t == varInteger && AValue.GetWholeInt(w)) {
+      SetRawInt(static_cast<Integer>(w));
+      return;
+    }
+    if (FTypeCode == tcEnum && (t & varArray)) {
       TfsCustomVariable::StoreValue(AValue);
       return;
     }

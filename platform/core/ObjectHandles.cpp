@@ -1,5 +1,6 @@
-// The handle table: two hash maps, object to id and id to object, behind one mutex, because
-// objects may be destroyed on any thread while the scripts run on the GUI thread.
+// The handle table: two hash maps, object to id and id to object, changed under one mutex,
+// because objects may be destroyed on any thread while the scripts run on the GUI thread; the
+// object to id map is read without it for an object that has its id already.
 //
 // Most objects never receive a handle, yet every one of them is destroyed through ~TObject.
 // Beside the table, a filter marks the buckets of addresses that hold a handled object: one
@@ -96,6 +97,14 @@ namespace {
 // every object it reads from a getter (the elements of a tree it walks, thousands of them, round
 // after round): a lookup here reads one cache line, where a node-based map reads a bucket and a
 // node apart and divides by a prime first.
+//
+// An object that has its handle already is found without the lock (FindWithoutLock), as a
+// sequence lock reads: every change to the array is made under the table's lock between two
+// steps of a change count, odd while it lasts, and a reading that saw the count odd or moved
+// answers nothing, the caller then asking under the lock. What such a reading may meet
+// half-made is only ever read, never followed: entries are read and written as atomics, and an
+// array the table grew out of is kept, never freed, since a reader may still be probing it
+// (the arrays replaced add up to less than the one in use).
 class TIdMap {
 public:
   struct TEntry {
@@ -103,65 +112,126 @@ public:
     Integer Id;
   };
   std::size_t size() const { return FCount; }
-  // The entry of Obj, made with id 0 when there is none (Added).
-  TEntry& FindOrAdd(const TObject* Obj, bool& Added) {
-    if ((FCount + 1) * 2 > FEntries.size()) Grow();
-    TEntry* e = &FEntries[PlaceOf(Obj)];
-    while (e->Obj && e->Obj != Obj) e = Next(e);
-    Added = !e->Obj;
-    if (Added) {
-      *e = TEntry{Obj, 0};
-      ++FCount;
+  // Under the lock: Obj's id, or 0 when it has none.
+  Integer Find(const TObject* Obj) const {
+    const TArray* a = FArray.load(std::memory_order_relaxed);
+    if (!a) return 0;
+    for (std::size_t i = a->PlaceOf(Obj);; i = a->Next(i)) {
+      const TObject* o = Load(a->Entries[i].Obj);
+      if (o == Obj) return Load(a->Entries[i].Id);
+      if (!o) return 0;
     }
-    return *e;
   }
-  // Obj's entry removed; its id, or 0 when it had none.
+  // Without the lock: Obj's id and the count of entries gone (Forgotten) read with it, or 0
+  // when the reading met a change (or Obj has no id). Never a wrong id: an id answered is the
+  // one the table held for Obj while no change was being made.
+  static Integer FindWithoutLock(const TObject* Obj, std::uint64_t& ForgottenThen) {
+    const std::uint64_t change = FChange.load(std::memory_order_acquire);
+    if (change & 1) return 0;
+    const TArray* a = FArray.load(std::memory_order_acquire);
+    if (!a) return 0;
+    Integer id = 0;
+    // At most the whole array: a reading torn by a change may meet no free place.
+    std::size_t i = a->PlaceOf(Obj);
+    for (std::size_t n = 0; n <= a->Mask; ++n, i = a->Next(i)) {
+      const TObject* o = Load(a->Entries[i].Obj);
+      if (o == Obj) {
+        id = Load(a->Entries[i].Id);
+        break;
+      }
+      if (!o) break;
+    }
+    ForgottenThen = __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_RELAXED);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return FChange.load(std::memory_order_relaxed) == change ? id : 0;
+  }
+  // Under the lock, between BeginChange and EndChange: Obj's entry, made with Id (Obj has none).
+  void Add(const TObject* Obj, Integer Id) {
+    if ((FCount + 1) * 2 > Size()) Grow();
+    TArray* a = FArray.load(std::memory_order_relaxed);
+    std::size_t i = a->PlaceOf(Obj);
+    while (Load(a->Entries[i].Obj)) i = a->Next(i);
+    Store(a->Entries[i].Id, Id);
+    Store(a->Entries[i].Obj, Obj);
+    ++FCount;
+  }
+  // Under the lock, between BeginChange and EndChange: Obj's entry removed; its id, or 0 when
+  // it had none.
   Integer Remove(const TObject* Obj) {
     if (FCount == 0) return 0;
-    TEntry* e = &FEntries[PlaceOf(Obj)];
-    while (e->Obj && e->Obj != Obj) e = Next(e);
-    if (!e->Obj) return 0;
-    const Integer id = e->Id;
+    TArray* a = FArray.load(std::memory_order_relaxed);
+    std::size_t e = a->PlaceOf(Obj);
+    while (Load(a->Entries[e].Obj) && Load(a->Entries[e].Obj) != Obj) e = a->Next(e);
+    if (!Load(a->Entries[e].Obj)) return 0;
+    const Integer id = Load(a->Entries[e].Id);
     // The entries after it up to the next free place, each moved into the hole where the hole
     // lies on its way from its own place: every entry stays reachable without marks of the gone.
-    TEntry* hole = e;
-    for (TEntry* f = Next(hole); f->Obj; f = Next(f)) {
-      const std::size_t home = PlaceOf(f->Obj), h = Index(hole), at = Index(f);
-      if ((at > h) ? (home <= h || home > at) : (home <= h && home > at)) {
-        *hole = *f;
+    std::size_t hole = e;
+    for (std::size_t f = a->Next(hole); const TObject* fo = Load(a->Entries[f].Obj); f = a->Next(f)) {
+      const std::size_t home = a->PlaceOf(fo);
+      if ((f > hole) ? (home <= hole || home > f) : (home <= hole && home > f)) {
+        Store(a->Entries[hole].Obj, fo);
+        Store(a->Entries[hole].Id, Load(a->Entries[f].Id));
         hole = f;
       }
     }
-    hole->Obj = nullptr;
+    Store(a->Entries[hole].Obj, static_cast<const TObject*>(nullptr));
     --FCount;
     return id;
   }
+  // A change to the entries starts and ends, under the lock.
+  void BeginChange() {
+    FChange.store(FChange.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+  }
+  void EndChange() { FChange.store(FChange.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
   template <class F> void ForEach(F Each) const {
-    for (const TEntry& e : FEntries)
-      if (e.Obj) Each(e.Obj);
+    const TArray* a = FArray.load(std::memory_order_relaxed);
+    if (!a) return;
+    for (std::size_t i = 0; i <= a->Mask; ++i)
+      if (const TObject* o = Load(a->Entries[i].Obj)) Each(o);
   }
 
 private:
-  std::size_t PlaceOf(const TObject* Obj) const {
-    const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Obj)) >> 4;
-    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> FShift);
-  }
-  std::size_t Index(const TEntry* E) const { return static_cast<std::size_t>(E - FEntries.data()); }
-  TEntry* Next(TEntry* E) { return Index(E) + 1 == FEntries.size() ? FEntries.data() : E + 1; }
-  void Grow() {
-    std::vector<TEntry> old(FEntries.empty() ? 64 : FEntries.size() * 2, TEntry{nullptr, 0});
-    old.swap(FEntries);
-    FShift = 64 - std::countr_zero(FEntries.size());
-    for (const TEntry& e : old) {
-      if (!e.Obj) continue;
-      TEntry* f = &FEntries[PlaceOf(e.Obj)];
-      while (f->Obj) f = Next(f);
-      *f = e;
+  struct TArray {
+    std::size_t Mask;  // places - 1
+    int Shift;
+    std::unique_ptr<TEntry[]> Entries;
+    std::size_t PlaceOf(const TObject* Obj) const {
+      const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(Obj)) >> 4;
+      return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> Shift);
     }
+    std::size_t Next(std::size_t I) const { return (I + 1) & Mask; }
+  };
+  template <class T> static T Load(const T& Field) { return __atomic_load_n(&Field, __ATOMIC_RELAXED); }
+  template <class T> static void Store(T& Field, T Value) { __atomic_store_n(&Field, Value, __ATOMIC_RELAXED); }
+  std::size_t Size() const {
+    const TArray* a = FArray.load(std::memory_order_relaxed);
+    return a ? a->Mask + 1 : 0;
   }
-  std::vector<TEntry> FEntries;
+  void Grow() {
+    const std::size_t n = Size() ? Size() * 2 : 64;
+    // Filled before it is published: no reader sees it half-made.
+    auto grown = std::make_unique<TArray>(TArray{n - 1, 64 - std::countr_zero(n), std::make_unique<TEntry[]>(n)});
+    if (const TArray* old = FArray.load(std::memory_order_relaxed))
+      for (std::size_t k = 0; k <= old->Mask; ++k) {
+        const TEntry& e = old->Entries[k];
+        if (!e.Obj) continue;
+        std::size_t i = grown->PlaceOf(e.Obj);
+        while (grown->Entries[i].Obj) i = grown->Next(i);
+        grown->Entries[i] = e;
+      }
+    FArray.store(grown.get(), std::memory_order_release);
+    FArrays.push_back(std::move(grown));
+  }
+  // Every array made, the last in use: a reader without the lock may be probing any of them.
+  std::vector<std::unique_ptr<TArray>> FArrays;
+  // The one table's array in use and its change count, read without the lock: in static
+  // storage, initialised as constants, so that a reading needs neither the table nor a check
+  // that it was made.
+  static constinit inline std::atomic<TArray*> FArray{nullptr};
+  static constinit inline std::atomic<std::uint64_t> FChange{0};
   std::size_t FCount = 0;
-  int FShift = 64;
 };
 
 struct THandleTable {
@@ -206,10 +276,14 @@ THandleTable& Table() {
 void Forget(const TObject* obj) {
   THandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.Lock);
+  // The count of entries gone steps within the change: a reading without the lock that saw
+  // the entry still there also saw the count before it stepped, and is not answered.
+  t.ById.BeginChange();
   const Integer id = t.ById.Remove(obj);
+  if (id) __atomic_fetch_add(&Forgotten, 1, __ATOMIC_RELEASE);
+  t.ById.EndChange();
   if (id == 0) return;
   t.ByHandle.erase(id);
-  __atomic_fetch_add(&Forgotten, 1, __ATOMIC_RELEASE);
   gFilter.load(std::memory_order_relaxed)->Remove(obj);
   gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
 }
@@ -226,28 +300,44 @@ TObject::~TObject() {
   if (MayHoldHandle(this)) Forget(this);
 }
 
-Integer HandleOf(const TObject* Obj) {
-  if (!Obj) return 0;
+namespace {
+
+// HandleOf of an object the table has no id of yet, or whose reading without the lock met a
+// change: under the lock, the id made if there is none.
+[[gnu::noinline]] Integer HandleUnderLock(const TObject* Obj, std::uint64_t& ForgottenThen) {
   THandleTable& t = Table();
   std::lock_guard<std::mutex> hold(t.Lock);
-  bool added;
-  TIdMap::TEntry& entry = t.ById.FindOrAdd(Obj, added);
-  if (added) {
+  Integer id = t.ById.Find(Obj);
+  if (id == 0) {
     // Ids only grow; a wrap after two thousand million objects would start reusing them.
     assert(t.Next > 0);
-    entry.Id = t.Next++;
-    t.ByHandle.emplace(entry.Id, const_cast<TObject*>(Obj));
+    id = t.Next++;
+    t.ById.BeginChange();
+    t.ById.Add(Obj, id);
+    t.ById.EndChange();
+    t.ByHandle.emplace(id, const_cast<TObject*>(Obj));
     gFilter.load(std::memory_order_relaxed)->Add(Obj);
     t.GrowFilter();
     gLive.store(static_cast<int>(t.ById.size()), std::memory_order_release);
   }
+  ForgottenThen = __atomic_load_n(&Forgotten, __ATOMIC_RELAXED);
+  return id;
+}
+
+}  // namespace
+
+Integer HandleOf(const TObject* Obj) {
+  if (!Obj) return 0;
+  using namespace object_handles_detail;
+  // An object that has its handle already, as every element a walk over a tree reads after its
+  // first round, is answered without the lock.
+  std::uint64_t forgotten;
+  Integer id = TIdMap::FindWithoutLock(Obj, forgotten);
+  if (id == 0) id = HandleUnderLock(Obj, forgotten);
   // Remembered as a lookup is: a handle just handed out is most often looked up next (a script
   // holding the object an element's getter answered), and finds it without the lock. The count
-  // read under the lock, as LookUp reads it.
-  using namespace object_handles_detail;
-  const Integer id = entry.Id;
-  Lookups[static_cast<std::size_t>(id) % kLookups] =
-      TLookup{id, const_cast<TObject*>(Obj), __atomic_load_n(&Forgotten, __ATOMIC_RELAXED)};
+  // read under the lock, or with the id in a reading no change met, as LookUp reads it.
+  Lookups[static_cast<std::size_t>(id) % kLookups] = TLookup{id, const_cast<TObject*>(Obj), forgotten};
   return id;
 }
 

@@ -8,6 +8,8 @@
 // An object receives its handle on first request and keeps it until it is destroyed; ids are
 // never given out twice. ~TObject drops the entry; an object never given a handle usually pays
 // one counter test when destroyed (its address shares no bucket with a handled object).
+// HandleOf of an object that has its handle already takes no lock (the table's entries are read
+// as a sequence lock reads them, ObjectHandles.cpp); one that has none yet takes it.
 // ObjectOf remembers its thread's last lookups (a TLookup each) and answers from them, inline,
 // without the lock, while no object has lost its handle since. A place that looks one handle up
 // over and over (a script's designator of an object) keeps a TRememberedObject of its own.
@@ -72,13 +74,16 @@ struct TRememberedObject {
     if (H == Handle && Forgotten == __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_ACQUIRE)) return Obj;
     return LookUp(H);
   }
-
-private:
-  [[gnu::noinline]] TObject* LookUp(Integer H) {
+  // Of for a handle the place knows is not the one it keeps: looked up and kept, without a call
+  // where the thread's lookups answer.
+  [[gnu::always_inline]] TObject* OfAnother(Integer H) {
     // The count read first: an object losing its handle after it shows at the next Of.
     const std::uint64_t forgotten = __atomic_load_n(&object_handles_detail::Forgotten, __ATOMIC_ACQUIRE);
     TObject* o = ObjectOf(H);
     if (o) *this = TRememberedObject{H, o, forgotten};
     return o;
   }
+
+private:
+  [[gnu::noinline]] TObject* LookUp(Integer H) { return OfAnother(H); }
 };

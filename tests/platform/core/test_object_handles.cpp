@@ -307,6 +307,52 @@ TEST(ObjectHandles, AGrowingTableLosesNoEntryWhileObjectsGoOnOtherThreads) {
   EXPECT_EQ(ObjectHandleCount(), before);
 }
 
+// An object that has its handle is answered without the table's lock: threads asking for the
+// handles of objects they hold, over and over, get the ids first given while another thread
+// makes the table grow and moves entries about, handing out handles to objects and freeing
+// them. A reading that met a change half-made must not answer from it (an entry moved while it
+// was read pairs one object with another's id).
+TEST(ObjectHandles, HandlesAskedAgainKeepTheirIdsWhileTheTableChanges) {
+  const int before = ObjectHandleCount();
+  constexpr int kHeld = 64, kReaders = 2, kChurnRounds = 100, kChurn = 4000;
+  std::vector<std::unique_ptr<TComponent>> held;
+  std::vector<Integer> ids;
+  for (int i = 0; i < kHeld; ++i) {
+    held.push_back(std::make_unique<TComponent>(nullptr));
+    ids.push_back(HandleOf(held.back().get()));
+  }
+  std::atomic<bool> churning{true};
+  std::atomic<long> wrong{0}, asked{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < kReaders; ++r)
+    readers.emplace_back([&] {
+      // At least one whole pass, then on until the churn is over.
+      for (int pass = 0; pass == 0 || churning.load(std::memory_order_acquire); ++pass)
+        for (int i = 0; i < kHeld; ++i) {
+          if (HandleOf(held[std::size_t(i)].get()) != ids[std::size_t(i)]) ++wrong;
+          ++asked;
+        }
+    });
+  std::thread churn([&] {
+    for (int round = 0; round < kChurnRounds; ++round) {
+      std::vector<std::unique_ptr<TComponent>> batch;
+      for (int i = 0; i < kChurn; ++i) {
+        batch.push_back(std::make_unique<TComponent>(nullptr));
+        HandleOf(batch.back().get());
+      }
+      // Freed in a scattered order: entries after each move back into the holes it leaves.
+      for (int i = 0; i < kChurn; ++i) batch[std::size_t((i * 1237) % kChurn)].reset();
+    }
+    churning.store(false, std::memory_order_release);
+  });
+  churn.join();
+  for (auto& th : readers) th.join();
+  EXPECT_EQ(wrong.load(), 0) << "of " << asked.load();
+  for (int i = 0; i < kHeld; ++i) ASSERT_EQ(HandleOf(held[std::size_t(i)].get()), ids[std::size_t(i)]) << i;
+  held.clear();
+  EXPECT_EQ(ObjectHandleCount(), before);
+}
+
 namespace {
 // Deeper than any stack holds (a million frames of 4 KiB): the check must stop it first.
 int Recurse(int depth) {
