@@ -121,6 +121,15 @@ bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing
   return true;
 }
 
+// Whether A and B overlap, as QRectF::intersects says; boxes whose sides keep them apart (most,
+// when a rectangle is held against every line of a run) answered here, without the call.
+bool Overlap(const QRectF& A, const QRectF& B) {
+  if (std::max(A.left(), A.right()) < std::min(B.left(), B.right()) || std::max(B.left(), B.right()) < std::min(A.left(), A.right()) ||
+      std::max(A.top(), A.bottom()) < std::min(B.top(), B.bottom()) || std::max(B.top(), B.bottom()) < std::min(A.top(), A.bottom()))
+    return false;
+  return A.intersects(B);
+}
+
 // Where the segment from P to Q is within R: its parameters T0 < T1 (false: it is not).
 bool SegmentWithin(QPointF P, QPointF Q, const QRectF& R, double& T0, double& T1) {
   T0 = 0;
@@ -231,7 +240,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   // Over the paper alone.
   const QRectF reach = R.adjusted(-1, -1, 1, 1);
   for (const QRectF& b : FDrawnBoxes)
-    if (b.intersects(reach)) return false;
+    if (Overlap(b, reach)) return false;
   // The pixels GDI gives the pen and the fill: the outline one pixel wide along the
   // rectangle's inner edge, the fill within it (without a pen, a pixel short of the right and
   // bottom edges).
@@ -245,7 +254,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   }
   double cuts = 0;
   for (const TXorRun::TLine& l : FXorRun.Lines)
-    if (l.Box.intersects(reach)) cuts += kXorCutElements;
+    if (Overlap(l.Box, reach)) cuts += kXorCutElements;
   if (!Afford(PaperWork(kXorRectElements + cuts, 0))) return true;
   FCharged = false;  // drawn when the run ends, through BeginDraw then
   FXorRun.Charged += kXorRectElements + cuts;
@@ -295,6 +304,11 @@ void TRecordPlayer::DrawXorRun() {
   std::vector<std::vector<TLinePiece>> pieces(run.Lines.size());
   std::vector<std::pair<double, QRgb>> ts;
   std::vector<TLineSpan> spans;
+  // The areas' sides, left, top, right and bottom, one after another: a segment is held against
+  // every area after its line, most far from it.
+  std::vector<double> sides;
+  sides.reserve(4 * run.Areas.size());
+  for (const TArea& a : run.Areas) sides.insert(sides.end(), {a.first.left(), a.first.top(), a.first.right(), a.first.bottom()});
   double written = kTurnRectElements * double(turned.size());
   for (std::size_t i = 0; i < run.Lines.size(); ++i) {
     const TXorRun::TLine& line = run.Lines[i];
@@ -307,12 +321,11 @@ void TRecordPlayer::DrawXorRun() {
       const QPointF p = line.Points[k], q = line.Points[k + 1];
       const QRectF box = QRectF(p, q).normalized();
       ts.clear();
+      const double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
       for (std::size_t a = line.After; a < run.Areas.size(); ++a) {
-        const QRectF& r = run.Areas[a].first;
+        const double* r = &sides[4 * a];
         double t0, t1;
-        if (r.left() > box.right() || r.right() < box.left() || r.top() > box.bottom() || r.bottom() < box.top() ||
-            !SegmentWithin(p, q, r, t0, t1))
-          continue;
+        if (r[0] > right || r[2] < left || r[1] > bottom || r[3] < top || !SegmentWithin(p, q, run.Areas[a].first, t0, t1)) continue;
         ts.push_back({t0, run.Areas[a].second});
         ts.push_back({t1, run.Areas[a].second});
       }
