@@ -121,6 +121,15 @@ bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing
   return true;
 }
 
+// Whether A and B overlap, as QRectF::intersects says; boxes whose sides keep them apart (most,
+// when a rectangle is held against every line of a run) answered here, without the call.
+bool Overlap(const QRectF& A, const QRectF& B) {
+  if (std::max(A.left(), A.right()) < std::min(B.left(), B.right()) || std::max(B.left(), B.right()) < std::min(A.left(), A.right()) ||
+      std::max(A.top(), A.bottom()) < std::min(B.top(), B.bottom()) || std::max(B.top(), B.bottom()) < std::min(A.top(), A.bottom()))
+    return false;
+  return A.intersects(B);
+}
+
 // Where the segment from P to Q is within R: its parameters T0 < T1 (false: it is not).
 bool SegmentWithin(QPointF P, QPointF Q, const QRectF& R, double& T0, double& T1) {
   T0 = 0;
@@ -140,6 +149,83 @@ bool SegmentWithin(QPointF P, QPointF Q, const QRectF& R, double& T0, double& T1
   return T0 < T1;
 }
 
+// A span of a line: where one turn of the rectangles over it turns the line's colour into
+// Colour, in order along the line; Starts: it does not touch the span before it.
+struct TLineSpan {
+  QLineF Line;
+  QRgb Colour;
+  bool Starts;
+};
+// What is drawn of a line: a piece in Colour, drawn with the pieces of its line of the same
+// Rank (Rank and Colour go together), those of a lower rank before.
+struct TLinePiece {
+  QLineF Line;
+  QRgb Colour;
+  std::uint32_t Rank;
+};
+
+// Spans (a line's, in order) as pieces: spans that touch make a stretch, drawn whole in the
+// colour of its spans ranked first, its spans of other colours over it (a line across a
+// rectangle's outline and its inside is two pieces, not three). A stretch's colour is ranked
+// before the colours of the spans over it, so a pixel a stretch gives a colour not its own is
+// given its own after. The colours are ranked in the order that draws the fewest pieces when
+// there are a few; more, the commonest first.
+void StretchPieces(const std::vector<TLineSpan>& Spans, std::vector<TLinePiece>& Out) {
+  Out.clear();
+  if (Spans.empty()) return;
+  constexpr std::size_t kMostOrdered = 4;
+  std::vector<QRgb> colours;
+  std::vector<int> seen;
+  std::vector<std::uint32_t> of(Spans.size());  // each span's colour, as its place in colours
+  for (std::size_t j = 0; j < Spans.size(); ++j) {
+    const auto at = std::find(colours.begin(), colours.end(), Spans[j].Colour);
+    of[j] = std::uint32_t(at - colours.begin());
+    if (at == colours.end()) {
+      colours.push_back(Spans[j].Colour);
+      seen.push_back(0);
+    }
+    ++seen[of[j]];
+  }
+  // Each stretch (its spans From to To) and the colour of its spans ranked first by Rank (a
+  // place in colours: Rank[c] the rank of colours[c]).
+  auto stretches = [&](const std::vector<std::uint32_t>& Rank, auto&& Each) {
+    for (std::size_t j = 0; j < Spans.size();) {
+      std::size_t end = j + 1;
+      while (end < Spans.size() && !Spans[end].Starts) ++end;
+      std::uint32_t first = of[j];
+      for (std::size_t m = j + 1; m < end; ++m)
+        if (Rank[of[m]] < Rank[first]) first = of[m];
+      Each(j, end, first);
+      j = end;
+    }
+  };
+  std::vector<std::uint32_t> rank(colours.size()), byCount(colours.size());
+  std::iota(byCount.begin(), byCount.end(), 0u);
+  std::stable_sort(byCount.begin(), byCount.end(), [&](std::uint32_t a, std::uint32_t b) { return seen[a] > seen[b]; });
+  for (std::uint32_t r = 0; r < byCount.size(); ++r) rank[byCount[r]] = r;
+  if (colours.size() > 1 && colours.size() <= kMostOrdered) {
+    std::vector<std::uint32_t> trial(colours.size());
+    std::iota(trial.begin(), trial.end(), 0u);
+    std::size_t fewest = SIZE_MAX;
+    do {
+      std::size_t drawn = 0;
+      stretches(trial, [&](std::size_t From, std::size_t To, std::uint32_t First) {
+        drawn += 1;
+        for (std::size_t m = From; m < To; ++m) drawn += of[m] != First;
+      });
+      if (drawn < fewest) {
+        fewest = drawn;
+        rank = trial;
+      }
+    } while (std::next_permutation(trial.begin(), trial.end()));
+  }
+  stretches(rank, [&](std::size_t From, std::size_t To, std::uint32_t First) {
+    Out.push_back({QLineF(Spans[From].Line.p1(), Spans[To - 1].Line.p2()), colours[First], rank[First]});
+    for (std::size_t m = From; m < To; ++m)
+      if (of[m] != First) Out.push_back({Spans[m].Line, colours[of[m]], rank[of[m]]});
+  });
+}
+
 }  // namespace
 
 bool TRecordPlayer::XorRectangle(const QRectF& R) {
@@ -154,7 +240,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   // Over the paper alone.
   const QRectF reach = R.adjusted(-1, -1, 1, 1);
   for (const QRectF& b : FDrawnBoxes)
-    if (b.intersects(reach)) return false;
+    if (Overlap(b, reach)) return false;
   // The pixels GDI gives the pen and the fill: the outline one pixel wide along the
   // rectangle's inner edge, the fill within it (without a pen, a pixel short of the right and
   // bottom edges).
@@ -168,7 +254,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   }
   double cuts = 0;
   for (const TXorRun::TLine& l : FXorRun.Lines)
-    if (l.Box.intersects(reach)) cuts += kXorCutElements;
+    if (Overlap(l.Box, reach)) cuts += kXorCutElements;
   if (!Afford(PaperWork(kXorRectElements + cuts, 0))) return true;
   FCharged = false;  // drawn when the run ends, through BeginDraw then
   FXorRun.Charged += kXorRectElements + cuts;
@@ -215,16 +301,19 @@ void TRecordPlayer::DrawXorRun() {
   if (!SweepTurns(run.Areas, turned, [this] { return Going(); })) return;
   // Each line's pieces under the rectangles after it, in its colour turned by them, in order
   // along it; the whole line in its own colour under them.
-  struct TPiece {
-    QLineF Line;
-    QRgb Colour;
-  };
-  std::vector<std::vector<TPiece>> pieces(run.Lines.size());
+  std::vector<std::vector<TLinePiece>> pieces(run.Lines.size());
   std::vector<std::pair<double, QRgb>> ts;
+  std::vector<TLineSpan> spans;
+  // The areas' sides, left, top, right and bottom, one after another: a segment is held against
+  // every area after its line, most far from it.
+  std::vector<double> sides;
+  sides.reserve(4 * run.Areas.size());
+  for (const TArea& a : run.Areas) sides.insert(sides.end(), {a.first.left(), a.first.top(), a.first.right(), a.first.bottom()});
   double written = kTurnRectElements * double(turned.size());
   for (std::size_t i = 0; i < run.Lines.size(); ++i) {
     const TXorRun::TLine& line = run.Lines[i];
     const QRgb colour = line.Pen.color().rgb() & kRgb;
+    spans.clear();
     // Each segment looks over every area after its line: asked between them, a polyline of
     // many points stops as soon as a long one does.
     for (qsizetype k = 0; k + 1 < line.Points.size(); ++k) {
@@ -232,12 +321,11 @@ void TRecordPlayer::DrawXorRun() {
       const QPointF p = line.Points[k], q = line.Points[k + 1];
       const QRectF box = QRectF(p, q).normalized();
       ts.clear();
+      const double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
       for (std::size_t a = line.After; a < run.Areas.size(); ++a) {
-        const QRectF& r = run.Areas[a].first;
+        const double* r = &sides[4 * a];
         double t0, t1;
-        if (r.left() > box.right() || r.right() < box.left() || r.top() > box.bottom() || r.bottom() < box.top() ||
-            !SegmentWithin(p, q, r, t0, t1))
-          continue;
+        if (r[0] > right || r[2] < left || r[1] > bottom || r[3] < top || !SegmentWithin(p, q, run.Areas[a].first, t0, t1)) continue;
         ts.push_back({t0, run.Areas[a].second});
         ts.push_back({t1, run.Areas[a].second});
       }
@@ -249,8 +337,13 @@ void TRecordPlayer::DrawXorRun() {
         const QPointF e = p + (q - p) * T;
         return QPointF(std::round(e.x() * 16) / 16, std::round(e.y() * 16) / 16);
       };
-      ForTurns(ts, [&](double From, double To, QRgb Turn) { pieces[i].push_back({QLineF(at(From), at(To)), colour ^ Turn}); });
+      double end = -1;  // where the segment's last span ends
+      ForTurns(ts, [&](double From, double To, QRgb Turn) {
+        spans.push_back({QLineF(at(From), at(To)), colour ^ Turn, From != end});
+        end = To;
+      });
     }
+    StretchPieces(spans, pieces[i]);
     written += kPieceElements * double(pieces[i].size());
   }
   // Drawn as the paper was when its drawings were: without a clip; charged as they joined it
@@ -258,7 +351,7 @@ void TRecordPlayer::DrawXorRun() {
   const bool clipped = std::exchange(S.Clipped, false);
   QRegion clip = std::exchange(S.Clip, QRegion());
   ClipChanged();
-  const bool over = std::exchange(FOverBound, false);
+  const bool overBound = std::exchange(FOverBound, false);
   if (Afford(PaperWork(std::max(0.0, written - run.Charged), 0)) && BeginDraw(R2_COPYPEN, run.Box)) {
     // The rectangles of each turn together: the page says their colour once.
     std::sort(turned.begin(), turned.end(), [](const TArea& a, const TArea& b) { return a.second < b.second; });
@@ -277,18 +370,18 @@ void TRecordPlayer::DrawXorRun() {
       const TXorRun::TLine& line = run.Lines[i];
       FPainter->setPen(line.Pen);
       FPainter->drawPolyline(line.Points);
-      // The pieces of each colour as one path.
-      std::vector<TPiece>& mine = pieces[i];
-      std::stable_sort(mine.begin(), mine.end(), [](const TPiece& a, const TPiece& b) { return a.Colour < b.Colour; });
+      // The pieces of each rank (of one colour) as one path.
+      std::vector<TLinePiece>& mine = pieces[i];
+      std::sort(mine.begin(), mine.end(), [](const TLinePiece& a, const TLinePiece& b) { return a.Rank < b.Rank; });
       for (std::size_t j = 0; j < mine.size();) {
-        const QRgb colour = mine[j].Colour;
+        const TLinePiece& first = mine[j];
         path.clear();
-        for (; j < mine.size() && mine[j].Colour == colour; ++j) {
+        for (; j < mine.size() && mine[j].Rank == first.Rank; ++j) {
           path.moveTo(mine[j].Line.p1());
           path.lineTo(mine[j].Line.p2());
         }
         QPen pen = line.Pen;
-        pen.setColor(QColor::fromRgb(colour));
+        pen.setColor(QColor::fromRgb(first.Colour));
         FPainter->setPen(pen);
         FPainter->drawPath(path);
       }
@@ -296,7 +389,7 @@ void TRecordPlayer::DrawXorRun() {
     FPainterPenOf.reset();
     FPainterBrushOf.reset();
   }
-  FOverBound = FOverBound || over;
+  FOverBound = FOverBound || overBound;
   S.Clipped = clipped;
   S.Clip = std::move(clip);
   ClipChanged();

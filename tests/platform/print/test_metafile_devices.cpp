@@ -61,6 +61,22 @@ void ExpectProbes(const TDrawn& D, std::initializer_list<TProbe> Probes) {
   for (const TProbe& p : Probes) EXPECT_LE(Apart(D.At(p.X, p.Y), Qt24(p.Colour)), 1) << p.X << ", " << p.Y;
 }
 
+// A point of a line one device pixel wide and its colour: the pixel across it nearest that
+// colour, within a pixel of the picture's each side, is to have it.
+struct TLineProbe {
+  double X, Y;
+  bool Across;  // a horizontal line: look down the column
+  std::uint32_t Colour;
+};
+void ExpectLines(const TDrawn& D, std::initializer_list<TLineProbe> Probes) {
+  for (const TLineProbe& l : Probes) {
+    int nearest = 256;
+    for (double o = -1; o <= 1; o += 1 / D.Scale)
+      nearest = std::min(nearest, Apart(D.At(l.X + (l.Across ? 0 : o), l.Y + (l.Across ? o : 0)), Qt24(l.Colour)));
+    EXPECT_LE(nearest, 1) << "line at " << l.X << ", " << l.Y;
+  }
+}
+
 struct TRow {
   const char* Name;
   bool WmfToo;  // the records exist in both formats (else the EMF's alone)
@@ -477,13 +493,7 @@ const TRow kRows[] = {
            {92, 44, Mixed(7, kPen, kWhite)},
            {120, 60, kWhite},
        });
-       // A line one device pixel wide: the pixel across it nearest its colour, within a
-       // pixel of the picture's each side.
-       const struct {
-         double X, Y;
-         bool Across;  // a horizontal line: look down the column
-         std::uint32_t Colour;
-       } lines[] = {
+       ExpectLines(d, {
            {4, 20, true, 0},
            {20, 20, true, 0},
            {60, 20, true, Mixed(10, kUnder, 0)},
@@ -493,13 +503,46 @@ const TRow kRows[] = {
            {44, 34, false, Mixed(7, kPen, green)},
            {60, 40, true, Mixed(7, kPen, green)},
            {106, 40, true, green},
-       };
-       for (const auto& l : lines) {
-         int nearest = 256;
-         for (double o = -1; o <= 1; o += 1 / d.Scale)
-           nearest = std::min(nearest, Apart(d.At(l.X + (l.Across ? 0 : o), l.Y + (l.Across ? o : 0)), Qt24(l.Colour)));
-         EXPECT_LE(nearest, 1) << "line at " << l.X << ", " << l.Y;
-       }
+       });
+     }},
+    {"a rectangle mixed by XOR, a line of the copy mode one pixel wide away from it, then over the line a "
+     "rectangle mixed by NOTXOR with an outline one pixel wide and one mixed by XOR across its right part: the "
+     "line's pixels its colour mixed by the fill of each rectangle over them alone, across the outline too",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rop2(7);
+       w.Rectangle(100, 40, 125, 61);  // [100, 124) x [40, 60)
+       w.Rop2(13);
+       w.Select(w.Pen(0, 0, 0));  // black, one pixel wide
+       w.MoveTo(4, 20);
+       w.LineTo(124, 20);
+       w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));
+       w.Select(w.Brush(0, kPen));
+       w.Rop2(10);
+       w.Rectangle(16, 8, 48, 32);  // the outline on the edge of [16, 48) x [8, 32)
+       w.Select(w.Pen(5, 0, 0));    // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       w.Rop2(7);
+       w.Rectangle(40, 12, 73, 29);  // [40, 72) x [12, 28)
+     },
+     [](const TDrawn& d) {
+       const std::uint32_t inside = Mixed(10, kPen, kWhite);
+       ExpectProbes(d, {
+           {28, 14, inside},
+           {44, 14, Mixed(7, kUnder, inside)},
+           {60, 14, Mixed(7, kUnder, kWhite)},
+           {100, 14, kWhite},
+           {112, 50, Mixed(7, kUnder, kWhite)},
+       });
+       ExpectLines(d, {
+           {8, 20, true, 0},
+           {28, 20, true, Mixed(10, kPen, 0)},
+           {44, 20, true, Mixed(7, kUnder, Mixed(10, kPen, 0))},
+           {60, 20, true, Mixed(7, kUnder, 0)},
+           {100, 20, true, 0},
+       });
      }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
