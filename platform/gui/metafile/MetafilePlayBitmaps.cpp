@@ -545,11 +545,23 @@ void Subtract(const std::vector<TInterval>& A, const std::vector<TInterval>& B, 
 std::int64_t CornerKey(int X, int Y) { return (std::int64_t(Y) << 32) | std::uint32_t(X); }
 QPoint CornerOf(std::int64_t Key) { return QPoint(int(std::uint32_t(Key)), int(Key >> 32)); }
 
-// The corners of a closed outline kept: those farther than Tolerance from the straight edge that
-// would replace them (split at the corner farthest from the first, each half by halves).
+// The corners of a closed outline kept: those farther than Tolerance (less for a thin outline) from
+// the straight edge that would replace them (split at the corner farthest from the first, each
+// half by halves).
 void Simplify(std::vector<QPoint>& Corners, double Tolerance, QPolygonF& Out) {
   const std::size_t n = Corners.size();
   Out.clear();
+  // Straightening moves an edge by up to Tolerance: a part thinner than twice that (a strip a
+  // pixel high, a slanted line a pixel wide) could close into a sliver or a wedge. The outline's
+  // area over its length is half its width where it is a band: an edge moves by at most half of
+  // that, so that a band whose two edges both move in keeps half its width.
+  double twiceArea = 0, length = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const QPoint a = Corners[i], b = Corners[(i + 1) % n];
+    twiceArea += double(a.x()) * b.y() - double(b.x()) * a.y();
+    length += std::abs(b.x() - a.x()) + std::abs(b.y() - a.y());
+  }
+  if (length > 0) Tolerance = std::min(Tolerance, std::abs(twiceArea) / 4 / length);
   if (n < 4 || Tolerance <= 0) {
     for (const QPoint& c : Corners) Out << QPointF(c);
     return;

@@ -1442,25 +1442,61 @@ TEST(MetafilePatchOutlines, FilledWithEveryCornerTheyCoverTheLabelsPixelsAndNoOt
   EXPECT_EQ(OutlineOfRuns(RunsOf({"111", "1.1", "111"}), 1u << 1, 0, ring), 8u);
 }
 
-// A slanted line's stairs of single pixels, within 1.25 pixels of a straight edge, are that edge: a
-// thin line of 40 rows is a handful of corners, and covers about its pixels (its area within a
-// pixel of each of its rows).
+// A slanted band's stairs of single pixels, within 1.25 pixels of a straight edge, are that edge: a
+// band of 40 rows is a handful of corners, and covers about its pixels (its area within a pixel
+// of each of its rows).
 TEST(MetafilePatchOutlines, StairsOfSinglePixelsAreOneStraightEdge) {
-  std::vector<std::string> line(40, std::string(60, '.'));
+  std::vector<std::string> line(40, std::string(76, '.'));
   for (int y = 0; y < 40; ++y)
-    for (int x = y * 3 / 2; x < y * 3 / 2 + 3; ++x) line[std::size_t(y)][std::size_t(x)] = '1';
+    for (int x = y * 3 / 2; x < y * 3 / 2 + 14; ++x) line[std::size_t(y)][std::size_t(x)] = '1';
   const TPatchRuns runs = RunsOf(line);
   std::vector<QPolygonF> exact, straight;
   const std::size_t all = OutlineOfRuns(runs, 1u << 1, 0, exact), few = OutlineOfRuns(runs, 1u << 1, 1.25, straight);
   EXPECT_GT(all, 100u);
   EXPECT_LE(few, 8u);
   ASSERT_EQ(straight.size(), 1u);
-  // The area by the shoelace formula: 40 rows of 3 pixels, give or take a pixel each.
+  // The area by the shoelace formula: 40 rows of 14 pixels, give or take a pixel each.
   double area = 0;
   const QPolygonF& p = straight.front();
   for (int i = 0; i < p.size(); ++i) {
     const QPointF a = p[i], b = p[(i + 1) % p.size()];
     area += a.x() * b.y() - b.x() * a.y();
   }
-  EXPECT_NEAR(std::abs(area) / 2, 120.0, 40.0);
+  EXPECT_NEAR(std::abs(area) / 2, 560.0, 40.0);
+}
+
+// Straightening stairs never closes a part thinner than the tolerance: a strip one pixel high,
+// an L of arms one pixel wide and a frame of them keep every pixel (a rectangle's outline was
+// once straightened into its diagonal, and a line under a mixed rectangle vanished from paper);
+// a slanted line one pixel wide keeps about its area.
+TEST(MetafilePatchOutlines, APartThinnerThanTheToleranceKeepsItsPixels) {
+  const std::vector<std::vector<std::string>> pictures = {
+      {"............................................", ".1111111111111111111111111111111111111111111.", "............................................"},
+      {"..........", ".1........", ".1........", ".1........", ".1........", ".11111111.", ".........."},
+      {"..........", ".11111111.", ".1......1.", ".1......1.", ".11111111.", ".........."},
+  };
+  for (const auto& picture : pictures) {
+    SCOPED_TRACE(picture[1]);
+    std::vector<QPolygonF> polygons;
+    OutlineOfRuns(RunsOf(picture), 1u << 1, 1.25, polygons);
+    const int w = int(picture[0].size()), h = int(picture.size());
+    constexpr int zoom = 4;
+    const QImage filled = Filled(polygons, w, h, zoom);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        EXPECT_EQ(filled.pixel(x * zoom + zoom / 2, y * zoom + zoom / 2) == qRgb(0, 0, 0), picture[std::size_t(y)][std::size_t(x)] == '1')
+            << x << ", " << y;
+  }
+  // One pixel a row, two rows a step: 60 pixels.
+  std::vector<std::string> line(60, std::string(40, '.'));
+  for (int y = 0; y < 60; ++y) line[std::size_t(y)][std::size_t(5 + y / 2)] = '1';
+  std::vector<QPolygonF> straight;
+  OutlineOfRuns(RunsOf(line), 1u << 1, 1.25, straight);
+  double area = 0;
+  for (const QPolygonF& p : straight)
+    for (int i = 0; i < p.size(); ++i) {
+      const QPointF a = p[i], b = p[(i + 1) % p.size()];
+      area += a.x() * b.y() - b.x() * a.y();
+    }
+  EXPECT_NEAR(std::abs(area) / 2, 60.0, 20.0);
 }
