@@ -382,16 +382,17 @@ inline const TfsILMatcher::TPeek& TfsILMatcher::Peek() { return FPeek.Position =
   return P.Reserved > 0;
 }
 
+const TfsILMatcher::TPeek TfsILMatcher::kNoPeek{};
+
 const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   const int here = FLexer.Position();
   if (FPeekAfterWord.Position == here) [[unlikely]] {
     std::swap(FPeek, FPeekAfterWord);
     return FPeek;
   }
-  FPeek = TPeek();
+  FPeek = kNoPeek;
   FPeek.Position = here;
-  FLexer.SkipBlanksAndComments();
-  const int start = FLexer.Position();
+  const int start = FLexer.TokenStartFrom(here);
   FPeek.Start = start;
   FPeek.IdentTried = start;
   RememberSkip(here, start);

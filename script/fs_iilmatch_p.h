@@ -186,6 +186,8 @@ private:
     bool Number = false;  // a number may begin here
     bool String = false;  // a string may begin here
   };
+  // A look-ahead not taken: what TakePeek starts from.
+  static const TPeek kNoPeek;
   // The look-ahead at the lexer's position: taken once per position.
   const TPeek& Peek();
   const TPeek& TakePeek();
