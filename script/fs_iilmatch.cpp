@@ -298,6 +298,10 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
     FCharKinds[c] = static_cast<unsigned char>((FLexer.IdentChars().Contains(b) ? kIdentChar : 0) | (digit ? kDigitChar : 0) |
                                                (IsPunct(b) ? kPunctChar : 0) | (digit || b == hex ? kNumberChar : 0) |
                                                (b == '#' || c == quote ? kStringChar : 0));
+    FPeekBytes[c].Char = b;
+    FPeekBytes[c].Punct = FCharKinds[c] & kPunctChar;
+    FPeekBytes[c].PunctIndex = FPeekBytes[c].Punct ? static_cast<unsigned char>(b >> 6) : 0;
+    FPeekBytes[c].Classes = static_cast<std::uint8_t>((FCharKinds[c] & kNumberChar ? kFirstNumber : 0) | (FCharKinds[c] & kStringChar ? kFirstString : 0));
     FWordBytes[c] = FCharKinds[c] & kIdentChar ? static_cast<std::uint16_t>(256 | (b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b)) : 0;
   }
 }
@@ -382,16 +386,17 @@ inline const TfsILMatcher::TPeek& TfsILMatcher::Peek() { return FPeek.Position =
   return P.Reserved > 0;
 }
 
+const TfsILMatcher::TPeek TfsILMatcher::kNoPeek{};
+
 const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
   const int here = FLexer.Position();
   if (FPeekAfterWord.Position == here) [[unlikely]] {
     std::swap(FPeek, FPeekAfterWord);
     return FPeek;
   }
-  FPeek = TPeek();
+  FPeek = kNoPeek;
   FPeek.Position = here;
-  FLexer.SkipBlanksAndComments();
-  const int start = FLexer.Position();
+  const int start = FLexer.TokenStartFrom(here);
   FPeek.Start = start;
   FPeek.IdentTried = start;
   RememberSkip(here, start);
@@ -399,15 +404,8 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
     const char* const text = FLexer.Text().data();
     const unsigned char c = static_cast<unsigned char>(text[start - 1]);
     const unsigned char kind = FCharKinds[c];
-    FPeek.Char = c;
-    FPeek.Punct = kind & kPunctChar;
-    FPeek.Number = kind & kNumberChar;
-    FPeek.String = kind & kStringChar;
-    if (FPeek.Punct) {
-      FPeek.PunctIndex = static_cast<unsigned char>(c >> 6);
-      FPeek.PunctMask = std::uint64_t(1) << (c & 63);
-    }
-    FPeek.Classes = static_cast<std::uint8_t>((FPeek.Number ? kFirstNumber : 0) | (FPeek.String ? kFirstString : 0));
+    FPeek.Byte = FPeekBytes[c];
+    FPeek.PunctMask = std::uint64_t(FPeek.Byte.Punct) << (c & 63);
     // The word TfsParser::WordAt reads, hashed as it is read.
     if ((kind & (kIdentChar | kDigitChar)) == kIdentChar) {
       const int size = FLexer.Size();
@@ -428,7 +426,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
         FPeek.WordMask = std::uint64_t(1) << (FPeek.WordId & 63);
       }
       const bool reserved = Reserved(FPeek);
-      FPeek.Classes |= reserved ? kFirstWord : kFirstWord | kFirstIdent;
+      FPeek.Byte.Classes |= reserved ? kFirstWord : kFirstWord | kFirstIdent;
       if (reserved) FPeek.IdentTried = end;
     }
   }
@@ -439,7 +437,7 @@ const TfsILMatcher::TPeek& TfsILMatcher::TakePeek() {
 
 [[gnu::always_inline]] inline bool TfsILMatcher::Admits(const TfsFirstTokens& First, const TPeek& P) const {
   // The punctuation character, the word by its id, a number, a string, any word, an identifier.
-  return ((First.Punct[P.PunctIndex] & P.PunctMask) | (First.Words[P.WordIndex] & P.WordMask) | (First.Classes & P.Classes)) != 0;
+  return ((First.Punct[P.Byte.PunctIndex] & P.PunctMask) | (First.Words[P.WordIndex] & P.WordMask) | (First.Classes & P.Byte.Classes)) != 0;
 }
 
 // ---------------------------------------------------------------- matching
@@ -499,10 +497,10 @@ inline void TfsILMatcher::Refused(const TfsGrammarItem& Item, int Start) {
   // there, and an identifier's reader stops after a reserved word.
   bool matched;
   if (Item.Kind == K::Char) {
-    FLexer.TakeWord(FPeek.Start, FPeek.Punct ? FPeek.Start + 1 : FPeek.Start);
+    FLexer.TakeWord(FPeek.Start, FPeek.Byte.Punct ? FPeek.Start + 1 : FPeek.Start);
     FFurthest = std::max(FFurthest, FPeek.Start);
     const String& text = Item.Texts->Text;
-    matched = FPeek.Punct && (text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Char));
+    matched = FPeek.Byte.Punct && (text.empty() || (text.size() == 1 && static_cast<unsigned char>(text[0]) == FPeek.Byte.Char));
   } else {
     const int end = FPeek.Word ? FPeek.WordEnd : FPeek.Start;
     FLexer.TakeWord(FPeek.Start, end);
@@ -876,8 +874,8 @@ bool TfsILMatcher::MatchSwitch(const TfsGrammarItem& Item, int Depth, int Start)
     // The leading alternatives the token ahead lies outside of are answered for at once, as
     // Match would, none nesting too deep: their token looked for where each reader would.
     const TPeek& p = Peek();
-    const int key = p.Punct ? p.Char : p.WordMask ? 256 + p.WordId : TfsGrammarKeys::kOtherToken;
-    const int answered = std::min(d->ByKey[key], d->ByClasses[p.Classes]);
+    const int key = p.Byte.Punct ? p.Byte.Char : p.WordMask ? 256 + p.WordId : TfsGrammarKeys::kOtherToken;
+    const int answered = std::min(d->ByKey[key], d->ByClasses[p.Byte.Classes]);
     if (const std::uint8_t reads = d->Reads[static_cast<std::size_t>(answered)]) FFurthest = std::max(FFurthest, reads & 2 ? p.IdentTried : p.Start);
     i += answered;
   }

@@ -163,29 +163,35 @@ public:
 
 private:
   // The next token as each reader would see it from a position, for the First sets.
+  // What the look-ahead learns from its token's first byte alone, by byte: the character, whether
+  // it is punctuation and its word in TfsFirstTokens::Punct, and the kFirst... classes a number
+  // or a string beginning with it gives.
+  struct TPeekByte {
+    unsigned char Char = 0;
+    bool Punct = false;
+    unsigned char PunctIndex = 0;
+    std::uint8_t Classes = 0;
+  };
   struct TPeek {
     int Position = 0;  // where it was taken; 0 = not yet
     int Start = 0;     // after blanks and comments
     int WordEnd = 0;   // after the word, when there is one
     int WordId = -1;   // TfsGrammar::WordId of the word
-    unsigned char Char = 0;
-    bool Punct = false;
+    // For Admits: the punctuation character's bit in TfsFirstTokens::Punct (no bit when there
+    // is none), the word's in Words (none without an id below 256), and in Byte.Classes the
+    // kFirst... classes of the token (a word not reserved is an identifier).
+    TPeekByte Byte;
     bool Word = false;
     mutable signed char Reserved = -1;  // -1 until asked: whether the word is reserved
     bool Ascii = false;  // the word has no byte above 127
-    // For Admits: the punctuation character's bit in TfsFirstTokens::Punct (no bit when there
-    // is none), the word's in Words (none without an id below 256), and the kFirst... classes
-    // of the token (a word not reserved is an identifier).
+    unsigned char WordIndex = 0;
     std::uint64_t PunctMask = 0;
     std::uint64_t WordMask = 0;
-    unsigned char PunctIndex = 0;
-    unsigned char WordIndex = 0;
-    std::uint8_t Classes = 0;
     // Where an identifier's reader looked for it: the end of a reserved word, else Start.
     int IdentTried = 0;
-    bool Number = false;  // a number may begin here
-    bool String = false;  // a string may begin here
   };
+  // A look-ahead not taken: what TakePeek starts from.
+  static const TPeek kNoPeek;
   // The look-ahead at the lexer's position: taken once per position.
   const TPeek& Peek();
   const TPeek& TakePeek();
@@ -354,6 +360,7 @@ private:
   // while the matching runs.
   enum : unsigned char { kIdentChar = 1, kDigitChar = 2, kPunctChar = 4, kNumberChar = 8, kStringChar = 16 };
   unsigned char FCharKinds[256];
+  TPeekByte FPeekBytes[256];
   // For a byte that continues a word: 256 and the byte lower-cased (ASCII capitals only), as
   // the word's hash takes it in; 0 for any other byte.
   std::uint16_t FWordBytes[256];

@@ -261,6 +261,16 @@ void TfsParser::SkipComments() {
   FTokenStart = FPosition;
 }
 
+int TfsParser::CommentsEnd(int APosition) {
+  const int position = FPosition, tokenStart = FTokenStart;
+  FPosition = APosition;
+  SkipComments();
+  const int end = FPosition;
+  FPosition = position;
+  FTokenStart = tokenStart;
+  return end;
+}
+
 bool TfsParser::ReadLineEnd() {
   SkipBlanksAndComments();
   if (FPosition > FSize || !IsLineEnd(At(FPosition))) return false;

@@ -182,10 +182,19 @@ public:
   // ---- tokens
   // Skips blanks, line continuations and comments; TokenStart = Position afterwards. Inline
   // up to the first byte after the blanks, which nearly always begins no comment.
-  void SkipBlanksAndComments() {
-    while (FPosition <= FSize && IsBlank(At(FPosition))) ++FPosition;
-    if (FPosition <= FSize && MayOpenComment(At(FPosition))) SkipComments();
-    FTokenStart = FPosition;
+  void SkipBlanksAndComments() { FPosition = FTokenStart = TokenStartFrom(FPosition); }
+  // Where SkipBlanksAndComments from the position would leave Position; the lexer stays where
+  // it is. Inline up to the first byte after the blanks, as above.
+  int TokenStartFrom(int APosition) {
+    // The position in a local: a store to it at every blank would be read back after each
+    // byte of the text, which may be any object for all the compiler knows.
+    const char* const text = FText.data();
+    const int size = FSize;
+    const bool skipEol = FSkipEOL;
+    int p = APosition;
+    while (p <= size && IsBlank(static_cast<unsigned char>(text[p - 1]), skipEol)) ++p;
+    if (p <= size && MayOpenComment(At(p))) [[unlikely]] p = CommentsEnd(p);
+    return p;
   }
   // Skips blanks and comments; then a run of CR and LF answers true.
   bool ReadLineEnd();
@@ -229,9 +238,12 @@ private:
   void SetText(String TfsLexerTexts::*Field, const String& Value);
   void DefineBlock(TfsCommentBlock TfsLexerTexts::*Block, const String& Definition);
   unsigned char At(int P) const { return static_cast<unsigned char>(FText[P - 1]); }
-  bool IsBlank(unsigned char C) const { return C <= 32 && (FSkipEOL || C != '\r'); }
+  bool IsBlank(unsigned char C) const { return IsBlank(C, FSkipEOL); }
+  static bool IsBlank(unsigned char C, bool SkipEOL) { return C <= 32 && (SkipEOL || C != '\r'); }
   // SkipBlanksAndComments from a byte that may begin a comment or a line continuation.
   void SkipComments();
+  // Where SkipComments from the position stops; the lexer stays where it is.
+  int CommentsEnd(int APosition);
   // Whether S stands at P. Inline, byte by byte: comment openers and closers are a byte or two,
   // asked for at every byte that may open a comment (a bracket in PascalScript) and at every
   // byte of a block comment.

@@ -171,6 +171,42 @@ TEST(ScriptLexer, LineEndsUnderBasicSettings) {
   EXPECT_EQ(p.ReadWordToken(), "b");
 }
 
+// Where the next token begins, asked from a position without moving there: past blanks, comments
+// and continuations, stopping at a line end where line ends count; the lexer stays where it was.
+TEST(ScriptLexer, TokenStartFromLeavesTheLexerWhereItWas) {
+  struct StartCase {
+    const char* Source;
+    std::function<void(TfsParser&)> Setup;
+    int From;
+    int Start;
+  };
+  const StartCase cases[] = {
+      {"a   b", Pascal, 2, 5},
+      {"a { x } (* y *) b", Pascal, 2, 17},
+      {"a // c\n  b", Pascal, 2, 10},
+      {"a /* x */ b", CStyle, 2, 11},
+      {"a   ", Pascal, 2, 5},       // the end of the text
+      {"a ' c\r\nb", Basic, 2, 6},  // the comment stops before CR, which is no blank here
+      {"a _\r\n b", Basic, 2, 7},  // the continuation joins the lines
+      {"a rem c\r\nb", Basic, 2, 8},
+      {"a\r\n b", Pascal, 2, 5},   // line ends are blanks here
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.Source);
+    TfsParser p;
+    c.Setup(p);
+    p.LoadSource(c.Source);
+    EXPECT_EQ(p.ReadWordToken(), "a");
+    const int position = p.Position(), tokenStart = p.TokenStart();
+    EXPECT_EQ(p.TokenStartFrom(c.From), c.Start);
+    EXPECT_EQ(p.Position(), position);
+    EXPECT_EQ(p.TokenStart(), tokenStart);
+    p.SkipBlanksAndComments();
+    EXPECT_EQ(p.Position(), c.Start);
+    EXPECT_EQ(p.TokenStart(), c.Start);
+  }
+}
+
 TEST(ScriptLexer, KeywordsFollowTheCaseRule) {
   TfsParser p;
   p.Keywords()->Add("begin");
