@@ -179,6 +179,39 @@ void ExpectHatch(const TDrawn& D, const QRectF& Window, QRgb Line, QRgb Gap, dou
   EXPECT_NEAR(s.Gaps, 1 - Lines, 0.08);
 }
 
+// A black line one pixel wide across the picture, then over it a rectangle mixed by NOTXOR with an
+// outline one pixel wide and one mixed by XOR across its right part; the paper and the line's
+// pixels, its colour mixed by the fill of each rectangle over them alone, across the outline too.
+void DrawLineUnderMixed(mw::TMetaWriter& w) {
+  w.Select(w.Pen(0, 0, 0));  // black, one pixel wide
+  w.MoveTo(4, 20);
+  w.LineTo(124, 20);
+  w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));
+  w.Select(w.Brush(0, kPen));
+  w.Rop2(10);
+  w.Rectangle(16, 8, 48, 32);  // the outline on the edge of [16, 48) x [8, 32)
+  w.Select(w.Pen(5, 0, 0));    // PS_NULL
+  w.Select(w.Brush(0, kUnder));
+  w.Rop2(7);
+  w.Rectangle(40, 12, 73, 29);  // [40, 72) x [12, 28)
+}
+void CheckLineUnderMixed(const TDrawn& d) {
+  const std::uint32_t inside = Mixed(10, kPen, kWhite);
+  ExpectProbes(d, {
+      {28, 14, inside},
+      {44, 14, Mixed(7, kUnder, inside)},
+      {60, 14, Mixed(7, kUnder, kWhite)},
+      {100, 14, kWhite},
+  });
+  ExpectLines(d, {
+      {8, 20, true, 0},
+      {28, 20, true, Mixed(10, kPen, 0)},
+      {44, 20, true, Mixed(7, kUnder, Mixed(10, kPen, 0))},
+      {60, 20, true, Mixed(7, kUnder, 0)},
+      {100, 20, true, 0},
+  });
+}
+
 const TRow kRows[] = {
     {"a crossed hatch over a transparent background in each of the sixteen mix modes, over a colour and over the paper: "
      "its lines mixed by the mode, its gaps the ground as it was",
@@ -515,68 +548,17 @@ const TRow kRows[] = {
        w.Rop2(7);
        w.Rectangle(100, 40, 125, 61);  // [100, 124) x [40, 60)
        w.Rop2(13);
-       w.Select(w.Pen(0, 0, 0));  // black, one pixel wide
-       w.MoveTo(4, 20);
-       w.LineTo(124, 20);
-       w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));
-       w.Select(w.Brush(0, kPen));
-       w.Rop2(10);
-       w.Rectangle(16, 8, 48, 32);  // the outline on the edge of [16, 48) x [8, 32)
-       w.Select(w.Pen(5, 0, 0));    // PS_NULL
-       w.Select(w.Brush(0, kUnder));
-       w.Rop2(7);
-       w.Rectangle(40, 12, 73, 29);  // [40, 72) x [12, 28)
+       DrawLineUnderMixed(w);
      },
      [](const TDrawn& d) {
-       const std::uint32_t inside = Mixed(10, kPen, kWhite);
-       ExpectProbes(d, {
-           {28, 14, inside},
-           {44, 14, Mixed(7, kUnder, inside)},
-           {60, 14, Mixed(7, kUnder, kWhite)},
-           {100, 14, kWhite},
-           {112, 50, Mixed(7, kUnder, kWhite)},
-       });
-       ExpectLines(d, {
-           {8, 20, true, 0},
-           {28, 20, true, Mixed(10, kPen, 0)},
-           {44, 20, true, Mixed(7, kUnder, Mixed(10, kPen, 0))},
-           {60, 20, true, Mixed(7, kUnder, 0)},
-           {100, 20, true, 0},
-       });
+       CheckLineUnderMixed(d);
+       ExpectProbes(d, {{112, 50, Mixed(7, kUnder, kWhite)}});
      }},
     {"a line of the copy mode one pixel wide first, then over the line a "
      "rectangle mixed by NOTXOR with an outline one pixel wide and one mixed by XOR across its right part: the "
      "line's pixels its colour mixed by the fill of each rectangle over them alone, across the outline too",
      true, 128, 64,
-     [](mw::TMetaWriter& w) {
-       w.Select(w.Pen(0, 0, 0));  // black, one pixel wide
-       w.MoveTo(4, 20);
-       w.LineTo(124, 20);
-       w.Select(w.Pen(0, 0, mw::Rgb(0, 200, 0)));
-       w.Select(w.Brush(0, kPen));
-       w.Rop2(10);
-       w.Rectangle(16, 8, 48, 32);  // the outline on the edge of [16, 48) x [8, 32)
-       w.Select(w.Pen(5, 0, 0));    // PS_NULL
-       w.Select(w.Brush(0, kUnder));
-       w.Rop2(7);
-       w.Rectangle(40, 12, 73, 29);  // [40, 72) x [12, 28)
-     },
-     [](const TDrawn& d) {
-       const std::uint32_t inside = Mixed(10, kPen, kWhite);
-       ExpectProbes(d, {
-           {28, 14, inside},
-           {44, 14, Mixed(7, kUnder, inside)},
-           {60, 14, Mixed(7, kUnder, kWhite)},
-           {100, 14, kWhite},
-       });
-       ExpectLines(d, {
-           {8, 20, true, 0},
-           {28, 20, true, Mixed(10, kPen, 0)},
-           {44, 20, true, Mixed(7, kUnder, Mixed(10, kPen, 0))},
-           {60, 20, true, Mixed(7, kUnder, 0)},
-           {100, 20, true, 0},
-       });
-     }},
+     [](mw::TMetaWriter& w) { DrawLineUnderMixed(w); }, [](const TDrawn& d) { CheckLineUnderMixed(d); }},
     {"a wide line in XOR over a colour and the paper; another drawn twice leaves nothing", true, 128, 64,
      [](mw::TMetaWriter& w) {
        w.Select(w.Pen(5, 0, 0));  // PS_NULL
