@@ -339,32 +339,46 @@ TEST_F(MetafileStopTest, APlayIsGuardedOnTheWorkThePaintersHelperDoesForIt) {
   };
   double own = 0, all = 0;
   play(own, all);  // what a first play makes once (the helper, the hatch's tile) made
-  // The least of three plays, each clock's own: a play the machine's load slowed would set the
-  // guard above what the guarded play, on a quieter moment, then spends.
-  TMetafileRecords::TPlayCost whole = play(own, all);
-  for (int i = 0; i < 2; ++i) {
-    double ownAgain = 0, allAgain = 0;
-    whole = play(ownAgain, allAgain);
-    own = std::min(own, ownAgain);
-    all = std::min(all, allAgain);
+  // The same work can cost twice the processor time on a loaded machine (a busy sibling core, a
+  // cold cache) as on a quiet one: a guard set from plays at one moment may not be reached by
+  // the guarded play at another. Such a play plays whole, unnamed, and the measure is taken
+  // again; a play the guard stops is checked every time.
+  bool seen = false;
+  for (int attempt = 0; attempt < 8 && !seen; ++attempt) {
+    SetMetafileGuardForTests(-1);  // the device's bound again for the measuring plays
+    // The least of three plays, each clock's own: a play the machine's load slowed would set the
+    // guard above what the guarded play, on a quieter moment, then spends.
+    TMetafileRecords::TPlayCost whole = play(own, all);
+    for (int i = 0; i < 2; ++i) {
+      double ownAgain = 0, allAgain = 0;
+      whole = play(ownAgain, allAgain);
+      own = std::min(own, ownAgain);
+      all = std::min(all, allAgain);
+    }
+    ASSERT_FALSE(whole.Guarded);
+    ASSERT_GT(whole.Played, 100u);
+    ASSERT_GT(all, 1.5 * own) << "the helper filled a good part of the rows";
+    // Above what the play's thread spent on the whole picture, and a quarter of the way from
+    // there to what the process did.
+    const double guard = own + (all - own) / 4;
+    SetMetafileGuardForTests(guard);
+    double ownGuarded = 0, allGuarded = 0;
+    const TMetafileRecords::TPlayCost guarded = play(ownGuarded, allGuarded);
+    std::printf("whole: %.1f ms by its thread, %.1f ms by the process; guarded at %.1f ms: %.1f ms by its thread, "
+                "%.1f ms by the process, %zu of %zu records\n",
+                own / 1e6, all / 1e6, guard / 1e6, ownGuarded / 1e6, allGuarded / 1e6, guarded.Played, whole.Played);
+    if (!guarded.Guarded) {
+      // Its guard never found it past: it played whole, and the measure is taken again.
+      EXPECT_EQ(guarded.Played, whole.Played);
+      EXPECT_FALSE(guarded.DeviceBound);
+      continue;
+    }
+    seen = true;
+    EXPECT_TRUE(guarded.DeviceBound);
+    EXPECT_LT(guarded.Played, whole.Played);
+    EXPECT_LT(ownGuarded, guard) << "its own thread alone stayed within the guard";
   }
-  ASSERT_FALSE(whole.Guarded);
-  ASSERT_GT(whole.Played, 100u);
-  ASSERT_GT(all, 1.5 * own) << "the helper filled a good part of the rows";
-  // Above what the play's thread spent on the whole picture, and a quarter of the way from there
-  // to what the process did: the same picture played again on a loaded machine can cost a
-  // third less in all (31.7 ms after 43.5 ms was seen), and must still pass the guard.
-  const double guard = own + (all - own) / 4;
-  SetMetafileGuardForTests(guard);
-  double ownGuarded = 0, allGuarded = 0;
-  const TMetafileRecords::TPlayCost guarded = play(ownGuarded, allGuarded);
-  std::printf("whole: %.1f ms by its thread, %.1f ms by the process; guarded at %.1f ms: %.1f ms by its thread, "
-              "%.1f ms by the process, %zu of %zu records\n",
-              own / 1e6, all / 1e6, guard / 1e6, ownGuarded / 1e6, allGuarded / 1e6, guarded.Played, whole.Played);
-  EXPECT_TRUE(guarded.Guarded);
-  EXPECT_TRUE(guarded.DeviceBound);
-  EXPECT_LT(guarded.Played, whole.Played);
-  EXPECT_LT(ownGuarded, guard) << "its own thread alone stayed within the guard";
+  EXPECT_TRUE(seen) << "no play passed its guard";
 }
 
 // The picture that once drew for minutes: 20,000 W's at a font of 30,000 pixels, running far
