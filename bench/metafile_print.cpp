@@ -53,6 +53,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -652,6 +653,14 @@ bool CheckMixModes(const char* What, const std::shared_ptr<const TBytes>& (*Emf)
               What, mixedImages, (long long)std::filesystem::file_size(mixed), differing, compared, plainImages,
               (long long)std::filesystem::file_size(plain));
   ok = ok && compared > 100000 && differing * 100 < compared && (!Solid || plainImages == 0);
+  // Kept for a look at what each side wrote when asked (KEEP_PDF_IN=<folder>), named by What.
+  if (const char* keep = std::getenv("KEEP_PDF_IN")) {
+    std::string name = What;
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum((unsigned char)c); }, '-');
+    const std::filesystem::path folder(keep);
+    std::filesystem::copy_file(mixed, folder / (name + ".pdf"), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(plain, folder / (name + "-plain.pdf"), std::filesystem::copy_options::overwrite_existing);
+  }
   std::filesystem::remove(mixed);
   std::filesystem::remove(plain);
   std::filesystem::remove(png + ".png");
