@@ -152,6 +152,16 @@ bool GdiHairlineSegments(const QPainterPath& Out, const QTransform& T, QVector<Q
 
 // ---------------------------------------------------------------- pens and brushes
 
+QPen PdfFramedHairline(const QPen& Pen) {
+  // The writer writes a width to nine places after the point: this one as 0.
+  constexpr double kWrittenAsNought = 1e-12;
+  // Made anew: setting so small a width on a pen of width 0 leaves it 0, and cosmetic.
+  QPen framed(Pen.brush(), kWrittenAsNought, Pen.style(), Pen.capStyle(), Pen.joinStyle());
+  framed.setMiterLimit(Pen.miterLimit());
+  framed.setCosmetic(false);
+  return framed;
+}
+
 bool TRecordPlayer::OnePixelPen(const TPlayPen& Pen) const {
   return (!Pen.Geometric && Pen.Width <= 1) || OutWidth(Pen.Width) < 1.5;
 }

@@ -5,6 +5,7 @@
 #include "gui/QtBridge_p.h"
 
 #include <QtGui/QImage>
+#include <QtGui/QPen>
 #include <QtGui/QRegion>
 
 #include <cstdint>
@@ -47,6 +48,13 @@ QImage WideTile(const QImage& Tile);
 
 // The dashes and gaps of a geometric pen's style, in the pen's widths; none for a solid one.
 QList<qreal> GeometricPenDashes(int Style);
+
+// Pen (a hairline, one device pixel wide) as a PDF writer strokes it as the page's thinnest line
+// whatever the painter's transform, with the path written in the transform's units: a width
+// that is not 0, so the writer does not take it for a cosmetic pen (whose path it writes point
+// by point in the page's units, each figure to nine places), and that it writes as 0, the
+// thinnest line. Elsewhere such a pen draws next to nothing: for PDF writers only.
+QPen PdfFramedHairline(const QPen& Pen);
 
 // The region of rectangles (empty ones left out), joined pairwise: n log n, not n².
 QRegion JoinRects(const std::vector<QRect>& Rects);

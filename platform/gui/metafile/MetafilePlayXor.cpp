@@ -2,6 +2,8 @@
 // vectors (MetafilePlayDc_p.h).
 #include "gui/metafile/MetafilePlayDc_p.h"
 
+#include <QtGui/QPaintEngine>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -16,6 +18,11 @@ constexpr std::size_t kMostRunAreas = 4096, kMostRunLines = 4096, kMostDrawnBoxe
 constexpr double kXorRectElements = 60, kXorCutElements = 2;
 // What the run writes, in elements: a rectangle of one turn, a piece of a line.
 constexpr double kTurnRectElements = 4, kPieceElements = 2;
+// A line of one segment is drawn in a frame of its own (DrawXorRun) from this many pieces on
+// (below, the transform written costs more than its pieces save), its steps along its major
+// axis sixteenths of a unit.
+constexpr std::size_t kFramedPieces = 4;
+constexpr double kFrameSteps = 16;
 
 constexpr QRgb kRgb = 0xFFFFFFu;
 
@@ -150,16 +157,19 @@ bool SegmentWithin(QPointF P, QPointF Q, const QRectF& R, double& T0, double& T1
 }
 
 // A span of a line: where one turn of the rectangles over it turns the line's colour into
-// Colour, in order along the line; Starts: it does not touch the span before it.
+// Colour, from From to To along its segment Segment (parameters, 0 at the segment's start and 1
+// at its end), in order along the line; Starts: it does not touch the span before it.
 struct TLineSpan {
-  QLineF Line;
+  qsizetype Segment;
+  double From, To;
   QRgb Colour;
   bool Starts;
 };
-// What is drawn of a line: a piece in Colour, drawn with the pieces of its line of the same
-// Rank (Rank and Colour go together), those of a lower rank before.
+// What is drawn of a line: a piece of a segment in Colour, drawn with the pieces of its line of
+// the same Rank (Rank and Colour go together), those of a lower rank before.
 struct TLinePiece {
-  QLineF Line;
+  qsizetype Segment;
+  double From, To;
   QRgb Colour;
   std::uint32_t Rank;
 };
@@ -220,9 +230,10 @@ void StretchPieces(const std::vector<TLineSpan>& Spans, std::vector<TLinePiece>&
     } while (std::next_permutation(trial.begin(), trial.end()));
   }
   stretches(rank, [&](std::size_t From, std::size_t To, std::uint32_t First) {
-    Out.push_back({QLineF(Spans[From].Line.p1(), Spans[To - 1].Line.p2()), colours[First], rank[First]});
+    // A stretch lies on one segment: the first span of each starts.
+    Out.push_back({Spans[From].Segment, Spans[From].From, Spans[To - 1].To, colours[First], rank[First]});
     for (std::size_t m = From; m < To; ++m)
-      if (of[m] != First) Out.push_back({Spans[m].Line, colours[of[m]], rank[of[m]]});
+      if (of[m] != First) Out.push_back({Spans[m].Segment, Spans[m].From, Spans[m].To, colours[of[m]], rank[of[m]]});
   });
 }
 
@@ -330,16 +341,9 @@ void TRecordPlayer::DrawXorRun() {
         ts.push_back({t1, run.Areas[a].second});
       }
       std::sort(ts.begin(), ts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      // Where a piece ends held to sixteenths of a unit: within a thirty-second of the line the
-      // piece is drawn over (the same pixels), and the page says it in a few figures instead of
-      // nine.
-      auto at = [&](double T) {
-        const QPointF e = p + (q - p) * T;
-        return QPointF(std::round(e.x() * 16) / 16, std::round(e.y() * 16) / 16);
-      };
       double end = -1;  // where the segment's last span ends
       ForTurns(ts, [&](double From, double To, QRgb Turn) {
-        spans.push_back({QLineF(at(From), at(To)), colour ^ Turn, From != end});
+        spans.push_back({k, From, To, colour ^ Turn, From != end});
         end = To;
       });
     }
@@ -373,26 +377,62 @@ void TRecordPlayer::DrawXorRun() {
     }
     FPainter->setBrush(Qt::NoBrush);
     QPainterPath path;
+    // A slanted line of one segment with a few pieces or more is drawn, on a PDF page, in its own
+    // frame: the painter's transform takes (U, 0) to the point U sixteenths of a unit along the
+    // line's major axis from its start, so its pieces' ends, written in that frame, are whole
+    // numbers on one axis and 0 on the other, instead of one of them nine figures after the point
+    // in the page's units (the transform is written once for the line). A line along an axis has
+    // its pieces' ends on the rectangles' sides, whole units already.
+    const bool pdf = FPainter->paintEngine() && FPainter->paintEngine()->type() == QPaintEngine::Pdf;
+    bool framed = false;
     for (std::size_t i = 0; i < run.Lines.size(); ++i) {
       const TXorRun::TLine& line = run.Lines[i];
-      FPainter->setPen(line.Pen);
-      FPainter->drawPolyline(line.Points);
       // The pieces of each rank (of one colour) as one path.
       std::vector<TLinePiece>& mine = pieces[i];
       std::sort(mine.begin(), mine.end(), [](const TLinePiece& a, const TLinePiece& b) { return a.Rank < b.Rank; });
+      const QPointF from = line.Points.first(), along = line.Points.last() - from;
+      const double steps = std::ceil(kFrameSteps * std::max(std::abs(along.x()), std::abs(along.y())));
+      const bool inFrame = pdf && line.Points.size() == 2 && mine.size() >= kFramedPieces && along.x() != 0 && along.y() != 0;
+      if (inFrame) {
+        // The frame's other axis down the page: the frame stays turnable (the line is slanted),
+        // and the page writes it in a figure each.
+        FPainter->setTransform(QTransform(along.x() / steps, along.y() / steps, 0, 1, from.x(), from.y()));
+        framed = true;
+      } else if (framed) {
+        FPainter->setTransform(QTransform());
+        framed = false;
+      }
+      QPen pen = inFrame ? PdfFramedHairline(line.Pen) : line.Pen;
+      FPainter->setPen(pen);
+      if (inFrame) FPainter->drawLine(QPointF(0, 0), QPointF(steps, 0));
+      else FPainter->drawPolyline(line.Points);
       for (std::size_t j = 0; j < mine.size();) {
         const TLinePiece& first = mine[j];
         path.clear();
         for (; j < mine.size() && mine[j].Rank == first.Rank; ++j) {
-          path.moveTo(mine[j].Line.p1());
-          path.lineTo(mine[j].Line.p2());
+          const TLinePiece& piece = mine[j];
+          if (inFrame) {
+            path.moveTo(std::round(piece.From * steps), 0);
+            path.lineTo(std::round(piece.To * steps), 0);
+            continue;
+          }
+          // Where a piece ends held to sixteenths of a unit: within a thirty-second of the line
+          // the piece is drawn over (the same pixels), and the page says it in a few figures
+          // instead of nine.
+          const QPointF p = line.Points[piece.Segment], q = line.Points[piece.Segment + 1];
+          auto at = [&](double T) {
+            const QPointF e = p + (q - p) * T;
+            return QPointF(std::round(e.x() * 16) / 16, std::round(e.y() * 16) / 16);
+          };
+          path.moveTo(at(piece.From));
+          path.lineTo(at(piece.To));
         }
-        QPen pen = line.Pen;
         pen.setColor(QColor::fromRgb(first.Colour));
         FPainter->setPen(pen);
         FPainter->drawPath(path);
       }
     }
+    if (framed) FPainter->setTransform(QTransform());
     FPainterPenOf.reset();
     FPainterBrushOf.reset();
   }

@@ -9,6 +9,7 @@
 
 #include "core/Streams.h"
 #include "gui/GdiDC.h"
+#include "gui/metafile/MetafilePlayDraw_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
 #include "print/Metafile.h"
@@ -544,6 +545,199 @@ TEST(MetafilePdfUnits, APatchsOutlinesAreHeldToTheDevicesUnitsToo) {
     EXPECT_GE(coordinates.size(), 16u) << contents[0];
     const double steps = dpi == 600 ? 1 : 16;
     for (const double v : coordinates) EXPECT_EQ(v * steps, std::floor(v * steps)) << v;
+  }
+  fs::remove_all(dir);
+}
+
+// A hairline drawn with the pen PdfFramedHairline makes of the player's, under a transform that
+// takes its own frame (whole steps along it) onto the page, is the page's thinnest line: the page
+// writes the transform once, the width 0 and the path's figures whole; and read back by pdftoppm
+// at the writer's resolution it is the same pixels as the player's hairline drawn along the same
+// line in the page's units, but where it ends: there the line meets the corner of a pixel, and
+// the frame's figures, nine after the point, may put it on either side. Slants of every kind,
+// steep and shallow, each way (none meets a pixel's corner between its ends).
+TEST(MetafilePdfUnits, AHairlineInItsOwnFrameIsThePagesThinnestLineWrittenInWholeFigures) {
+  const fs::path dir = printtest::PrintTempFolder("metafile-framed-hairline");
+  const fs::path file = dir / "framed.pdf";
+  struct TCase {
+    QPoint From, To;
+  };
+  const TCase cases[] = {{{10, 10}, {290, 107}}, {{10, 120}, {97, 10}}, {{290, 10}, {10, 33}}, {{150, 10}, {161, 119}}, {{200, 120}, {31, 9}}};
+  constexpr int kBand = 130, kSide = 300;  // each case's own band of the page, the framed line in the lower half
+  QPen hairline(QColor(0, 0, 0), 0);
+  hairline.setCosmetic(true);
+  hairline.setCapStyle(Qt::FlatCap);
+  {
+    QPdfWriter writer(QString::fromStdString(file.string()));
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const QPointF from = cases[i].From + QPointF(0, 2 * kBand * double(i)), along = cases[i].To - cases[i].From;
+      painter.setTransform(QTransform());
+      painter.setPen(hairline);
+      painter.drawLine(from, from + along);
+      const QPointF framedFrom = from + QPointF(0, kBand);
+      const double steps = 16 * std::max(std::abs(along.x()), std::abs(along.y()));
+      painter.setTransform(QTransform(along.x() / steps, along.y() / steps, 0, 1, framedFrom.x(), framedFrom.y()));
+      painter.setPen(PdfFramedHairline(hairline));
+      painter.drawLine(QPointF(0, 0), QPointF(steps, 0));
+    }
+  }
+  const std::vector<std::string> contents = pdftest::TPdfReader(file.string()).Contents();
+  ASSERT_EQ(contents.size(), 1u);
+  int transforms = 0, strokes = 0;
+  for (const TOp& op : OperatorsOf(contents[0])) {
+    if (op.Name == "w") {
+      EXPECT_EQ(op.Numbers, std::vector<double>{0}) << contents[0];
+    }
+    transforms += op.Name == "cm";
+    strokes += op.Name == "S";
+    if ((op.Name == "m" || op.Name == "l") && op.Numbers.size() >= 2) {
+      for (double v : {op.Numbers[op.Numbers.size() - 2], op.Numbers[op.Numbers.size() - 1]}) EXPECT_EQ(v, std::floor(v)) << contents[0];
+    }
+  }
+  EXPECT_EQ(strokes, 2 * int(std::size(cases)));
+  EXPECT_GE(transforms, int(std::size(cases)));  // the page's own, and one for each framed line
+  const fs::path png = dir / "framed-back";
+  printtest::Shell("pdftoppm -r 600 -f 1 -l 1 -x 0 -y 0 -W " + std::to_string(kSide) + " -H " + std::to_string(2 * kBand * int(std::size(cases))) +
+                   " -png -singlefile '" + file.string() + "' '" + png.string() + "'");
+  const QImage back = QImage(QString::fromStdString(png.string() + ".png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(back.height(), 2 * kBand * int(std::size(cases)));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    int inked = 0, apart = 0;
+    for (int y = 0; y < kBand; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const QPointF centre(x + 0.5, y + 0.5);
+        if (QLineF(centre, cases[i].From).length() < 2 || QLineF(centre, cases[i].To).length() < 2) continue;
+        const int top = 2 * kBand * int(i);
+        const bool plain = qGray(back.pixel(x, top + y)) < 128, framed = qGray(back.pixel(x, top + kBand + y)) < 128;
+        inked += plain;
+        apart += plain != framed;
+      }
+    EXPECT_GE(inked, 90);
+    EXPECT_EQ(apart, 0);
+  }
+  fs::remove_all(dir);
+}
+
+// A rectangle mixed by XOR, then a slanted black line one pixel wide across the picture (128 x 64),
+// then across it rectangles mixed by NOTXOR and by XOR, two of them overlapping, none with an
+// outline: on paper the line waits with the rectangles and is drawn with them, its pieces under
+// each in its colour mixed by it.
+String SlantedLineAmongMixedRectangles() {
+  using metafile_samples::EmfRecord;
+  using metafile_samples::Rgb;
+  String r;
+  constexpr std::int64_t kNullPen = 0x80000008;           // the stock object
+  EmfRecord(r, 38, {1, 0, 0, 0, 0});                    // pen 1: black, one pixel wide
+  EmfRecord(r, 39, {2, 0, Rgb(0x3C, 0x78, 0xB4), 0});   // brush 2: solid
+  EmfRecord(r, 39, {3, 0, Rgb(0xF0, 0x5A, 0x96), 0});   // brush 3: solid
+  EmfRecord(r, 37, {kNullPen});
+  EmfRecord(r, 37, {2});
+  EmfRecord(r, 20, {7});                                // R2_XORPEN
+  EmfRecord(r, 43, {100, 2, 125, 19});                  // [100, 124) x [2, 18), away from the line
+  EmfRecord(r, 20, {13});                               // R2_COPYPEN
+  EmfRecord(r, 37, {1});
+  EmfRecord(r, 27, {4, 8});                             // EMR_MOVETOEX
+  EmfRecord(r, 54, {124, 56});                          // EMR_LINETO: y = 8 + 0.4 (x - 4)
+  EmfRecord(r, 37, {kNullPen});
+  EmfRecord(r, 37, {3});
+  EmfRecord(r, 20, {10});                               // R2_NOTXORPEN
+  EmfRecord(r, 43, {12, 4, 29, 25});                    // [12, 28) x [4, 24)
+  EmfRecord(r, 37, {2});
+  EmfRecord(r, 20, {7});
+  EmfRecord(r, 43, {36, 10, 53, 31});                   // [36, 52) x [10, 30)
+  EmfRecord(r, 43, {60, 20, 77, 41});                   // [60, 76) x [20, 40)
+  EmfRecord(r, 43, {100, 40, 117, 61});                 // [100, 116) x [40, 60)
+  EmfRecord(r, 37, {3});
+  EmfRecord(r, 20, {10});
+  EmfRecord(r, 43, {70, 26, 95, 47});                   // [70, 94) x [26, 46), over the one before's right part
+  EmfRecord(r, 14, {0, 16, 20});
+  return metafile_samples::EmfOf(r, 24, 128, 64);
+}
+
+// The slanted line among rectangles mixed by XOR on a PDF page: its pieces, as its whole, are
+// written in whole figures in the line's own frame (the page's transform for it written once),
+// not nine figures after the point, at the printer's units and at a screen's. Read back by
+// pdftoppm (without smoothing, which blends a slanted hairline's pixels with the paper beside
+// them), the line's pixels are its colour mixed by each rectangle over them (by both where both
+// are), its own between them, and the paper in each rectangle is mixed by it: the colours GDI's
+// rules give, worked out here.
+TEST(MetafilePdfUnits, ALineAmongRectanglesMixedByXorIsWrittenInWholeFiguresWhereItsPiecesBelong) {
+  const String emf = SlantedLineAmongMixedRectangles();
+  const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(TBytes(emf.begin(), emf.end()));
+  ASSERT_EQ(records->Error(), "");
+  const fs::path dir = printtest::PrintTempFolder("metafile-framed-pieces");
+  for (const int dpi : {600, 96}) {
+    SCOPED_TRACE(dpi);
+    const double scale = dpi / 96.0;
+    const fs::path file = dir / ("pieces-" + std::to_string(dpi) + ".pdf");
+    {
+      QPdfWriter writer(QString::fromStdString(file.string()));
+      writer.setResolution(dpi);
+      writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+      QPainter painter(&writer);
+      const TMetafileRecords::TPlayCost cost = records->RenderCosted(painter, QRectF(dpi, dpi, 128 * scale, 64 * scale));
+      EXPECT_FALSE(cost.OverBound);
+    }
+    const std::vector<std::string> contents = pdftest::TPdfReader(file.string()).Contents();
+    ASSERT_EQ(contents.size(), 1u);
+    int points = 0, strokes = 0;
+    bool image = false;
+    for (const TOp& op : OperatorsOf(contents[0])) {
+      strokes += op.Name == "S";
+      image = image || op.Name == "Do";
+      if ((op.Name != "m" && op.Name != "l") || op.Numbers.size() < 2) continue;
+      ++points;
+      for (double v : {op.Numbers[op.Numbers.size() - 2], op.Numbers[op.Numbers.size() - 1]}) EXPECT_EQ(v, std::floor(v)) << contents[0];
+    }
+    EXPECT_FALSE(image) << contents[0];
+    // The line whole and its pieces in a colour or more, one under each rectangle at least.
+    EXPECT_GE(strokes, 2) << contents[0];
+    EXPECT_GE(points, 2 + 2 * 5) << contents[0];
+    if (dpi != 600) continue;
+    const fs::path png = dir / "pieces-back";
+    printtest::Shell("pdftoppm -r 600 -aaVector no -f 1 -l 1 -x 600 -y 600 -W 800 -H 400 -png -singlefile '" + file.string() + "' '" +
+                     png.string() + "'");
+    const QImage back = QImage(QString::fromStdString(png.string() + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), QSize(800, 400));
+    auto apart = [](QRgb A, QRgb B) {
+      return std::max({std::abs(qRed(A) - qRed(B)), std::abs(qGreen(A) - qGreen(B)), std::abs(qBlue(A) - qBlue(B))});
+    };
+    // Colours as the pixels hold them; what a mode makes of the brush B over the pixel D.
+    const QRgb under = qRgb(0x3C, 0x78, 0xB4), pen = qRgb(0xF0, 0x5A, 0x96), white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    auto byXor = [](QRgb B, QRgb D) { return (B ^ D) | 0xFF000000u; };
+    auto byNotXor = [](QRgb B, QRgb D) { return ~(B ^ D) | 0xFF000000u; };
+    // The line's pixel in the column of X (the picture's), within a unit of Y, nearest Colour.
+    auto expectLine = [&](double X, double Y, QRgb Colour) {
+      int nearest = 256;
+      for (int y = int((Y - 1) * 6.25); y <= int((Y + 1) * 6.25); ++y) nearest = std::min(nearest, apart(back.pixel(int(X * 6.25), y), Colour));
+      EXPECT_LE(nearest, 1) << "line at " << X << ", " << Y;
+    };
+    expectLine(8, 9.6, black);
+    expectLine(20, 14.4, byNotXor(pen, black));
+    expectLine(32, 19.2, black);
+    expectLine(44, 24, byXor(under, black));
+    expectLine(56, 28.8, black);
+    expectLine(65, 32.4, byXor(under, black));
+    expectLine(73, 35.6, byNotXor(pen, byXor(under, black)));
+    expectLine(85, 40.4, byNotXor(pen, black));
+    expectLine(97, 45.2, black);
+    expectLine(108, 49.6, byXor(under, black));
+    expectLine(120, 54.4, black);
+    const struct {
+      double X, Y;
+      QRgb Colour;
+    } paper[] = {{112, 10, byXor(under, white)},
+                 {20, 20, byNotXor(pen, white)},
+                 {44, 14, byXor(under, white)},
+                 {73, 29, byNotXor(pen, byXor(under, white))},
+                 {88, 30, byNotXor(pen, white)},
+                 {108, 56, byXor(under, white)},
+                 {8, 40, white}};
+    for (const auto& p : paper) EXPECT_LE(apart(back.pixel(int(p.X * 6.25), int(p.Y * 6.25)), p.Colour), 1) << p.X << ", " << p.Y;
   }
   fs::remove_all(dir);
 }
