@@ -263,9 +263,12 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
     areas[count++] = {R, outline};
     if (inside.isValid()) areas[count++] = {inside, outline};  // the ring: within, the two turns cancel
   }
+  // The lines it may cut: their boxes, like reach, of some size and their sides in order, so
+  // one that meets it is one QRectF::intersects says does, read here without a call.
   double cuts = 0;
   for (const TXorRun::TLine& l : FXorRun.Lines)
-    if (Overlap(l.Box, reach)) cuts += kXorCutElements;
+    if (l.Box.left() < reach.right() && reach.left() < l.Box.right() && l.Box.top() < reach.bottom() && reach.top() < l.Box.bottom())
+      cuts += kXorCutElements;
   if (!Afford(PaperWork(kXorRectElements + cuts, 0))) return true;
   FCharged = false;  // drawn when the run ends, through BeginDraw then
   FXorRun.Charged += kXorRectElements + cuts;
