@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -155,6 +156,60 @@ bool SegmentWithin(QPointF P, QPointF Q, const QRectF& R, double& T0, double& T1
   }
   return T0 < T1;
 }
+
+// The areas of a run by the cells of a grid over the run's box that each reaches: a segment is
+// held against the areas of the cells it crosses, not against every area of the run.
+class TAreaGrid {
+public:
+  TAreaGrid(const std::vector<TArea>& Areas, const QRectF& Box)
+      : FLeft(Box.left()), FTop(Box.top()), FCellW(std::max(Box.width(), 1.0) / kCells), FCellH(std::max(Box.height(), 1.0) / kCells) {
+    // The cells' lists one after another, each area in every cell its box reaches, in order.
+    std::vector<std::uint32_t> at(kCells * kCells + 1, 0);
+    auto cells = [&](const QRectF& R, auto&& Each) {
+      for (int y = Cell(R.top(), FTop, FCellH); y <= Cell(R.bottom(), FTop, FCellH); ++y)
+        for (int x = Cell(R.left(), FLeft, FCellW); x <= Cell(R.right(), FLeft, FCellW); ++x) Each(y * kCells + x);
+    };
+    for (const TArea& a : Areas) cells(a.first, [&](int C) { ++at[std::size_t(C) + 1]; });
+    for (std::size_t c = 1; c < at.size(); ++c) at[c] += at[c - 1];
+    FStart = at;
+    FIndex.resize(at.back());
+    for (std::uint32_t a = 0; a < Areas.size(); ++a) cells(Areas[a].first, [&](int C) { FIndex[at[std::size_t(C)]++] = a; });
+    FSeen.assign(Areas.size(), 0);
+  }
+  // Each area from After on that the segment from P to Q may reach, once (in no order). The
+  // segment's cells are taken along its major axis, a cell at a time, with those across it that
+  // it crosses there (a unit wider each way than exactly: a cell missed would miss a piece).
+  template <class FEach>
+  void Near(QPointF P, QPointF Q, std::size_t After, FEach&& Each) {
+    ++FMark;
+    const bool steep = std::abs(Q.y() - P.y()) > std::abs(Q.x() - P.x());
+    // Along: the major axis; across: the other.
+    const double pa = steep ? P.y() : P.x(), qa = steep ? Q.y() : Q.x(), pc = steep ? P.x() : P.y(), qc = steep ? Q.x() : Q.y();
+    const double originA = steep ? FTop : FLeft, sizeA = steep ? FCellH : FCellW, originC = steep ? FLeft : FTop, sizeC = steep ? FCellW : FCellH;
+    const double lowA = std::min(pa, qa), highA = std::max(pa, qa), slope = qa != pa ? (qc - pc) / (qa - pa) : 0;
+    for (int a = Cell(lowA, originA, sizeA); a <= Cell(highA, originA, sizeA); ++a) {
+      const double from = std::max(lowA, originA + a * sizeA - 1), to = std::min(highA, originA + (a + 1) * sizeA + 1);
+      double c0 = pc + (from - pa) * slope, c1 = pc + (to - pa) * slope;
+      if (c0 > c1) std::swap(c0, c1);
+      for (int c = Cell(c0 - 1, originC, sizeC); c <= Cell(c1 + 1, originC, sizeC); ++c) {
+        const std::size_t cell = steep ? std::size_t(a) * kCells + std::size_t(c) : std::size_t(c) * kCells + std::size_t(a);
+        const std::uint32_t *first = FIndex.data() + FStart[cell], *last = FIndex.data() + FStart[cell + 1];
+        for (const std::uint32_t* i = std::lower_bound(first, last, std::uint32_t(After)); i < last; ++i)
+          if (FSeen[*i] != FMark) {
+            FSeen[*i] = FMark;
+            Each(std::size_t(*i));
+          }
+      }
+    }
+  }
+
+private:
+  static constexpr int kCells = 32;  // a side
+  static int Cell(double V, double Origin, double Size) { return int(std::clamp(std::floor((V - Origin) / Size), 0.0, double(kCells - 1))); }
+  double FLeft, FTop, FCellW, FCellH;
+  std::vector<std::uint32_t> FStart, FIndex, FSeen;
+  std::uint32_t FMark = 0;
+};
 
 // A span of a line: where one turn of the rectangles over it turns the line's colour into
 // Colour, from From to To along its segment Segment (parameters, 0 at the segment's start and 1
@@ -319,10 +374,14 @@ void TRecordPlayer::DrawXorRun() {
   std::vector<std::pair<double, QRgb>> ts;
   std::vector<TLineSpan> spans;
   // The areas' sides, left, top, right and bottom, one after another: a segment is held against
-  // every area after its line, most far from it.
+  // the areas after its line in the cells it crosses, most far from it still.
   std::vector<double> sides;
-  sides.reserve(4 * run.Areas.size());
-  for (const TArea& a : run.Areas) sides.insert(sides.end(), {a.first.left(), a.first.top(), a.first.right(), a.first.bottom()});
+  std::optional<TAreaGrid> grid;  // made when there are lines
+  if (!run.Lines.empty()) {
+    sides.reserve(4 * run.Areas.size());
+    for (const TArea& a : run.Areas) sides.insert(sides.end(), {a.first.left(), a.first.top(), a.first.right(), a.first.bottom()});
+    grid.emplace(run.Areas, run.Box);
+  }
   double written = kTurnRectElements * double(turned.size());
   for (std::size_t i = 0; i < run.Lines.size(); ++i) {
     const TXorRun::TLine& line = run.Lines[i];
@@ -336,13 +395,13 @@ void TRecordPlayer::DrawXorRun() {
       const QRectF box = QRectF(p, q).normalized();
       ts.clear();
       const double left = box.left(), top = box.top(), right = box.right(), bottom = box.bottom();
-      for (std::size_t a = line.After; a < run.Areas.size(); ++a) {
+      grid->Near(p, q, line.After, [&](std::size_t a) {
         const double* r = &sides[4 * a];
         double t0, t1;
-        if (r[0] > right || r[2] < left || r[1] > bottom || r[3] < top || !SegmentWithin(p, q, run.Areas[a].first, t0, t1)) continue;
+        if (r[0] > right || r[2] < left || r[1] > bottom || r[3] < top || !SegmentWithin(p, q, run.Areas[a].first, t0, t1)) return;
         ts.push_back({t0, run.Areas[a].second});
         ts.push_back({t1, run.Areas[a].second});
-      }
+      });
       std::sort(ts.begin(), ts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       double end = -1;  // where the segment's last span ends
       ForTurns(ts, [&](double From, double To, QRgb Turn) {
