@@ -1398,6 +1398,7 @@ public:
   // where they hold plain Integers and the statement's own way would give a plain Integer,
   // else the statement itself; a run-line hook sees the statements themselves. None of them
   // sets the flow word: true where a stop was asked for, for the round's end to see.
+  [[gnu::always_inline]] bool Perform(TfsStatement&, const std::atomic<std::uint32_t>& Stop) { return Perform(Stop); }
   [[gnu::always_inline]] bool Perform(const std::atomic<std::uint32_t>& Stop) {
     if (TfsStatement::RunLineHooks().load(std::memory_order_relaxed) != 0) return PerformChildren(FLoop, Stop);
     if (Stop.load(std::memory_order_relaxed)) return true;
@@ -1460,6 +1461,13 @@ private:
   TfsStatement& FLoop;
   int FCount;
   TStep FSteps[TfsFlatBody::kMax];
+};
+
+// A round of a loop's own block as the general loops run it (PerformRound).
+struct TBlockRound {
+  [[gnu::always_inline]] static bool Perform(TfsStatement& Loop, const std::atomic<std::uint32_t>& Stop) {
+    return PerformRound(Loop, Stop);
+  }
 };
 
 }  // namespace
@@ -1645,6 +1653,7 @@ void TfsVbForStmt::Perform() {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
     const long long to = last.AsInteger(), by = step.AsInteger();
+    if ((!FFlat.Known || FFlat.Body) && PerformFlat(i.AsInteger(), to, by)) return;
     // The counter's slot stays the same from round to round (TfsForStmt::Perform).
     TfsSlot& slot = FVariable->Slot();
     for (long long n = i.AsInteger(); down ? n >= to : n <= to; n += by) {
@@ -1664,6 +1673,24 @@ void TfsVbForStmt::Perform() {
     fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
+}
+
+bool TfsVbForStmt::PerformFlat(long long From, long long To, long long By) {
+  if (!FlatBody(FFlat, *this, true)) return false;
+  TfsScript* s = Script();
+  const std::atomic<std::uint32_t>& stop = StopWord();
+  TFlatRounds rounds(*this, *FFlat.Body);
+  TfsSlot& slot = FVariable->Slot();
+  // Counted as the general loop counts.
+  for (long long n = From; By < 0 ? n >= To : n <= To; n += By) {
+    if (n < -2147483647LL - 1 || n > 2147483647LL) FVariable->RawValue() = Variant(n);
+    else if (slot.IntHeld) slot.Int = static_cast<int>(n);
+    else FVariable->SetRawInt(static_cast<int>(n));
+    if (rounds.Perform(stop) && s->RoundEnds(stop)) break;
+    fsLoopWatchPoint();
+  }
+  s->SetBreakRequested(false);
+  return true;
 }
 
 TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
@@ -1696,8 +1723,10 @@ inline bool Holds(Integer A, Integer B) {
 // condition with everything that round did done.
 // A bound that is no constant (n - i) is BoundRoot, read without effects: read again each
 // round, as the condition reads it; while it is no plain Integer the general loop goes on.
-template <TfsOpCode Op, bool Up>
-bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
+// Round: how a round of Loop's block runs (TBlockRound, or TFlatRounds for a body that calls
+// nothing).
+template <TfsOpCode Op, bool Up, class TRound>
+bool CountByOne(TfsStatement& Loop, TRound& Round, TfsStatement& StepBlock, TfsScript& S,
                 TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
   // Past its edge the Integer sum would widen: the step statement itself goes on from there.
   const Integer edge = Up ? INT_MAX - Step : INT_MIN - Step;
@@ -1712,7 +1741,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
   for (;;) {
     if (BoundRoot && !BoundRoot->Fetch(Bound, room)) return false;
     if (!Holds<Op>(a, Bound)) return true;
-    if (PerformRound(Loop, stop) && S.RoundEnds(stop)) return true;
+    if (Round.Perform(Loop, stop) && S.RoundEnds(stop)) return true;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for: one asked for now is seen at the next round's end).
     if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (Up ? (a = slot.Int) <= edge : (a = slot.Int) >= edge)) {
@@ -1731,11 +1760,25 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 }
 
 // CountByOne for the comparison and the direction of the step.
-template <TfsOpCode Op>
-bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
+template <TfsOpCode Op, class TRound>
+bool CountByOneWay(TfsStatement& Loop, TRound& Round, TfsStatement& StepBlock, TfsScript& S,
                    TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step);
+  return Step > 0 ? CountByOne<Op, true>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step)
+                  : CountByOne<Op, false>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+}
+
+// CountByOneWay for the comparison Compare.
+template <class TRound>
+bool CountWay(TfsOpCode Compare, TfsStatement& Loop, TRound& Round, TfsStatement& StepBlock, TfsScript& S,
+              TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
+  switch (Compare) {
+    case opLess: return CountByOneWay<opLess>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opLessEq: return CountByOneWay<opLessEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opGreat: return CountByOneWay<opGreat>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opGreatEq: return CountByOneWay<opGreatEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opEq: return CountByOneWay<opEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    default: return CountByOneWay<opNonEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+  }
 }
 
 }  // namespace
@@ -1778,6 +1821,18 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   return c;
 }
 
+bool TfsCppForStmt::PerformFlat(TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* Bounds, bool& Ended) {
+  // The condition and the step read and write slots alone: the counted variable against a
+  // plain operand or a kept bound, stepped by the counted step (Counting).
+  const TCounting& c = FCounting;
+  if (!FlatBody(FFlat, *this, SlotOperand(c.Left) && (SlotOperand(c.Right) || c.Leaves.Count >= 0) && c.StepStmt))
+    return false;
+  TFlatRounds rounds(*this, *FFlat.Body);
+  TKeptBound kept(Bounds ? Bounds : c.Right, c.Leaves);
+  Ended = CountWay(c.Compare, *this, rounds, *FSecondStmt, *Script(), Counter, Bound, Bounds ? &kept : nullptr, c.Step);
+  return true;
+}
+
 void TfsCppForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
@@ -1806,13 +1861,9 @@ void TfsCppForStmt::Perform() {
   TKeptBound* const keptBounds = bounds ? &kept : nullptr;
   if (fixed || bounds) {
     bool ended = false;
-    switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+    if ((FFlat.Known && !FFlat.Body) || !PerformFlat(*raw, bound, bounds, ended)) {
+      TBlockRound round;
+      ended = CountWay(c.Compare, *this, round, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step);
     }
     if (ended) {
       s->SetBreakRequested(false);

@@ -455,10 +455,16 @@ public:
   void SetStep(TfsExpression* Value);
 
 private:
+  // The Integer rounds From, From + By, ... up to To (down to it for a negative By) of a body
+  // that can call nothing (TfsFlatBody), out of line as the other loops' are. False, nothing
+  // done, for any other body.
+  [[gnu::noinline]] bool PerformFlat(long long From, long long To, long long By);
+
   TfsCustomVariable* FVariable = nullptr;
   std::unique_ptr<TfsExpressionNode> FBeginValue;
   std::unique_ptr<TfsExpressionNode> FEndValue;
   std::unique_ptr<TfsExpressionNode> FStep;
+  TfsFlatLoop FFlat;
 };
 
 class TfsCppForStmt final : public TfsStatement {
@@ -486,6 +492,10 @@ private:
     TfsBoundLeaves Leaves;  // of Right
   };
   TCounting Counting() const;
+  // The counted rounds (Counting) of a body that can call nothing (TfsFlatBody), out of line as
+  // the other loops' are: true with Ended as the general counting answers it; false, nothing
+  // done, for any other body. Bounds: the bound read each round, nullptr for the constant Bound.
+  [[gnu::noinline]] bool PerformFlat(TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* Bounds, bool& Ended);
 
   std::unique_ptr<TfsStatement> FFirstStmt;
   std::unique_ptr<TfsExpressionNode> FCondition;
@@ -494,6 +504,7 @@ private:
   // an inner loop is entered anew every round of the outer one.
   TCounting FCounting;
   bool FCounted = false;
+  TfsFlatLoop FFlat;
 };
 
 // The protected block is the statement's own; the handler is ExceptStmt. An error comes out of

@@ -745,6 +745,19 @@ TEST(ScriptProgram, ALoopThatCallsNothingRunsAsItsStatements) {
   EXPECT_EQ(RunSpacedIn("JScript", "var i = 0, s = 0, t = 2147483646; "
                                    "while (i < 5) { s = s + i % 3 * 2; t = t + 1; i = i + 1; } Emit(s); Emit(t);"),
             "8 2147483651");
+  // The counting for of C++Script and JScript and BasicScript's For: each frame counts in its own
+  // locals (F(4) = 20 as above); 1 + 9 + 25 + 49 + 81 less 5; 10, 7, 4 and 1 doubled.
+  EXPECT_EQ(RunSpacedIn("JScript", "function F(d) { var i, c; c = 0; for (i = 1; i <= d; i++) c = c + i; "
+                                   "if (d > 0) return c + F(d - 1); return c; } Emit(F(4));"),
+            "20");
+  EXPECT_EQ(RunSpacedIn("C++Script", "int i, s; { s = 0; for (i = 1; i < 10; i = i + 2) { s = s + i * i; s = s - 1; } "
+                                     "Emit(s); }"),
+            "160");
+  EXPECT_EQ(RunSpacedIn("BasicScript", "Function F(d)\r\n  Dim i, c\r\n  c = 0\r\n  For i = 1 To d\r\n    c = c + i\r\n"
+                                       "  Next\r\n  If d > 0 Then\r\n    c = c + F(d - 1)\r\n  End If\r\n  Return c\r\n"
+                                       "End Function\r\nDim j, s\r\ns = 0\r\nFor j = 10 To 1 Step -3\r\n  s = s + j * 2\r\n"
+                                       "Next\r\nEmit(F(4))\r\nEmit(s)\r\n"),
+            "20 44");
   const char* prog = "var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 2 do\n  begin\n    s := s + i;\n"
                      "    s := s * 2\n  end;\n  Emit(s)\nend.";
   auto s = NewTestScript();
