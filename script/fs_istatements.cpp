@@ -1310,6 +1310,168 @@ inline bool TestHolds(const TfsLoopTest& Test, TKeptBound& Bound, TfsExpressionN
 
 }  // namespace
 
+// ---------------------------------------------------------------- loops that can call nothing
+
+// A loop's body that can call nothing: assignments alone (x := e, x := x + e, x := x - e,
+// x := x * e), each writing a plain script variable that keeps its value in its slot, from a
+// constant, a plain variable or parameter, or arithmetic over such (TfsOperatorNode::SlotInt
+// answers it), the plain blocks among them looked through. None of them runs a routine, a
+// method, a getter or an event, so a loop running such a body is on no recursion's way: its
+// rounds run in a function of their own, with the frame they need, and the general loop's
+// frame, which a recursion through a body that calls pays at every level, stays as it is.
+struct TfsFlatBody {
+  static constexpr int kMax = 8;
+  struct TStep {
+    TfsAssignmentStmt* Stmt;
+    TfsOpCode Op;  // opNone for x := e
+  };
+  TStep Steps[kMax];
+  int Count = 0;
+
+  // The body of Loop's block, or nullptr for any other.
+  static std::unique_ptr<TfsFlatBody> Of(const TfsStatement& Loop) {
+    auto body = std::make_unique<TfsFlatBody>();
+    return body->Add(Loop) ? std::move(body) : nullptr;
+  }
+
+private:
+  bool Add(const TfsStatement& Block) {
+    for (int k = 0, n = Block.StatementCount(); k < n; ++k) {
+      TfsStatement* st = Block.Statements(k);
+      const std::type_info& type = typeid(*st);
+      if (type == typeid(TfsStatement)) {  // a block performs its children as the loop does
+        if (!Add(*st)) return false;
+        continue;
+      }
+      const TfsOpCode op = type == typeid(TfsAssignmentStmt)  ? opNone
+                           : type == typeid(TfsAssignPlusStmt)  ? opPlus
+                           : type == typeid(TfsAssignMinusStmt) ? opMinus
+                           : type == typeid(TfsAssignMulStmt)   ? opMul
+                                                                : opIs;
+      if (op == opIs || Count == kMax) return false;
+      auto* a = static_cast<TfsAssignmentStmt*>(st);
+      TfsCustomVariable* source = a->Source();
+      // Prepared, writing a plain variable's slot, reading slots alone.
+      if (!source || a->Designator() || !a->SlotTarget() || a->Target()->ReadOnly() ||
+          !(a->ArithSource() || fsIsExactly<TfsVariable, TfsParamItem, TfsOperandNode>(source)))
+        return false;
+      Steps[Count++] = {a, op};
+    }
+    return true;
+  }
+};
+
+TfsFlatLoop::TfsFlatLoop() = default;
+TfsFlatLoop::~TfsFlatLoop() = default;
+
+namespace {
+
+// Whether Loop's body can call nothing (TfsFlatBody), looked for at the loop's first run.
+// Control: the loop's own test and steps read and write slots alone.
+bool FlatBody(TfsFlatLoop& Flat, const TfsStatement& Loop, bool Control) {
+  if (!Flat.Known) {
+    Flat.Known = true;
+    if (Control) Flat.Body = TfsFlatBody::Of(Loop);
+  }
+  return Flat.Body != nullptr;
+}
+
+// Whether a plain operand (PlainOperand) or a bound (PlainBound) of a loop's test reads slots
+// alone: a script variable, parameter or constant, or a bound whose variables TfsBoundLeaves
+// holds (CollectBoundLeaves takes nothing else).
+bool SlotOperand(const TfsCustomVariable* Node) { return Node && fsIsExactly<TfsVariable, TfsParamItem, TfsOperandNode>(Node); }
+bool SlotTest(const TfsLoopTest& Test) {
+  return SlotOperand(Test.Left) && (SlotOperand(Test.Right) || (Test.Right && Test.Leaves.Count >= 0));
+}
+
+// The rounds of a flat body, its statements bound to the slots they read and write for one run
+// of the loop: the slots stay where they are while it runs, since nothing in it calls.
+class TFlatRounds {
+public:
+  TFlatRounds(TfsStatement& Loop, const TfsFlatBody& Body) : FLoop(Loop), FCount(Body.Count) {
+    for (int k = 0; k < FCount; ++k) {
+      TfsAssignmentStmt* a = Body.Steps[k].Stmt;
+      FSteps[k] = {&a->Target()->Slot(), &a->Source()->Slot(), a->ArithSource(), a, Body.Steps[k].Op, a->IntegerPath()};
+    }
+  }
+  // One round, as the loop's block performs it (PerformChildren): each statement on its slots
+  // where they hold plain Integers and the statement's own way would give a plain Integer,
+  // else the statement itself; a run-line hook sees the statements themselves. None of them
+  // sets the flow word: true where a stop was asked for, for the round's end to see.
+  [[gnu::always_inline]] bool Perform(TfsStatement&, const std::atomic<std::uint32_t>& Stop) { return Perform(Stop); }
+  [[gnu::always_inline]] bool Perform(const std::atomic<std::uint32_t>& Stop) {
+    if (TfsStatement::RunLineHooks().load(std::memory_order_relaxed) != 0) return PerformChildren(FLoop, Stop);
+    if (Stop.load(std::memory_order_relaxed)) return true;
+    for (int k = 0; k < FCount; ++k) {
+      if (!OnSlots(FSteps[k])) FSteps[k].Stmt->Perform();
+      if (Stop.load(std::memory_order_relaxed)) return true;
+    }
+    return false;
+  }
+
+private:
+  struct TStep {
+    TfsSlot* Target;
+    const TfsSlot* Source;
+    const TfsOperatorNode* Arith;
+    TfsAssignmentStmt* Stmt;
+    TfsOpCode Op;
+    bool Wrap;  // the 32-bit path: the operation wraps as the machine's does
+  };
+  // The statement on its slots: the source read as the statement reads it (its slot's plain
+  // Integer; else on the 32-bit path its Integer fetched, else what its operator works out from
+  // slots), the target a plain Integer; on the 32-bit path the wrapped result, else the
+  // platform's, while it is an Integer. False, nothing written, for anything else: reading
+  // slots has no effects, so the statement then runs whole.
+  [[gnu::always_inline]] static bool OnSlots(const TStep& S) {
+    TfsSlot& t = *S.Target;
+    if (!t.IntHeld) return false;
+    Integer e;
+    if (S.Source->IntHeld) {
+      e = S.Source->Int;
+    } else if (S.Wrap && S.Arith) {
+      e = S.Stmt->Source()->FetchAsInteger();
+    } else {
+      if (!S.Arith) return false;
+      const TfsOperatorNode::TSlotInt v = S.Arith->SlotInt();
+      if (!v.Held) return false;
+      e = v.Value;
+    }
+    const auto a = static_cast<std::uint32_t>(t.Int), b = static_cast<std::uint32_t>(e);
+    Integer r = e;
+    switch (S.Op) {
+      case opPlus:
+        if (S.Wrap) r = static_cast<Integer>(a + b);
+        else if (__builtin_add_overflow(t.Int, e, &r)) return false;
+        break;
+      case opMinus:
+        if (S.Wrap) r = static_cast<Integer>(a - b);
+        else if (__builtin_sub_overflow(t.Int, e, &r)) return false;
+        break;
+      case opMul:
+        if (S.Wrap) r = static_cast<Integer>(a * b);
+        else if (__builtin_mul_overflow(t.Int, e, &r)) return false;
+        break;
+      default: break;
+    }
+    t.Int = r;
+    return true;
+  }
+
+  TfsStatement& FLoop;
+  int FCount;
+  TStep FSteps[TfsFlatBody::kMax];
+};
+
+// A round of a loop's own block as the general loops run it (PerformRound).
+struct TBlockRound {
+  [[gnu::always_inline]] static bool Perform(TfsStatement& Loop, const std::atomic<std::uint32_t>& Stop) {
+    return PerformRound(Loop, Stop);
+  }
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- loops
 
 TfsRepeatStmt::~TfsRepeatStmt() = default;
@@ -1333,6 +1495,7 @@ void TfsRepeatStmt::Perform() {
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
   PrepareLoopTest(*this, FCondition.get(), FTest, FTested);
+  if ((!FFlat.Known || FFlat.Body) && PerformFlat()) return;
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   for (;;) {
@@ -1348,6 +1511,25 @@ void TfsRepeatStmt::Perform() {
   s->SetBreakRequested(false);
 }
 
+bool TfsRepeatStmt::PerformFlat() {
+  if (!FlatBody(FFlat, *this, SlotTest(FTest))) return false;
+  TfsScript* s = Script();
+  const std::atomic<std::uint32_t>& stop = StopWord();
+  TFlatRounds rounds(*this, *FFlat.Body);
+  TKeptBound bound(FTest.Right, FTest.Leaves);
+  const TfsSlot& left = FTest.Left->Slot();
+  Variant room;
+  for (;;) {
+    if (rounds.Perform(stop) && s->RoundEnds(stop)) break;
+    Integer b;
+    const bool holds = left.IntHeld && bound.Fetch(b, room) ? CompareInt(FTest.Compare, left.Int, b) : FCondition->FetchBool();
+    if (holds == !InverseCondition) break;
+    fsLoopWatchPoint();
+  }
+  s->SetBreakRequested(false);
+  return true;
+}
+
 TfsWhileStmt::~TfsWhileStmt() = default;
 void TfsWhileStmt::SetCondition(TfsExpression* Value) {
   FCondition.reset(TreeOf(Value));
@@ -1360,6 +1542,7 @@ void TfsWhileStmt::Perform() {
   if (Stopped()) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
   PrepareLoopTest(*this, FCondition.get(), FTest, FTested);
+  if ((!FFlat.Known || FFlat.Body) && PerformFlat()) return;
   TKeptBound bound(FTest.Right, FTest.Leaves);
   Variant room;
   while (TestHolds(FTest, bound, *FCondition, room)) {
@@ -1374,6 +1557,24 @@ void TfsWhileStmt::Perform() {
   s->SetBreakRequested(false);
 }
 
+bool TfsWhileStmt::PerformFlat() {
+  if (!FlatBody(FFlat, *this, SlotTest(FTest))) return false;
+  TfsScript* s = Script();
+  const std::atomic<std::uint32_t>& stop = StopWord();
+  TFlatRounds rounds(*this, *FFlat.Body);
+  TKeptBound bound(FTest.Right, FTest.Leaves);
+  const TfsSlot& left = FTest.Left->Slot();
+  Variant room;
+  for (;;) {
+    Integer b;
+    const bool holds = left.IntHeld && bound.Fetch(b, room) ? CompareInt(FTest.Compare, left.Int, b) : FCondition->FetchBool();
+    if (!holds || (rounds.Perform(stop) && s->RoundEnds(stop))) break;
+    fsLoopWatchPoint();
+  }
+  s->SetBreakRequested(false);
+  return true;
+}
+
 TfsForStmt::~TfsForStmt() = default;
 void TfsForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(TreeOf(Value)); }
 void TfsForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(TreeOf(Value)); }
@@ -1384,6 +1585,7 @@ void TfsForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
   if (Stopped()) return;
+  if ((!FFlat.Known || FFlat.Body) && PerformFlat(first, last)) return;
   const std::atomic<std::uint32_t>& stop = StopWord();
   // The counter's slot stays the same from round to round: a call the body makes points a
   // procedure's locals back before it returns, however it ends.
@@ -1404,6 +1606,35 @@ void TfsForStmt::Perform() {
   s->SetBreakRequested(false);
 }
 
+namespace {
+
+// The rounds of a flat for loop from First to Last, Step 1 or -1, counted in 64 bits as the
+// general loop counts.
+template <int Step>
+void CountFlat(TFlatRounds& Rounds, TfsScript& S, const std::atomic<std::uint32_t>& Stop, TfsCustomVariable& Counter,
+               Integer First, Integer Last) {
+  TfsSlot& slot = Counter.Slot();
+  for (long long i = First; Step < 0 ? i >= Last : i <= Last; i += Step) {
+    if (!slot.IntHeld) Counter.SetRawInt(static_cast<Integer>(i));
+    else slot.Int = static_cast<Integer>(i);
+    if (Rounds.Perform(Stop) && S.RoundEnds(Stop)) break;
+    fsLoopWatchPoint();
+  }
+}
+
+}  // namespace
+
+bool TfsForStmt::PerformFlat(Integer First, Integer Last) {
+  if (!FlatBody(FFlat, *this, true)) return false;
+  TfsScript* s = Script();
+  const std::atomic<std::uint32_t>& stop = StopWord();
+  TFlatRounds rounds(*this, *FFlat.Body);
+  if (Down) CountFlat<-1>(rounds, *s, stop, *FVariable, First, Last);
+  else CountFlat<1>(rounds, *s, stop, *FVariable, First, Last);
+  s->SetBreakRequested(false);
+  return true;
+}
+
 TfsVbForStmt::~TfsVbForStmt() = default;
 void TfsVbForStmt::SetBeginValue(TfsExpression* Value) { FBeginValue.reset(TreeOf(Value)); }
 void TfsVbForStmt::SetEndValue(TfsExpression* Value) { FEndValue.reset(TreeOf(Value)); }
@@ -1422,6 +1653,7 @@ void TfsVbForStmt::Perform() {
     // Integers count as the Variant rules would (passing the Integer range widens, as their sum
     // does) without a Variant sum and comparison each round.
     const long long to = last.AsInteger(), by = step.AsInteger();
+    if ((!FFlat.Known || FFlat.Body) && PerformFlat(i.AsInteger(), to, by)) return;
     // The counter's slot stays the same from round to round (TfsForStmt::Perform).
     TfsSlot& slot = FVariable->Slot();
     for (long long n = i.AsInteger(); down ? n >= to : n <= to; n += by) {
@@ -1441,6 +1673,24 @@ void TfsVbForStmt::Perform() {
     fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
+}
+
+bool TfsVbForStmt::PerformFlat(long long From, long long To, long long By) {
+  if (!FlatBody(FFlat, *this, true)) return false;
+  TfsScript* s = Script();
+  const std::atomic<std::uint32_t>& stop = StopWord();
+  TFlatRounds rounds(*this, *FFlat.Body);
+  TfsSlot& slot = FVariable->Slot();
+  // Counted as the general loop counts.
+  for (long long n = From; By < 0 ? n >= To : n <= To; n += By) {
+    if (n < -2147483647LL - 1 || n > 2147483647LL) FVariable->RawValue() = Variant(n);
+    else if (slot.IntHeld) slot.Int = static_cast<int>(n);
+    else FVariable->SetRawInt(static_cast<int>(n));
+    if (rounds.Perform(stop) && s->RoundEnds(stop)) break;
+    fsLoopWatchPoint();
+  }
+  s->SetBreakRequested(false);
+  return true;
 }
 
 TfsCppForStmt::TfsCppForStmt(TfsScript* AScript, const TfsSourcePos& ASourcePos, const String& AUnitName)
@@ -1473,8 +1723,10 @@ inline bool Holds(Integer A, Integer B) {
 // condition with everything that round did done.
 // A bound that is no constant (n - i) is BoundRoot, read without effects: read again each
 // round, as the condition reads it; while it is no plain Integer the general loop goes on.
-template <TfsOpCode Op, bool Up>
-bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
+// Round: how a round of Loop's block runs (TBlockRound, or TFlatRounds for a body that calls
+// nothing).
+template <TfsOpCode Op, bool Up, class TRound>
+bool CountByOne(TfsStatement& Loop, TRound& Round, TfsStatement& StepBlock, TfsScript& S,
                 TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
   // Past its edge the Integer sum would widen: the step statement itself goes on from there.
   const Integer edge = Up ? INT_MAX - Step : INT_MIN - Step;
@@ -1489,7 +1741,7 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
   for (;;) {
     if (BoundRoot && !BoundRoot->Fetch(Bound, room)) return false;
     if (!Holds<Op>(a, Bound)) return true;
-    if (PerformRound(Loop, stop) && S.RoundEnds(stop)) return true;
+    if (Round.Perform(Loop, stop) && S.RoundEnds(stop)) return true;
     // What the step statement does when no run-line hook watches it (the round's end has just
     // found no stop asked for: one asked for now is seen at the next round's end).
     if (hooks.load(std::memory_order_relaxed) == 0 && slot.IntHeld && (Up ? (a = slot.Int) <= edge : (a = slot.Int) >= edge)) {
@@ -1508,11 +1760,25 @@ bool CountByOne(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
 }
 
 // CountByOne for the comparison and the direction of the step.
-template <TfsOpCode Op>
-bool CountByOneWay(TfsStatement& Loop, TfsStatement& StepBlock, TfsScript& S,
+template <TfsOpCode Op, class TRound>
+bool CountByOneWay(TfsStatement& Loop, TRound& Round, TfsStatement& StepBlock, TfsScript& S,
                    TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
-  return Step > 0 ? CountByOne<Op, true>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step)
-                  : CountByOne<Op, false>(Loop, StepBlock, S, Counter, Bound, BoundRoot, Step);
+  return Step > 0 ? CountByOne<Op, true>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step)
+                  : CountByOne<Op, false>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+}
+
+// CountByOneWay for the comparison Compare.
+template <class TRound>
+bool CountWay(TfsOpCode Compare, TfsStatement& Loop, TRound& Round, TfsStatement& StepBlock, TfsScript& S,
+              TfsCustomVariable& Counter, Integer Bound, TKeptBound* BoundRoot, int Step) {
+  switch (Compare) {
+    case opLess: return CountByOneWay<opLess>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opLessEq: return CountByOneWay<opLessEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opGreat: return CountByOneWay<opGreat>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opGreatEq: return CountByOneWay<opGreatEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    case opEq: return CountByOneWay<opEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+    default: return CountByOneWay<opNonEq>(Loop, Round, StepBlock, S, Counter, Bound, BoundRoot, Step);
+  }
 }
 
 }  // namespace
@@ -1555,6 +1821,18 @@ TfsCppForStmt::TCounting TfsCppForStmt::Counting() const {
   return c;
 }
 
+bool TfsCppForStmt::PerformFlat(TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* Bounds, bool& Ended) {
+  // The condition and the step read and write slots alone: the counted variable against a
+  // plain operand or a kept bound, stepped by the counted step (Counting).
+  const TCounting& c = FCounting;
+  if (!FlatBody(FFlat, *this, SlotOperand(c.Left) && (SlotOperand(c.Right) || c.Leaves.Count >= 0) && c.StepStmt))
+    return false;
+  TFlatRounds rounds(*this, *FFlat.Body);
+  TKeptBound kept(Bounds ? Bounds : c.Right, c.Leaves);
+  Ended = CountWay(c.Compare, *this, rounds, *FSecondStmt, *Script(), Counter, Bound, Bounds ? &kept : nullptr, c.Step);
+  return true;
+}
+
 void TfsCppForStmt::Perform() {
   ReportRunLine();
   TfsScript* s = Script();
@@ -1583,13 +1861,9 @@ void TfsCppForStmt::Perform() {
   TKeptBound* const keptBounds = bounds ? &kept : nullptr;
   if (fixed || bounds) {
     bool ended = false;
-    switch (c.Compare) {
-      case opLess: ended = CountByOneWay<opLess>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opLessEq: ended = CountByOneWay<opLessEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opGreat: ended = CountByOneWay<opGreat>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opGreatEq: ended = CountByOneWay<opGreatEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      case opEq: ended = CountByOneWay<opEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
-      default: ended = CountByOneWay<opNonEq>(*this, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step); break;
+    if ((FFlat.Known && !FFlat.Body) || !PerformFlat(*raw, bound, bounds, ended)) {
+      TBlockRound round;
+      ended = CountWay(c.Compare, *this, round, *FSecondStmt, *s, *raw, bound, keptBounds, c.Step);
     }
     if (ended) {
       s->SetBreakRequested(false);

@@ -58,6 +58,12 @@ public:
   // Once prepared: what the statement writes and what it reads its value from.
   TfsCustomVariable* Target() const { return FTarget; }
   TfsCustomVariable* Source() const { return FSource; }
+  // Once prepared: the 32-bit path (FIntegerPath), a target keeping its value in its slot
+  // (FSlotTarget) and the arithmetic source over slots (FArithSource), for a loop that performs
+  // the statement on its slots itself (TfsFlatBody).
+  bool IntegerPath() const { return FIntegerPath; }
+  bool SlotTarget() const { return FSlotTarget; }
+  const TfsOperatorNode* ArithSource() const { return FArithSource; }
 
   // Perform past the line's report and the stop check: what a statement standing in for this
   // one does where its own way does not serve.
@@ -350,6 +356,16 @@ struct TfsBoundLeaves {
   int Count = -1;  // -1: the bound is worked out every round
 };
 
+// A loop's body when it can call nothing (TfsFlatBody, in the statements' source): found at the
+// loop's first run; Known once looked for, Body nullptr for any other body.
+struct TfsFlatBody;
+struct TfsFlatLoop {
+  TfsFlatLoop();
+  ~TfsFlatLoop();
+  std::unique_ptr<TfsFlatBody> Body;
+  bool Known = false;
+};
+
 // A while or repeat loop's condition when it compares a plain variable with a bound that reads
 // without effects (i <= n * 2 + 1): each round compares Integers while both sides hold them.
 struct TfsLoopTest {
@@ -373,9 +389,15 @@ public:
 
 private:
   std::unique_ptr<TfsExpressionNode> FCondition;
+  // The rounds of a body that can call nothing (TfsFlatBody), out of line: the general loop's
+  // frame, on the way of a recursion through its body, stays as it is. False, nothing done,
+  // for any other body.
+  [[gnu::noinline]] bool PerformFlat();
+
   // The condition's test, found at the first run (the tree stays as built).
   TfsLoopTest FTest;
   bool FTested = false;
+  TfsFlatLoop FFlat;
 };
 
 class TfsWhileStmt final : public TfsStatement {
@@ -388,9 +410,15 @@ public:
 
 private:
   std::unique_ptr<TfsExpressionNode> FCondition;
+  // The rounds of a body that can call nothing (TfsFlatBody), out of line: the general loop's
+  // frame, on the way of a recursion through its body, stays as it is. False, nothing done,
+  // for any other body.
+  [[gnu::noinline]] bool PerformFlat();
+
   // The condition's test, found at the first run (the tree stays as built).
   TfsLoopTest FTest;
   bool FTested = false;
+  TfsFlatLoop FFlat;
 };
 
 class TfsForStmt final : public TfsStatement {
@@ -405,9 +433,14 @@ public:
   bool Down = false;
 
 private:
+  // The rounds from First to Last of a body that can call nothing (TfsFlatBody), out of line as
+  // the condition loops' are. False, nothing done, for any other body.
+  [[gnu::noinline]] bool PerformFlat(Integer First, Integer Last);
+
   TfsCustomVariable* FVariable = nullptr;
   std::unique_ptr<TfsExpressionNode> FBeginValue;
   std::unique_ptr<TfsExpressionNode> FEndValue;
+  TfsFlatLoop FFlat;
 };
 
 class TfsVbForStmt final : public TfsStatement {
@@ -422,10 +455,16 @@ public:
   void SetStep(TfsExpression* Value);
 
 private:
+  // The Integer rounds From, From + By, ... up to To (down to it for a negative By) of a body
+  // that can call nothing (TfsFlatBody), out of line as the other loops' are. False, nothing
+  // done, for any other body.
+  [[gnu::noinline]] bool PerformFlat(long long From, long long To, long long By);
+
   TfsCustomVariable* FVariable = nullptr;
   std::unique_ptr<TfsExpressionNode> FBeginValue;
   std::unique_ptr<TfsExpressionNode> FEndValue;
   std::unique_ptr<TfsExpressionNode> FStep;
+  TfsFlatLoop FFlat;
 };
 
 class TfsCppForStmt final : public TfsStatement {
@@ -453,6 +492,10 @@ private:
     TfsBoundLeaves Leaves;  // of Right
   };
   TCounting Counting() const;
+  // The counted rounds (Counting) of a body that can call nothing (TfsFlatBody), out of line as
+  // the other loops' are: true with Ended as the general counting answers it; false, nothing
+  // done, for any other body. Bounds: the bound read each round, nullptr for the constant Bound.
+  [[gnu::noinline]] bool PerformFlat(TfsCustomVariable& Counter, Integer Bound, TfsCustomVariable* Bounds, bool& Ended);
 
   std::unique_ptr<TfsStatement> FFirstStmt;
   std::unique_ptr<TfsExpressionNode> FCondition;
@@ -461,6 +504,7 @@ private:
   // an inner loop is entered anew every round of the outer one.
   TCounting FCounting;
   bool FCounted = false;
+  TfsFlatLoop FFlat;
 };
 
 // The protected block is the statement's own; the handler is ExceptStmt. An error comes out of

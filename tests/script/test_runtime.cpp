@@ -709,6 +709,71 @@ TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
   s->SetOnRunLine(nullptr);
 }
 
+// A loop whose body can call nothing (assignments to plain variables from constants, plain
+// variables and arithmetic over them) gives what its statements give: Integers wrap at 32 bits,
+// Variants widen to Int64, a text or a Double in a slot is joined or added, a statement's error
+// is raised, a bound the body moves ends the loop where the condition reads it, and each frame of
+// a recursive routine counts in its own locals. A run-line hook sees every statement of every
+// round, and a stop it asks for ends the loop there. The values worked out by hand.
+TEST(ScriptProgram, ALoopThatCallsNothingRunsAsItsStatements) {
+  RunSpacedTable({
+      // 2147483600 + 100 - 2^32, -2147483600 - 100 + 2^32, 65537 * 65537 - 2^32.
+      {"var i, x, y, z: Integer; begin x := 2147483600; y := -2147483600; z := 65537; "
+       "for i := 1 to 100 do begin x := x + 1; y := y - 1 end; "
+       "i := 0; while i < 1 do begin z := z * 65537; i := i + 1 end; Emit(x); Emit(y); Emit(z) end.",
+       "-2147483596 2147483596 131073"},
+      // 100 rounds up, then 25 down by 4: 3 to the 25th.
+      {"var i: Integer; v, w: Variant; begin v := 2147483600; w := 1; i := 0; "
+       "while i < 100 do begin v := v + 1; i := i + 1 end; repeat w := w * 3; i := i - 4 until i <= 0; "
+       "Emit(v); Emit(VarType(v)); Emit(w) end.",
+       "2147483700 20 847288609443"},
+      {"var i: Integer; s, d: Variant; begin s := ''; d := 0; "
+       "for i := 3 downto 1 do begin s := s + 'ab'; d := d + 0.25 end; Emit(s); Emit(d) end.",
+       "ababab 0.75"},
+      {"var i, k, s: Integer; begin k := 0; s := 0; for i := 1 to 3 do s := s + i mod k; Emit(s) end.",
+       "raised: 整数被零除"},
+      // Round n leaves i = n, k = 10 - n: the test fails first at 7 < 6.
+      {"var i, k: Integer; begin i := 0; k := 10; while i < k * 2 do begin i := i + 1; k := k - 1 end; "
+       "Emit(i); Emit(k) end.",
+       "7 3"},
+      // F(4) = 10 + F(3) = 10 + 6 + 3 + 1 + 0.
+      {"function F(d: Integer): Integer; var i, c: Integer; begin c := 0; for i := 1 to d do c := c + i; "
+       "if d > 0 then Result := c + F(d - 1) else Result := c end; begin Emit(F(4)) end.",
+       "20"},
+  });
+  // JScript's variables are Variants: 0, 2, 4, 0, 2 and 2147483646 + 5 past 32 bits.
+  EXPECT_EQ(RunSpacedIn("JScript", "var i = 0, s = 0, t = 2147483646; "
+                                   "while (i < 5) { s = s + i % 3 * 2; t = t + 1; i = i + 1; } Emit(s); Emit(t);"),
+            "8 2147483651");
+  // The counting for of C++Script and JScript and BasicScript's For: each frame counts in its own
+  // locals (F(4) = 20 as above); 1 + 9 + 25 + 49 + 81 less 5; 10, 7, 4 and 1 doubled.
+  EXPECT_EQ(RunSpacedIn("JScript", "function F(d) { var i, c; c = 0; for (i = 1; i <= d; i++) c = c + i; "
+                                   "if (d > 0) return c + F(d - 1); return c; } Emit(F(4));"),
+            "20");
+  EXPECT_EQ(RunSpacedIn("C++Script", "int i, s; { s = 0; for (i = 1; i < 10; i = i + 2) { s = s + i * i; s = s - 1; } "
+                                     "Emit(s); }"),
+            "160");
+  EXPECT_EQ(RunSpacedIn("BasicScript", "Function F(d)\r\n  Dim i, c\r\n  c = 0\r\n  For i = 1 To d\r\n    c = c + i\r\n"
+                                       "  Next\r\n  If d > 0 Then\r\n    c = c + F(d - 1)\r\n  End If\r\n  Return c\r\n"
+                                       "End Function\r\nDim j, s\r\ns = 0\r\nFor j = 10 To 1 Step -3\r\n  s = s + j * 2\r\n"
+                                       "Next\r\nEmit(F(4))\r\nEmit(s)\r\n"),
+            "20 44");
+  const char* prog = "var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 2 do\n  begin\n    s := s + i;\n"
+                     "    s := s * 2\n  end;\n  Emit(s)\nend.";
+  auto s = NewTestScript();
+  std::vector<String> lines;
+  RecordRunLines(*s, lines);
+  EXPECT_EQ(RunSpaced(*s, prog), "8");
+  EXPECT_EQ(Join(lines, " "), "3:3 4:3 6:5 7:5 6:5 7:5 9:3");
+  lines.clear();
+  RecordRunLines(*s, lines, "7:5");
+  s->DiscardProgram();
+  EXPECT_EQ(RunSpaced(*s, prog), "");
+  EXPECT_EQ(Join(lines, " "), "3:3 4:3 6:5 7:5");
+  EXPECT_FALSE(s->Running());
+  s->SetOnRunLine(nullptr);
+}
+
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
   EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin P end."), "raised: 堆栈溢出");
   EXPECT_EQ(RunSpaced("procedure P; begin P; end; begin try P except Emit('caught') end; Emit('on') end."),

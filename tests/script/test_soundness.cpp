@@ -231,6 +231,11 @@ TEST(ScriptSoundness, StopRunFromAnotherThreadEndsEndlessLoops) {
       {"an empty loop body with continue",
        {"begin repeat continue until False end.", "{ for (;1 < 2;) continue; }", "Do\r\nLoop Until False",
         "do { continue; } while (true);"}},
+      // A body that calls nothing, its rounds run on its slots; i never is less than itself.
+      {"counting for ever",
+       {"var i: Integer; begin i := 0; repeat i := i + 1 until i < i end.",
+        "int i; { i = 0; while (i >= i) i = i + 1; }", "Dim i\r\ni = 0\r\nWhile i >= i\r\ni = i + 1\r\nWend",
+        "var i = 0; while (i >= i) i = i + 1;"}},
       {"endless loop inside a procedure",
        {"procedure P; begin while True do ; end;\r\nbegin P end.", "void P() { while (true) ; }\r\n{ P(); }",
         "Sub P\r\nDo\r\nLoop Until False\r\nEnd Sub\r\nP", "function P() { while (true) {} }\r\nP();"}},
