@@ -41,7 +41,7 @@ String TextOf(const TfsXMLItem* E) { return E->TextProp(); }
 
 // The same where the value is only read: the front end's value itself, or a copy in Scratch
 // for an element written by hand.
-const String& TextOf(const TfsXMLItem* E, String& Scratch) {
+[[gnu::always_inline]] inline const String& TextOf(const TfsXMLItem* E, String& Scratch) {
   if (const String* kept = E->KeptText()) return *kept;
   Scratch = E->TextProp();
   return Scratch;
@@ -87,6 +87,7 @@ constexpr int kDeclareAhead = 8;
 
 // Whether a designator's element is a lone name written as one element: no children, its
 // `text` the name.
+// An expression written as its literal alone is answered for before it is asked this.
 bool NamesItself(const TfsXMLItem* Dsgn) {
   if (Dsgn->Count() != 0) return false;
   if (const String* kept = Dsgn->KeptText()) return !kept->empty();
@@ -783,6 +784,7 @@ const Variant* ModuleConstant(const TfsCustomVariable* Ref) {
 }  // namespace
 
 void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S) {
+  if (X->Count() == 0 && X->ILLiteral()) return AddLiteralOperand(Expr, X);
   // An expression written as a lone name alone is the designator of its one item too.
   if (X->Count() == 0 && NamesItself(X)) {
     if (TfsXMLItem* name = LoneName(X, dmPlain)) {
@@ -815,6 +817,19 @@ void TfsILBuilder::AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScr
       if (c->ILBare()) AfterBare(Expr, c);
     }
   }
+}
+
+void TfsILBuilder::AddLiteralOperand(TfsExpression* Expr, const TfsXMLItem* X) {
+  // The literal's own position was the expression's `pos1`.
+  if (int line = 0, col = 0; X->ILPosition1(line, col) && line > 0) {
+    FParser->SetBuildErrorPos(line, col);
+    Expr->SetSourcePos(TfsSourcePos(line, col));
+  } else {
+    SetPos1(X);
+    Expr->SetSourcePos(FParser->BuildErrorSourcePos());
+  }
+  String scratch;
+  Expr->AddConstOperand(ParseConstantText(TextOf(X, scratch)));
 }
 
 void TfsILBuilder::AddLoneNameOperand(TfsExpression* Expr, TfsXMLItem* Xml, TfsXMLItem* Name, TfsScript* S) {

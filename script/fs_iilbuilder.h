@@ -68,6 +68,8 @@ private:
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource);
   void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S);
+  // The operand of an expression written as its literal alone (TfsXMLItem::ILLiteral).
+  void AddLiteralOperand(TfsExpression* Expr, const TfsXMLItem* X);
   // After the items of X, when the front end left out the brackets around all of them
   // (TfsXMLItem::ILBare): the position the closing one gave.
   void AfterBare(TfsExpression* Expr, const TfsXMLItem* X);

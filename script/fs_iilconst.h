@@ -17,6 +17,7 @@
 //         as a lone name (below): the position just after the name, the `pos` its `node` had.
 //   text  on leaves: the token (or the grammar's replacement), escaped (EscapeAttrText).
 //   unit  on `uses`: the unit's name as written in the uses clause, without quotes.
+//   lit   "1" on an `expr` written as a literal alone (below).
 //
 // Structure (children in order):
 //   program       declarations and statements in source order; last a `types` element
@@ -69,6 +70,9 @@
 // `dsgn` alone, without children, holding the node's text; an `expr` holding nothing but such
 // a designator, at the same positions, may be written as the `expr` alone the same way. The
 // front end writes them so; the builder reads either form as the same designator.
+// Likewise an `expr` holding nothing but one `number` or `string` whose `pos` is the
+// expression's `pos1` may be written as the `expr` alone, holding the literal's text and
+// `lit="1"` (its `pos` and `pos1` the expression's): the builder reads it as that expression.
 // `file` exists only while the parser works: it names a unit and becomes that unit's `uses`.
 //
 // Examples: `a[i+1].Caption := 'x';` is an `assignstmt` holding a `dsgn` (node a, node "[",

@@ -158,10 +158,15 @@ TfsXMLItem* TfsILOutput::Wrap(int Index, TXmlSharedName Name) {
 }
 
 inline TfsXMLItem* TfsILOutput::OnlyFrom(int Index, TXmlSharedName Name) {
+  TfsXMLItem* item = OnlyFrom(Index);
+  return item && &item->Name() == &Name.Text() ? item : nullptr;
+}
+
+inline TfsXMLItem* TfsILOutput::OnlyFrom(int Index) {
   assert(Index >= 0 && Index <= Count());
   if (Count() != Index + 1) return nullptr;
   TfsXMLItem* item = FItems[static_cast<std::size_t>(Index)];
-  if (IsMark(item) || &item->Name() != &Name.Text()) return nullptr;
+  if (IsMark(item)) return nullptr;
   // Renamed or wrapped next, it is no longer what was kept.
   Forget(Index);
   return item;
@@ -281,6 +286,8 @@ TfsILMatcher::TfsILMatcher(TfsILParser& Parser, const TfsGrammar& Grammar, TfsIL
       FCloseText(&XmlSharedName(")").Text()),
       FDsgnName(XmlSharedName(fsil::Dsgn)),
       FNodeName(XmlSharedName(fsil::Node)),
+      FNumberName(XmlSharedName(fsil::NumberLiteral)),
+      FStringName(XmlSharedName(fsil::StringLiteral)),
       FTrialLimit(kTrialBase + kTrialsPerByte * static_cast<long long>(FLexer.Size())),
       FTrialCheck(std::min(FTrialLimit + 1, kTrialsPerStopPoint)),
       FNestingLimit(TfsILParser::MaxNesting - Parser.FNestingBase),
@@ -993,10 +1000,17 @@ inline TfsXMLItem* TfsILMatcher::LoneNameInPlace(const TfsGrammarItem& Item, TXm
     return only && only->WrapILLeafInPlace(Name, Line, Col) ? only : nullptr;
   }
   if (!Item.NodeIsExpr) return nullptr;
-  TfsXMLItem* only = FOutput.OnlyFrom(StartLines, FDsgnName);
-  if (!only || !only->ILLeafAt(Line, Col, Line1, Col1)) return nullptr;
-  only->SetName(Name);
-  return only;
+  TfsXMLItem* only = FOutput.OnlyFrom(StartLines);
+  if (!only) return nullptr;
+  if (&only->Name() == &FDsgnName.Text()) {
+    if (!only->ILLeafAt(Line, Col, Line1, Col1)) return nullptr;
+    only->SetName(Name);
+    return only;
+  }
+  // A literal alone, the expression most arguments, indexes and bounds are: its leaf ends
+  // where the expression does.
+  if (&only->Name() != &FNumberName.Text() && &only->Name() != &FStringName.Text()) return nullptr;
+  return only->WrapILLiteralInPlace(Name, Line, Col, Line1, Col1) ? only : nullptr;
 }
 
 void TfsILMatcher::CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth) {

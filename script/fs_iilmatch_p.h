@@ -41,6 +41,8 @@ public:
   // name itself: a name of the same text held otherwise does not count); else nullptr. The
   // caller renames it or wraps it, and a Keep of it is forgotten as a Wrap forgets it.
   TfsXMLItem* OnlyFrom(int Index, TXmlSharedName Name);
+  // The same whatever its name.
+  TfsXMLItem* OnlyFrom(int Index);
   // Drops the elements from Index on.
   void Truncate(int Index);
   // Takes the elements from Index on out of the row.
@@ -280,8 +282,9 @@ private:
 
   void CloseNode(const TfsGrammarItem& Item, bool Matched, int Start, int StartLines, int Depth);
   // CloseNode's element made of the one it would wrap, renamed in place, when the node is a
-  // designator around one name or an expression around a designator written so (at the
-  // expression's positions, Line:Col and Line1:Col1); nullptr, and nothing done, otherwise.
+  // designator around one name, an expression around a designator written so (at the
+  // expression's positions, Line:Col and Line1:Col1) or an expression around one literal
+  // ending at Line1:Col1; nullptr, and nothing done, otherwise.
   TfsXMLItem* LoneNameInPlace(const TfsGrammarItem& Item, TXmlSharedName Name, int StartLines, int Line, int Col,
                               int Line1, int Col1);
   void InlineUses(int StartLines, int Depth);
@@ -328,6 +331,8 @@ private:
   // The names of a designator and of its steps: a designator of one step alone is written as
   // one element.
   const TXmlSharedName FDsgnName, FNodeName;
+  // The literals' names: an expression of one literal alone is written as one element too.
+  const TXmlSharedName FNumberName, FStringName;
   int FFurthest = 1;
   // Tokens matched so far, kept or not: whether an iteration began an item at all.
   long long FTokensMatched = 0;

@@ -101,6 +101,8 @@ const TfsXMLDocument* TfsILParser::GrammarDoc() const { return FGrammar ? FGramm
 
 const TfsXMLItem* TfsILParser::GrammarRoot() const { return FGrammar ? FGrammar->Root() : nullptr; }
 
+TfsSourcePos TfsILParser::BuildErrorTextPos() const { return TfsSourcePos(BuildErrorPos()); }
+
 void TfsILParser::ComposeBuildErrorPos() const {
   FBuildErrorPos.clear();
   AppendLineCol(FBuildErrorPos, FPosLine, FPosCol);

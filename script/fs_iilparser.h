@@ -81,7 +81,7 @@ public:
     else SetBuildErrorPos(Value.Text());
   }
   // The same kept as numbers, for the objects built there.
-  TfsSourcePos BuildErrorSourcePos() const { return FPosLine > 0 ? TfsSourcePos(FPosLine, FPosCol) : TfsSourcePos(BuildErrorPos()); }
+  TfsSourcePos BuildErrorSourcePos() const { return FPosLine > 0 ? TfsSourcePos(FPosLine, FPosCol) : BuildErrorTextPos(); }
   // The same from numbers, written out only when asked for: the builder moves the position
   // for nearly every element, and reads it far less often.
   void SetBuildErrorPos(int Line, int Col) {
@@ -156,6 +156,9 @@ private:
   void InlineUnit(const String& UnitName, TfsILOutput& Output, TfsILErrorState& Error, int Nesting, int ILDepth);
   String ReadUnitText(const String& UnitName);
   void ComposeBuildErrorPos() const;
+  // BuildErrorSourcePos of a position kept as text, out of line: the numbers' case is asked for
+  // at nearly every element built.
+  TfsSourcePos BuildErrorTextPos() const;
   // Where the elements of the output are made: the arena of the parser that began the
   // compile, which a unit's parser shares, since its elements go into that parser's output.
   TfsXMLArena& Arena();

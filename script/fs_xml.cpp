@@ -145,13 +145,14 @@ void TfsXMLItem::ComposeText() const {
     text += '"';
   }
   if (FFlags & kKindMark) text += text.empty() ? "bare=\"1\"" : " bare=\"1\"";
+  if (FValue == kLiteralValue) text += " lit=\"1\"";  // after its `text`
   FText = std::move(text);
   FFlags &= ~kTextDeferred;  // the numbers stay kept
 }
 
 String TfsXMLItem::ILProp(const String& AName) const {
   // The same answers as a scan of the composed text: names ignore case, absent ones give ''.
-  // Only `text`, `pos`, `pos1` and `bare` exist, so the length picks the candidate.
+  // Only `text`, `pos`, `lit`, `pos1` and `bare` exist, so the length picks the candidate.
   auto is = [&AName](std::string_view Name) {
     for (std::size_t i = 0; i < Name.size(); ++i) {
       const char c = AName[i], n = Name[i];  // n: a lower-case letter or a digit
@@ -163,6 +164,7 @@ String TfsXMLItem::ILProp(const String& AName) const {
   switch (AName.size()) {
     case 3:
       if (is("pos") && FPos.Line > 0) AppendLineCol(result, FPos.Line, FPos.Col);
+      else if (is("lit") && FValue == kLiteralValue) result.push_back('1');
       break;
     case 4:
       if (is("text")) {
@@ -193,6 +195,8 @@ String TfsXMLItem::PosProp() const {
 }
 
 bool TfsXMLItem::BareProp() const { return Prop("bare") == "1"; }
+
+bool TfsXMLItem::LiteralProp() const { return Prop("lit") == "1"; }
 
 String TfsXMLItem::Prop(const String& AName) const {
   if (FFlags & kTextDeferred) return ILProp(AName);

@@ -6,9 +6,9 @@
 // The tree keeps tags only: text between tags is dropped when reading and never written.
 // Attributes are not parsed: an element keeps its attribute text raw (`text="x" pos="1:5"`),
 // values inside it stay escaped, and Prop looks one value up on demand.
-// The front end writes the intermediate program's `text`, `pos`, `pos1` and `bare` as typed values
-// instead (SetILAttrs): Prop answers those without scanning or unescaping, and the raw text is
-// put together only when someone asks for Text.
+// The front end writes the intermediate program's `text`, `pos`, `pos1`, `bare` and `lit` as
+// typed values instead (SetILAttrs): Prop answers those without scanning or unescaping, and the
+// raw text is put together only when someone asks for Text.
 //
 // The tree, its reader and its writer are the system's one XML tree (core/XmlTree.h); this
 // unit gives it the script engine's names and its fast paths for the intermediate program.
@@ -41,7 +41,7 @@ public:
   void SetData(Integer Value) { FData = Value; }
   // The intermediate program's attributes as values: `text` (unescaped) when HasValue, `pos`
   // as Line:Col when Line > 0, `pos1` as Line1:Col1 when Line1 > 0, written in that order
-  // (and `bare`, SetILBare).
+  // (and `bare`, SetILBare; `lit`, WrapILLiteralInPlace).
   // Text puts them together only when someone asks for it; SetText replaces them.
   void SetILAttrs(const String& Value, bool HasValue, int Line, int Col, int Line1 = 0, int Col1 = 0) {
     FText = Value;
@@ -81,6 +81,25 @@ public:
     FPos.Col = Col;
     return true;
   }
+  // The element written around this one alone, made of this one, for a literal's leaf (a
+  // `number` or `string` given its own `text` value, no `pos1`, no SetText since) whose `pos`
+  // is Line1:Col1: it takes Name, `pos` Line:Col and `pos1` Line1:Col1, keeps the value, and
+  // says it holds a literal (`lit="1"`, ILLiteral). False, and nothing changed, for any other
+  // element.
+  bool WrapILLiteralInPlace(TXmlSharedName Name, int Line, int Col, int Line1, int Col1) {
+    if (!(FFlags & kTextDeferred) || (FFlags & kKindMark) || FValue != kOwnValue || FPos.Pos1.Line != 0 || Count() != 0 ||
+        FPos.Line != Line1 || FPos.Col != Col1)
+      return false;
+    SetName(Name);
+    FPos.Line = Line;
+    FPos.Col = Col;
+    FPos.Pos1 = {Line1, Col1};
+    FValue = kLiteralValue;
+    return true;
+  }
+  // Whether the element's `text` is a literal's (`lit="1"`): WrapILLiteralInPlace made it, or
+  // it was given its text so.
+  bool ILLiteral() const { return FFlags & kValuesKept ? FValue == kLiteralValue : LiteralProp(); }
   // Whether the element is a leaf holding its own `text` value, `pos` Line:Col and `pos1`
   // Line1:Col1 as the front end gave them (no SetText since).
   bool ILLeafAt(int Line, int Col, int Line1, int Col1) const {
@@ -175,8 +194,9 @@ protected:
   void ComposeText() const override;
 
 private:
-  // Where the `text` value is: none, FText, or FPos.Shared.
-  enum : std::uint8_t { kNoValue, kOwnValue, kSharedValue };
+  // Where the `text` value is: none, FText, or FPos.Shared; kLiteralValue is FText too, a
+  // literal's (ILLiteral).
+  enum : std::uint8_t { kNoValue, kOwnValue, kSharedValue, kLiteralValue };
   struct TILPositions {
     struct TLineCol {
       int Line, Col;
@@ -197,12 +217,13 @@ private:
   }
   // The `text` value while kTextDeferred is set; nullptr when there is none.
   const String* DeferredValue() const {
-    return FValue == kOwnValue ? &FText : FValue == kSharedValue ? FPos.Shared : nullptr;
+    return FValue == kOwnValue || FValue == kLiteralValue ? &FText : FValue == kSharedValue ? FPos.Shared : nullptr;
   }
   // `pos1` while kValuesKept is set; Line 0 when there is none.
   TILPositions::TLineCol KeptPos1() const { return FValue == kSharedValue ? TILPositions::TLineCol{0, 0} : FPos.Pos1; }
   String ILProp(const String& AName) const;
   bool BareProp() const;  // ILBare of an element given its text
+  bool LiteralProp() const;  // ILLiteral of an element given its text
 
   friend class TfsXMLArena;
   friend class TfsXMLDocument;

@@ -25,11 +25,12 @@
 
 namespace {
 
-// An element as a compact text: name, ":text" when it has one, "@unit" for a `uses`, then
-// its children in brackets. `types` elements are left out.
+// An element as a compact text: name, ":text" when it has one ("=text" for an expression
+// written as its literal alone), "@unit" for a `uses`, then its children in brackets. `types`
+// elements are left out.
 String Render(const TfsXMLItem* Item) {
   String s = Item->Name();
-  if (String t = Item->Prop("text"); !t.empty()) s += ":" + t;
+  if (String t = Item->Prop("text"); !t.empty()) s += (Item->Prop("lit") == "1" ? "=" : ":") + t;
   if (String u = Item->Prop("unit"); !u.empty()) s += "@" + u;
   String kids;
   for (int i = 0; i < Item->Count(); ++i) {
@@ -114,17 +115,17 @@ TEST(ScriptFrontEnd, PascalScriptPrograms) {
   };
   const Case cases[] = {
       {"begin a[i+1].Caption := 'x'; end.",
-       "compoundstmt[assignstmt[dsgn[node:a node:[ expr[dsgn:i op:+ number:1] node:Caption] expr[string:'x']]]"},
+       "compoundstmt[assignstmt[dsgn[node:a node:[ expr[dsgn:i op:+ number:1] node:Caption] expr='x']]"},
       {"begin end. x := 1", "compoundstmt"},  // the grammar ignores what follows the final `.`
       {"begin ; ; end.", "compoundstmt"},
       {"begin case x of 1, 3..5: s1; 2: s2; else s3 end end.",
        "compoundstmt[casestmt[expr:x "
-       "caseselector[set[expr[number:1] expr[number:3] range:. expr[number:5]] callstmt[dsgn:s1]] "
-       "caseselector[set[expr[number:2]] callstmt[dsgn:s2]] callstmt[dsgn:s3]]]"},
-      {"begin s := 'a'#9'b' end.", "compoundstmt[assignstmt[dsgn:s expr[string:'a\tb']]]"},
-      {"begin x := $1F end.", "compoundstmt[assignstmt[dsgn:x expr[number:$1F]]]"},
+       "caseselector[set[expr=1 expr=3 range:. expr=5] callstmt[dsgn:s1]] "
+       "caseselector[set[expr=2] callstmt[dsgn:s2]] callstmt[dsgn:s3]]]"},
+      {"begin s := 'a'#9'b' end.", "compoundstmt[assignstmt[dsgn:s expr='a\tb']]"},
+      {"begin x := $1F end.", "compoundstmt[assignstmt[dsgn:x expr=$1F]]"},
       {"procedure P(var a: Integer; b: String = 'x'); begin end; begin end.",
-       "procedure[name:P parameters[varparams var[ident:a type:Integer] var[ident:b type:String init[expr[string:'x']]]] "
+       "procedure[name:P parameters[varparams var[ident:a type:Integer] var[ident:b type:String init[expr='x']]] "
        "compoundstmt] compoundstmt"},
       {"function F(const a: Integer): String; begin Result := a end; begin end.",
        "function[name:F parameters[var[ident:a type:Integer]] type:String compoundstmt[assignstmt[dsgn:Result "
@@ -133,31 +134,31 @@ TEST(ScriptFrontEnd, PascalScriptPrograms) {
       {"begin x := <Table.\"Field\"> end.",
        "compoundstmt[assignstmt[dsgn:x expr[dsgn[node:Get expr[string:'Table.\"Field\"']]]]]"},
       {"var a, b: array[0..2] of Integer = 0; begin end.",
-       "var[ident:a ident:b array[dim[expr[number:0] expr[number:2]]] type:Integer init[expr[number:0]]] compoundstmt"},
-      {"var a: array[5] of Integer; begin end.", "var[ident:a array[dim[expr[number:5]]] type:Integer] compoundstmt"},
+       "var[ident:a ident:b array[dim[expr=0 expr=2]] type:Integer init[expr=0]] compoundstmt"},
+      {"var a: array[5] of Integer; begin end.", "var[ident:a array[dim[expr=5]] type:Integer] compoundstmt"},
       // Each section ends where a name fails to start another declaration.
       {"var a, b: Integer; c: String; const k = 1; m = 2; begin end.",
-       "var[ident:a ident:b type:Integer] var[ident:c type:String] const[ident:k expr[number:1]] "
-       "const[ident:m expr[number:2]] compoundstmt"},
+       "var[ident:a ident:b type:Integer] var[ident:c type:String] const[ident:k expr=1] "
+       "const[ident:m expr=2] compoundstmt"},
       {"const c = 1; var v: array of String; begin end.",
-       "const[ident:c expr[number:1]] var[ident:v array type:String] compoundstmt"},
+       "const[ident:c expr=1] var[ident:v array type:String] compoundstmt"},
       {"begin x := not a <> -b >= (c) end.",
        "compoundstmt[assignstmt[dsgn:x expr[op:not dsgn:a op:<> op:unminus dsgn:b op:>= "
        "op:( expr:c op:)]]]"},
       {"begin x := a div b mod c and d shl 1 or e xor f in [1..2] end.",
        "compoundstmt[assignstmt[dsgn:x expr[dsgn:a op:div dsgn:b op:mod dsgn:c op:and "
-       "dsgn:d op:shl number:1 op:or dsgn:e op:xor dsgn:f op:in set[expr[number:1] range:. "
-       "expr[number:2]]]]]"},
+       "dsgn:d op:shl number:1 op:or dsgn:e op:xor dsgn:f op:in set[expr=1 range:. "
+       "expr=2]]]]"},
       {"begin for i := 1 downto 0 do x := i; while a do ; repeat until b; try finally end; with a, b do c end.",
-       "compoundstmt[forstmt[ident:i expr[number:1] downto:downto expr[number:0] assignstmt[dsgn:x "
+       "compoundstmt[forstmt[ident:i expr=1 downto:downto expr=0 assignstmt[dsgn:x "
        "expr:i]] whilestmt[expr:a] repeatstmt[expr:b] trystmt[finallystmt] "
        "with[dsgn:a dsgn:b callstmt[dsgn:c]]]"},
       {"begin if a then break else begin continue; exit end; try x except y end end.",
        "compoundstmt[ifstmt[expr:a thenstmt[break] elsestmt[compoundstmt[continue exit]]] "
        "trystmt[callstmt[dsgn:x] exceptstmt[callstmt[dsgn:y]]]]"},
       {"program P; begin F(1, 'a')(2).G end.",
-       "compoundstmt[callstmt[dsgn[node:F expr[number:1] expr[string:'a'] expr[number:2] node:G]]]"},
-      {"{ c } (* d *) // e\r\nBEGIN X := 1 END.", "compoundstmt[assignstmt[dsgn:X expr[number:1]]]"},
+       "compoundstmt[callstmt[dsgn[node:F expr=1 expr='a' expr=2 node:G]]]"},
+      {"{ c } (* d *) // e\r\nBEGIN X := 1 END.", "compoundstmt[assignstmt[dsgn:X expr=1]]"},
   };
   for (const Case& c : cases) {
     TResult r = Compile(c.Source);
@@ -205,12 +206,13 @@ TEST(ScriptFrontEnd, PascalScriptSyntaxErrors) {
 // they mean nothing: its element holds no brackets then and says so (`bare`), also once written
 // and read back.
 TEST(ScriptFrontEnd, BracketsAroundAWholeExpressionAreLeftOut) {
-  // Name, "!" for a bare element, ":" and text, then the children: by hand from the grammars.
+  // Name, "!" for a bare element, ":" and text ("=" for an expression written as its literal
+  // alone), then the children: by hand from the grammars.
   struct TRender {
     static String Of(const TfsXMLItem* Item) {
       String s = Item->Name();
       if (Item->Prop("bare") == "1") s += "!";
-      if (String t = Item->Prop("text"); !t.empty()) s += ":" + t;
+      if (String t = Item->Prop("text"); !t.empty()) s += (Item->Prop("lit") == "1" ? "=" : ":") + t;
       String kids;
       for (int i = 0; i < Item->Count(); ++i) {
         if (SameText(Item->Items(i)->Name(), "types")) continue;
@@ -238,6 +240,10 @@ TEST(ScriptFrontEnd, BracketsAroundAWholeExpressionAreLeftOut) {
        "compoundstmt[assignstmt[dsgn:x expr![op:( expr[op:( dsgn:a op:) op:or op:( dsgn:b op:)] op:)]]]"},
       // PascalScript writes no brackets of its own: one written by hand stays.
       {"PascalScript", "begin x := (a) end.", "compoundstmt[assignstmt[dsgn:x expr[op:( expr:a op:)]]]"},
+      // An expression of one literal alone is written as the literal, between brackets too.
+      {"PascalScript", "begin x := (1) + F('a', 2.5) end.",
+       "compoundstmt[assignstmt[dsgn:x expr[op:( expr=1 op:) op:+ dsgn[node:F expr='a' expr=2.5]]]]"},
+      {"C++Script", "{ x = F(1, \"a\"); }", "compoundstmt[assignstmt[dsgn:x expr![dsgn[node:F expr!=1 expr!='a']]]]"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(String(c.Language) + " " + c.Source);
@@ -330,10 +336,11 @@ TEST(ScriptFrontEnd, PositionsOnLinesWithWideCharacters) {
       {{0, 1, 0}, "string", "1:16", ""},
       {{0, 1, 1}, "op", "1:18", ""},
       {{1}, "assignstmt", "2:5", ""},
+      // The string alone is the expression, ending where the string's element would.
       {{1, 1}, "expr", "2:10", "2:13"},
-      {{1, 1, 0}, "string", "2:13", ""},
   };
   checkAll(block, across);
+  EXPECT_EQ(Render(block->Items(1)->Items(1)), "expr='张'");
   // An error found on such a line is told at its character too: the operand missing at the
   // `;` (column 19).
   TResult r = Compile("begin s := '中文' + ;\r\nend.");
@@ -347,7 +354,7 @@ TEST(ScriptFrontEnd, HighByteIdentifiers) {
   script.SetHighByteIdentChars(true);
   TResult r = Compile(script, "begin 变量 := 1 end.");
   EXPECT_TRUE(r.Ok) << r.Error;
-  EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn:变量 expr[number:1]]]");
+  EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn:变量 expr=1]]");
 }
 
 // ---------------------------------------------------------------- the registry and the directive
@@ -376,7 +383,7 @@ TEST(ScriptFrontEnd, LanguageDirective) {
                              "#LANGUAGE  PascalScript  \rbegin x := 1 end."}) {
     TResult r = Compile(source, "@tWords");
     EXPECT_TRUE(r.Ok) << source << ": " << r.Error;
-    EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn:x expr[number:1]]]") << source;
+    EXPECT_EQ(r.Program, "compoundstmt[assignstmt[dsgn:x expr=1]]") << source;
   }
   EXPECT_EQ(ErrorText([] { Compile("#language Foo\r\nbegin end."); }), "Language 'Foo' not found");
   // Only at the very first character.
@@ -594,9 +601,12 @@ namespace {
 // A BasicScript If with N ElseIf branches: each nests as an if in the else branch before it,
 // two elements deeper (the else branch, the if), and takes few grammar items, so the intermediate program reaches the XML
 // reader's depth before the matcher reaches its own limit.
+// The deepest element is an operand of the last branch's expression: an expression of one
+// literal alone would be written as one element, a level less deep than the front end counted
+// it when it wrote the literal.
 String ElseIfChain(int N) {
   String s = "Dim x\r\nx = 1\r\nIf x = 0 Then\r\nx = 0\r\n";
-  for (int k = 1; k <= N; ++k) s += "ElseIf x = " + IntToStr(k) + " Then\r\nx = " + IntToStr(k) + "\r\n";
+  for (int k = 1; k <= N; ++k) s += "ElseIf x = " + IntToStr(k) + " Then\r\nx = x + " + IntToStr(k) + "\r\n";
   return s + "End If\r\n";
 }
 
@@ -731,6 +741,6 @@ TEST(ScriptFrontEnd, UnitFiles) {
   TResult r = Compile("uses '" + name + "'; begin end.");
   std::remove(name.c_str());
   EXPECT_TRUE(r.Ok) << r.Error;
-  EXPECT_EQ(r.Program, "uses@" + name + "[program[const[ident:k expr[number:1]] compoundstmt]] compoundstmt");
+  EXPECT_EQ(r.Program, "uses@" + name + "[program[const[ident:k expr=1] compoundstmt]] compoundstmt");
   EXPECT_TRUE(StartsStr("无法打开文件", ErrorText([] { Compile("uses 'kelm_no_such_unit.pas'; begin end."); })));
 }

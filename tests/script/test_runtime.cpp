@@ -977,6 +977,30 @@ TEST(ScriptProgram, IntermediateElementsOtherLanguagesWrite) {
   EXPECT_EQ(RunIL("<callstmt><dsgn><node text=\"Emit\"/><expr><dsgn text=\"nosuch\" pos=\"2:6\" pos1=\"2:12\"/></expr>"
                   "</dsgn></callstmt>"),
             "error: Undeclared identifier: 'nosuch' at 2:12");
+  // An expression written as its literal alone (`lit`), as the front end writes one, reads as
+  // the expression holding the literal: assigned, as an argument, in a set; an error at it is
+  // told where the literal ends (`pos1`), as the literal's own element tells it. The same text
+  // without `lit` is a name.
+  const String emitIn = "<callstmt><dsgn><node text=\"Emit\"/><expr><number text=\"1\"/><op text=\"in\"/><set>"
+                        "<expr text=\"0\" lit=\"1\"/><range/><expr text=\"2\" lit=\"1\"/></set></expr></dsgn></callstmt>";
+  const struct {
+    const char* Body;
+    const char* Expect;
+  } literals[] = {
+      {"<assignstmt><dsgn text=\"i\"/><expr text=\"6\" lit=\"1\"/></assignstmt>", "6 made True"},
+      {"<assignstmt><dsgn text=\"i\"/><expr><number text=\"6\"/></expr></assignstmt>", "6 made True"},
+      {"<assignstmt><dsgn text=\"i\"/><expr text=\"6\" pos=\"2:6\" pos1=\"2:7\"/></assignstmt>",
+       "error: Undeclared identifier: '6' at 2:7"},
+      {"<assignstmt><dsgn text=\"i\"/><expr text=\"'a'\" lit=\"1\" pos=\"2:6\" pos1=\"2:9\"/></assignstmt>",
+       "error: Incompatible types: 'Integer', 'String' at 2:9"},
+      {"<assignstmt><dsgn text=\"i\"/><expr pos=\"2:6\" pos1=\"2:9\"><string text=\"'a'\" pos=\"2:9\"/></expr></assignstmt>",
+       "error: Incompatible types: 'Integer', 'String' at 2:9"},
+  };
+  for (const auto& c : literals)
+    EXPECT_EQ(RunIL(String(kVarI) + c.Body + EmitOf("i") +
+                    "<callstmt><dsgn><node text=\"Emit\"/><expr text=\"'made'\" lit=\"1\"/></dsgn></callstmt>" + emitIn),
+              c.Expect)
+        << c.Body;
   // Nested with statements get hidden variables 0 and 1.
   auto s = NewTestScript();
   TfsILParser parser(s.get());
