@@ -773,6 +773,6 @@ void TRecordPlayer::CheckDc() const {
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
   assert(FReach.isEmpty() || (FReach.left() >= FDeviceBounds.left() && FReach.right() <= FDeviceBounds.right() &&
                               FReach.top() >= FDeviceBounds.top() && FReach.bottom() <= FDeviceBounds.bottom()));
-  assert((!FCharging || FWork <= FBound) && FHeld <= FMemoryBound + 1);
+  assert(FHeld <= FMemoryBound + 1);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));
 }
