@@ -484,6 +484,9 @@ std::size_t TRecordPlayer::PlayRecord(std::size_t At) {
   }
   // A record drawn in part with what the device cannot draw as vectors is drawn as a patch.
   if (FPatching) MakePatch(At, next);
-  if (!OverBound() && !Abandoned()) CheckDc();
+  // The charge pass goes through the same records, with the same device context, as every play
+  // after it: the play asserts it (about 70 instructions a record, 7% of what the pass spends on
+  // a report's pictures).
+  if (!FCharging && !OverBound() && !Abandoned()) CheckDc();
   return next;
 }

@@ -91,10 +91,25 @@ TStockObjects& StockObjects() {
   return made;
 }
 
+// Where a stock pen or brush is among kStock, by its id's number (a stock object's id is its
+// number with the high bit set; kStockCount for the fonts, the palette and the rest): a
+// picture selects the stock ones for every shape it draws and deletes.
+constexpr std::uint32_t kStockBit = 0x80000000u;
+constexpr auto kStockAt = [] {
+  std::array<std::uint8_t, 32> at{};
+  at.fill(std::uint8_t(kStockCount));
+  for (std::size_t i = 0; i < kStockCount; ++i) at[kStock[i].Id ^ kStockBit] = std::uint8_t(i);
+  return at;
+}();
+static_assert([] {
+  for (const auto& s : kStock)
+    if ((s.Id & kStockBit) == 0 || (s.Id ^ kStockBit) >= kStockAt.size()) return false;
+  return true;
+}());
+
 std::size_t StockIndex(std::uint32_t Id) {
-  for (std::size_t i = 0; i < kStockCount; ++i)
-    if (kStock[i].Id == Id) return i;
-  return kStockCount;
+  const std::uint32_t n = Id ^ kStockBit;
+  return n < kStockAt.size() ? kStockAt[n] : kStockCount;
 }
 
 }  // namespace
@@ -773,6 +788,6 @@ void TRecordPlayer::CheckDc() const {
   assert(FFirstFree == 0 || !std::holds_alternative<std::monostate>(FObjects[FFirstFree - 1]));
   assert(FReach.isEmpty() || (FReach.left() >= FDeviceBounds.left() && FReach.right() <= FDeviceBounds.right() &&
                               FReach.top() >= FDeviceBounds.top() && FReach.bottom() <= FDeviceBounds.bottom()));
-  assert((!FCharging || FWork <= FBound) && FHeld <= FMemoryBound + 1);
+  assert(FHeld <= FMemoryBound + 1);
   assert(std::abs(S.BreakRest) <= std::abs(S.BreakExtra) && (S.BreakCount == 0 || std::abs(S.BreakRest) < S.BreakCount));
 }

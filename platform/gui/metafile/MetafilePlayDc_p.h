@@ -152,14 +152,16 @@ struct TPaperRates;  // what paper's writers take (MetafilePlayCost.cpp)
 // play stops, or a walk that gathers the records' texts. Lives for one Render, Cut or Texts
 // call: the records stay untouched. Its methods are grouped as their files hold them.
 //
-// The device context's invariants, asserted after every record (CheckDc): a pen, a brush and a
+// The device context's invariants, asserted after every record a play plays (CheckDc; the charge
+// pass before it goes through the same records with the same context): a pen, a brush and a
 // font are always selected; the mix mode is one of GDI's sixteen; saved states number at most
 // kMaxSavedStates; the object table has at least one slot, every slot before FFirstFree is
 // taken; a clip region is empty when there is no clip, and in the charge pass holds at most
 // kMaxClipRects rectangles (asserted where the regions change, CheckClip); the mapping to the
 // painter's pixels is finite and invertible (asserted where it is set, the one place it
-// changes); what a drawing can reach lies within the device; the work charged stays within the
-// bound; every drawing was charged before the painter was given it (asserted where every
+// changes); what a drawing can reach lies within the device; the memory held stays within the
+// bound (the work charged in the charge pass is held within its bound where it is charged,
+// Afford); every drawing was charged before the painter was given it (asserted where every
 // drawing passes, BeginDraw). A run of rectangle records (RectangleRun) changes none of them
 // but the work charged, and is checked once, after it.
 class TRecordPlayer : private TDrawingWatch {

@@ -731,7 +731,7 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
     At += size;
     ++played;
   }
-  CheckDc();
+  if (!FCharging) CheckDc();
   return played;
 }
 
