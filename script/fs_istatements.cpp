@@ -1308,6 +1308,14 @@ inline bool TestHolds(const TfsLoopTest& Test, TKeptBound& Bound, TfsExpressionN
   return Condition.FetchBool();
 }
 
+// A flat loop's test: its variable's slot read straight while it holds a plain Integer (nothing
+// in the body can put anything else there behind the slot's back), else as TestHolds reads it.
+inline bool FlatTestHolds(const TfsLoopTest& Test, const TfsSlot& Left, TKeptBound& Bound, TfsExpressionNode& Condition,
+                          Variant& Room) {
+  Integer b;
+  return Left.IntHeld && Bound.Fetch(b, Room) ? CompareInt(Test.Compare, Left.Int, b) : Condition.FetchBool();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- loops that can call nothing
@@ -1521,9 +1529,7 @@ bool TfsRepeatStmt::PerformFlat() {
   Variant room;
   for (;;) {
     if (rounds.Perform(stop) && s->RoundEnds(stop)) break;
-    Integer b;
-    const bool holds = left.IntHeld && bound.Fetch(b, room) ? CompareInt(FTest.Compare, left.Int, b) : FCondition->FetchBool();
-    if (holds == !InverseCondition) break;
+    if (FlatTestHolds(FTest, left, bound, *FCondition, room) == !InverseCondition) break;
     fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
@@ -1566,9 +1572,7 @@ bool TfsWhileStmt::PerformFlat() {
   const TfsSlot& left = FTest.Left->Slot();
   Variant room;
   for (;;) {
-    Integer b;
-    const bool holds = left.IntHeld && bound.Fetch(b, room) ? CompareInt(FTest.Compare, left.Int, b) : FCondition->FetchBool();
-    if (!holds || (rounds.Perform(stop) && s->RoundEnds(stop))) break;
+    if (!FlatTestHolds(FTest, left, bound, *FCondition, room) || (rounds.Perform(stop) && s->RoundEnds(stop))) break;
     fsLoopWatchPoint();
   }
   s->SetBreakRequested(false);
