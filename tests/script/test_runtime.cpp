@@ -652,6 +652,24 @@ void RecordRunLines(TfsScript& S, std::vector<String>& Lines, const char* StopAt
   }));
 }
 
+// A program run once reporting every line, then again stopped at the line StopAt: what it
+// emitted and the lines it reported each time, and that the stopped run has ended.
+void ExpectRunLinesAndStop(const char* Prog, const char* Out, const char* Lines, const char* StopAt,
+                           const char* OutStopped, const char* LinesStopped) {
+  auto s = NewTestScript();
+  std::vector<String> lines;
+  RecordRunLines(*s, lines);
+  EXPECT_EQ(RunSpaced(*s, Prog), Out);
+  EXPECT_EQ(Join(lines, " "), Lines);
+  lines.clear();
+  RecordRunLines(*s, lines, StopAt);
+  s->DiscardProgram();
+  EXPECT_EQ(RunSpaced(*s, Prog), OutStopped);
+  EXPECT_EQ(Join(lines, " "), LinesStopped);
+  EXPECT_FALSE(s->Running());
+  s->SetOnRunLine(nullptr);
+}
+
 }  // namespace
 
 TEST(ScriptProgram, RunLinesAndStop) {
@@ -693,20 +711,9 @@ TEST(ScriptProgram, RunLinesAndStopAtACaughtRaise) {
       "    end;\n"
       "  Emit('end')\n"
       "end.";
-  auto s = NewTestScript();
-  std::vector<String> lines;
-  RecordRunLines(*s, lines);
-  EXPECT_EQ(RunSpaced(*s, prog), "1 e end");
   // for; round 1: try, if, Emit; round 2: try, if, the raise, the handler's Emit; then Emit.
-  EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9 9:7 11:3");
-
-  lines.clear();
-  RecordRunLines(*s, lines, "6:9");
-  s->DiscardProgram();
-  EXPECT_EQ(RunSpaced(*s, prog), "1");
-  EXPECT_EQ(Join(lines, " "), "3:3 4:5 5:7 7:7 4:5 5:7 6:9");
-  EXPECT_FALSE(s->Running());
-  s->SetOnRunLine(nullptr);
+  ExpectRunLinesAndStop(prog, "1 e end", "3:3 4:5 5:7 7:7 4:5 5:7 6:9 9:7 11:3", "6:9", "1",
+                        "3:3 4:5 5:7 7:7 4:5 5:7 6:9");
 }
 
 // A loop whose body can call nothing (assignments to plain variables from constants, plain
@@ -760,18 +767,7 @@ TEST(ScriptProgram, ALoopThatCallsNothingRunsAsItsStatements) {
             "20 44");
   const char* prog = "var i, s: Integer;\nbegin\n  s := 0;\n  for i := 1 to 2 do\n  begin\n    s := s + i;\n"
                      "    s := s * 2\n  end;\n  Emit(s)\nend.";
-  auto s = NewTestScript();
-  std::vector<String> lines;
-  RecordRunLines(*s, lines);
-  EXPECT_EQ(RunSpaced(*s, prog), "8");
-  EXPECT_EQ(Join(lines, " "), "3:3 4:3 6:5 7:5 6:5 7:5 9:3");
-  lines.clear();
-  RecordRunLines(*s, lines, "7:5");
-  s->DiscardProgram();
-  EXPECT_EQ(RunSpaced(*s, prog), "");
-  EXPECT_EQ(Join(lines, " "), "3:3 4:3 6:5 7:5");
-  EXPECT_FALSE(s->Running());
-  s->SetOnRunLine(nullptr);
+  ExpectRunLinesAndStop(prog, "8", "3:3 4:3 6:5 7:5 6:5 7:5 9:3", "7:5", "", "3:3 4:3 6:5 7:5");
 }
 
 TEST(ScriptProgram, RunawayRecursionAndEndlessLoops) {
