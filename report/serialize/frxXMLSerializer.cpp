@@ -49,6 +49,31 @@ const TFormatSettings& PointSettings() {
 // the file's encoding (TfrxXMLEncoding).
 String AttrText(std::string_view Value) { return XMLUnescapeText(Value); }
 
+// The value unescaped, decoded into Buffer only when it holds an entity: nearly every value of
+// a number or a name holds none and is converted where it stands, without a text of its own.
+std::string_view UnescapedView(std::string_view Value, String& Buffer) {
+  if (Value.find('&') == std::string_view::npos) return Value;
+  Buffer = XMLUnescapeText(Value);
+  return Buffer;
+}
+
+// A float's value as StrToFloatAnySep reads its unescaped text. Whole numbers of up to 15
+// digits, which positions and sizes nearly always are, are that number exactly, read as they
+// stand: the general reading copies the text to put the locale's separator in and scans it.
+Extended AttrFloat(std::string_view Value) {
+  std::string_view digits = Value;
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (negative) digits.remove_prefix(1);
+  if (!digits.empty() && digits.size() <= 15 &&
+      std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    Int64 whole = 0;
+    for (char c : digits) whole = whole * 10 + (c - '0');
+    // "-0" is the negative zero the scanner gives.
+    if (!(negative && whole == 0)) return static_cast<Extended>(negative ? -whole : whole);
+  }
+  return StrToFloatAnySep(XMLUnescapeText(Value));
+}
+
 // What the document writer gathers before it writes to the stream.
 constexpr std::size_t kWriteChunk = 32 * 1024;
 
@@ -1343,10 +1368,10 @@ void TfrxXMLSerializer::ApplyAttribute(TPersistent* Object, std::string_view Nam
   TfrxComponent* component = Name.size() == 1 ? KindOf<TfrxComponent>(Object) : nullptr;
   if (component) {
     switch (Name[0] | 0x20) {
-      case 'l': component->SetLeft(StrToFloatAnySep(XMLUnescapeText(Value))); return;
-      case 't': component->SetTop(StrToFloatAnySep(XMLUnescapeText(Value))); return;
-      case 'w': component->SetWidth(StrToFloatAnySep(XMLUnescapeText(Value))); return;
-      case 'h': component->SetHeight(StrToFloatAnySep(XMLUnescapeText(Value))); return;
+      case 'l': component->SetLeft(AttrFloat(Value)); return;
+      case 't': component->SetTop(AttrFloat(Value)); return;
+      case 'w': component->SetWidth(AttrFloat(Value)); return;
+      case 'h': component->SetHeight(AttrFloat(Value)); return;
       case 'u':
         if (component->IsTextObject()) component->SetObjectTextUtf8(XMLUnescapeText(Value));
         return;
@@ -1395,18 +1420,18 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
   const TPropAccessor& a = *Prop->Access;
   switch (Prop->Kind) {
     case tkEnumeration: {
-      String v = Trim(XMLUnescapeText(Value));
+      String buffer;
+      const std::string_view v = TrimView(UnescapedView(Value, buffer));
       int ord;
-      if (!TryStrToInt(v, ord)) ord = Prop->Enum->ValueOf(v);
+      if (!TryStrToInt(v, ord)) ord = Prop->Enum->ValueOf(String(v));
       if (ord < Prop->Enum->MinValue() || ord > Prop->Enum->MaxValue())
-        throw EPropertyError(Format(SInvalidPropValueText, {v}));
+        throw EPropertyError(Format(SInvalidPropValueText, {String(v)}));
       a.SetOrd(Object, ord);
       break;
     }
     case tkFloat: {
-      String v = XMLUnescapeText(Value);
-      Extended f = StrToFloatAnySep(v);
-      if (!std::isfinite(static_cast<double>(f))) throw EConvertError(Format(SInvalidFloat, {v}));
+      const Extended f = AttrFloat(Value);
+      if (!std::isfinite(static_cast<double>(f))) throw EConvertError(Format(SInvalidFloat, {XMLUnescapeText(Value)}));
       a.SetFloat(Object, f);
       break;
     }
@@ -1416,9 +1441,10 @@ void TfrxXMLSerializer::SetProperty(TPersistent* Object, const TPropInfo* Prop, 
       if (Prop->IsReference()) FFixups.push_back({Object, Prop, AttrText(Value)});
       break;
     case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
-      String v = XMLUnescapeText(Value);
+      String buffer;
+      const std::string_view v = UnescapedView(Value, buffer);
       Int64 i;
-      if (!TryStrToInt64(Trim(v), i)) throw EConvertError(Format(SInvalidInteger, {v}));
+      if (!TryStrToInt64(TrimView(v), i)) throw EConvertError(Format(SInvalidInteger, {String(v)}));
       a.SetOrd(Object, i);
       break;
     }
@@ -1586,9 +1612,10 @@ void PrepareValue(TEntry& E) {
   if (SameText(p->Name, "DataSetName")) return;  // looked up when set, as ReadAttributes does
   switch (p->Kind) {
     case tkEnumeration: {
-      String v = Trim(XMLUnescapeText(E.Value));
+      String buffer;
+      const std::string_view v = TrimView(UnescapedView(E.Value, buffer));
       int ord;
-      if (!TryStrToInt(v, ord)) ord = p->Enum->ValueOf(v);
+      if (!TryStrToInt(v, ord)) ord = p->Enum->ValueOf(String(v));
       if (ord < p->Enum->MinValue() || ord > p->Enum->MaxValue()) return;
       E.Kind = TEntry::kOrd;
       E.Ord = ord;
@@ -1597,7 +1624,7 @@ void PrepareValue(TEntry& E) {
     case tkFloat: {
       Extended f;
       try {
-        f = StrToFloatAnySep(XMLUnescapeText(E.Value));
+        f = AttrFloat(E.Value);
       } catch (const Exception&) {
         return;
       }
@@ -1611,8 +1638,9 @@ void PrepareValue(TEntry& E) {
       E.Str = AttrText(E.Value);
       return;
     case tkInteger: case tkChar: case tkWChar: case tkSet: case tkInt64: {
+      String buffer;
       Int64 i;
-      if (!TryStrToInt64(Trim(XMLUnescapeText(E.Value)), i)) return;
+      if (!TryStrToInt64(TrimView(UnescapedView(E.Value, buffer)), i)) return;
       E.Kind = TEntry::kOrd;
       E.Ord = i;
       return;

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -413,6 +414,44 @@ TEST(Fr3Format, AttributesOfEachKindAndTheirFailures) {
   EXPECT_EQ(dynamic_cast<TTestView*>(r->FindObject("B"))->Align(), baCenter);
 }
 
+// A number or a name is converted where it stands in the text unless an entity must be decoded
+// first: every form must come out as the decoded text says, in either way (the values worked
+// out from the texts by hand; a zero's sign as the text gives it).
+TEST(Fr3Format, NumbersAndNamesReadAsTheirDecodedTextsSay) {
+  struct TCase {
+    const char* Attributes;
+    long double Left, Top;
+    bool LeftNegative, TopNegative;
+    Int64 Tag;
+    TfrxAlign Align;
+  };
+  const TCase cases[] = {
+      {" Left=\"160\" Top=\"-12\" Tag=\"7\" Align=\"baClient\"", 160, -12, false, true, 7, baClient},
+      {" Left=\"-0\" Top=\"007\" Tag=\"-5\" Align=\"3\"", 0, 7, true, false, -5, baCenter},
+      {" Left=\"0\" Top=\"999999999999999\"", 0, 999999999999999.0L, false, false, 0, baNone},
+      {" Left=\"1234567890123456\" Top=\"-9007199254740992\"", 1234567890123456.0L, -9007199254740992.0L, false,
+       true, 0, baNone},
+      {" Left=\"1,5\" Top=\" 12 \" Tag=\" 42 \" Align=\" baWidth \"", 1.5L, 12, false, false, 42, baWidth},
+      {" Left=\"&#49;2\" Top=\"-&#48;\" Tag=\"&#52;2\" Align=\"&#98;aLeft\"", 12, 0, false, true, 42, baLeft},
+      {" l=\"-0\" t=\"&#50;5\"", 0, 25, true, false, 0, baNone},
+      {" l=\"-3\" t=\"0.25\" Tag=\"06\"", -3, 0.25L, true, false, 6, baNone},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Attributes);
+    TSilentReport r;
+    LoadText(r, Fr3("", String("  <TTestView Name=\"Memo1\"") + c.Attributes + "/>\r\n"));
+    auto* v = dynamic_cast<TTestView*>(r.FindObject("Memo1"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Left(), c.Left);
+    EXPECT_EQ(std::signbit(v->Left()), c.LeftNegative);
+    EXPECT_EQ(v->Top(), c.Top);
+    EXPECT_EQ(std::signbit(v->Top()), c.TopNegative);
+    EXPECT_EQ(v->Tag(), c.Tag);
+    EXPECT_EQ(v->Align(), c.Align);
+    EXPECT_EQ(r.Errors()->Count(), 0) << r.Errors()->Text();
+  }
+}
+
 // A source text read once and applied to many objects must build what reading
 // "source attributes" as one text builds: the same properties, text and error lines.
 struct TParsedCase {
@@ -435,6 +474,9 @@ TEST(Fr3Format, ASourceTextReadOnceBuildsWhatReadingItAsTextBuilds) {
       {"TTestView Tag=\"x\" Left=\"nan\" Top=\"4\" Width=\"inf\"", ""},
       {"TTestView Align=\"baSideways\" Frame.Typ=\"banana\" Visible=\"False\"", ""},
       {"TTestView Restrictions=\"3\" OnBeforePrint=\"Memo1OnBeforePrint\"", ""},
+      // Numbers and names in every form: plain, blank around them, an entity inside, a zero's sign.
+      {"TTestView Left=\"-0\" Top=\" 12 \" Width=\"&#49;5\" Height=\"1,5\" Tag=\"&#52;2\" Align=\" baClient \"", ""},
+      {"TTestView Left=\"160\" Top=\"-&#48;\" Tag=\" -7 \" Align=\"&#98;aLeft\" Restrictions=\"&#51;\"", ""},
       // The text of a text object: from the source, replaced by the element's in any form.
       {"TTestView Text=\"[Rows.&#34;N&#34;] 合计\"", ""},
       {"TTestView Text=\"[Rows.&#34;N&#34;]\"", "u=\"&#60;12&#62;\""},
