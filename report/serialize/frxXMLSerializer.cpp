@@ -457,34 +457,16 @@ String TfrxXMLSerializer::PropsToAttributes(TPersistent* Object, const String& P
   return out;
 }
 
-// Every object and sub-object of a report is written at each change the designer makes (its
-// undo snapshot): values go straight into Out, escaped there, without texts of their own.
-void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& out) {
-  // Kinds through the class table: failed dynamic_casts here cost more than the writing.
-  auto* component = KindOf<TfrxComponent>(Object);
-  bool wasWriting = component && component->IsWriting();
-  if (component) component->SetIsWriting(true);
-  TScopeExit clear([&] {
-    if (component) component->SetIsWriting(wasWriting);
-  });
-
-  const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
-  for (std::size_t i = 0; i < plan.Steps().size(); ++i) {
-    const TfrxAttributePlan::TStep& step = plan.Steps()[i];
-    if (step.Stored && !(*step.Stored)(Object)) continue;
-    AppendStep(plan, i, Object, Prefix, out);
-  }
-  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
-  WritePropData(Object, Prefix, out);
-}
-
-// One stored property of Object as AppendAttributes writes it.
-void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t Step, TPersistent* Object,
-                                   String& Prefix, TfrxTextOut& out) {
+// One stored property of Object as AppendAttributes writes it. Inlined into the loop over a
+// class's steps: a report's every property passes here at each save and each put-back's
+// comparison, and the call, its frame and the head's closure cost as much as most values.
+[[gnu::always_inline]] inline void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t Step,
+                                                                 TPersistent* Object, String& Prefix,
+                                                                 TfrxTextOut& out) {
   const TfrxAttributePlan::TStep& step = plan.Steps()[Step];
   // The head of an attribute: the plan's ` Name="`, with the sub-object's path after the blank.
-  auto head = [&](const TfrxAttributePlan::TStep& s) {
-    std::string_view h = plan.Head(s);
+  const auto head = [&plan, &Prefix, &out](const TfrxAttributePlan::TStep& s) {
+    const std::string_view h = plan.Head(s);
     if (Prefix.empty()) {
       out += h;
     } else {
@@ -583,6 +565,27 @@ void TfrxXMLSerializer::AppendStep(const TfrxAttributePlan& plan, std::size_t St
       break;
     }
   }
+}
+
+// Every object and sub-object of a report is written at each change the designer makes (its
+// undo snapshot): values go straight into Out, escaped there, without texts of their own.
+void TfrxXMLSerializer::AppendAttributes(TPersistent* Object, String& Prefix, TfrxTextOut& out) {
+  // Kinds through the class table: failed dynamic_casts here cost more than the writing.
+  auto* component = KindOf<TfrxComponent>(Object);
+  bool wasWriting = component && component->IsWriting();
+  if (component) component->SetIsWriting(true);
+  TScopeExit clear([&] {
+    if (component) component->SetIsWriting(wasWriting);
+  });
+
+  const TfrxAttributePlan& plan = PlanOf(Object->ClassType());
+  for (std::size_t i = 0; i < plan.Steps().size(); ++i) {
+    const TfrxAttributePlan::TStep& step = plan.Steps()[i];
+    if (step.Stored && !(*step.Stored)(Object)) continue;
+    AppendStep(plan, i, Object, Prefix, out);
+  }
+  if (component && component->IsTextObject()) AppendTextAttr(out, Prefix, component->ObjectTextUtf8());
+  WritePropData(Object, Prefix, out);
 }
 
 namespace {
