@@ -1141,10 +1141,17 @@ String RowBitmap(int W) {
          le(0, 4) + le(row, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4) + String(std::size_t(row), '\x7F');
 }
 
+// The definition as its file holds it.
+String DefinitionText(TfrxReport& Report) {
+  TStringStream s;
+  Report.SaveToStream(&s, true, false);
+  return s.DataString();
+}
+
 // What a run changes on the definition comes back, each case with what it changes and what it
-// must find afterwards. Changes of values take their values back on the objects themselves; a
-// value back at its default (left out of the saved definition) and a new object make the
-// definition be read anew.
+// must find afterwards; the definition saved after the run is the text saved before it. Changes
+// of values take their values back on the objects themselves; a value back at its default (left
+// out of the saved definition) and a new object make the definition be read anew.
 TEST(ReportEnginePrepare, WhatARunChangesComesBackInPlaceOrReadAgain) {
   struct TCase {
     const char* What;
@@ -1154,6 +1161,13 @@ TEST(ReportEnginePrepare, WhatARunChangesComesBackInPlaceOrReadAgain) {
   };
   const TCase cases[] = {
       {"a text and a fraction", "begin RowMemo.Text := 'changed'; RowMemo.Left := 12.5; end.", nullptr, true},
+      {"a band's height", "begin MasterData1.Height := 40.25; end.", nullptr, true},
+      {"a band and a picture moved by the program", "",
+       [](ReportFixture& f, TfrxPictureView* p) {
+         f.Master->SetTop(f.Master->Top() + 7);
+         p->SetBounds(310.5, 2, 41, 19);
+       },
+       true},
       {"a picture's bytes", "",
        [](ReportFixture&, TfrxPictureView* p) {
          TStringStream bytes(RowBitmap(5));
@@ -1185,8 +1199,10 @@ TEST(ReportEnginePrepare, WhatARunChangesComesBackInPlaceOrReadAgain) {
     TFreeWatch watch(nullptr);
     f.RowMemo->FreeNotification(&watch);
     picture->FreeNotification(&watch);
+    const String before = DefinitionText(f.Report);
     ASSERT_TRUE(f.Report.Prepare()) << f.Errors();
     EXPECT_EQ(watch.Freed, c.InPlace ? 0 : 2);
+    EXPECT_EQ(DefinitionText(f.Report), before);
     auto* memo = dynamic_cast<TfrxMemoView*>(f.Report.FindObject("RowMemo"));
     auto* master = dynamic_cast<TfrxBand*>(f.Report.FindObject("MasterData1"));
     auto* shown = dynamic_cast<TfrxPictureView*>(f.Report.FindObject("Picture1"));
