@@ -262,16 +262,17 @@ public:
   Type type() const override { return User; }
 };
 
+// Its size is never asked by the pass (which keeps the picture's own as its device's bounds),
+// only by the painter when it begins: one pixel.
 class TNothingDevice final : public QPaintDevice {
 public:
-  explicit TNothingDevice(QSize Size) : FSize(Size) {}
   QPaintEngine* paintEngine() const override { return &FEngine; }
 
 protected:
   int metric(PaintDeviceMetric M) const override {
     switch (M) {
-      case PdmWidth: return FSize.width();
-      case PdmHeight: return FSize.height();
+      case PdmWidth: return 1;
+      case PdmHeight: return 1;
       case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
       case PdmDepth: return 32;
       case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
@@ -280,7 +281,6 @@ protected:
   }
 
 private:
-  QSize FSize;
   mutable TNothingEngine FEngine;
 };
 
@@ -290,11 +290,27 @@ double PlayBound(std::size_t Bytes) { return kWorkPerByte * std::max<double>(dou
 
 double PlayMemoryBound(std::size_t Bytes) { return kMemoryPerByte * std::max<double>(double(Bytes), kLeastBytes); }
 
-TRecordPlayer::TChargeSurface::TChargeSurface(QSize Size) : Device(std::make_unique<TNothingDevice>(Size)) {
+TRecordPlayer::TChargeSurface::TChargeSurface() : Device(std::make_unique<TNothingDevice>()) {
   Painter.begin(Device.get());
+  BegunPen = Painter.pen();
+  BegunBrush = Painter.brush();
 }
 
 TRecordPlayer::TChargeSurface::~TChargeSurface() { Painter.end(); }
+
+TRecordPlayer::TChargeSurface& TRecordPlayer::TChargeSurface::ThreadSurface() {
+  // Begun for the thread's first pass (a painter begun and ended took half as much again as
+  // the rest of setting up a pass of a small picture), ended with the thread.
+  thread_local TChargeSurface surface;
+  return surface;
+}
+
+bool TRecordPlayer::TChargeSurface::Untouched() const {
+  // What the player sets up before its drawings, as it was begun.
+  return Painter.isActive() && !Painter.hasClipping() && Painter.worldTransform().isIdentity() &&
+         Painter.compositionMode() == QPainter::CompositionMode_SourceOver && Painter.pen() == BegunPen &&
+         Painter.brush() == BegunBrush && Painter.opacity() == 1 && !Painter.testRenderHint(QPainter::Antialiasing);
+}
 
 void TRecordPlayer::StartGuard() {
   // A play may spend its device's time bound, whatever its drawings were charged; the charge

@@ -126,7 +126,7 @@ TRecordPlayer::TRecordPlayer(const TMetafileRecords& R, double Bound)
     : Records(R), Layout(R.Layout()), Enhanced(R.Enhanced()), FToPlay(R.Layout().Count) {
   // At the picture's own size, on pixels: the device is the picture, and draws nothing.
   const QSize natural = R.NaturalSize();
-  FCharging = std::make_unique<TChargeSurface>(natural);
+  FCharging = &TChargeSurface::ThreadSurface();
   FPainter = &FCharging->Painter;
   Begin(QRectF(QPointF(0, 0), QSizeF(natural)), false);
   FBound = Bound;
@@ -241,6 +241,8 @@ void TRecordPlayer::HoldToSteps(int Steps) {
 }
 
 TRecordPlayer::~TRecordPlayer() {
+  // The thread's pass surface serves the next pass as it is.
+  assert(!FCharging || FCharging->Untouched());
   if (!FPainter || FCharging) return;
   if (FClipLevel) FPainter->restore();
   FPainter->restore();

@@ -707,15 +707,22 @@ private:
   double FClipSpans = 0, FClipSpanRows = 0;
   // The memory the painter takes to hold the records' clip as its own (on pixels, as spans).
   double ClipRoom() const;
-  // The charge pass: FPainter draws on a device of the picture's size that keeps nothing, and
-  // no drawing passes BeginDraw (MetafilePlayCost.cpp).
+  // The charge pass: FPainter is begun on a device that keeps nothing, and is given nothing:
+  // no drawing passes BeginDraw, and the records' clip is charged there before the painter
+  // would be given it. So every pass on a thread shares one surface, begun once
+  // (ThreadSurface), its painter still in the state it was begun in after each pass
+  // (Untouched, asserted when the pass ends) (MetafilePlayCost.cpp).
   struct TChargeSurface {
-    explicit TChargeSurface(QSize Size);
+    TChargeSurface();
     ~TChargeSurface();
+    static TChargeSurface& ThreadSurface();
+    bool Untouched() const;
     std::unique_ptr<QPaintDevice> Device;
     QPainter Painter;
+    QPen BegunPen;
+    QBrush BegunBrush;
   };
-  std::unique_ptr<TChargeSurface> FCharging;
+  TChargeSurface* FCharging = nullptr;
   // A play's bounds of its device: its time and memory (MetafilePlayCost.cpp).
   void StartBounds();
   // The records to play, and those played so far; what the records to play cost at the

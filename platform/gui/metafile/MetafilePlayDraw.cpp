@@ -807,17 +807,18 @@ void TRecordPlayer::RoundRect(const QRectF& Box, QSizeF Corner) {
 }
 
 void TRecordPlayer::Ellipse(const QRectF& Box) {
-  QPainterPath out;
   if (FAxisAligned && !FInPath) {
     QRectF r = QRectF(Out(Box.topLeft()), Out(Box.bottomRight())).normalized();
     if (FRaster) r.adjust(0, 0, -1, -1);
-    out.addEllipse(r);
-  } else {
-    QPainterPath logical;
-    logical.addEllipse(Box.normalized());
-    out = OutPath(logical);
+    // Made in the room kept from figure to figure (Polyline).
+    FFigure.clear();
+    FFigure.addEllipse(r);
+    DrawFigure(FFigure, true, true);
+    return;
   }
-  DrawFigure(out, true, true);
+  QPainterPath logical;
+  logical.addEllipse(Box.normalized());
+  DrawFigure(OutPath(logical), true, true);
 }
 
 QPainterPath TRecordPlayer::ArcPath(const QRectF& Box, QPointF Start, QPointF End, TArc Kind) const {

@@ -41,6 +41,10 @@ QPointF CubicAt(QPointF A, QPointF B, QPointF C, QPointF D, double T) {
 bool ClipSegment(QPointF A, QPointF B, const QRectF& R, double& T0, double& T1) {
   T0 = 0;
   T1 = 1;
+  // A segment with both ends within R is whole (nearly every segment of a stroke): the
+  // divisions below would give no part less, each end's quotient beyond [0, 1] or on it.
+  auto within = [&R](QPointF P) { return P.x() >= R.left() && P.x() <= R.right() && P.y() >= R.top() && P.y() <= R.bottom(); };
+  if (within(A) && within(B)) return true;
   const double d[2] = {B.x() - A.x(), B.y() - A.y()};
   const double lo[2] = {R.left() - A.x(), R.top() - A.y()}, hi[2] = {R.right() - A.x(), R.bottom() - A.y()};
   for (int k = 0; k < 2; ++k) {
