@@ -39,7 +39,9 @@ constexpr std::size_t kReusedSizes = 64;  // blocks and trailers up to 1 KiB, by
 // than the largest arena block (a long list's elements) go to the thread's blocks or the heap:
 // an arena would waste the rest of a chunk on them.
 constexpr std::size_t kFirstChunk = 32 * 1024;
-constexpr std::size_t kLastChunk = 1024 * 1024;
+// The last size is the front end's (TfsXMLArena): the chunks of the intermediate program
+// that the builder is done with serve the program it builds.
+constexpr std::size_t kLastChunk = 512 * 1024;
 constexpr std::size_t kLargestArenaBlock = 8 * 1024;
 
 // A compile's arena and what the compile knows of its blocks.

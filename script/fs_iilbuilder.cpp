@@ -28,6 +28,7 @@
 #include <exception>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -209,6 +210,7 @@ void TfsILBuilder::BuildProgram() {
   FParser->SetCurrentUnit(String());
   FRoot->SetCompileError(FRoot->CompileError(), FRoot->CompileErrorPos(), String());
   try {
+    TRestore<TfsXMLItem*> outermost(FOutermost, FParser->ILDoc()->Root());
     BuildProgramNode(FParser->ILDoc()->Root(), FRoot);
     FRoot->SetCompileError(String(), String(), String());
   } catch (const Exception& e) {
@@ -326,12 +328,48 @@ void TfsILBuilder::BuildStatementList(TfsXMLItem* E, TfsScript* S, TfsStatement*
   // About a statement per element: the list grows once instead of doubling its way up.
   if (E->Count() > 1) List->ReserveMore(E->Count());
   const int from = List->StatementCount();
-  for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
+  if (E == FOutermost) BuildOutermostList(E, S, List);
+  else
+    for (int i = 0; i < E->Count(); ++i) BuildStatement(E->Items(i), S, List);
   // `t := s + e; s := t` appends to s in place. A pair made one in a block that stands in no
   // statement was checked as two.
   if (TfsAppendThroughStmt::FusePairs(List, from) > 0 && FStatementDepth == 0)
     for (int i = from; i < List->StatementCount(); ++i)
       if (typeid(*List->Statements(i)) == typeid(TfsAppendThroughStmt)) CheckBuilt(List, i, i + 1);
+}
+
+[[gnu::noinline]] void TfsILBuilder::BuildOutermostList(TfsXMLItem* E, TfsScript* S, TfsStatement* List) {
+  // A long program's front end holds about as much as its built program does (ten elements a
+  // line against what those lines build), and the builder reads each of its statements once,
+  // in the order the front end made them. Each statement done with is freed, out of the tree,
+  // and with it every element made before it: the front end's memory then serves the objects
+  // built after it, and the compile holds the larger of the two instead of both. A statement
+  // of this level is made after the ones before it and before the ones after it, and the
+  // elements around them (this one, the program) after all of them.
+  std::vector<TfsXMLItem*> items = E->TakeItems();
+  // `types`, read for every type name (AliasedTypeName), stays; its build does nothing.
+  for (TfsXMLItem* c : items)
+    if (Is(c, fsil::Types)) E->AddItem(c);
+  std::size_t next = 0;
+  // A failed build leaves the statements not yet built to the tree, freed with it.
+  TScopeExit rest([&] {
+    for (; next < items.size(); ++next)
+      if (!items[next]->Parent()) E->AddItem(items[next]);
+  });
+  for (; next < items.size(); ++next) {
+    TfsXMLItem* c = items[next];
+    if (c->Parent()) {
+      BuildStatement(c, S, List);
+      continue;
+    }
+    {
+      TRestore<TfsXMLItem*> outermost(FOutermost, Is(c, fsil::CompoundStmt) ? c : nullptr);
+      BuildStatement(c, S, List);
+    }
+    c->ClearFromEnd();
+    FParser->ReleaseILBefore(c);
+    delete c;
+  }
 }
 
 void TfsILBuilder::CheckBuilt(const TfsStatement* List, int From, int To) {

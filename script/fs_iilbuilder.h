@@ -66,6 +66,10 @@ private:
   void DeclareRoutines(TfsXMLItem* E, TfsScript* S);
   void DeclareRoutine(TfsXMLItem* E, TfsScript* S);
   void BuildRoutine(TfsXMLItem* E, TfsScript* S);
+  // BuildStatementList for the list of the program's outermost level, or of a block standing
+  // there (FOutermost): each statement freed once built, and the front end's memory made
+  // before it given back.
+  void BuildOutermostList(TfsXMLItem* E, TfsScript* S, TfsStatement* List);
   TfsExpression* BuildExpression(TfsXMLItem* X, TfsScript* S, bool WithSource);
   void AddExpressionItems(TfsExpression* Expr, TfsXMLItem* X, TfsScript* S);
   // The operand of an expression written as its literal alone (TfsXMLItem::ILLiteral).
@@ -122,6 +126,9 @@ private:
   int FStatementDepth = 0;
   // A closed bracket's node, for the next bracket any expression opens (TfsExpression::AddOperator).
   std::unique_ptr<TfsExpressionNode> FSpareBracket;
+  // The element whose statements are the program's outermost level being built: the program,
+  // then a block that stands there; nullptr inside any other statement, a routine or a unit.
+  TfsXMLItem* FOutermost = nullptr;
   // AliasedTypeName's answers for the program element FAliasesOf.
   const TfsXMLItem* FAliasesOf = nullptr;
   std::unordered_map<String, String> FAliasedTypes;

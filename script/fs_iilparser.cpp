@@ -97,6 +97,8 @@ TfsParser* TfsILParser::Lexer() const {
 
 TfsXMLArena& TfsILParser::Arena() { return *FArena; }
 
+void TfsILParser::ReleaseILBefore(const TfsXMLItem* Item) { Arena().ReleaseBefore(Item); }
+
 const TfsXMLDocument* TfsILParser::GrammarDoc() const { return FGrammar ? FGrammar->Document() : nullptr; }
 
 const TfsXMLItem* TfsILParser::GrammarRoot() const { return FGrammar ? FGrammar->Root() : nullptr; }

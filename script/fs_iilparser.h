@@ -129,6 +129,9 @@ public:
   // The program builder (fs_iilbuilder.h) over ILDoc: the script's items and MainStatement,
   // or the script's CompileError, CompileErrorPos and CompileErrorUnit.
   void BuildProgram();
+  // The builder's: the memory of the intermediate program made before Item goes back, once
+  // every element made there is built and freed (TfsXMLArena::ReleaseBefore).
+  void ReleaseILBefore(const TfsXMLItem* Item);
 
   // Whether the matcher answers for grammar items the next token cannot begin instead of
   // trying them, reads tokens from its look-ahead, goes straight through references and rules

@@ -56,6 +56,10 @@ TfsXMLItem* TfsXMLArena::NewItem() {
   return item;
 }
 
+void TfsXMLArena::ReleaseBefore(const TfsXMLItem* Item) {
+  if (Item && Item->FInArena) FBlocks.ReleaseBefore(Item);
+}
+
 // ---------------------------------------------------------------- TfsXMLItem
 
 // A long program's front end makes hundreds of thousands of elements, walked again and again:
@@ -91,6 +95,12 @@ void TfsXMLItem::ClearFromEnd() {
     if (child->FInArena && child->OwnsNoMemory() && !MayHoldHandle(child)) continue;
     delete child;
   }
+}
+
+std::vector<TfsXMLItem*> TfsXMLItem::TakeItems() {
+  std::vector<TfsXMLItem*> items(static_cast<std::size_t>(Count()));
+  for (std::size_t i = items.size(); i > 0; --i) items[i - 1] = static_cast<TfsXMLItem*>(ReleaseLastChild());
+  return items;
 }
 
 void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {

@@ -22,6 +22,7 @@
 #include <new>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class TfsXMLItem final : public TXmlItem {
   KELM_CLASS(TfsXMLItem, TXmlItem)
@@ -163,6 +164,9 @@ public:
   // child. An element of an arena that owns nothing else is left to the arena, its
   // destructor not run.
   void ClearFromEnd();
+  // Takes every child out of the list, in order, each without a parent now and the caller's
+  // to free or to give to a parent again; the list keeps its room.
+  std::vector<TfsXMLItem*> TakeItems();
   // A new empty element appended as last child.
   TfsXMLItem* Add() { return static_cast<TfsXMLItem*>(AddChild()); }
   // Appends an existing element, taking it out of its former parent (or moving it to the end).

@@ -33,9 +33,15 @@ public:
   }
   // Elements made so far.
   int ItemCount() const { return FCount; }
+  // The arena's memory made before Item's chunk goes back to the thread: every element and
+  // child list made there must be done with (destroyed, or left to the arena by ClearFromEnd,
+  // and out of every list). Nothing goes for an element the arena did not cut.
+  void ReleaseBefore(const TfsXMLItem* Item);
 
 private:
-  // The first chunk holds a short program's elements, later ones grow to 4096 elements.
+  // The first chunk holds a short program's elements, later ones grow to 4096 elements: the
+  // size of the compile arena's chunks too (fs_iblocks.cpp), so that the chunks a long
+  // program's builder is done with (ReleaseBefore) serve the objects it builds.
   TBlockArena FBlocks{8 * 1024, 512 * 1024};
   int FCount = 0;
 };

@@ -3,8 +3,9 @@
 // statements and expressions, the hundreds of thousands of elements of a long program's
 // front-end tree). Blocks are cut from big chunks one after the other, so objects made in turn
 // lie side by side, and none goes back on its own: the chunks go when the arena ends, at no
-// cost per object. The first chunk holds a short run of objects; each later one is twice the
-// one before, up to the last size.
+// cost per object, or, for objects done with in the order they were made, the older chunks go
+// as soon as the caller says their objects are done with (ReleaseBefore). The first chunk
+// holds a short run of objects; each later one is twice the one before, up to the last size.
 //
 // Chunks come from the thread's kept chunks (core/BlockPool.h) and go back there, so the next
 // arena of the thread takes them again rather than asking the system for fresh pages; an
@@ -41,16 +42,28 @@ public:
   // Where the next block is cut (nullptr before the first): the blocks taken between two marks
   // lie between them, unless the arena moved to a new chunk meanwhile.
   const void* Mark() const noexcept { return FNext; }
+  // Chunks the arena holds.
   std::size_t ChunkCount() const noexcept { return FChunkCount; }
   // Every block goes at once; the arena is empty and may be used again.
   void Release() noexcept;
+  // The chunks taken before the one that holds Block go now, their blocks with them: for
+  // objects made one after another and done with in the order they were made (a long
+  // program's front-end tree, read once by its builder from the first routine to the last), so
+  // that what is done with serves the thread's next chunks while the arena goes on. Nothing
+  // goes when no chunk of the arena holds Block. Later chunks keep their sizes.
+  void ReleaseBefore(const void* Block) noexcept;
 
 private:
   void* TakeInNewChunk(std::size_t Bytes);
+  // Puts a chunk just taken at the newest end of the list.
+  void Link(void* Head, std::size_t Bytes) noexcept;
 
   char* FNext = nullptr;
   char* FEnd = nullptr;
-  void* FChunks = nullptr;  // the newest first, linked through their heads
+  // The newest first, linked through their heads (which link the newer ones too, and whose
+  // newest keeps the oldest and the count made, so that the arena stays as small as it was:
+  // compiles hold one on the stack).
+  void* FChunks = nullptr;
   std::size_t FChunkCount = 0;
   std::size_t FFirstChunk, FLastChunk;
 };

@@ -8,12 +8,16 @@
 #include "core/VarText.h"
 #include "script/fs_xml.h"
 #include "script/fs_iblocks.h"
+#include "script/fs_iilparser.h"
+#include "script/fs_iprocvariable.h"
+#include "script/fs_istatement.h"
 #include "script/fs_iscript.h"
 #include "script/fs_ivariables.h"
 #include "core/StringList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -212,6 +216,71 @@ TEST(ScriptBlocks, ACompiledProgramLivesInItsArenaUntilDiscarded) {
     }
     // The second compile took the chunks the first left, and left them again.
     if (blockpool::KeptChunkBytes() == 0) failures.push_back("no chunks kept");
+  });
+  EXPECT_TRUE(failures.empty()) << failures.front();
+}
+
+// A long program's front end holds about as much as the program built from it. The builder
+// reads the front end's statements once, in the order they were made, and gives back the memory
+// of those it is done with: the routines built later lie where the elements of earlier ones
+// were, and a compile holds the larger of the two instead of both.
+TEST(ScriptBlocks, ALongProgramIsBuiltInTheMemoryItsFrontEndIsDoneWith) {
+#ifdef KELM_ADDRESS_SANITIZER
+  GTEST_SKIP() << "blocks go straight to the heap under the address sanitizer";
+#endif
+  const auto failures = OnOwnThread([](std::vector<std::string>& failures) {
+    TfsScript s(nullptr);
+    s.RegisterType("Integer", tcInteger);
+    constexpr int kRoutines = 2000;
+    String text;
+    for (int i = 0; i < kRoutines; ++i)
+      text += "function F" + std::to_string(i) + "(a: Integer): Integer;\r\nvar j: Integer;\r\nbegin\r\n"
+              "  Result := a * 2 + 1;\r\n  for j := 1 to a do Result := Result + j * (j - 1)\r\nend;\r\n";
+    text += "begin\r\nend.\r\n";
+    // What CompileSource does, with a look at the front end's elements between its stages.
+    TfsBlockArenaScope arena;
+    TfsILParser parser(&s);
+    parser.LoadGrammar("PascalScript");
+    if (!parser.SourceToIL(text)) {
+      failures.push_back("front end: " + s.CompileError());
+      return;
+    }
+    std::vector<std::uintptr_t> elements;
+    std::vector<const TfsXMLItem*> walk{parser.ILDoc()->Root()};
+    while (!walk.empty()) {
+      const TfsXMLItem* e = walk.back();
+      walk.pop_back();
+      elements.push_back(reinterpret_cast<std::uintptr_t>(e));
+      for (int i = 0; i < e->Count(); ++i) walk.push_back(e->Items(i));
+    }
+    std::sort(elements.begin(), elements.end());
+    auto whereAnElementWas = [&](const void* Object) {
+      const auto at = reinterpret_cast<std::uintptr_t>(Object);
+      auto next = std::upper_bound(elements.begin(), elements.end(), at);
+      return next != elements.begin() && at < *(next - 1) + sizeof(TfsXMLItem);
+    };
+    parser.BuildProgram();
+    if (!s.CompileError().empty()) {
+      failures.push_back("build: " + s.CompileError());
+      return;
+    }
+    // Each routine's body: an assignment and a for statement.
+    int statements = 0, there = 0;
+    for (int i = 0; i < kRoutines; ++i) {
+      auto* f = dynamic_cast<TfsProcVariable*>(s.LookupName("F" + std::to_string(i)));
+      if (!f) {
+        failures.push_back("no routine F" + std::to_string(i));
+        return;
+      }
+      const TfsStatement* body = f->LocalProgram()->MainStatement();
+      for (int k = 0; k < body->StatementCount(); ++k, ++statements) there += whereAnElementWas(body->Statements(k));
+    }
+    if (statements != 2 * kRoutines) failures.push_back("not two statements a routine");
+    // The first routines are built while the front end still holds all its memory; from there
+    // on, the objects of most routines lie in it (about three in five all told).
+    if (there < statements / 3)
+      failures.push_back(std::to_string(there) + " statements of " + std::to_string(statements) +
+                         " where the front end's elements were");
   });
   EXPECT_TRUE(failures.empty()) << failures.front();
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -270,6 +271,57 @@ TEST(BlockArena, BlocksLieSideBySideAndTheChunksServeTheNextArena) {
   EXPECT_EQ(keptThere, 4096u + 8192u + 4 * 16384u);
   // The next arena's first block is in the first chunk of the one before.
   EXPECT_EQ(firstOfNext, blocks.front());
+}
+
+// An arena whose first objects are done with gives back the chunks before the one that holds a
+// later object: their bytes serve the thread's next chunk, the blocks from that chunk on stay as
+// they were, and the chunks made after keep their size. A block the arena did not cut, or one in
+// its oldest chunk, gives back nothing.
+TEST(BlockArena, TheChunksBeforeABlockGoBackWhileTheArenaGoesOn) {
+  SKIP_UNDER_SANITIZER();
+  constexpr std::size_t kFirst = 4096, kLast = 16384, kBlock = 64;
+  std::vector<std::string> failures;
+  std::thread([&] {
+    auto fail = [&](const char* What) { failures.push_back(What); };
+    TBlockArena arena(kFirst, kLast);
+    std::vector<char*> blocks;
+    // Chunks of 4, 8, 16, 16, 16 and 16 KB hold 63, 127, 255, 255, 255 blocks and the rest:
+    // blocks 0-62, 63-189, 190-444, 445-699, 700-954, 955-999.
+    for (int i = 0; i < 1000; ++i) {
+      auto* b = static_cast<char*>(arena.Take(kBlock));
+      std::memset(b, i & 0xFF, kBlock);
+      blocks.push_back(b);
+    }
+    if (arena.ChunkCount() != 6) fail("not six chunks");
+    const std::size_t keptBefore = blockpool::KeptChunkBytes();
+    char outside[kBlock];
+    arena.ReleaseBefore(outside);
+    arena.ReleaseBefore(blocks[10]);
+    if (arena.ChunkCount() != 6 || blockpool::KeptChunkBytes() != keptBefore) fail("a chunk went for no reason");
+    // Block 500 is in the fourth chunk: the first three go.
+    arena.ReleaseBefore(blocks[500]);
+    if (arena.ChunkCount() != 3) fail("not the three chunks before block 500's went");
+    if (blockpool::KeptChunkBytes() != keptBefore + kFirst + 2 * kFirst + 4 * kFirst) fail("the thread does not keep their bytes");
+    std::size_t broken = 0;
+    for (std::size_t i = 445; i < blocks.size(); ++i)
+      for (std::size_t k = 0; k < kBlock; ++k) broken += static_cast<unsigned char>(blocks[i][k]) != (i & 0xFF);
+    if (broken != 0) fail("a block from block 500's chunk on changed");
+    // The sixth chunk has room for 255 - 45 blocks more, side by side; the next is a chunk of
+    // the last size again, the third one given back.
+    char* last = blocks.back();
+    for (int i = 0; i < 210; ++i) {
+      auto* b = static_cast<char*>(arena.Take(kBlock));
+      if (b != last + kBlock) fail("a block of the newest chunk is not after the one before");
+      last = b;
+    }
+    if (arena.ChunkCount() != 3) fail("the newest chunk is not full yet");
+    if (arena.Take(kBlock) != blocks[190]) fail("the next chunk is not the 16 KB one given back");
+    if (arena.ChunkCount() != 4 || blockpool::KeptChunkBytes() != keptBefore + 3 * kFirst) fail("the next chunk's size changed");
+    // Every chunk the arena still holds goes when it ends.
+    arena.Release();
+    if (blockpool::KeptChunkBytes() != keptBefore + 3 * kFirst + 4 * 4 * kFirst) fail("a chunk held was lost");
+  }).join();
+  EXPECT_TRUE(failures.empty()) << failures.front();
 }
 
 }  // namespace
