@@ -1700,3 +1700,35 @@ TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
   EXPECT_EQ(cpp("{ Variant v; v = VarArrayCreate([0, 1], varOleStr); v[0] = \"abc\"; v[0][2] = \"x\"; Emit(v[0]); }"),
             "axc");
 }
+
+// A plain Integer variable compared with a value that is fetched (a call's result, a sum with a
+// member read): the variable is read first, the other side's value of any kind compared by the
+// Variant rules, as a comparison of two variables compares them.
+TEST(ScriptProgram, AnIntegerComparedWithAFetchedValueOfAnyKind) {
+  // The Variant F answers: 3, 2.5, 3.5, 3.0 and 2^31 (an Int64), each against i = 3.
+  const char* prog =
+      "var i: Integer; v: Variant;\n"
+      "function F: Variant; begin Result := v end;\n"
+      "function G: Integer; begin i := 100; Result := 5 end;\n"
+      "begin i := 3;\n"
+      "  v := 3; Emit(i <= F); Emit(i < F); Emit(i = F); Emit(i <> F);\n"
+      "  v := 2.5; Emit(i <= F); Emit(i > F); Emit(i >= F); Emit(i = F);\n"
+      "  v := 3.5; Emit(i < F); Emit(i >= F);\n"
+      "  v := 3.0; Emit(i = F); Emit(i < F);\n"
+      "  v := 2147483647; v := v + 1; Emit(i < F); Emit(i > F);\n"
+      // i is read before G stores 100 into it: 3 >= 5, not 100 >= 5.
+      "  Emit(i >= G); Emit(i)\n"
+      "end.";
+  EXPECT_EQ(RunSpaced(prog),
+            "True False True False False True True False True False True False True False False 100");
+  // The same in JScript, whose variables are Variants holding plain Integers, against a call
+  // and against a member read with a constant taken off it.
+  EXPECT_EQ(RunSpacedIn("JScript",
+                        "var i = 3, v, l = new TStringList();\n"
+                        "function F() { return v; }\n"
+                        "v = 2.5; Emit(i > F()); Emit(i <= F());\n"
+                        "v = 4; Emit(i < F()); Emit(i == F());\n"
+                        "l.Add(\"a\"); l.Add(\"b\"); l.Add(\"c\");\n"
+                        "Emit(i <= l.Count - 1); Emit(i - 1 <= l.Count - 1); Emit(i == l.Count); l.Free;"),
+            "True False True False False True True");
+}
