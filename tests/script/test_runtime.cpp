@@ -1732,3 +1732,15 @@ TEST(ScriptProgram, AnIntegerComparedWithAFetchedValueOfAnyKind) {
                         "Emit(i <= l.Count - 1); Emit(i - 1 <= l.Count - 1); Emit(i == l.Count); l.Free;"),
             "True False True False False True True");
 }
+
+// Every call of a routine starts with its locals at their initial values, a call that recurses
+// in a frame of its own as much as the outermost one, however often the frame is taken again.
+TEST(ScriptProgram, EachCallOfARecursionStartsWithItsLocalsInitial) {
+  RunSpacedTable({
+      {"function Down(n: Integer): Integer; var k: Integer; s: String; d: Double;\n"
+       "begin Emit(k); Emit(s = ''); Emit(d); k := n + 10; s := 'x'; d := 1.5; if n > 0 then Down(n - 1); "
+       "Result := k end;\n"
+       "begin Emit(Down(2)); Emit(Down(1)) end.",
+       "0 True 0 0 True 0 0 True 0 12 0 True 0 0 True 0 11"},
+  });
+}
