@@ -1733,6 +1733,40 @@ TEST(ScriptProgram, AnIntegerComparedWithAFetchedValueOfAnyKind) {
             "True False True False False True True");
 }
 
+// A routine walking a tree of elements by their Count, Items and Data, recursing on each
+// element: the sum of every element's Data, worked out here from the values the script gives
+// them (the walk's own frames hand each element on as an argument).
+TEST(ScriptProgram, ARecursiveWalkOverATreeOfElements) {
+  // Fan-out 3, depth 4: element number k (1 to 120, in the order Build makes them) holds
+  // k * 7 mod 11.
+  int expected = 0;
+  for (int k = 1; k <= 3 + 9 + 27 + 81; ++k) expected += k * 7 % 11;
+  const String build =
+      "function Build(node, depth, seq) {\n"
+      "  var b, made;\n"
+      "  for (b = 1; b <= 3; b++) {\n"
+      "    made = node.Add(); seq = seq + 1; made.Data = seq * 7 % 11;\n"
+      "    if (depth > 1) seq = Build(made, depth - 1, seq);\n"
+      "  }\n"
+      "  return seq;\n"
+      "}\n";
+  const char* walks[] = {
+      "function Walk(node) { var k, s; s = node.Data; for (k = 0; k <= node.Count - 1; k++) s = s + Walk(node.Items[k]); "
+      "return s; }\n",
+      "function Walk(node) { var k, s, kid; s = node.Data; k = 0; while (k <= node.Count - 1) { kid = node.Items[k]; "
+      "s = s + Walk(kid); k++; } return s; }\n",
+      "function Walk(node) { var k, s; s = node.Data; for (k = node.Count - 1; k >= 0; k--) s = s + Walk(node.Items[k]); "
+      "return s; }\n",
+  };
+  for (const char* walk : walks) {
+    const String prog = build + walk +
+                        "var root = new TfsXMLItem(), made = Build(root, 4, 0), r, total = 0;\n"
+                        "for (r = 1; r <= 3; r++) total = total + Walk(root);\n"
+                        "Emit(made); Emit(total); root.Free;";
+    EXPECT_EQ(RunSpacedIn("JScript", prog), "120 " + IntToStr(3 * expected)) << walk;
+  }
+}
+
 // Every call of a routine starts with its locals at their initial values, a call that recurses
 // in a frame of its own as much as the outermost one, however often the frame is taken again.
 TEST(ScriptProgram, EachCallOfARecursionStartsWithItsLocalsInitial) {
