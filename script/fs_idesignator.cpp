@@ -558,9 +558,9 @@ Variant TfsDesignator::FetchAs(TfsDesignatorShape Shape) {
   return FetchChain();
 }
 
-bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) { return EvaluateIntAs(FShape, I, V); }
+bool TfsDesignator::EvaluateInt(Integer& I, Variant& V) { return EvaluateIntAs<true>(FShape, I, V); }
 
-bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V) {
+template <bool Entry> bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V) {
   switch (Shape) {
     case dsVariable: return FLinked->FetchInt(I, V);
     case dsCall:
@@ -585,7 +585,16 @@ bool TfsDesignator::EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant&
       return FetchHeld(I, V);
     case dsPending: {
       TObject* found = ResolvePending();
-      if (FBuilt == dsObjectMember) return FetchObjectMemberOn(PendingHead(found), &I, V);
+      if (FBuilt == dsObjectMember) {
+        TObject* o = PendingHead(found);
+        // A registered Integer property (node.Count) read by its own way straight.
+        if (Entry && FProperty && o)
+          if (const TfsPropertyHelper::TIntGet get = FProperty->IntReader()) {
+            I = get(o);
+            return true;
+          }
+        return FetchObjectMemberOn(o, &I, V);
+      }
       return EvaluateIntOther(FBuilt, I, V);
     }
     case dsTextChar:

@@ -382,6 +382,9 @@ protected:
   // switches of EvaluateInt and of both writes are their entry points' own bodies: no call
   // between the entry and the shape's way.
   Variant FetchAs(TfsDesignatorShape Shape);
+  // Entry: EvaluateInt's own switch, where a pending chain's registered Integer property is read
+  // by its own way straight (the other switches go on through FetchObjectMemberOn).
+  template <bool Entry = false>
   [[gnu::always_inline]] inline bool EvaluateIntAs(TfsDesignatorShape Shape, Integer& I, Variant& V);
   // Both writes in one switch: *AValue, or the plain Integer WriteInt when AValue is nullptr,
   // which an element takes in place without a Variant.

@@ -678,7 +678,12 @@ public:
     // evaluated out of order.
     const TfsSlot& l = LeftValue->Slot();
     const TfsSlot& r = RightValue->Slot();
-    if (l.IntHeld && r.IntHeld) return IntCmp(l.Int, r.Int);
+    if (l.IntHeld) {
+      if (r.IntHeld) return IntCmp(l.Int, r.Int);
+      // A plain Integer held in the left one's slot (read first, as the general way reads it)
+      // against anything but a slot (a member read, a sum with one): only the right one fetched.
+      if (FIntLeftWay) return CompareWithInt(l.Int);
+    }
     if (FSlotOperands) {
       // Two texts where variables, parameters or constants keep them: compared where they
       // lie, by the one routine every string comparison takes, without a copy of either (a
@@ -693,10 +698,14 @@ public:
     FSlotOperands = ReadsSlot(LeftValue) && ReadsSlot(RightValue);
     FLeftTruth = AnswersTruth(Left);
     FRightTruth = AnswersTruth(Right);
+    FIntLeftWay = !FSlotOperands && !FLeftTruth && !FRightTruth;
   }
 
 private:
   bool FSlotOperands = false;
+  // CompareWithInt answers for a plain Integer on the left: the operands are not both read from
+  // slots (SlotCompare's way) and neither answers a Boolean (Compare's way by truths).
+  bool FIntLeftWay = false;
   // The operand answers a Boolean (AnswersTruth): asked for it without a Variant.
   bool FLeftTruth = false, FRightTruth = false;
 
@@ -725,6 +734,16 @@ private:
     if (L.Value.VType() == varBoolean && R.Value.VType() == varBoolean)
       return IntCmp(L.Value.AsBoolean(), R.Value.AsBoolean());
     return Compare();
+  }
+
+  // Compare with the left operand's value known to be the plain Integer A: the right one
+  // fetched, then compared as Compare compares a plain Integer with it.
+  [[gnu::noinline]] bool CompareWithInt(Integer A) {
+    Integer b;
+    Variant vb;
+    if (RightValue->FetchInt(b, vb)) return IntCmp(A, b);
+    if (double y; vb.GetDouble(y)) return NumberCmp(A, y);
+    return VarCmp(Variant(A), vb);
   }
 
   [[gnu::noinline]] bool Compare() {

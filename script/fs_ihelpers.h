@@ -244,6 +244,8 @@ public:
     FIntGet = Get;
     FIntSet = Set;
   }
+  // The own way an Integer read takes (ReadIntFrom's first), nullptr where it takes another.
+  TIntGet IntReader() const { return FTypeCode == tcBoolean ? nullptr : FIntGet; }
   // A whole number read from the object and, for one not read-only, written back, as the
   // property's general read and write would: an Integer property (published or registered with
   // its own ways) or a published Int64 one, no Boolean, on an object (Instance not nullptr).

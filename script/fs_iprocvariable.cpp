@@ -186,9 +186,13 @@ void TfsProcVariable::RunOwn() { RunHere(false); }
 
 namespace {
 
-// A value of an argument as a slot keeps it: a plain Integer in Int.
-[[gnu::noinline]] void KeepPlainInteger(TfsSlot& S) {
-  S.Int = S.Value.AsInteger();
+// A value of an argument as a slot keeps it: a plain Integer in Int. Read where it lies, without
+// a call: an object is handed on as its handle, an Integer, into each call of a routine walking
+// a tree (node.Items[i]).
+[[gnu::always_inline]] inline void KeepPlainInteger(TfsSlot& S) {
+  Int64 w = 0;
+  S.Value.GetWholeInt(w);
+  S.Int = static_cast<Integer>(w);
   S.Value.AssignNull();
   S.IntHeld = true;
 }
@@ -216,11 +220,16 @@ public:
     }
     // Only now, every argument read in the calling call, do the locals move.
     Proc->SetResultWanted(WantResult);
-    // The frame holds one slot per local item (TakeFrame): one walk points them all.
+    // The frame holds one slot per local item (TakeFrame): one walk points them all, the
+    // variables set to their initial values as they are pointed, then the parameters.
     TfsCustomVariable* const* items = Proc->FLocalItems.data();
     const std::size_t n = Proc->FFrameSize;
-    for (int i = 0; i < vars; ++i) static_cast<const TfsVariable*>(items[i])->InitSlot(frame[i]);
-    for (std::size_t i = 0; i < n; ++i) items[i]->PointSlotAt(frame + i);
+    std::size_t i = 0;
+    for (; i < static_cast<std::size_t>(vars); ++i) {
+      static_cast<const TfsVariable*>(items[i])->InitSlot(frame[i]);
+      items[i]->PointSlotAt(frame + i);
+    }
+    for (; i < n; ++i) items[i]->PointSlotAt(frame + i);
     Proc->FActiveFrame = frame;
     FActive = true;
   }

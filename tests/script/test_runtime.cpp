@@ -1700,3 +1700,81 @@ TEST(ScriptRuntime, IndexesBeyondAnArraysDimensionsIndexItsElement) {
   EXPECT_EQ(cpp("{ Variant v; v = VarArrayCreate([0, 1], varOleStr); v[0] = \"abc\"; v[0][2] = \"x\"; Emit(v[0]); }"),
             "axc");
 }
+
+// A plain Integer variable compared with a value that is fetched (a call's result, a sum with a
+// member read): the variable is read first, the other side's value of any kind compared by the
+// Variant rules, as a comparison of two variables compares them.
+TEST(ScriptProgram, AnIntegerComparedWithAFetchedValueOfAnyKind) {
+  // The Variant F answers: 3, 2.5, 3.5, 3.0 and 2^31 (an Int64), each against i = 3.
+  const char* prog =
+      "var i: Integer; v: Variant;\n"
+      "function F: Variant; begin Result := v end;\n"
+      "function G: Integer; begin i := 100; Result := 5 end;\n"
+      "begin i := 3;\n"
+      "  v := 3; Emit(i <= F); Emit(i < F); Emit(i = F); Emit(i <> F);\n"
+      "  v := 2.5; Emit(i <= F); Emit(i > F); Emit(i >= F); Emit(i = F);\n"
+      "  v := 3.5; Emit(i < F); Emit(i >= F);\n"
+      "  v := 3.0; Emit(i = F); Emit(i < F);\n"
+      "  v := 2147483647; v := v + 1; Emit(i < F); Emit(i > F);\n"
+      // i is read before G stores 100 into it: 3 >= 5, not 100 >= 5.
+      "  Emit(i >= G); Emit(i)\n"
+      "end.";
+  EXPECT_EQ(RunSpaced(prog),
+            "True False True False False True True False True False True False True False False 100");
+  // The same in JScript, whose variables are Variants holding plain Integers, against a call
+  // and against a member read with a constant taken off it.
+  EXPECT_EQ(RunSpacedIn("JScript",
+                        "var i = 3, v, l = new TStringList();\n"
+                        "function F() { return v; }\n"
+                        "v = 2.5; Emit(i > F()); Emit(i <= F());\n"
+                        "v = 4; Emit(i < F()); Emit(i == F());\n"
+                        "l.Add(\"a\"); l.Add(\"b\"); l.Add(\"c\");\n"
+                        "Emit(i <= l.Count - 1); Emit(i - 1 <= l.Count - 1); Emit(i == l.Count); l.Free;"),
+            "True False True False False True True");
+}
+
+// A routine walking a tree of elements by their Count, Items and Data, recursing on each
+// element: the sum of every element's Data, worked out here from the values the script gives
+// them (the walk's own frames hand each element on as an argument).
+TEST(ScriptProgram, ARecursiveWalkOverATreeOfElements) {
+  // Fan-out 3, depth 4: element number k (1 to 120, in the order Build makes them) holds
+  // k * 7 mod 11.
+  int expected = 0;
+  for (int k = 1; k <= 3 + 9 + 27 + 81; ++k) expected += k * 7 % 11;
+  const String build =
+      "function Build(node, depth, seq) {\n"
+      "  var b, made;\n"
+      "  for (b = 1; b <= 3; b++) {\n"
+      "    made = node.Add(); seq = seq + 1; made.Data = seq * 7 % 11;\n"
+      "    if (depth > 1) seq = Build(made, depth - 1, seq);\n"
+      "  }\n"
+      "  return seq;\n"
+      "}\n";
+  const char* walks[] = {
+      "function Walk(node) { var k, s; s = node.Data; for (k = 0; k <= node.Count - 1; k++) s = s + Walk(node.Items[k]); "
+      "return s; }\n",
+      "function Walk(node) { var k, s, kid; s = node.Data; k = 0; while (k <= node.Count - 1) { kid = node.Items[k]; "
+      "s = s + Walk(kid); k++; } return s; }\n",
+      "function Walk(node) { var k, s; s = node.Data; for (k = node.Count - 1; k >= 0; k--) s = s + Walk(node.Items[k]); "
+      "return s; }\n",
+  };
+  for (const char* walk : walks) {
+    const String prog = build + walk +
+                        "var root = new TfsXMLItem(), made = Build(root, 4, 0), r, total = 0;\n"
+                        "for (r = 1; r <= 3; r++) total = total + Walk(root);\n"
+                        "Emit(made); Emit(total); root.Free;";
+    EXPECT_EQ(RunSpacedIn("JScript", prog), "120 " + IntToStr(3 * expected)) << walk;
+  }
+}
+
+// Every call of a routine starts with its locals at their initial values, a call that recurses
+// in a frame of its own as much as the outermost one, however often the frame is taken again.
+TEST(ScriptProgram, EachCallOfARecursionStartsWithItsLocalsInitial) {
+  RunSpacedTable({
+      {"function Down(n: Integer): Integer; var k: Integer; s: String; d: Double;\n"
+       "begin Emit(k); Emit(s = ''); Emit(d); k := n + 10; s := 'x'; d := 1.5; if n > 0 then Down(n - 1); "
+       "Result := k end;\n"
+       "begin Emit(Down(2)); Emit(Down(1)) end.",
+       "0 True 0 0 True 0 0 True 0 12 0 True 0 0 True 0 11"},
+  });
+}
