@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -91,41 +92,84 @@ bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing
     while (at->second != Turn) ++at;  // a side of the same place and turn is as good as another
     xs.erase(at);
   };
+  // The runs of the band above, open (their rectangles' bottoms written when they close), in
+  // order along the band. A band changes the runs only between the leftmost and the rightmost
+  // side that came or went at its top: left of them and right of them every area over a place
+  // is the same, the turn too (an area that came or went has both its sides between them). So
+  // only the runs reaching that stretch are made again; the rest go on down as they are.
   std::vector<TRun> above, runs;
   std::size_t in = 0, out = 0;
   for (std::size_t b = 0; b + 1 < ys.size(); ++b) {
     if (!Going()) return false;
-    const double top = ys[b], bottom = ys[b + 1];
+    const double top = ys[b];
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (; out < byBottom.size() && Areas[byBottom[out]].first.bottom() <= top; ++out) {
       const TArea& a = Areas[byBottom[out]];
       side(a.first.left(), a.second, false);
       side(a.first.right(), a.second, false);
+      lo = std::min(lo, a.first.left());
+      hi = std::max(hi, a.first.right());
     }
     for (; in < byTop.size() && Areas[byTop[in]].first.top() <= top; ++in) {
       const TArea& a = Areas[byTop[in]];
       side(a.first.left(), a.second, true);
       side(a.first.right(), a.second, true);
+      lo = std::min(lo, a.first.left());
+      hi = std::max(hi, a.first.right());
     }
+    // The runs above that reach [lo, hi], first to last (their sides in order along the band,
+    // their rights too), and the stretch they and it cover.
+    const std::size_t first = std::size_t(
+        std::partition_point(above.begin(), above.end(), [&](const TRun& r) { return r.Right < lo; }) - above.begin());
+    std::size_t last = first;
+    while (last < above.size() && above[last].Left <= hi) ++last;
+    double from = lo, to = hi;
+    QRgb turn = 0;  // over from
+    if (first < last && above[first].Left < lo) {
+      from = above[first].Left;
+      turn = above[first].Turn;
+    }
+    if (first < last) to = std::max(to, above[last - 1].Right);
+    // The runs over [from, to) as the band's sides make them: the turn at from is the run's
+    // there (or none, outside every run), and the sides after from change it.
     runs.clear();
-    ForTurns(xs, [&](double Left, double Right, QRgb Turn) {
-      if (!runs.empty() && runs.back().Right == Left && runs.back().Turn == Turn) runs.back().Right = Right;
-      else runs.push_back({Left, Right, Turn, 0});
-    });
-    // Both rows of runs are in order along the band: the one above with the same ends and
-    // turn, when there is one, grows down.
-    std::size_t o = 0;
+    auto j = std::upper_bound(xs.begin(), xs.end(), from, [](double x, const std::pair<double, QRgb>& a) { return x < a.first; });
+    if (turn == 0) {
+      // From is lo, a side's place: the sides there make the turn after it.
+      for (auto k = std::lower_bound(xs.begin(), xs.end(), from, byX); k != j; ++k) turn ^= k->second;
+    }
+    double at = from;
+    while (at < to) {
+      const double next = j != xs.end() && j->first < to ? j->first : to;
+      if (turn != 0 && next > at) {
+        if (!runs.empty() && runs.back().Right == at && runs.back().Turn == turn) runs.back().Right = next;
+        else runs.push_back({at, next, turn, 0});
+      }
+      if (next >= to) break;
+      at = next;
+      for (; j != xs.end() && j->first == at; ++j) turn ^= j->second;
+    }
+    // The runs above in the stretch, in order too: the one with the same ends and turn, when
+    // there is one, goes on down; the others close at this band's top.
+    std::size_t o = first;
     for (TRun& r : runs) {
-      while (o < above.size() && above[o].Left < r.Left) ++o;
-      if (o < above.size() && above[o].Left == r.Left && above[o].Right == r.Right && above[o].Turn == r.Turn) {
-        r.Out = above[o].Out;
-        Out[r.Out].first.setBottom(bottom);
+      while (o < last && above[o].Left < r.Left) {
+        Out[above[o].Out].first.setBottom(top);
+        ++o;
+      }
+      if (o < last && above[o].Left == r.Left && above[o].Right == r.Right && above[o].Turn == r.Turn) {
+        r.Out = above[o++].Out;
       } else {
         r.Out = Out.size();
-        Out.push_back({QRectF(QPointF(r.Left, top), QPointF(r.Right, bottom)), r.Turn});
+        Out.push_back({QRectF(QPointF(r.Left, top), QPointF(r.Right, top)), r.Turn});
       }
     }
-    std::swap(above, runs);
+    for (; o < last; ++o) Out[above[o].Out].first.setBottom(top);
+    above.erase(above.begin() + std::ptrdiff_t(first), above.begin() + std::ptrdiff_t(last));
+    above.insert(above.begin() + std::ptrdiff_t(first), runs.begin(), runs.end());
   }
+  if (!ys.empty())
+    for (const TRun& r : above) Out[r.Out].first.setBottom(ys.back());
   return true;
 }
 

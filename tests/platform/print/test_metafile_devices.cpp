@@ -212,6 +212,30 @@ void CheckLineUnderMixed(const TDrawn& d) {
   });
 }
 
+// Forty rectangles over a picture of 128 x 64, each from 6 to 49 pixels a side (a generator's
+// fixed sequence), mixed by NOTXOR every other one: their sides cut each other's bands at every
+// height and place.
+struct TMixedRect {
+  int L, T, R, B;
+  bool NotXor;
+};
+const std::vector<TMixedRect>& MixedRects() {
+  static const std::vector<TMixedRect> rects = [] {
+    std::vector<TMixedRect> out;
+    std::uint32_t seed = 2024;
+    auto next = [&](int N) {
+      seed = seed * 1103515245u + 12345u;
+      return int((seed >> 8) % std::uint32_t(N));
+    };
+    for (int i = 0; i < 40; ++i) {
+      const int w = 6 + next(44), h = 6 + next(44), l = next(128 - w), t = next(64 - std::min(h, 60));
+      out.push_back({l, t, l + w, std::min(t + h, 64), i % 2 == 1});
+    }
+    return out;
+  }();
+  return rects;
+}
+
 const TRow kRows[] = {
     {"a crossed hatch over a transparent background in each of the sixteen mix modes, over a colour and over the paper: "
      "its lines mixed by the mode, its gaps the ground as it was",
@@ -278,6 +302,39 @@ const TRow kRows[] = {
          EXPECT_LE(Apart(d.At(x, 8), Qt24(Mixed(mode, kPen, kUnder))), 1);
          EXPECT_LE(Apart(d.At(x, 24), Qt24(Mixed(mode, kPen, kWhite))), 1);
        }
+     }},
+    {"forty rectangles over each other mixed by XOR and by NOTXOR in turn, outlined by a black pen: away from every "
+     "rectangle's edges each pixel is the paper turned by the brushes of the rectangles over it",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(0, 1, 0));
+       w.Select(w.Brush(0, kUnder));
+       for (const TMixedRect& r : MixedRects()) {
+         w.Rop2(r.NotXor ? 10 : 7);
+         w.Rectangle(r.L, r.T, r.R, r.B);
+       }
+     },
+     [](const TDrawn& d) {
+       // Each pixel's colour worked out from the rectangles over it, and whether it or a
+       // neighbour lies on a rectangle's edge (where the outline is, as wide as each device
+       // draws it).
+       constexpr int W = 128, H = 64;
+       std::uint32_t turn[H][W] = {};
+       bool edge[H][W] = {};
+       for (const TMixedRect& r : MixedRects())
+         for (int y = std::max(r.T - 1, 0); y <= std::min(r.B, H - 1); ++y)
+           for (int x = std::max(r.L - 1, 0); x <= std::min(r.R, W - 1); ++x) {
+             if (x >= r.L && x < r.R && y >= r.T && y < r.B) turn[y][x] ^= r.NotXor ? ~kUnder & kWhite : kUnder;
+             if (x <= r.L || x >= r.R - 2 || y <= r.T || y >= r.B - 2) edge[y][x] = true;
+           }
+       int probed = 0;
+       for (int y = 0; y < H; ++y)
+         for (int x = 0; x < W; ++x) {
+           if (edge[y][x]) continue;
+           ++probed;
+           EXPECT_LE(Apart(d.At(x + 0.5, y + 0.5), Qt24(kWhite ^ turn[y][x])), 1) << x << ", " << y;
+         }
+       EXPECT_GE(probed, 1000);
      }},
     {"rectangles mixed by XOR and by NOTXOR in turn with lines of the copy mode between them: each mixed with what "
      "the records before it left, line or rectangle",
