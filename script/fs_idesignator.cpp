@@ -1963,8 +1963,7 @@ bool TfsDesignator::StoreCharThrough(const Variant& AValue) {
 }
 
 void TfsDesignator::SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem) {
-  FPendingXML = std::make_unique<TfsXMLItem>();
-  FPendingXML->CopyFrom(Xml);
+  FPendingXML = TfsXMLPackedCopy(Xml);
   FLateItem = LateItem;
   FLateItemPlain = LateItem && fsIsExactly<TfsVariable, TfsParamItem>(LateItem);
   FLateBuilt = false;
@@ -2046,7 +2045,7 @@ TObject* TfsDesignator::Rebind() {
   if (FLateBuilt && type == FLateType && cls == FLateClass) return nullptr;
   // Each shape is built afresh from the kept XML; a failed build raises at every evaluation.
   FLateBuilt = false;
-  std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.get()));
+  std::unique_ptr<TfsDesignator> built(BuildLateDesignator(FScript, FPendingXML.Root()));
   if (built->Pending()) throw Exception(fsMessage(fsClassRequired));
   TakeOver(built.get());
   // A shape that guards itself on the value of the variable it indexes skips this check while

@@ -88,6 +88,7 @@
 // TfsVariableDesignator, TfsStringDesignator and TfsArrayDesignator.
 #include "core/ObjectHandles.h"
 #include "script/fs_ivariables.h"
+#include "script/fs_xmlarena.h"
 
 #include <memory>
 #include <type_traits>
@@ -347,7 +348,7 @@ public:
   // ---- late binding
   // Keeps the chain's XML; LateItem's value decides the shape at each evaluation.
   void SetPending(const TfsXMLItem* Xml, TfsCustomVariable* LateItem);
-  bool Pending() const { return FPendingXML != nullptr; }
+  bool Pending() const { return static_cast<bool>(FPendingXML); }
   // Builds the chain from the kept XML when the late item's value changed its shape. Answers the
   // living object the late item holds where it found it so (the same one as last time), else
   // nullptr.
@@ -567,7 +568,7 @@ protected:
   // for any other chain.
   bool StoreCharThrough(const Variant& AValue);
 
-  std::unique_ptr<TfsXMLItem> FPendingXML;
+  TfsXMLPackedCopy FPendingXML;
   std::unique_ptr<TfsDesignator> FLateTail;
   TfsCustomVariable* FLateHolder = nullptr;
   // The item whose value decides the shape (late binding).

@@ -103,17 +103,81 @@ std::vector<TfsXMLItem*> TfsXMLItem::TakeItems() {
   return items;
 }
 
+void TfsXMLItem::CopyValuesFrom(const TfsXMLItem& Item) {
+  CopyName(Item);
+  FText = Item.FText;
+  SetTextFlags(Item.FFlags);
+  FData = Item.FData;
+  FValue = Item.FValue;
+  FPos = Item.FPos;
+}
+
 void TfsXMLItem::CopyFrom(const TfsXMLItem* Item) {
   Clear();
   if (!Item) return;
-  CopyName(*Item);
-  FText = Item->FText;
-  SetTextFlags(Item->FFlags);
-  FData = Item->FData;
-  FValue = Item->FValue;
-  FPos = Item->FPos;
+  CopyValuesFrom(*Item);
   ReserveItems(Item->Count());
   for (int i = 0; i < Item->Count(); ++i) Add()->CopyFrom(Item->Items(i));
+}
+
+// ---------------------------------------------------------------- TfsXMLPackedCopy
+
+namespace {
+
+// The elements of Item's subtree, Item among them.
+std::size_t SubtreeSize(const TfsXMLItem* Item) {
+  std::size_t n = 1;
+  for (int i = 0; i < Item->Count(); ++i) n += SubtreeSize(Item->Items(i));
+  return n;
+}
+
+}  // namespace
+
+TfsXMLPackedCopy::TfsXMLPackedCopy(const TfsXMLItem* Item) {
+  if (!Item) return;
+  // The elements first, each before its children, then one slot for every element but the
+  // root in its parent's list.
+  const std::size_t items = SubtreeSize(Item);
+  static_assert(sizeof(TfsXMLItem) % alignof(TXmlItem*) == 0);
+  void* block = ::operator new(items * sizeof(TfsXMLItem) + (items - 1) * sizeof(TXmlItem*));
+  auto* nextItem = static_cast<TfsXMLItem*>(block);
+  auto** nextSlot = reinterpret_cast<TXmlItem**>(nextItem + items);
+  // Copies From into the next element's place, its subtree after it. The element is in the
+  // block as an arena's element is in its arena: freeing it leaves the memory alone.
+  auto copy = [&](auto& Self, const TfsXMLItem* From) -> TfsXMLItem* {
+    auto* to = ::new (nextItem++) TfsXMLItem;
+    to->FInArena = true;
+    to->CopyValuesFrom(*From);
+    if (const int n = From->Count(); n > 0) {
+      to->LendChildSlots(nextSlot, n);
+      nextSlot += n;
+      // Each child is made whole, without a parent, and then taken in: the quick way in.
+      for (int i = 0; i < n; ++i) to->AdoptChild(Self(Self, From->Items(i)));
+    }
+    return to;
+  };
+  try {
+    FRoot = copy(copy, Item);
+  } catch (...) {
+    // A text that could not be copied: the elements made so far are unlinked, then ended
+    // each on its own.
+    auto* first = static_cast<TfsXMLItem*>(block);
+    for (TfsXMLItem* e = first; e != nextItem; ++e)
+      while (e->ReleaseLastChild()) {
+      }
+    for (TfsXMLItem* e = first; e != nextItem; ++e) e->~TfsXMLItem();
+    ::operator delete(block);
+    throw;
+  }
+}
+
+void TfsXMLPackedCopy::Free() noexcept {
+  if (!FRoot) return;
+  // The children go as an arena's elements do (their destructors, no memory given back), then
+  // the root, then the block.
+  FRoot->~TfsXMLItem();
+  ::operator delete(static_cast<void*>(FRoot));
+  FRoot = nullptr;
 }
 
 void AppendLineCol(String& S, int Line, int Col) {

@@ -229,8 +229,12 @@ private:
   bool BareProp() const;  // ILBare of an element given its text
   bool LiteralProp() const;  // ILLiteral of an element given its text
 
+  // Name, attributes and Data of Item, as CopyFrom copies them; the children stay.
+  void CopyValuesFrom(const TfsXMLItem& Item);
+
   friend class TfsXMLArena;
   friend class TfsXMLDocument;
+  friend class TfsXMLPackedCopy;
   static void RefuseDocumentRoot(const TfsXMLItem* Item) {
     if (Item && Item->FDocumentRoot) DocumentRootMoved();
   }
@@ -245,7 +249,6 @@ private:
   Integer FData = 0;      // the caller's value
   TILPositions FPos;
 };
-
 
 class TfsXMLDocument : public TObject {
   KELM_CLASS(TfsXMLDocument, TObject)

@@ -1,7 +1,9 @@
 #pragma once
-// TfsXMLArena, apart from the element tree so that a class can hold one by value without the
-// tree's header. Its functions are defined with the tree (fs_xml.cpp).
+// TfsXMLArena and TfsXMLPackedCopy, apart from the element tree so that a class can hold one by
+// value without the tree's header. Their functions are defined with the tree (fs_xml.cpp).
 #include "core/BlockArena.h"
+
+#include <utility>
 
 class TfsXMLItem;
 class TXmlItem;
@@ -44,4 +46,31 @@ private:
   // program's builder is done with (ReleaseBefore) serve the objects it builds.
   TBlockArena FBlocks{8 * 1024, 512 * 1024};
   int FCount = 0;
+};
+
+// A deep copy of an element, as CopyFrom makes it, kept for long and only read: its elements
+// and their child lists lie in one block of the heap, taken and given back once, where a copy
+// made by CopyFrom takes a block or two for each element. A designator whose shape is known
+// only at run time keeps the elements it was written as in one, made while its program builds.
+class TfsXMLPackedCopy {
+public:
+  TfsXMLPackedCopy() = default;
+  explicit TfsXMLPackedCopy(const TfsXMLItem* Item);
+  ~TfsXMLPackedCopy() { Free(); }
+  TfsXMLPackedCopy(TfsXMLPackedCopy&& Other) noexcept : FRoot(std::exchange(Other.FRoot, nullptr)) {}
+  TfsXMLPackedCopy& operator=(TfsXMLPackedCopy&& Other) noexcept {
+    if (this != &Other) {
+      Free();
+      FRoot = std::exchange(Other.FRoot, nullptr);
+    }
+    return *this;
+  }
+
+  // The copy's root; nullptr for none.
+  const TfsXMLItem* Root() const { return FRoot; }
+  explicit operator bool() const { return FRoot != nullptr; }
+
+private:
+  void Free() noexcept;
+  TfsXMLItem* FRoot = nullptr;  // at the start of the block
 };

@@ -326,6 +326,81 @@ TEST(ScriptXml, CopyFromIsDeepAndKeepsData) {
   EXPECT_EQ(dst.Items(0)->Parent(), &dst);
 }
 
+namespace {
+
+// What a reader of an element asks, its subtree's too, written out: name, `text` and `pos`,
+// data, the typed values and positions, and that each child's parent is the element.
+String Described(const TfsXMLItem* E) {
+  // Not Text: writing the text out puts the typed values into it.
+  String s = E->Name() + "[" + E->TextProp() + "|" + E->PosProp() + "|" + std::to_string(E->Data());
+  int line = 0, col = 0;
+  if (E->ILPosition1(line, col)) s += "|" + std::to_string(line) + ":" + std::to_string(col);
+  s += E->ILBare() ? "|bare" : "";
+  s += E->ILLiteral() ? "|lit" : "";
+  if (const String* kept = E->KeptText()) s += "|kept " + *kept;
+  for (int i = 0; i < E->Count(); ++i) {
+    s += E->Items(i)->Parent() == E ? " " : " !parent ";
+    s += Described(E->Items(i));
+  }
+  return s + "]";
+}
+
+}  // namespace
+
+TEST(ScriptXml, APackedCopyHoldsWhatItCopied) {
+  // One tree of every kind of element the builder keeps: typed values of its own, shared and
+  // literal; positions with and without pos1; a bare mark; texts and names too long to sit in
+  // a String; a list longer than an element holds inside itself, and deep ones.
+  TfsXMLItem src;
+  src.SetName("designator");
+  src.SetILPositions(3, 4, 3, 9);
+  src.SetData(77);
+  TfsXMLItem* node = src.Add();
+  node->SetName("node");
+  node->SetILAttrs("g1", true, 3, 4);
+  TfsXMLItem* expr = src.Add();
+  expr->SetName("expr");
+  expr->SetILPositions(3, 7);
+  expr->SetILBare();
+  for (int i = 0; i < 5; ++i) {
+    TfsXMLItem* lit = expr->Add();
+    lit->SetILAttrs(std::to_string(i * 1000003), true, 3, 8 + i);
+    ASSERT_TRUE(lit->WrapILLiteralInPlace(XmlSharedName("number"), 3, 8 + i, 3, 8 + i));
+  }
+  TfsXMLItem* op = expr->Add();
+  op->SetName("op");
+  op->SetILAttrs(XmlSharedName("+"), 3, 20);
+  TfsXMLItem* deep = src.Add()->Add()->Add();
+  deep->SetName("an element name too long to sit inside the String");
+  deep->SetText("text=\"a value far too long to sit inside a String's own room\" pos=\"9:1\"");
+  src.Add()->SetName("last");
+  const String expected = Described(&src);
+  const String firstChild = Described(src.Items(0));
+  ASSERT_NE(expected.find("kept 2000006"), String::npos) << expected;
+
+  TfsXMLPackedCopy packed(&src);
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(packed.Root()->Parent(), nullptr);
+  EXPECT_EQ(Described(packed.Root()), expected);
+  // The copy stands on its own: the source goes, and a copy of the copy is the same again.
+  src.Clear();
+  EXPECT_EQ(Described(packed.Root()), expected);
+  TfsXMLItem again;
+  again.CopyFrom(packed.Root());
+  EXPECT_EQ(Described(&again), expected);
+
+  // Moved, the tree goes with it; an element given a handle loses it when the copy ends.
+  TfsXMLPackedCopy moved(std::move(packed));
+  EXPECT_FALSE(packed);
+  EXPECT_EQ(Described(moved.Root()), expected);
+  const Integer handle = HandleOf(moved.Root()->Items(1)->Items(2));
+  ASSERT_NE(ObjectOf(handle), nullptr);
+  moved = TfsXMLPackedCopy(moved.Root()->Items(0));
+  EXPECT_EQ(ObjectOf(handle), nullptr);
+  EXPECT_EQ(Described(moved.Root()), firstChild);
+  EXPECT_FALSE(TfsXMLPackedCopy(nullptr));
+}
+
 TEST(ScriptXml, PropFindsOneAttributeByName) {
   struct Case {
     const char* Text;
