@@ -271,7 +271,23 @@ public:
   int WordId(std::string_view Word, bool FoldCase) const;
   // The same for a word whose hash was taken while it was read: WordHash over its bytes, each
   // taken in by WordHashStep.
-  int WordId(std::string_view Word, std::uint32_t Hash, bool FoldCase) const;
+  // Inline: the look-ahead asks for the word at nearly every position a word begins.
+  int WordId(std::string_view Word, std::uint32_t Hash, bool FoldCase) const {
+    if (FWordSlots.empty()) return -1;
+    const std::size_t mask = FWordSlots.size() - 1;
+    for (std::size_t slot = Hash & mask; FWordSlots[slot].Index >= 0; slot = (slot + 1) & mask) {
+      if (FWordSlots[slot].Hash != Hash) continue;
+      const std::pair<String, int>& e = FWordIds[static_cast<std::size_t>(FWordSlots[slot].Index)];
+      if (e.first.size() != Word.size()) continue;
+      bool same = true;
+      for (std::size_t k = 0; k < Word.size() && same; ++k) {
+        const char c = Word[k];
+        same = e.first[k] == (FoldCase && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+      }
+      if (same) return e.second;
+    }
+    return -1;
+  }
   static constexpr std::uint32_t WordHash = 2166136261u;
   static std::uint32_t WordHashStep(std::uint32_t Hash, unsigned char C) { return WordHashStepLower(Hash, C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C); }
   // The same for a byte lower-cased already.
@@ -326,9 +342,15 @@ private:
   std::vector<TfsChainPlan> FChainPlans;  // by item: ChainPlan
   std::vector<std::pair<String, int>> FWordIds;  // sorted by text
   // Open addressing over FWordIds by a hash of the lower-cased bytes: the matcher asks for
-  // the word ahead at nearly every position. Slots hold an index, -1 when empty; the size is
-  // a power of two at least twice the words.
-  std::vector<int> FWordSlots;
+  // the word ahead at nearly every position. A slot holds an index (-1 when empty) and its
+  // text's hash, so that a probe compares the bytes of a text of the same hash only (most
+  // words of a program are names no item holds); the size is a power of two at least twice
+  // the words.
+  struct TWordSlot {
+    int Index = -1;
+    std::uint32_t Hash = 0;
+  };
+  std::vector<TWordSlot> FWordSlots;
   std::vector<bool> FWordReserved;  // by id
   int FProgramRule = -1;
   bool FIgnoreTail = false;

@@ -67,19 +67,6 @@ std::uint32_t LowerHash(std::string_view S) {
 
 int TfsGrammar::WordId(std::string_view Word, bool FoldCase) const { return WordId(Word, LowerHash(Word), FoldCase); }
 
-int TfsGrammar::WordId(std::string_view Word, std::uint32_t Hash, bool FoldCase) const {
-  if (FWordSlots.empty()) return -1;
-  const std::size_t mask = FWordSlots.size() - 1;
-  for (std::size_t slot = Hash & mask; FWordSlots[slot] >= 0; slot = (slot + 1) & mask) {
-    const std::pair<String, int>& e = FWordIds[static_cast<std::size_t>(FWordSlots[slot])];
-    if (e.first.size() != Word.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < Word.size() && same; ++k) same = e.first[k] == (FoldCase ? AsciiLower(Word[k]) : Word[k]);
-    if (same) return e.second;
-  }
-  return -1;
-}
-
 void TfsGrammar::AddWordIds() {
   for (const TfsGrammarItem& item : FItems)
     if ((item.Kind == K::Keyword || item.Kind == K::Ident) && !item.Texts->Text.empty()) FWordIds.emplace_back(item.Texts->Text, 0);
@@ -101,11 +88,12 @@ void TfsGrammar::AddWordIds() {
   }
   std::size_t size = 8;
   while (size < FWordIds.size() * 2) size *= 2;
-  FWordSlots.assign(size, -1);
+  FWordSlots.assign(size, TWordSlot{});
   for (std::size_t i = 0; i < FWordIds.size(); ++i) {
-    std::size_t slot = LowerHash(FWordIds[i].first) & (size - 1);
-    while (FWordSlots[slot] >= 0) slot = (slot + 1) & (size - 1);
-    FWordSlots[slot] = static_cast<int>(i);
+    const std::uint32_t hash = LowerHash(FWordIds[i].first);
+    std::size_t slot = hash & (size - 1);
+    while (FWordSlots[slot].Index >= 0) slot = (slot + 1) & (size - 1);
+    FWordSlots[slot] = {static_cast<int>(i), hash};
   }
 }
 

@@ -8,7 +8,9 @@
 #include "core/StringList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -259,6 +261,42 @@ void TfsParser::SkipComments() {
     break;
   }
   FTokenStart = FPosition;
+}
+
+namespace {
+
+// Of eight bytes read from the text in the order they stand (the first the lowest): the top bit
+// of each byte IsBlank refuses (above 32, or a CR where line ends are not skipped). Exact up to
+// the first such byte, the one looked for: no byte below it carries or borrows into it.
+std::uint64_t NonBlankBytes(std::uint64_t Bytes, bool SkipEOL) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+  // 33 and above reach the top bit when 95 is added; 128 and above have it already (the carry
+  // such a byte may pass to the one above it comes after the byte looked for).
+  std::uint64_t stops = ((Bytes + 0x5F * kOnes) | Bytes) & kTops;
+  if (!SkipEOL) {
+    const std::uint64_t cr = Bytes ^ ('\r' * kOnes);
+    stops |= (cr - kOnes) & ~cr & kTops;  // a zero byte, a CR: borrows only into those above it
+  }
+  return stops;
+}
+
+}  // namespace
+
+int TfsParser::BlanksEnd(int APosition) const {
+  const char* const text = FText.data();
+  const int size = FSize;
+  const bool skipEol = FSkipEOL;
+  int p = APosition;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (p + 7 <= size) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, text + (p - 1), sizeof bytes);
+      if (const std::uint64_t stops = NonBlankBytes(bytes, skipEol)) return p + (std::countr_zero(stops) >> 3);
+      p += 8;
+    }
+  }
+  while (p <= size && IsBlank(static_cast<unsigned char>(text[p - 1]), skipEol)) ++p;
+  return p;
 }
 
 int TfsParser::CommentsEnd(int APosition) {

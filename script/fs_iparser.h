@@ -192,10 +192,17 @@ public:
     const int size = FSize;
     const bool skipEol = FSkipEOL;
     int p = APosition;
-    while (p <= size && IsBlank(static_cast<unsigned char>(text[p - 1]), skipEol)) ++p;
+    // One blank (between two tokens of a line) inline; a run longer than two (a line end and
+    // the next line's indentation) out of line, eight bytes at a time.
+    if (p <= size && IsBlank(static_cast<unsigned char>(text[p - 1]), skipEol)) {
+      ++p;
+      if (p <= size && IsBlank(static_cast<unsigned char>(text[p - 1]), skipEol)) p = BlanksEnd(p + 1);
+    }
     if (p <= size && MayOpenComment(At(p))) [[unlikely]] p = CommentsEnd(p);
     return p;
   }
+  // The first position from APosition on that holds no blank (IsBlank), or Size + 1.
+  int BlanksEnd(int APosition) const;
   // Skips blanks and comments; then a run of CR and LF answers true.
   bool ReadLineEnd();
   // A word: a first identifier character that is no digit, then identifier characters.

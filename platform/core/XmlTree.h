@@ -170,6 +170,9 @@ public:
       for (int i = 0; i < Count; ++i) AdoptChild(Items[i]);
       return;
     }
+    // One kind per tree: the kinds cast their children. Elements of a final kind are all of
+    // that kind, so this element's kind is looked at once instead of each one's.
+    if constexpr (std::is_final_v<TItem>) assert(typeid(*this) == typeid(TItem));
     TXmlItem** to = FItems.Extend(static_cast<std::uint32_t>(Count));
     std::uint32_t linked = 0;
     for (int i = 0; i < Count; ++i) {
@@ -182,7 +185,7 @@ public:
         linked = 0;
         continue;
       }
-      assert(typeid(*item) == typeid(*this));  // one kind per tree: the kinds cast their children
+      if constexpr (!std::is_final_v<TItem>) assert(typeid(*item) == typeid(*this));
       to[linked++] = item;
       item->FParent = this;
     }

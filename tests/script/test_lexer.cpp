@@ -207,6 +207,42 @@ TEST(ScriptLexer, TokenStartFromLeavesTheLexerWhereItWas) {
   }
 }
 
+// A run of blanks of any length ends at the first byte that is no blank (above 32, or a CR
+// where line ends count), wherever it falls among the bytes the lexer takes together: runs of 0
+// to 19 blanks of every kind, each ended by a letter, punctuation, a CR, a byte above 127 or
+// the text's end, with bytes after the stop that a careless look at several bytes at once
+// would take for the stop or let spill into it. The answer is counted here byte by byte.
+TEST(ScriptLexer, BlankRunsEndAtTheirFirstOtherByte) {
+  const std::string blanks = std::string(" \t\n\x01\x1f\x0c\x0e \x20\x00", 10);
+  const std::string stops[] = {"x", "!", "\r", "\x80", "\xa1", "\xc3\xa9", "\xff", ""};
+  const std::string after = "\xff\xa1\r\r\x0d\x00 abc\xe4\xb8\xad defgh";
+  for (const bool basic : {false, true}) {
+    for (int run = 0; run < 20; ++run) {
+      for (const std::string& stop : stops) {
+        std::string text = "a";
+        for (int k = 0; k < run; ++k) text += blanks[static_cast<std::size_t>(k * 7 + run) % blanks.size()];
+        text += stop;
+        if (!stop.empty()) text += after;
+        // The first byte from 2 on that is no blank, or the position after the text.
+        int expected = 2;
+        while (expected <= static_cast<int>(text.size())) {
+          const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(expected) - 1]);
+          if (c > 32 || (basic && c == '\r')) break;
+          ++expected;
+        }
+        SCOPED_TRACE(testing::Message() << (basic ? "Basic" : "Pascal") << " run " << run << " stop " << stop.size());
+        TfsParser p;
+        if (basic) Basic(p);
+        p.LoadSource(text);
+        EXPECT_EQ(p.TokenStartFrom(2), expected);
+        p.MoveTo(2);
+        p.SkipBlanksAndComments();
+        EXPECT_EQ(p.Position(), expected);
+      }
+    }
+  }
+}
+
 TEST(ScriptLexer, KeywordsFollowTheCaseRule) {
   TfsParser p;
   p.Keywords()->Add("begin");
