@@ -22,6 +22,7 @@
 #include "report/text/frxGraphicUtils.h"
 #include "report/model/frxOptions.h"
 #include "report/model/frxPages.h"
+#include "report/common/frxKind.h"
 #include "report/common/frxPrinter.h"
 #include "report/common/frxRes.h"
 #include "report/model/frxStyles.h"
@@ -109,7 +110,9 @@ TfrxComponent* TfrxReport::FindObject(const String& AName) const {
 }
 
 void TfrxReport::ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName) {
-  auto* object = dynamic_cast<TfrxComponent*>(AComponent);
+  // Through the class table: every object read or built is named, and a failed cast across the
+  // libraries compares type names.
+  auto* object = KindOf<TfrxComponent>(AComponent);
   if (!object || object->FindParentReport() != this) {
     TfrxComponent::ValidateRename(AComponent, CurName, NewName);
     return;

@@ -18,6 +18,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -472,17 +473,19 @@ bool StreamIsUtf8(TStream* Stream) {
   const Int64 start = Stream->Position();
   TScopeExit back([&] { Stream->SetPosition(start); });
   constexpr std::size_t kChunk = 64 * 1024;
-  String chunk;
+  // Room for a chunk and the few bytes held before it, filled by the reads alone: a string's
+  // room is cleared as it grows, at every file read.
+  const std::unique_ptr<char[]> chunk(new char[kChunk + 4]);
   std::size_t held = 0;  // the start of a character cut off at the end of the last chunk
   for (;;) {
-    chunk.resize(held + kChunk);
-    const auto got = static_cast<std::size_t>(Stream->Read(chunk.data() + held, kChunk));
+    const auto got = static_cast<std::size_t>(Stream->Read(chunk.get() + held, kChunk));
     const std::size_t size = held + got;
     if (got == 0) return held == 0;
-    const std::size_t cut = WholeCharacters(std::string_view(chunk).substr(0, size));
-    if (!IsValidUtf8(std::string_view(chunk).substr(0, cut))) return false;
+    const std::string_view bytes(chunk.get(), size);
+    const std::size_t cut = WholeCharacters(bytes);
+    if (!IsValidUtf8(bytes.substr(0, cut))) return false;
     held = size - cut;
-    std::memmove(chunk.data(), chunk.data() + cut, held);
+    std::memmove(chunk.get(), chunk.get() + cut, held);
   }
 }
 

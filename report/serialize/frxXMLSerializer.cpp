@@ -630,9 +630,39 @@ void TfrxXMLSerializer::WritePropData(TPersistent* Object, const String& Prefix,
   Out += '"';
 }
 
-// Written into a stream of pieces, so that a picture's block is referred to, not copied: most
-// objects define nothing, and the stream then never allocates.
+namespace {
+
+// A filer that writes nothing and tells whether an object defines a property the writer would
+// write (one with data and a way to write it): the writer writes nothing else.
+class TDefinedDataProbe final : public TFiler {
+public:
+  TDefinedDataProbe() : TFiler(nullptr) {}
+  void DefineProperty(const String&, const std::function<void(TReader*)>&, const std::function<void(TWriter*)>& WriteData,
+                      bool HasData) override {
+    FAny = FAny || (HasData && WriteData);
+  }
+  void DefineBinaryProperty(const String&, const std::function<void(TStream*)>&,
+                            const std::function<void(TStream*)>& WriteData, bool HasData) override {
+    FAny = FAny || (HasData && WriteData);
+  }
+  bool Any() const { return FAny; }
+
+private:
+  bool FAny = false;
+};
+
+}  // namespace
+
+// Written into a stream of pieces, so that a picture's block is referred to, not copied. Most
+// objects and sub-objects define nothing to write, and each is written twice a run (the copy
+// kept while it runs and the comparison that puts it back): they are asked first, without a
+// writer and its stream made and freed for each.
 TBytePieces TfrxXMLSerializer::PropDataBytes(TPersistent* Object) {
+  {
+    TDefinedDataProbe probe;
+    Object->DefineProperties(&probe);
+    if (!probe.Any()) return TBytePieces();
+  }
   TPiecesStream data;
   {
     TWriter writer(&data);

@@ -1174,7 +1174,10 @@ TEST(ReportEnginePrepare, WhatARunChangesComesBackInPlaceOrReadAgain) {
          p->LoadPictureFromStream(&bytes);
        },
        true},
+      {"a picture cleared", "", [](ReportFixture&, TfrxPictureView* p) { p->Picture()->SetGraphic(nullptr); }, true},
       {"a value back at its default", "begin RowMemo.Visible := False; end.", nullptr, false},
+      {"a variable of the report set", "",
+       [](ReportFixture& f, TfrxPictureView*) { f.Report.Variables()->SetVariables("Added", Variant(1)); }, false},
       {"an object made", "",
        [](ReportFixture& f, TfrxPictureView*) {
          if (f.Master->ObjectCount() == 2) new TfrxMemoView(f.Master);

@@ -94,6 +94,45 @@ TEST(ReportXml, ReadingLeavesTheStreamAfterTheLastByteConsumed) {
   EXPECT_EQ(stream.Position(), static_cast<Int64>(kXmlDeclaration.size() + 11));
 }
 
+// Whether a stream is UTF-8 is decided over all its bytes from its position on, however it is
+// read in pieces: characters of two, three and four bytes, a broken one and a stray byte stand
+// at every offset around 64 and 128 KiB, behind a head that is not UTF-8 and is not looked at.
+// The position stays where it was.
+TEST(ReportXml, AStreamIsUtf8OverAllItsBytesWhereverACharacterStands) {
+  const String head = "\xFF\xFE";
+  struct TCase {
+    const char* What;
+    String Bytes;
+    bool Utf8;
+  };
+  const TCase kinds[] = {
+      {"two bytes", "\xC3\xA9", true},
+      {"three bytes", "\xE5\x90\x88", true},
+      {"four bytes", "\xF0\x9F\x98\x80", true},
+      {"a lead without its last byte", "\xE5\x90" "A", false},
+      {"a stray byte", "\x80", false},
+      {"an overlong form", "\xC0\xAF", false},
+  };
+  for (const std::size_t around : {std::size_t(64 * 1024), std::size_t(128 * 1024)})
+    for (std::size_t before = around - 4; before <= around + 1; ++before)
+      for (const TCase& kind : kinds)
+        for (const bool atEnd : {false, true}) {
+          SCOPED_TRACE(testing::Message() << kind.What << " after " << before << (atEnd ? " bytes, last" : " bytes"));
+          const String text = head + String(before, 'a') + kind.Bytes + (atEnd ? "" : String(100, 'z'));
+          TStringStream stream(text);
+          stream.SetPosition(static_cast<Int64>(head.size()));
+          EXPECT_EQ(StreamIsUtf8(&stream), kind.Utf8);
+          EXPECT_EQ(stream.Position(), static_cast<Int64>(head.size()));
+        }
+  // A character cut off by the stream's end.
+  for (const std::size_t length : {std::size_t(0), std::size_t(64 * 1024 - 1), std::size_t(64 * 1024)}) {
+    TStringStream cut(String(length, 'a') + "\xE5\x90");
+    EXPECT_FALSE(StreamIsUtf8(&cut)) << length;
+    TStringStream whole(String(length, 'a'));
+    EXPECT_TRUE(StreamIsUtf8(&whole)) << length;
+  }
+}
+
 // A stream of a class of its own, whose bytes the reader does not take in place: it reads
 // them through its buffer, a piece at a time.
 class TOtherStream : public TMemoryStream {};
