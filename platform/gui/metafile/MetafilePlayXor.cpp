@@ -5,6 +5,7 @@
 #include <QtGui/QPaintEngine>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -12,7 +13,7 @@
 
 namespace {
 
-// The most areas (a rectangle is one to three) and lines a run holds, and the most boxes noted:
+// The most areas (a rectangle is one or two) and lines a run holds, and the most boxes noted:
 // past any, rectangles are patches as before and lines are drawn at once.
 constexpr std::size_t kMostRunAreas = 4096, kMostRunLines = 4096, kMostDrawnBoxes = 4096;
 // A rectangle's elements as it joins the run: the rectangles of one turn its areas make with
@@ -20,6 +21,10 @@ constexpr std::size_t kMostRunAreas = 4096, kMostRunLines = 4096, kMostDrawnBoxe
 constexpr double kXorRectElements = 60, kXorCutElements = 2;
 // What the run writes, in elements: a rectangle of one turn, a piece of a line.
 constexpr double kTurnRectElements = 4, kPieceElements = 2;
+// The most planes a run is drawn in (DrawXorRun), and a corner of a plane's outline in elements
+// (a point written, where a rectangle of one turn is written as its corner and its size).
+constexpr std::size_t kMostPlanes = 3;
+constexpr double kCornerElements = 2;
 // A line of one segment is drawn in a frame of its own (DrawXorRun) from this many pieces on
 // (below, the transform written costs more than its pieces save), its steps along its major
 // axis sixteenths of a unit.
@@ -56,9 +61,10 @@ void ForTurns(const std::vector<std::pair<double, QRgb>>& Sides, FEach&& Each) {
 // Areas as rectangles of one turn each (the XOR of the turns of the areas over them, never 0):
 // the bands between the areas' tops and bottoms, each cut where an area begins or ends (runs of
 // one turn side by side joined), a band's rectangle grown down into the next band where that
-// has the same one. Going is asked between bands (false: the sweep stops, false).
+// has the same one. Going is asked between bands (false: the sweep stops, false); past Most
+// rectangles it stops too (Out then holds more than Most, and is no partition).
 template <typename FGoing>
-bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing&& Going) {
+bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, std::size_t Most, FGoing&& Going) {
   Out.clear();
   std::vector<double> ys;
   ys.reserve(2 * Areas.size());
@@ -101,6 +107,7 @@ bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing
   std::size_t in = 0, out = 0;
   for (std::size_t b = 0; b + 1 < ys.size(); ++b) {
     if (!Going()) return false;
+    if (Out.size() > Most) return true;
     const double top = ys[b];
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (; out < byBottom.size() && Areas[byBottom[out]].first.bottom() <= top; ++out) {
@@ -170,6 +177,69 @@ bool SweepTurns(const std::vector<TArea>& Areas, std::vector<TArea>& Out, FGoing
   }
   if (!ys.empty())
     for (const TRun& r : above) Out[r.Out].first.setBottom(ys.back());
+  return true;
+}
+
+// The turns of a run's areas as planes: a few turns (a basis) whose combinations give every
+// area's turn, and each area's as the set of them it combines (bit i: Basis[i]). A pixel's turn
+// is then the combination of the planes in which it lies under an odd number of areas, each
+// plane an even-odd fill of its areas' rectangles: the paper painted a colour for each
+// combination, within the planes it combines, is the run without a partition of its own.
+struct TTurnPlanes {
+  std::vector<QRgb> Basis;
+  std::vector<std::uint8_t> Of;       // each area's
+  std::vector<std::size_t> Areas;     // in each plane
+};
+// Planes of at most Most turns for Areas (false: their turns need more). The commonest turns
+// come first into the basis, each then a plane of its own: the rarer ones, which combine
+// several, put their areas into several planes.
+bool TurnPlanes(const std::vector<TArea>& Areas, std::size_t Most, TTurnPlanes& Out) {
+  Out = {};
+  // The turns met and their areas, few (else the basis is past Most before they are many).
+  std::vector<std::pair<QRgb, std::size_t>> turns;
+  for (const TArea& a : Areas) {
+    auto at = std::find_if(turns.begin(), turns.end(), [&](const auto& t) { return t.first == a.second; });
+    if (at != turns.end()) {
+      ++at->second;
+      continue;
+    }
+    if (turns.size() + 1 >= std::size_t(1) << Most) return false;
+    turns.push_back({a.second, 1});
+  }
+  std::stable_sort(turns.begin(), turns.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  // The basis made by elimination: each row a turn with its own leading bit, and the basis
+  // turns it combines; a turn brought down to nothing by the rows is what they combine.
+  struct TRow {
+    QRgb Turn, Lead;
+    std::uint8_t Of;
+  };
+  std::vector<TRow> rows;
+  auto reduce = [&](QRgb T, std::uint8_t& Of) {
+    Of = 0;
+    for (const TRow& r : rows)
+      if (T & r.Lead) {
+        T ^= r.Turn;
+        Of ^= r.Of;
+      }
+    return T;
+  };
+  std::vector<std::uint8_t> of(turns.size());
+  for (std::size_t t = 0; t < turns.size(); ++t) {
+    const QRgb rest = reduce(turns[t].first, of[t]);
+    if (rest == 0) continue;
+    if (Out.Basis.size() == Most) return false;
+    const std::uint8_t own = std::uint8_t(1u << Out.Basis.size());
+    Out.Basis.push_back(turns[t].first);
+    rows.push_back({rest, QRgb(1) << (31 - std::countl_zero(rest)), std::uint8_t(of[t] ^ own)});
+    of[t] = own;
+  }
+  Out.Of.reserve(Areas.size());
+  Out.Areas.assign(Out.Basis.size(), 0);
+  for (const TArea& a : Areas) {
+    const std::size_t t = std::size_t(std::find_if(turns.begin(), turns.end(), [&](const auto& u) { return u.first == a.second; }) - turns.begin());
+    Out.Of.push_back(of[t]);
+    for (std::size_t i = 0; i < Out.Basis.size(); ++i) Out.Areas[i] += (of[t] >> i) & 1;
+  }
   return true;
 }
 
@@ -346,7 +416,7 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   QRgb fill = 0, outline = 0;
   if ((!brush.Null() && !XorColour(S.Rop2, brush.Colour, fill)) || (!pen.Null() && !XorColour(S.Rop2, pen.Colour, outline)))
     return false;
-  if (FXorRun.Areas.size() + 3 > kMostRunAreas) return false;
+  if (FXorRun.Areas.size() + 2 > kMostRunAreas) return false;
   // Over the paper alone.
   const QRectF reach = R.adjusted(-1, -1, 1, 1);
   for (const QRectF& b : FDrawnBoxes)
@@ -355,13 +425,12 @@ bool TRecordPlayer::XorRectangle(const QRectF& R) {
   // rectangle's inner edge, the fill within it (without a pen, a pixel short of the right and
   // bottom edges).
   const QRectF inside = pen.Null() ? R.adjusted(0, 0, -1, -1) : R.adjusted(1, 1, -1, -1);
-  TArea areas[3];
+  // The outline as its outer rectangle and its inner one turned too, where the two turns
+  // cancel: the inner one's turn and the fill's as one area.
+  TArea areas[2];
   int count = 0;
-  if (fill != 0 && inside.isValid()) areas[count++] = {inside, fill};
-  if (outline != 0 && R.isValid()) {
-    areas[count++] = {R, outline};
-    if (inside.isValid()) areas[count++] = {inside, outline};  // the ring: within, the two turns cancel
-  }
+  if (outline != 0 && R.isValid()) areas[count++] = {R, outline};
+  if (inside.isValid() && (fill ^ outline) != 0) areas[count++] = {inside, fill ^ outline};
   // The lines it may cut: their boxes, like reach, of some size and their sides in order, so
   // one that meets it is one QRectF::intersects says does, read here without a call.
   double cuts = 0;
@@ -406,12 +475,142 @@ void TRecordPlayer::NoteDrawn(const QRectF& Box) {
   FDrawnBoxes.push_back(Box.isValid() ? Box.adjusted(-1, -1, 1, 1) : QRectF(QPointF(-MaxCoord, -MaxCoord), QPointF(MaxCoord, MaxCoord)));
 }
 
+namespace {
+
+// The outline of where an odd number of Rects lie, added to Out as closed figures (filled
+// even-odd, the rectangles' own area): the rectangles' sides, where several lie over each other
+// on a line cancelled in pairs, joined end to end. A renderer paints every pixel a side of a
+// path passes through, whatever lies on either side: two rectangles' sides over each other,
+// where the area neither begins nor ends (two tops at one height, a bottom on a top under a
+// third rectangle), would paint a line of pixels that belongs to neither; the outline has no
+// such sides. Along a line the sides that are left end where an odd number of the rectangles'
+// sides end, and a corner is such an end both along and across (each rectangle's corner is
+// both), so every end of a side along meets one end of a side across, and following them gives
+// closed figures. False: the ends did not meet (never, for rectangles of finite sides).
+bool AddOddOutline(const std::vector<QRectF>& Rects, QPainterPath& Out) {
+  using TPoint = std::pair<double, double>;  // (y, x): ordered along the rows
+  // The ends of the sides where an odd number of sides end, in order: along the rows by
+  // (y, x), a side from each even place to the next; across, by (x, y) likewise.
+  auto oddEnds = [](std::vector<TPoint>& Ends) {
+    std::sort(Ends.begin(), Ends.end());
+    std::size_t kept = 0;
+    for (std::size_t j = 0; j < Ends.size();) {
+      std::size_t same = j + 1;
+      while (same < Ends.size() && Ends[same] == Ends[j]) ++same;
+      if ((same - j) & 1) Ends[kept++] = Ends[j];
+      j = same;
+    }
+    Ends.resize(kept);
+  };
+  std::vector<TPoint> along, across;
+  along.reserve(4 * Rects.size());
+  across.reserve(4 * Rects.size());
+  for (const QRectF& r : Rects) {
+    along.insert(along.end(), {{r.top(), r.left()}, {r.top(), r.right()}, {r.bottom(), r.left()}, {r.bottom(), r.right()}});
+    across.insert(across.end(), {{r.left(), r.top()}, {r.left(), r.bottom()}, {r.right(), r.top()}, {r.right(), r.bottom()}});
+  }
+  oddEnds(along);
+  oddEnds(across);
+  if (along.size() != across.size()) return false;
+  // Each end across as its place among the ends along (the same points), and the other end of
+  // its side: along, the ends j and j ^ 1 are a side's.
+  std::vector<std::uint32_t> other(across.size());
+  for (std::size_t j = 0; j < across.size(); ++j) {
+    const TPoint p{across[j].second, across[j].first};
+    const auto at = std::lower_bound(along.begin(), along.end(), p);
+    if (at == along.end() || *at != p) return false;
+    other[j] = std::uint32_t(at - along.begin());
+  }
+  std::vector<std::uint32_t> acrossTo(along.size());  // each end along: the other end across
+  for (std::size_t j = 0; j < across.size(); j += 2) {
+    acrossTo[other[j]] = other[j + 1];
+    acrossTo[other[j + 1]] = other[j];
+  }
+  std::vector<bool> done(along.size(), false);
+  for (std::size_t start = 0; start < along.size(); ++start) {
+    if (done[start]) continue;
+    // Along from start, across, along and so on until across comes back to start (the figure
+    // closed by the fill).
+    Out.moveTo(along[start].second, along[start].first);
+    for (std::size_t at = start;;) {
+      const std::size_t end = at ^ 1;
+      done[at] = done[end] = true;
+      Out.lineTo(along[end].second, along[end].first);
+      at = acrossTo[end];
+      if (at == start) break;
+      Out.lineTo(along[at].second, along[at].first);
+    }
+  }
+  return true;
+}
+
+// Plane I of a run's areas as its outline (AddOddOutline), an even-odd path.
+bool PlaneOutline(const std::vector<TArea>& Areas, const TTurnPlanes& Planes, std::size_t I, QPainterPath& Out) {
+  std::vector<QRectF> rects;
+  rects.reserve(Planes.Areas[I]);
+  for (std::size_t a = 0; a < Areas.size(); ++a)
+    if ((Planes.Of[a] >> I) & 1) rects.push_back(Areas[a].first);
+  Out = QPainterPath();
+  Out.setFillRule(Qt::OddEvenFill);
+  Out.reserve(int(4 * rects.size()));
+  return AddOddOutline(rects, Out);
+}
+
+// Each combination of the planes, fewest first (a pixel under several is painted last by the
+// combination of them all), and the planes it combines: Each(Combination, Turn), the turn the
+// planes' basis turns in it make.
+template <typename FEach>
+void ForCombinations(const TTurnPlanes& Planes, FEach&& Each) {
+  const std::size_t k = Planes.Basis.size();
+  for (int bits = 1; bits <= int(k); ++bits)
+    for (std::size_t v = 1; v < (std::size_t(1) << k); ++v)
+      if (std::popcount(v) == bits) {
+        QRgb turn = 0;
+        for (std::size_t i = 0; i < k; ++i)
+          if ((v >> i) & 1) turn ^= Planes.Basis[i];
+        Each(v, turn);
+      }
+}
+
+}  // namespace
+
 void TRecordPlayer::DrawXorRun() {
   if (FXorRun.Areas.empty()) return;
   const TXorRun run = std::exchange(FXorRun, TXorRun());
-  // The paper under the run: rectangles of one turn.
+  // The paper under the run: as rectangles of one turn, swept; or, when the turns take a few
+  // planes (TurnPlanes) and the rectangles would write more than the planes' outlines can, as
+  // the planes, each combination of them a fill within the ones before. An outline has at most
+  // its rectangles' corners: the sweep stops once past what they write.
+  TTurnPlanes planes;
+  double bound = 0;  // the corners the planes' fills and clips write at most
+  if (TurnPlanes(run.Areas, kMostPlanes, planes))
+    ForCombinations(planes, [&](std::size_t V, QRgb) {
+      for (std::size_t i = 0; i < planes.Basis.size(); ++i)
+        if ((V >> i) & 1) bound += 4.0 * double(planes.Areas[i]);
+    });
   std::vector<TArea> turned;
-  if (!SweepTurns(run.Areas, turned, [this] { return Going(); })) return;
+  const std::size_t most =
+      bound > 0 ? std::size_t(bound * kCornerElements / kTurnRectElements) : std::numeric_limits<std::size_t>::max();
+  if (!SweepTurns(run.Areas, turned, most, [this] { return Going(); })) return;
+  std::vector<QPainterPath> outlines;
+  double corners = 0;  // the planes' corners written
+  if (turned.size() > most) {
+    outlines.resize(planes.Basis.size());
+    for (std::size_t i = 0; i < outlines.size(); ++i) {
+      if (!Going()) return;
+      if (!PlaneOutline(run.Areas, planes, i, outlines[i])) {
+        outlines.clear();
+        if (!SweepTurns(run.Areas, turned, std::numeric_limits<std::size_t>::max(), [this] { return Going(); })) return;
+        break;
+      }
+    }
+    ForCombinations(planes, [&](std::size_t V, QRgb) {
+      for (std::size_t i = 0; i < outlines.size(); ++i)
+        if ((V >> i) & 1) corners += outlines[i].elementCount();
+    });
+  }
+  const bool asPlanes = !outlines.empty();
+  if (asPlanes) turned.clear();
   // Each line's pieces under the rectangles after it, in its colour turned by them, in order
   // along it; the whole line in its own colour under them.
   std::vector<std::vector<TLinePiece>> pieces(run.Lines.size());
@@ -426,7 +625,7 @@ void TRecordPlayer::DrawXorRun() {
     for (const TArea& a : run.Areas) sides.insert(sides.end(), {a.first.left(), a.first.top(), a.first.right(), a.first.bottom()});
     grid.emplace(run.Areas, run.Box);
   }
-  double written = kTurnRectElements * double(turned.size());
+  double written = asPlanes ? kCornerElements * corners : kTurnRectElements * double(turned.size());
   for (std::size_t i = 0; i < run.Lines.size(); ++i) {
     const TXorRun::TLine& line = run.Lines[i];
     const QRgb colour = line.Pen.color().rgb() & kRgb;
@@ -463,6 +662,22 @@ void TRecordPlayer::DrawXorRun() {
   ClipChanged();
   const bool overBound = std::exchange(FOverBound, false);
   if (Afford(PaperWork(std::max(0.0, written - run.Charged), 0)) && BeginDraw(R2_COPYPEN, run.Box)) {
+    FPainter->setPen(Qt::NoPen);
+    // The planes: each combination filled within every plane it combines but one (its last),
+    // that one filled; a clip is set in a state saved and put back around the fill.
+    if (asPlanes)
+      ForCombinations(planes, [&](std::size_t V, QRgb Turn) {
+        const std::size_t last = std::size_t(std::bit_width(V) - 1);
+        const bool within = V != (std::size_t(1) << last);
+        if (within) {
+          FPainter->save();
+          for (std::size_t i = 0; i < last; ++i)
+            if ((V >> i) & 1) FPainter->setClipPath(outlines[i], Qt::IntersectClip);
+        }
+        FPainter->setBrush(QColor::fromRgb(~Turn & kRgb));
+        FPainter->drawPath(outlines[last]);
+        if (within) FPainter->restore();
+      });
     // The rectangles of each turn together: the page says their colour once. Within a turn, from
     // left to right and down each column: the page's neighbouring lines then share their first
     // figures (1,000 rectangles mixed one after another: their page a tenth smaller written than
@@ -473,7 +688,6 @@ void TRecordPlayer::DrawXorRun() {
       return a.first.top() < b.first.top();
     });
     std::vector<QRectF> rects;
-    FPainter->setPen(Qt::NoPen);
     for (std::size_t i = 0; i < turned.size();) {
       const QRgb turn = turned[i].second;
       rects.clear();

@@ -236,6 +236,37 @@ const std::vector<TMixedRect>& MixedRects() {
   return rects;
 }
 
+// Rectangles of a solid brush without a pen, mixed by XOR, NOTXOR and NOT, whose sides lie over
+// each other where the area goes on across them (two tops at one height over the same stretch,
+// two lefts, two rights, two bottoms, each pair of one turn, so that their overlap is the paper),
+// and a grid of bars that cross each other beside them.
+struct TSideRect {
+  int L, T, R, B, Mode;
+};
+const std::vector<TSideRect>& SideRects() {
+  static const std::vector<TSideRect> rects = [] {
+    std::vector<TSideRect> out = {
+        {8, 6, 40, 28, 7},    {20, 6, 56, 36, 7},    // tops at 6
+        {64, 4, 96, 30, 10},  {64, 14, 84, 44, 10},  // lefts at 64
+        {100, 10, 124, 40, 6}, {108, 20, 124, 56, 6},  // rights at 124
+        {8, 40, 44, 60, 7},   {16, 48, 40, 60, 7},   // bottoms at 60
+    };
+    for (int k = 0; k < 6; ++k) {
+      out.push_back({50, 45 + 3 * k, 100, 47 + 3 * k, 7});
+      out.push_back({52 + 9 * k, 42, 55 + 9 * k, 63, 10});
+    }
+    return out;
+  }();
+  return rects;
+}
+// The turn the rectangles over the picture's point (X, Y) give the paper (a COLORREF).
+std::uint32_t SideTurn(double X, double Y) {
+  std::uint32_t turn = 0;
+  for (const TSideRect& r : SideRects())
+    if (X >= r.L && X < r.R && Y >= r.T && Y < r.B) turn ^= r.Mode == 7 ? kUnder : r.Mode == 10 ? ~kUnder & kWhite : kWhite;
+  return turn;
+}
+
 const TRow kRows[] = {
     {"a crossed hatch over a transparent background in each of the sixteen mix modes, over a colour and over the paper: "
      "its lines mixed by the mode, its gaps the ground as it was",
@@ -335,6 +366,49 @@ const TRow kRows[] = {
            EXPECT_LE(Apart(d.At(x + 0.5, y + 0.5), Qt24(kWhite ^ turn[y][x])), 1) << x << ", " << y;
          }
        EXPECT_GE(probed, 1000);
+     }},
+    {"rectangles mixed by XOR, NOTXOR and NOT whose sides lie over each other where the colour goes on across them, "
+     "beside a grid of crossing bars: every device pixel away from where the colour changes is the paper turned by the "
+     "brushes over it, those on the sides that cancel too",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       w.Select(w.Brush(0, kUnder));
+       for (const TSideRect& r : SideRects()) {
+         w.Rop2(r.Mode);
+         w.Rectangle(r.L, r.T, r.R, r.B);
+       }
+     },
+     [](const TDrawn& d) {
+       // Every pixel of the device whose point of the picture has the same turn a pixel and a
+       // half of the picture each way (a fill without a pen ends a device pixel short of the
+       // right and bottom sides; a page read back smooths the edges). The rectangles' sides are
+       // whole units: each of the picture's pixels has one turn.
+       constexpr int W = 128, H = 64;
+       std::vector<std::uint32_t> turns(W * H);
+       for (int y = 0; y < H; ++y)
+         for (int x = 0; x < W; ++x) turns[y * W + x] = SideTurn(x + 0.5, y + 0.5);
+       int probed = 0, onSides = 0;
+       for (int j = 0; j < d.Image.height(); ++j)
+         for (int i = 0; i < d.Image.width(); ++i) {
+           const double x = (i + 0.5) / d.Scale, y = (j + 0.5) / d.Scale;
+           const std::uint32_t turn = turns[std::size_t(int(y) * W + int(x))];
+           bool flat = true;
+           for (int cy = int(std::floor(y - 1.5)); cy <= int(std::floor(y + 1.5)) && flat; ++cy)
+             for (int cx = int(std::floor(x - 1.5)); cx <= int(std::floor(x + 1.5)) && flat; ++cx)
+               flat = cx >= 0 && cy >= 0 && cx < W && cy < H && turns[std::size_t(cy * W + cx)] == turn;
+           if (!flat) continue;
+           ++probed;
+           // Within a device pixel of a side that cancels.
+           bool side = false;
+           for (const TSideRect& r : SideRects())
+             side = side || std::abs(y - r.T) * d.Scale < 1 || std::abs(x - r.L) * d.Scale < 1 ||
+                    std::abs(x - r.R) * d.Scale < 2 || std::abs(y - r.B) * d.Scale < 2;
+           onSides += side;
+           ASSERT_LE(Apart(d.Image.pixel(i, j) & 0xFFFFFF, Qt24(kWhite ^ turn)), 2) << i << ", " << j << " of " << d.Scale;
+         }
+       EXPECT_GE(probed, int(4000 * d.Scale * d.Scale));
+       EXPECT_GE(onSides, int(100 * d.Scale));
      }},
     {"rectangles mixed by XOR and by NOTXOR in turn with lines of the copy mode between them: each mixed with what "
      "the records before it left, line or rectangle",
