@@ -147,6 +147,33 @@ void XorHatches(mw::TMetaWriter& W, int Count) {
   for (int i = 0; i < Count; ++i) W.Rectangle(0, 0, 129, 65);
 }
 
+// A crossed hatch over an opaque background of a colour in the copy mode over W x H, then the
+// same hatch mixed over its left half by XOR and over its right half by NOTXOR.
+void HatchOverItself(mw::TMetaWriter& W, int Width, int Height) {
+  W.Select(W.Pen(5, 0, 0));       // PS_NULL
+  W.Select(W.Brush(2, kPen, 5));  // BS_HATCHED, HS_DIAGCROSS
+  W.BkColour(kUnder);
+  W.Rectangle(0, 0, Width + 1, Height + 1);  // [0, W) x [0, H)
+  W.Rop2(7);
+  W.Rectangle(0, 0, Width / 2 + 1, Height + 1);
+  W.Rop2(10);
+  W.Rectangle(Width / 2, 0, Width + 1, Height + 1);
+}
+// Each pixel of the hatch turned by itself: black on the left, white on the right, every one
+// (the pen's and the background's colours alike; a page's patch of one colour has no smoothed
+// edge inside), two pixels of the picture in from each side.
+void CheckHatchOverItself(const TDrawn& D, int Width, int Height) {
+  for (const bool right : {false, true}) {
+    const QRgb want = right ? 0xFFFFFF : 0;
+    const double left = right ? Width / 2 + 2 : 2;
+    int off = 0, n = 0;
+    for (int y = int(2 * D.Scale); y < int((Height - 2) * D.Scale); ++y)
+      for (int x = int(left * D.Scale); x < int((left + Width / 2 - 4) * D.Scale); ++x, ++n)
+        off += Apart(D.Image.pixel(x, y) & 0xFFFFFF, want) > 8;
+    EXPECT_EQ(off, 0) << (right ? "NOTXOR" : "XOR") << ", of " << n;
+  }
+}
+
 // The pixels of Window (the picture's) taken for the nearer of Line and Gap: what share of
 // them each holds. Where the two are alike every pixel must be that colour.
 struct TShares {
@@ -718,6 +745,14 @@ const TRow kRows[] = {
        EXPECT_NEAR(double(lines) / n, 16.0 / 64, 0.04);
        EXPECT_NEAR(double(gaps) / n, 48.0 / 64, 0.04);
      }},
+    // A page's shadow of a small picture has a whole number of pixels for each of the
+    // picture's, of a large one fewer than the page's (its pixels bounded) and not a whole
+    // number: the hatch's pixels there placed by a scale.
+    {"a crossed hatch over a colour mixed over itself by XOR and NOTXOR: black and white, every pixel", true, 128, 64,
+     [](mw::TMetaWriter& w) { HatchOverItself(w, 128, 64); }, [](const TDrawn& d) { CheckHatchOverItself(d, 128, 64); }},
+    {"a large crossed hatch over a colour mixed over itself by XOR and NOTXOR: black and white, every pixel", true, 400,
+     400, [](mw::TMetaWriter& w) { HatchOverItself(w, 400, 400); },
+     [](const TDrawn& d) { CheckHatchOverItself(d, 400, 400); }},
     {"a bitmap of four one-pixel lines shrunk by each stretch mode: AND keeps them, OR loses them, deletion keeps "
      "some, halftone greys them",
      true, 80, 16,
