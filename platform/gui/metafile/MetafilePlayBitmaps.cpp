@@ -1055,11 +1055,14 @@ void TRecordPlayer::DrawPatchRun() {
     // Every pixel of the box changed (a fill over all it reached): the shadow's own pixels, an
     // opaque image the page's writer takes as it is, without an alpha to weigh.
     if (changedPixels == AreaOf(changed)) {
-      patch = s.Image.copy(changed);
+      patch = QImage(changed.size(), QImage::Format_RGB32);
       if (patch.isNull()) {
         Refuse();
         return;
       }
+      for (int y = changed.top(); y <= changed.bottom(); ++y)
+        if (y % kBitmapRowsAsked == 0 && !Going()) return;
+        else std::memcpy(patch.scanLine(y - changed.top()), s.Image.constScanLine(y) + 4 * changed.left(), 4 * std::size_t(changed.width()));
     }
   }
   if (patch.isNull() && fills.empty()) {
