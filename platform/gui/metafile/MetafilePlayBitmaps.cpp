@@ -1019,6 +1019,10 @@ void TRecordPlayer::DrawPatchRun() {
   double corners = 0;
   const int found = ChangedRuns(run, changed, corners);
   if (found < 0) return;
+  // How many pixels changed, to know a patch that leaves none of its box as it was.
+  double changedPixels = 0;
+  if (found == 2)
+    for (const TPatchRuns::TRun& r : s.Changed.Runs) changedPixels += r.X1 - r.X0;
   if (found == 0) {  // more colours than runs name: the pixels as they are
     int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
     for (const QRect& part : run)
@@ -1028,6 +1032,7 @@ void TRecordPlayer::DrawPatchRun() {
         const auto* now = reinterpret_cast<const QRgb*>(s.Image.constScanLine(y));
         for (int x = part.left(); x <= part.right(); ++x)
           if (now[x] != was[x]) {
+            ++changedPixels;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
@@ -1047,6 +1052,20 @@ void TRecordPlayer::DrawPatchRun() {
   std::vector<std::pair<QRgb, QPainterPath>> fills;
   QImage patch;
   if (found == 0 || !PatchOutlines(changed, corners, fills)) {
+    // Every pixel of the box changed (a fill over all it reached): the shadow's own pixels, an
+    // opaque image the page's writer takes as it is, without an alpha to weigh.
+    if (changedPixels == AreaOf(changed)) {
+      patch = QImage(changed.size(), QImage::Format_RGB32);
+      if (patch.isNull()) {
+        Refuse();
+        return;
+      }
+      for (int y = changed.top(); y <= changed.bottom(); ++y)
+        if (y % kBitmapRowsAsked == 0 && !Going()) return;
+        else std::memcpy(patch.scanLine(y - changed.top()), s.Image.constScanLine(y) + 4 * changed.left(), 4 * std::size_t(changed.width()));
+    }
+  }
+  if (patch.isNull() && fills.empty()) {
     patch = QImage(changed.size(), QImage::Format_ARGB32);
     if (patch.isNull()) {
       Refuse();

@@ -735,11 +735,74 @@ std::size_t TRecordPlayer::RectangleRun(std::size_t& At, std::size_t Most) {
   return played;
 }
 
+namespace {
+
+int Wrapped(int A, int B) { return (A % B + B) % B; }
+
+// An opaque pattern mixed by XOR or NOTXOR into an image of opaque pixels (a page's shadow) over
+// Fill, the painter unclipped and untransformed, the pattern moved and scaled (not turned): each
+// pixel turned by the pattern's pixel the raster engine takes for it, by the engine's own
+// arithmetic (the inverse of the pattern's placing, moved by a 65,536th of a pixel, in 16.16
+// fixed point, a row's steps added one by one; where the pattern is only moved, a whole offset),
+// as the engine's operation turns it (its alpha kept whole). The engine fetches the pattern
+// through its transform and blends each span, several times the turn's own work: a hatch mixed
+// by XOR was most of the drawing of a shadow made patches of. False: the painter fills it.
+bool MixTile(QPainter& Painter, const QRect& Fill, const QBrush& B) {
+  const QPainter::CompositionMode mode = Painter.compositionMode();
+  const bool notXor = mode == QPainter::RasterOp_NotSourceXorDestination;
+  if ((mode != QPainter::RasterOp_SourceXorDestination && !notXor) || B.style() != Qt::TexturePattern ||
+      Painter.hasClipping() || Painter.transform().type() != QTransform::TxNone || Painter.opacity() != 1.0)
+    return false;
+  QPaintDevice* device = Painter.device();
+  if (!device || device->devType() != QInternal::Image) return false;
+  QImage& image = *static_cast<QImage*>(device);
+  const QImage tile = B.textureImage();
+  constexpr double kFixed = 65536;
+  bool invertible = false;
+  const QTransform inv = (QTransform::fromTranslate(1 / kFixed, 1 / kFixed) * B.transform()).inverted(&invertible);
+  if (image.format() != QImage::Format_RGB32 || tile.format() != QImage::Format_RGB32 || tile.isNull() || !invertible ||
+      B.transform().type() > QTransform::TxScale)
+    return false;
+  // Nothing is drawn past the image's edges.
+  const QRect R = Fill & image.rect();
+  if (R.isEmpty()) return true;
+  const int tw = tile.width(), th = tile.height();
+  const bool moved = inv.type() <= QTransform::TxTranslate;
+  const double f1 = inv.m11() * inv.m11(), f2 = inv.m22() * inv.m22();
+  if (moved ? !(std::abs(inv.dx()) < 1e9 && std::abs(inv.dy()) < 1e9)
+            // The engine takes the way below only within these bounds.
+            : !(f1 < 1e4 && f2 < 1e4 && f1 > 1 / kFixed && f2 > 1 / kFixed && std::abs(inv.dx()) < 1e4 &&
+                std::abs(inv.dy()) < 1e4))
+    return false;
+  // Its fixed point within an int over the whole image.
+  if (!moved && (std::abs(inv.m11()) * (image.width() + 1) + std::abs(inv.dx()) + 1) * kFixed > INT_MAX / 2.0) return false;
+  if (!moved && (std::abs(inv.m22()) * (image.height() + 1) + std::abs(inv.dy()) + 1) * kFixed > INT_MAX / 2.0) return false;
+  // The pattern's column for each of R's, the same on every row.
+  thread_local std::vector<int> columns;
+  columns.resize(std::size_t(R.width()));
+  const int xoff = moved ? Wrapped(-qRound(-inv.dx()), tw) : 0, yoff = moved ? Wrapped(-qRound(-inv.dy()), th) : 0;
+  const int fdx = moved ? 0 : int(inv.m11() * kFixed);
+  int fx = moved ? 0 : int((inv.m11() * (R.left() + 0.5) + inv.dx()) * kFixed);
+  for (int i = 0; i < R.width(); ++i, fx += fdx) columns[std::size_t(i)] = moved ? (R.left() + i + xoff) % tw : Wrapped(fx >> 16, tw);
+  const std::uint32_t turn = notXor ? 0xFFFFFFu : 0, alpha = 0xFF000000u;
+  for (int y = R.top(); y <= R.bottom(); ++y) {
+    const int row = moved ? (y + yoff) % th : Wrapped(int((inv.m22() * (y + 0.5) + inv.dy()) * kFixed) >> 16, th);
+    const auto* from = reinterpret_cast<const std::uint32_t*>(tile.constScanLine(row));
+    auto* to = reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + R.left();
+    const int* column = columns.data();
+    for (int i = 0, n = R.width(); i < n; ++i) to[i] = ((to[i] ^ from[column[i]] ^ turn) & 0xFFFFFFu) | alpha;
+  }
+  return true;
+}
+
+}  // namespace
+
 void TRecordPlayer::FillRows(const QRect& R, const QBrush& B) {
   if (!FPageShadow) {
     FPainter->fillRect(R, B);
     return;
   }
+  if (MixTile(*FPainter, R, B)) return;
   // A pattern stays placed as the painter places it, whatever part of R is filled.
   for (int top = R.top(); top <= R.bottom(); top += kShadowBandRows)
     FPainter->fillRect(QRect(R.left(), top, R.width(), std::min(kShadowBandRows, R.bottom() + 1 - top)), B);

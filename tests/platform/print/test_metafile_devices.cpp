@@ -113,7 +113,8 @@ std::uint32_t Mixed(int Mode, std::uint32_t P, std::uint32_t D) {
   }
 }
 
-constexpr std::uint32_t kUnder = mw::Rgb(0x3C, 0x78, 0xB4), kPen = mw::Rgb(0xF0, 0x5A, 0x96), kWhite = 0xFFFFFF;
+constexpr std::uint32_t kUnder = mw::Rgb(0x3C, 0x78, 0xB4), kPen = mw::Rgb(0xF0, 0x5A, 0x96), kWhite = 0xFFFFFF,
+                        kDeep = mw::Rgb(0x10, 0x60, 0x30);
 
 using stretch_rules::LineColumn;
 using stretch_rules::StretchedGrey;
@@ -145,6 +146,36 @@ void XorHatches(mw::TMetaWriter& W, int Count) {
   W.Select(W.Brush(2, kPen, 5));  // BS_HATCHED, HS_DIAGCROSS
   W.Rop2(7);
   for (int i = 0; i < Count; ++i) W.Rectangle(0, 0, 129, 65);
+}
+
+// The colour of the I-th of 32 stripes: each its own.
+constexpr std::uint32_t Stripe(int I) { return mw::Rgb(8 * I, 255 - 8 * I, 64 + 4 * I); }
+
+// A crossed hatch over an opaque background of a colour in the copy mode over W x H, then the
+// same hatch mixed over its left half by XOR and over its right half by NOTXOR.
+void HatchOverItself(mw::TMetaWriter& W, int Width, int Height) {
+  W.Select(W.Pen(5, 0, 0));       // PS_NULL
+  W.Select(W.Brush(2, kPen, 5));  // BS_HATCHED, HS_DIAGCROSS
+  W.BkColour(kUnder);
+  W.Rectangle(0, 0, Width + 1, Height + 1);  // [0, W) x [0, H)
+  W.Rop2(7);
+  W.Rectangle(0, 0, Width / 2 + 1, Height + 1);
+  W.Rop2(10);
+  W.Rectangle(Width / 2, 0, Width + 1, Height + 1);
+}
+// Each pixel of the hatch turned by itself: black on the left, white on the right, every one
+// (the pen's and the background's colours alike; a page's patch of one colour has no smoothed
+// edge inside), two pixels of the picture in from each side.
+void CheckHatchOverItself(const TDrawn& D, int Width, int Height) {
+  for (const bool right : {false, true}) {
+    const QRgb want = right ? 0xFFFFFF : 0;
+    const double left = right ? Width / 2 + 2 : 2;
+    int off = 0, n = 0;
+    for (int y = int(2 * D.Scale); y < int((Height - 2) * D.Scale); ++y)
+      for (int x = int(left * D.Scale); x < int((left + Width / 2 - 4) * D.Scale); ++x, ++n)
+        off += Apart(D.Image.pixel(x, y) & 0xFFFFFF, want) > 8;
+    EXPECT_EQ(off, 0) << (right ? "NOTXOR" : "XOR") << ", of " << n;
+  }
 }
 
 // The pixels of Window (the picture's) taken for the nearer of Line and Gap: what share of
@@ -792,6 +823,43 @@ const TRow kRows[] = {
        EXPECT_NEAR(double(lines) / n, 16.0 / 64, 0.04);
        EXPECT_NEAR(double(gaps) / n, 48.0 / 64, 0.04);
      }},
+    {"a cross hatch over a colour mixed by XOR over 32 stripes of colours: each pixel on column or row 7 of 8 the pen "
+     "turned by its stripe's colour, each other the background turned by it",
+     true, 128, 64,
+     [](mw::TMetaWriter& w) {
+       w.Select(w.Pen(5, 0, 0));  // PS_NULL
+       for (int i = 0; i < 32; ++i) {
+         w.Select(w.Brush(0, Stripe(i)));
+         w.Rectangle(4 * i, 0, 4 * i + 5, 65);  // [4 i, 4 i + 4) x [0, 64)
+       }
+       w.Select(w.Brush(2, kUnder, 4));  // BS_HATCHED, HS_CROSS
+       w.BkColour(kDeep);
+       w.Rop2(7);
+       w.Rectangle(0, 0, 129, 65);
+     },
+     [](const TDrawn& d) {
+       // The hatch's pixels are a bitmap's own, and on paper the picture's (each pixel's middle
+       // looked at there).
+       const double unit = d.Scale > 2 ? d.Scale : 1;
+       int off = 0;
+       for (int y = 0; y < int(64 * d.Scale / unit); ++y)
+         for (int x = 0; x < int(128 * d.Scale / unit); ++x) {
+           const double px = (x + 0.5) * unit / d.Scale, py = (y + 0.5) * unit / d.Scale;
+           const std::uint32_t line = x % 8 == 7 || y % 8 == 7 ? kUnder : kDeep;
+           const int apart = Apart(d.At(px, py), Qt24(Mixed(7, line, Stripe(int(px) / 4))));
+           off += apart > 8;
+           if (apart > 8 && off <= 4) ADD_FAILURE() << x << ", " << y;
+         }
+       EXPECT_EQ(off, 0);
+     }},
+    // A page's shadow of a small picture has a whole number of pixels for each of the
+    // picture's, of a large one fewer than the page's (its pixels bounded) and not a whole
+    // number: the hatch's pixels there placed by a scale.
+    {"a crossed hatch over a colour mixed over itself by XOR and NOTXOR: black and white, every pixel", true, 128, 64,
+     [](mw::TMetaWriter& w) { HatchOverItself(w, 128, 64); }, [](const TDrawn& d) { CheckHatchOverItself(d, 128, 64); }},
+    {"a large crossed hatch over a colour mixed over itself by XOR and NOTXOR: black and white, every pixel", true, 400,
+     400, [](mw::TMetaWriter& w) { HatchOverItself(w, 400, 400); },
+     [](const TDrawn& d) { CheckHatchOverItself(d, 400, 400); }},
     {"a bitmap of four one-pixel lines shrunk by each stretch mode: AND keeps them, OR loses them, deletion keeps "
      "some, halftone greys them",
      true, 80, 16,
