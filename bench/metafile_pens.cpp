@@ -65,7 +65,7 @@ bool Play(int Which) {
   auto records = TMetafileRecords::Read(Case(Which).File);
   if (!records->Error().empty()) return false;
   QPainter p(&img);
-  return !records->RenderCosted(p, QRectF(0, 0, img.width(), img.height())).OverBound;
+  return records->RenderCosted(p, QRectF(0, 0, img.width(), img.height())).Whole();
 }
 
 // The peer: each segment's band and each point's disc, filled by the painter one by one.

@@ -400,7 +400,8 @@ QRectF PageSquare(int Dpi = 600) {
   return {margin, margin, side, side};
 }
 
-// An EMF read and played into the square of a page at Dpi, whole (not cut by its bound).
+// An EMF read and played into the square of a page at Dpi, whole (neither cut by its bound nor
+// stopped by its device).
 bool PlayOntoPdf(const std::string& File, const std::shared_ptr<const TBytes>& Emf, int Dpi = 600) {
   const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(Emf);
   if (!records->Error().empty()) return false;
@@ -408,7 +409,7 @@ bool PlayOntoPdf(const std::string& File, const std::shared_ptr<const TBytes>& E
   SetA4(writer, Dpi);
   QPainter painter(&writer);
   const TMetafileRecords::TPlayCost cost = records->RenderCosted(painter, PageSquare(Dpi));
-  return painter.end() && !cost.OverBound;
+  return painter.end() && cost.Whole();
 }
 
 const std::vector<QRect>& Cells() {
@@ -532,7 +533,7 @@ bool PlayMixedBitmap() {
   const std::shared_ptr<const TMetafileRecords> records = TMetafileRecords::Read(Mixed().Emf);
   if (!records->Error().empty()) return false;
   QPainter painter(&Bitmap());
-  return !records->RenderCosted(painter, QRectF(0, 0, kMixedSide, kMixedSide)).OverBound;
+  return records->RenderCosted(painter, QRectF(0, 0, kMixedSide, kMixedSide)).Whole();
 }
 
 bool DrawMixedBitmap() {

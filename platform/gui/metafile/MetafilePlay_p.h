@@ -103,6 +103,9 @@ public:
     bool Abandoned = false;
     double Cpu = 0, Guard = 0;
     bool Guarded = false;
+    // Drawn whole: neither cut where every device cuts it, nor stopped on this one (its guard,
+    // its memory, its job abandoned).
+    bool Whole() const { return !OverBound && !DeviceBound && !Abandoned; }
   };
   TPlayCost RenderCosted(QPainter& Painter, const QRectF& Target, bool ClipToTarget = false) const;
 
