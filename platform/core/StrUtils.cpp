@@ -753,7 +753,12 @@ WideString Utf8ToUtf16(std::string_view s) {
 String Utf16ToUtf8(std::u16string_view s) {
   String r;
   r.reserve(s.size() * 3);
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  // A run of ASCII at the start (a font's face name, most texts whole) goes unit for byte.
+  std::size_t i = 0;
+  while (i < s.size() && s[i] < 0x80) ++i;
+  r.resize(i);
+  for (std::size_t k = 0; k < i; ++k) r[k] = static_cast<char>(s[k]);
+  for (; i < s.size(); ++i) {
     char32_t c = s[i];
     if (c >= 0xD800 && c < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);

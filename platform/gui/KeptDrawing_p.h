@@ -36,6 +36,11 @@ public:
   // What a sharer knows its drawing by (TDrawingSharer::Draw's Key): the same for every
   // drawing of the same bytes; null when it draws nothing.
   virtual const void* SharedKey() const = 0;
+  // Does ahead what its first render does before drawing anything (a played metafile decides
+  // where it is cut, by its charge pass): a printer about to draw a page of many drawings lets
+  // each do it first, so the page runs each kind of work in one stretch, not the two in turn
+  // for every drawing. Asked by printers only, never in a window's paint.
+  virtual void Prepare() const {}
 };
 
 // A paint engine that keeps drawings whole.

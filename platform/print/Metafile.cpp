@@ -377,6 +377,11 @@ void ReplayMetafile(const TMetafile& Metafile, QPainter& Painter, const QTransfo
   ReplayRecords(Metafile.Data(), Painter, Map, true, nullptr);
 }
 
+void PrepareDrawings(const TMetafile& Metafile) {
+  for (const TRecord& r : Metafile.Data().Records)
+    if (const auto* d = std::get_if<RDrawing>(&r)) d->Draw->Drawing->Prepare();
+}
+
 void ReplayRecords(const TMetafileData& Data, QPainter& Painter, const QTransform& Map, bool Drawings,
                    const std::atomic<bool>* Cancelled) {
   Painter.save();

@@ -88,6 +88,9 @@ private:
 // Replays a metafile onto a painter; Map takes reference pixels to the painter's current
 // coordinates (the painter's transform and clip are kept around and within it).
 void ReplayMetafile(const TMetafile& Metafile, QPainter& Painter, const QTransform& Map);
+// Lets every drawing kept whole in a metafile do ahead what its first render does first
+// (TKeptDrawing::Prepare), one after another: a printer does so before it replays a page.
+void PrepareDrawings(const TMetafile& Metafile);
 // The same for a display list; without its kept drawings unless Drawings, and stopping between
 // two records once Cancelled is set.
 void ReplayRecords(const TMetafileData& Data, QPainter& Painter, const QTransform& Map, bool Drawings,

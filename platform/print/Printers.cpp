@@ -84,6 +84,15 @@ TSize SheetPixels(const QPageLayout& Layout, int Dpi) {
   return {r.Right - r.Left, r.Bottom - r.Top};
 }
 
+// A sheet drawn on a printer's page: its drawings kept whole (a report's pictures) each
+// prepared first, one after another, then the sheet replayed. A page of many pictures then
+// runs their charge passes in one stretch and their plays in another, each stretch's code and
+// data staying at hand, instead of the two in turn for every picture.
+void DrawSheet(const TMetafile& Sheet, QPainter& Painter) {
+  PrepareDrawings(Sheet);
+  ReplayMetafile(Sheet, Painter, QTransform());
+}
+
 }  // namespace
 
 const std::vector<TPaperInfo>& PaperTable() {
@@ -193,7 +202,7 @@ public:
     DrawHeld(true);
     for (int copy = 2; copy <= FSetCopies; ++copy)
       for (const TKeptSheet& s : FSet)
-        if (s.Copies >= copy) ReplayMetafile(*s.Sheet, *NextPage(s.Mode ? &*s.Mode : nullptr), QTransform());
+        if (s.Copies >= copy) DrawSheet(*s.Sheet, *NextPage(s.Mode ? &*s.Mode : nullptr));
     FSet.clear();
     FSetCopies = 1;
     FPainter.end();
@@ -256,7 +265,7 @@ private:
     const std::optional<DEVMODE> mode = Mode ? std::optional<DEVMODE>(*Mode) : std::nullopt;
     if (hold) FHeld.push_back({kept, mode, inRow});
     else
-      for (int i = 0; i < inRow; ++i) ReplayMetafile(Page, *NextPage(Mode), QTransform());
+      for (int i = 0; i < inRow; ++i) DrawSheet(Page, *NextPage(Mode));
     if (collated && copies > 1) {
       FSet.push_back({kept, mode, copies});
       FSetCopies = std::max(FSetCopies, copies);
@@ -286,7 +295,7 @@ private:
     std::vector<TKeptSheet> held = std::move(FHeld);
     FHeld.clear();
     for (const TKeptSheet& h : held)
-      for (int i = 0; i < h.Copies; ++i) ReplayMetafile(*h.Sheet, *NextPage(h.Mode ? &*h.Mode : nullptr), QTransform());
+      for (int i = 0; i < h.Copies; ++i) DrawSheet(*h.Sheet, *NextPage(h.Mode ? &*h.Mode : nullptr));
   }
 
   void Discard() {
@@ -371,7 +380,7 @@ public:
 
   void AddPage(const TMetafile& Page) override {
     if (FPages++ > 0) FPrinter->newPage();
-    ReplayMetafile(Page, FPainter, QTransform());
+    DrawSheet(Page, FPainter);
   }
 
   // Paper and orientation go with each page. The print system takes the input slot, duplex
@@ -387,7 +396,7 @@ public:
       FPrinter->setPageLayout(QPageLayout(PageSizeOf(Mode), OrientationOf(Mode), FPrinter->pageLayout().margins()));
       FPrinter->newPage();
     }
-    ReplayMetafile(Page, FPainter, QTransform());
+    DrawSheet(Page, FPainter);
   }
 
   void EndJob() override { Finish(); }

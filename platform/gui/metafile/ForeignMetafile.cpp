@@ -68,6 +68,7 @@ public:
   }
   // What the sharer knows it by: the records, which every picture of the same bytes shares.
   const void* SharedKey() const override { return Playable() ? FRecords.get() : nullptr; }
+  void Prepare() const override { FRecords->Prepare(); }
 
 private:
   // Whether a rectangle on the device has the drawing's own proportions. A drawing is shared

@@ -379,6 +379,11 @@ bool TMetafileRecords::Cut(TCut& Out) const {
   return true;
 }
 
+void TMetafileRecords::Prepare() const {
+  TCut cut;
+  if (FError.empty()) Cut(cut);
+}
+
 namespace {
 std::atomic<long> gPlaysInWindowPaints{0};
 }  // namespace

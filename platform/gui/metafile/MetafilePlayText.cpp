@@ -225,6 +225,8 @@ const TFontFace& TRecordPlayer::Face(const std::shared_ptr<const TPlayFont>& Of,
     if (use.Font == Of && use.Em == em && use.Width == Width) return *use.Face;
   // Faces of many sizes (a text stretched record by record) are not kept past a bound.
   if (FFaces.size() >= 256) FFaces.clear();
+  // A picture's texts use a few faces: room for them at once, not grown one by one.
+  if (FFaces.capacity() == 0) FFaces.reserve(8);
   LOGFONT made = Font.Lf;
   made.lfWidth = Width;
   return *FFaces.emplace_back(TFaceUse{Of, em, Width, SharedFace(made, em, !FRaster)}).Face;

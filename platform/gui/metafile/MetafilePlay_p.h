@@ -143,6 +143,8 @@ public:
   // This object: every read of the same bytes while one is alive is this object; null when it
   // cannot be played.
   const void* SharedKey() const override { return FError.empty() ? this : nullptr; }
+  // Decides where every play stops (Cut), when it is not decided yet.
+  void Prepare() const override;
 
   ~TMetafileRecords() override;
   TMetafileRecords(const TMetafileRecords&) = delete;

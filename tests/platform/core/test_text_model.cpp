@@ -402,6 +402,8 @@ TEST(TextModel, TextsLeaveAsTheirBytesAndComeBack) {
   EXPECT_EQ(TextFileToUtf8(Utf8ToTextFile(text, tfUtf8)), "合中x");
   // Other lone surrogates are no stray bytes: U+FFFD.
   EXPECT_EQ(Utf16ToUtf8(WideString{0xD800, u'a', 0xDC7F}), "\xEF\xBF\xBD" "a\xEF\xBF\xBD");
+  // A text that starts in ASCII and goes on past it: the ASCII as it is, the rest encoded.
+  EXPECT_EQ(Utf16ToUtf8(u"Arial \x7F" u"\x80\u00E9\u5408\U0001F600 x"), "Arial \x7F\xC2\x80\xC3\xA9\xE5\x90\x88\xF0\x9F\x98\x80 x");
   // Characters as codes and back: a stray byte's code and held form survive.
   EXPECT_EQ(Utf8ToUtf32(text), (std::u32string{0x5408, 0xDCE4, 0xDCB8, 0xDCAD, U'x'}));
   EXPECT_EQ(Utf32ToUtf8(Utf8ToUtf32(text)), text);

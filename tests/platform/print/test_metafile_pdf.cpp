@@ -9,6 +9,8 @@
 
 #include "core/Streams.h"
 #include "gui/GdiDC.h"
+#include "gui/KeptDrawing_p.h"
+#include "gui/QtBridge_p.h"
 #include "gui/metafile/MetafilePlayDraw_p.h"
 #include "gui/metafile/MetafilePlay_p.h"
 #include "gui/Pictures.h"
@@ -18,6 +20,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPageLayout>
 #include <QtGui/QPageSize>
+#include <QtGui/QPaintEngine>
 #include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 
@@ -360,6 +363,44 @@ TEST(PdfSheets, SheetsAfterAPictureAreHeldUntilThePicturesDrawnOnceAreKnown) {
       EXPECT_EQ(Count(text, String(t.begin(), t.end())), 1) << sheet;
     }
   }
+  fs::remove_all(dir);
+}
+
+// A printer lets every drawing kept whole on a sheet prepare itself (a metafile decides where
+// it is cut) before it draws the sheet's first: a page of many pictures runs their charge
+// passes in one stretch and their plays in another. Each is prepared once and drawn once, the
+// sheets and their drawings in their order.
+TEST(PdfSheets, EveryDrawingOfASheetIsPreparedBeforeItsFirstIsDrawn) {
+  struct TLogged final : TKeptDrawing {
+    TLogged(std::vector<std::string>& ALog, std::string AName) : Log(ALog), Name(std::move(AName)) {}
+    void Render(QPainter&, const QRectF&) const override { Log.push_back("draw " + Name); }
+    std::vector<TKeptText> Texts(const QRectF&) const override { return {}; }
+    const void* SharedKey() const override { return nullptr; }
+    void Prepare() const override { Log.push_back("prepare " + Name); }
+    std::vector<std::string>& Log;
+    std::string Name;
+  };
+  fs::path dir = printtest::PrintTempFolder("prepared");
+  const fs::path file = dir / "prepared.pdf";
+  std::vector<std::string> log;
+  std::unique_ptr<TPrintDevice> pdf = CreatePdfPrintDevice();
+  DEVMODE mode = pdf->DefaultMode();
+  pdf->BeginJob(TPrintJob{"prepared", mode, file.string(), pdf->Caps(mode)});
+  TSheetRecorder rec(pdf->Caps(mode));
+  for (const std::string sheet : {"1", "2"}) {
+    rec.BeginSheet();
+    auto* keeper = dynamic_cast<TDrawingKeeper*>(rec.DC()->P()->paintEngine());
+    ASSERT_NE(keeper, nullptr);
+    for (const std::string at : {"a", "b", "c"})
+      keeper->KeepDrawing(std::make_shared<TLogged>(log, sheet + at), QRectF(0, 0, 100, 100), QTransform(), false, QPainterPath());
+    std::unique_ptr<TMetafile> recorded = rec.EndSheet();
+    ASSERT_NE(recorded, nullptr);
+    pdf->AddSheet(*recorded, mode);
+  }
+  pdf->EndJob();
+  EXPECT_EQ(log, (std::vector<std::string>{"prepare 1a", "prepare 1b", "prepare 1c", "draw 1a", "draw 1b", "draw 1c",
+                                           "prepare 2a", "prepare 2b", "prepare 2c", "draw 2a", "draw 2b", "draw 2c"}));
+  EXPECT_EQ(Shell("qpdf --show-npages '" + file.string() + "'"), "2\n");
   fs::remove_all(dir);
 }
 
