@@ -277,7 +277,12 @@ TEST_F(PreviewDrawingTest, ADrawingNobodyWillSeeStopsAndTheWindowNeverWaitsForIt
   Window()->Close();
   ASSERT_TRUE(guitest::WaitFor([&] { return Window() == nullptr; }));
   ASSERT_TRUE(guitest::WaitFor([] { return BackgroundJobsBusy() == 0; }));
-  if (memory_rise::Measurable()) { EXPECT_GT(drawing - memory_rise::StatusBytes("VmRSS"), 40LL << 20); }
+  // The image goes when the drawing's last holder lets it go, which may be a moment after the
+  // job has ended (its result handed back through the loop): waited for, not read once.
+  if (memory_rise::Measurable()) {
+    EXPECT_TRUE(guitest::WaitFor([&] { return drawing - memory_rise::StatusBytes("VmRSS") > (40LL << 20); }))
+        << "resident " << memory_rise::StatusBytes("VmRSS") << " bytes, " << drawing << " while drawing";
+  }
 
   // Reopened as soon as the window before is gone, its drawing not waited for: the new window
   // shows and answers, and its drawing is the only one left.
