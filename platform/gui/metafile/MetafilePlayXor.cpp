@@ -707,9 +707,15 @@ void TRecordPlayer::DrawXorRun() {
     bool framed = false;
     for (std::size_t i = 0; i < run.Lines.size(); ++i) {
       const TXorRun::TLine& line = run.Lines[i];
-      // The pieces of each rank (of one colour) as one path.
+      // The pieces of each rank (of one colour) as one path, in order along the line: the same
+      // pixels in any order, but the page's neighbouring figures then share their first digits
+      // and its compression finds them again.
       std::vector<TLinePiece>& mine = pieces[i];
-      std::sort(mine.begin(), mine.end(), [](const TLinePiece& a, const TLinePiece& b) { return a.Rank < b.Rank; });
+      std::sort(mine.begin(), mine.end(), [](const TLinePiece& a, const TLinePiece& b) {
+        if (a.Rank != b.Rank) return a.Rank < b.Rank;
+        if (a.Segment != b.Segment) return a.Segment < b.Segment;
+        return a.From < b.From;
+      });
       const QPointF from = line.Points.first(), along = line.Points.last() - from;
       const double steps = std::ceil(kFrameSteps * std::max(std::abs(along.x()), std::abs(along.y())));
       const bool inFrame = pdf && line.Points.size() == 2 && mine.size() >= kFramedPieces && along.x() != 0 && along.y() != 0;
