@@ -740,9 +740,9 @@ namespace {
 int Wrapped(int A, int B) { return (A % B + B) % B; }
 
 // An opaque pattern mixed by XOR or NOTXOR into an image of opaque pixels (a page's shadow) over
-// Fill, the painter unclipped and untransformed, the pattern moved and scaled (not turned): each
-// pixel turned by the pattern's pixel the raster engine takes for it, by the engine's own
-// arithmetic (the inverse of the pattern's placing, moved by a 65,536th of a pixel, in 16.16
+// Fill, the painter unclipped and untransformed (its brush's origin the image's), the pattern
+// moved and scaled (not turned): each pixel turned by the pattern's pixel the raster engine
+// takes for it, by the engine's own arithmetic (the inverse of the pattern's placing, moved by a 65,536th of a pixel, in 16.16
 // fixed point, a row's steps added one by one; where the pattern is only moved, a whole offset),
 // as the engine's operation turns it (its alpha kept whole). The engine fetches the pattern
 // through its transform and blends each span, several times the turn's own work: a hatch mixed
@@ -751,7 +751,8 @@ bool MixTile(QPainter& Painter, const QRect& Fill, const QBrush& B) {
   const QPainter::CompositionMode mode = Painter.compositionMode();
   const bool notXor = mode == QPainter::RasterOp_NotSourceXorDestination;
   if ((mode != QPainter::RasterOp_SourceXorDestination && !notXor) || B.style() != Qt::TexturePattern ||
-      Painter.hasClipping() || Painter.transform().type() != QTransform::TxNone || Painter.opacity() != 1.0)
+      Painter.hasClipping() || Painter.transform().type() != QTransform::TxNone || Painter.opacity() != 1.0 ||
+      !Painter.brushOrigin().isNull())
     return false;
   QPaintDevice* device = Painter.device();
   if (!device || device->devType() != QInternal::Image) return false;
